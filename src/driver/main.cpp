@@ -1,0 +1,2 @@
+// Placeholder entry; the driver replaces it.
+int main() { return 0; }

@@ -1,0 +1,34 @@
+// The terminals of the specification grammar and the token record.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "syntax/region.h"
+
+namespace qx {
+
+namespace T {
+enum Terminal : int {
+#define TERMINAL(n, id, name) id = n,
+#include "lexer/terminals.def"
+#undef TERMINAL
+};
+}  // namespace T
+using Terminal = int;
+constexpr int kTerminalCount = 83;
+
+// Display name of a terminal; "bogus-term" outside 0..82.
+std::string_view terminalName(int terminal);
+
+// True for the terminals whose tokens carry their text.
+bool terminalHasValue(int terminal);
+
+struct Token {
+    Terminal terminal = T::EOF_;
+    std::optional<std::string> value;  // absent for terminals without a value
+    Position left;
+    Position right;
+};
+
+}  // namespace qx

@@ -1,0 +1,86 @@
+// First-phase values: what forcing a deferred rule value yields, and what
+// the tree builders turn into nodes. Each family is a tagged record defined
+// with the actions that make it:
+//   expressions          parser/actions/exp_values.h     (ExpBuilder, MatchValue, ...)
+//   atomic expressions   parser/actions/atexp_values.h   (AtexpBuilder, AtomsValue, ...)
+//   declarations, bindings, patterns, types
+//                        parser/actions/dec_values.h     (DecBuilder, BindBuilder, PatBuilder,
+//                                                         AtpatBuilder, TyBuilder, ...)
+// Values are immutable and shared; children are held by shared pointer.
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "parser/semval.h"
+#include "syntax/region.h"
+#include "syntax/term.h"
+
+namespace qx {
+
+struct BuildCtx;
+
+struct ExpBuilder;
+struct AtexpBuilder;
+struct PatBuilder;
+struct AtpatBuilder;
+struct BindBuilder;
+struct DecBuilder;
+struct TyBuilder;
+using ExpB = std::shared_ptr<const ExpBuilder>;
+using AtexpB = std::shared_ptr<const AtexpBuilder>;
+using PatB = std::shared_ptr<const PatBuilder>;
+using AtpatB = std::shared_ptr<const AtpatBuilder>;
+using BindB = std::shared_ptr<const BindBuilder>;
+using DecB = std::shared_ptr<const DecBuilder>;
+using TyB = std::shared_ptr<const TyBuilder>;
+
+// An identifier, or a reserved word used as an identifier. For a word,
+// `text` is the word itself ("=", "*", "+", "msg", "base", "send",
+// "broadcast", "internal", "input", "output").
+struct VidValue {
+    enum Kind : uint8_t { Plain, Word } kind = Plain;
+    std::string text;
+    Position left, right;
+};
+// An `ident`: a plain identifier or one of the seven words.
+using IdentValue = VidValue;
+
+// One item of an unresolved infix expression or pattern.
+struct ExpItem {
+    enum Kind : uint8_t { Word, Atexp, Atpat } kind = Word;
+    std::string word;  // Word: the identifier or operator text
+    Region region;     // the word's token region, or the operand's extent
+    AtexpB atexp;      // Atexp
+    AtpatB atpat;      // Atpat
+};
+
+// ---- First phase: force a deferred value (by its nonterminal) ----------
+// Expressions (exp, andorexp, infexp and what they contain).
+ExpB forceExp(const RuleThunk& t);
+// Atomic expressions (atexp).
+AtexpB forceAtexp(const RuleThunk& t);
+// Declarations (dec), bindings (bind), patterns (pat, lampat, bpat),
+// atomic patterns (atpat), types (ty, conty, ...).
+DecB forceDec(const RuleThunk& t);
+BindB forceBind(const RuleThunk& t);
+PatB forcePat(const RuleThunk& t);
+AtpatB forceAtpat(const RuleThunk& t);
+TyB forceTy(const RuleThunk& t);
+VidValue forceVid(const RuleThunk& t);
+IdentValue forceIdent(const RuleThunk& t);
+
+// ---- Second phase: build nodes ------------------------------------------
+// Builders applied to the `parents` regions handed down by their construct.
+TermP buildExp(const ExpBuilder& b, const RegionList& parents, BuildCtx& ctx);
+TermP buildAtexp(const AtexpBuilder& b, const RegionList& parents, BuildCtx& ctx);
+TermP buildPat(const PatBuilder& b, const RegionList& parents, BuildCtx& ctx);
+TermP buildAtpat(const AtpatBuilder& b, const RegionList& parents, BuildCtx& ctx);
+TermP buildTy(const TyBuilder& b, const RegionList& parents, BuildCtx& ctx);
+// Bindings and declarations take no parents.
+TermP buildBind(const BindBuilder& b, BuildCtx& ctx);
+// The identifier leaf of a vid or ident.
+TermP buildVidLeaf(const VidValue& v, const RegionList& parents, BuildCtx& ctx);
+
+}  // namespace qx

@@ -1,0 +1,72 @@
+// Values of the parse stack: the deferred value of one reduction
+// (`RuleThunk`) and the tagged stack value (`SemVal`). A reduction only
+// packages captures; the first-phase actions read them after acceptance.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "syntax/region.h"
+
+namespace qx {
+
+struct ActionContext;  // the parser's shared cells (parser/action_context.h)
+
+struct RuleThunk;
+using ThunkP = std::shared_ptr<const RuleThunk>;
+
+// What a rule keeps of one right-hand-side position.
+struct Capture {
+    enum : uint8_t { Value = 1, Left = 2, Right = 4 };
+    uint8_t mask = 0;             // which of value, left, right were captured
+    ThunkP child;                 // captured value of a nonterminal
+    std::optional<std::string> text;  // captured text of a valued terminal
+    Position left{0, 0};
+    Position right{0, 0};
+};
+
+struct RuleThunk {
+    int16_t rule = -1;
+    // captures[i] belongs to RHS position i + 1 (the notation of the grammar).
+    std::vector<Capture> captures;
+    // Set when the rule refers to one of the shared cells.
+    ActionContext* cells = nullptr;
+
+    RuleThunk() = default;
+    RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k)
+        : rule(r), captures(std::move(c)), cells(k) {}
+    RuleThunk(const RuleThunk&) = delete;
+    RuleThunk& operator=(const RuleThunk&) = delete;
+    // Long right-recursive chains (declarations, item sequences) are torn
+    // down without recursion.
+    ~RuleThunk();
+
+    // Accessors by RHS position (1-based); they raise Impossible when the
+    // rule did not capture what is asked for.
+    const RuleThunk& child(int pos) const;
+    const ThunkP& childPtr(int pos) const;
+    const std::string& text(int pos) const;
+    Position left(int pos) const;
+    Position right(int pos) const;
+    bool isEmptyRule() const { return captures.empty() && cells == nullptr; }
+};
+
+// The tagged parse-stack value: a nonterminal's thunk, a valued terminal's
+// text, or nothing.
+struct SemVal {
+    static constexpr int16_t kVoid = -1;
+    static constexpr int16_t kTerminalBase = 100;  // tag of valued terminal t: 100 + t
+    int16_t tag = kVoid;
+    ThunkP thunk;                              // for nonterminal tags 0..71
+    std::shared_ptr<const std::string> text;   // for valued terminals
+
+    static SemVal voidValue() { return {}; }
+    static SemVal nonterminal(int nt, ThunkP t) { return {int16_t(nt), std::move(t), nullptr}; }
+    static SemVal terminalText(int terminal, std::shared_ptr<const std::string> s) {
+        return {int16_t(kTerminalBase + terminal), nullptr, std::move(s)};
+    }
+};
+
+}  // namespace qx

@@ -1,0 +1,61 @@
+#!/usr/bin/env bash
+# Runs one end-to-end fixture: quillex in a fresh working directory, its
+# standard output (and any expected output files) compared byte for byte.
+#
+# A fixture directory holds:
+#   args      the command-line arguments, one per line (absent: none)
+#   stdin     standard input (absent: empty)
+#   expected  the expected standard output; a first line "@BANNER@" stands
+#             for the version banner line of this build
+#   status    the expected exit status (absent: 0)
+#   in/       files copied into the working directory first
+#   out/      files that must exist afterwards with exactly this content
+set -u
+case_dir=$1
+quillex=$2
+banner=$3
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/qx-e2e.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+if [ -d "$case_dir/in" ]; then cp -R "$case_dir/in/." "$work/"; fi
+
+args=()
+if [ -f "$case_dir/args" ]; then mapfile -t args < "$case_dir/args"; fi
+input=/dev/null
+if [ -f "$case_dir/stdin" ]; then input="$case_dir/stdin"; fi
+
+(cd "$work" && "$quillex" "${args[@]}" < "$input" > "$work/.stdout" 2> "$work/.stderr")
+status=$?
+
+expected_status=0
+if [ -f "$case_dir/status" ]; then expected_status=$(tr -d ' \n' < "$case_dir/status"); fi
+
+if [ "$(head -n 1 "$case_dir/expected")" = "@BANNER@" ]; then
+  { cat "$banner"; tail -n +2 "$case_dir/expected"; } > "$work/.expected"
+else
+  cp "$case_dir/expected" "$work/.expected"
+fi
+
+fail=0
+if ! cmp -s "$work/.expected" "$work/.stdout"; then
+  echo "standard output differs (expected, then actual):"
+  diff <(od -c "$work/.expected") <(od -c "$work/.stdout") | head -40
+  fail=1
+fi
+if [ "$status" != "$expected_status" ]; then
+  echo "exit status $status, expected $expected_status"
+  fail=1
+fi
+if [ -d "$case_dir/out" ]; then
+  while IFS= read -r -d '' f; do
+    rel=${f#"$case_dir/out/"}
+    if ! cmp -s "$f" "$work/$rel"; then
+      echo "output file $rel differs or is missing"
+      fail=1
+    fi
+  done < <(find "$case_dir/out" -type f -print0)
+fi
+if [ -s "$work/.stderr" ] && [ "$expected_status" = 0 ]; then
+  echo "unexpected standard error:"; head -20 "$work/.stderr"; fail=1
+fi
+exit $fail

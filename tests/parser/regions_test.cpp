@@ -1,0 +1,34 @@
+#include <gtest/gtest.h>
+
+#include "parser/regions.h"
+#include "syntax/failures.h"
+
+using namespace qx;
+
+TEST(RegionsBetween, WorkedExamples) {
+    struct Case { Position later, earlier; RegionList want; };
+    const Case cases[] = {
+        {{2, 9}, {2, 5}, {{{2, 6}, {2, 8}}}},
+        {{2, 7}, {2, 5}, {{{2, 6}, {2, 6}}}},
+        {{2, 6}, {2, 5}, {}},
+        {{2, 5}, {2, 5}, {}},
+        {{2, 9}, {3, 1}, {}},
+        {{4, 3}, {2, 5}, {{{2, 6}, {2, 6}}, {{3, 1}, {3, 1}}, {{4, 1}, {4, 2}}}},
+        {{3, 2}, {2, 5}, {{{2, 6}, {2, 6}}, {{3, 1}, {3, 1}}}},
+        {{3, 1}, {2, 5}, {{{2, 6}, {2, 6}}}},
+        {{5, 1}, {2, 5}, {{{2, 6}, {2, 6}}, {{3, 1}, {3, 1}}, {{4, 1}, {4, 1}}}},
+        {{2, 5}, {2, 9}, {}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(regionsBetween(c.later, c.earlier), c.want);
+}
+
+TEST(RegionsBetween, ColumnZeroFails) {
+    for (Position later : {Position{2, 0}, Position{3, 0}, Position{4, 0}, Position{1, 0}}) {
+        try {
+            regionsBetween(later, {2, 5});
+            ADD_FAILURE() << "no failure";
+        } catch (const Impossible& e) {
+            EXPECT_EQ(e.message, "downPos: the current column coordinate is already 0");
+        }
+    }
+}

@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "syntax/format.h"
+#include "syntax/term.h"
+
+using namespace qx;
+
+TEST(TermKinds, ClassOfKindFollowsTheTable) {
+    struct Case { uint8_t kind; uint8_t cls; const char* kname; const char* cname; };
+    const Case cases[] = {
+        {FILE_F, Cls::FILE, "FILE_F", "FILE"},       {DOTS_D, Cls::DOTS, "DOTS_D", "DOTS"},
+        {TYPE_DEP, Cls::TYPE, "TYPE_DEP", "TYPE"},   {PAT_APP, Cls::PAT, "PAT_APP", "PAT"},
+        {ATPAT_ID, Cls::ATPAT, "ATPAT_ID", "ATPAT"}, {SCON_INT, Cls::SCON, "SCON_INT", "SCON"},
+        {DEC_LET, Cls::DEC, "DEC_LET", "DEC"},       {MRULE_M, Cls::MRULE, "MRULE_M", "MRULE"},
+        {TYPEVAR_VAR, Cls::TYPEVAR, "TYPEVAR_VAR", "TYPEVAR"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(classOfKind(c.kind), c.cls) << c.kname;
+        EXPECT_EQ(kindName(c.kind), c.kname);
+        EXPECT_EQ(className(c.cls), c.cname);
+    }
+    EXPECT_EQ(classOfKind(119), Cls::FILE);
+    EXPECT_EQ(classOfKind(255), Cls::FILE);
+    EXPECT_EQ(kindName(200), "FILE_F");
+    EXPECT_EQ(className(28), "FILE");
+}
+
+TEST(TermKinds, EveryKindNameStartsWithItsClassName) {
+    for (int k = 1; k <= 118; ++k) {
+        std::string kn(kindName(uint8_t(k)));
+        std::string cn(className(classOfKind(uint8_t(k))));
+        EXPECT_EQ(kn.substr(0, cn.size() + 1), cn + "_") << kn;
+    }
+}
+
+TEST(TermPrinter, PrintsTheDocumentedExamples) {
+    TermP leaf = mk_term(ID_VID, 7, "abc", {{{2, 3}, {2, 5}}}, {}, {});
+    EXPECT_EQ(toString_term(leaf),
+              "N{kind=(ID,ID_VID),label=7,value=abc,regions=[(2.3,2.5)],parents=[],children=[]}");
+    TermP node = mk_term(ATEXP_ID, 8, "", {}, {{{2, 2}, {2, 2}}}, {leaf});
+    EXPECT_EQ(toString_term(node),
+              "N{kind=(ATEXP,ATEXP_ID),label=8,value=,regions=[],parents=[(2.2,2.2)],children=["
+              "N{kind=(ID,ID_VID),label=7,value=abc,regions=[(2.3,2.5)],parents=[],children=[]}]}");
+    TermP two = mk_term(FILE_F, 1, "a,b}]\nc", {{{1, 1}, {1, 2}}, {{3, 4}, {5, 6}}}, {}, {leaf, leaf});
+    EXPECT_EQ(toString_term(two),
+              "N{kind=(FILE,FILE_F),label=1,value=a,b}]\nc,regions=[(1.1,1.2),(3.4,5.6)],parents=[],"
+              "children=[" + toString_term(leaf) + "," + toString_term(leaf) + "]}");
+    TermP hole = mk_term(DOTS_D, 0, "", {}, {}, {});
+    EXPECT_EQ(toString_term(hole), "N{kind=(DOTS,DOTS_D),label=0,value=,regions=[],parents=[],children=[]}");
+}
+
+TEST(TermPrinter, DeepTreesPrintAndDieWithoutRecursion) {
+    TermP t = mk_term(SCON_INT, 1, "1", {}, {}, {});
+    const int depth = 200000;
+    for (int i = 0; i < depth; ++i) t = mk_term(EXP_ATEXP, i + 2, "", {}, {}, {t});
+    std::string s = toString_term(t);
+    EXPECT_EQ(s.size(), size_t(depth) * (std::string("N{kind=(EXP,EXP_ATEXP),label=,value=,regions=[],parents=[],children=[]}").size()) +
+                            [&] { size_t n = 0; for (int i = 0; i < depth; ++i) n += std::to_string(i + 2).size(); return n; }() +
+                            toString_term(mk_term(SCON_INT, 1, "1", {}, {}, {})).size());
+    t.reset();
+}
+
+TEST(Counters, TakeAndOverflow) {
+    Counter c;
+    EXPECT_EQ(c.take(), 1);
+    EXPECT_EQ(c.take(), 2);
+    c.reset(2147483647);
+    EXPECT_THROW(c.take(), Overflow);
+    EXPECT_EQ(c.peek(), 2147483647);
+}
+
+TEST(Format, StylesAndEdges) {
+    using S = FormatStyle;
+    struct Case { std::vector<std::string> items; std::string sep; S style; std::string close, open, want; };
+    const Case cases[] = {
+        {{}, ",", S::BackQuoted, "]", "[", "[]"},
+        {{"a"}, ";", S::BackQuoted, "]", "[", "[`a`]"},
+        {{"x", "y"}, ",", S::ColonV, "", "", "x:v,y:v"},
+        {{"a", "b"}, " * ", S::Parenthesised, "", "", "(a) * (b)"},
+        {{"a", "b"}, ",", S::S0, ")", "(", "(a,b)"},
+        {{"a", "b"}, ",", S::S12, "}", "{", "{a,b}"},
+        {{""}, "", S::Parenthesised, "", "", "()"},
+        {{""}, "", S::BackQuoted, "", "", "``"},
+        {{"a", "b", "c"}, "```", S::S8, "", "", "a```b```c"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(format(c.items, c.sep, c.style, c.close, c.open), c.want);
+}
