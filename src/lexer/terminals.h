@@ -1,6 +1,6 @@
 // The terminals of the specification grammar and the token record.
 #pragma once
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,7 +26,9 @@ bool terminalHasValue(int terminal);
 
 struct Token {
     Terminal terminal = T::EOF_;
-    std::optional<std::string> value;  // absent for terminals without a value
+    // The text of a valued terminal; null for every other terminal. Shared so
+    // that shifting a token onto the parse stack copies nothing.
+    std::shared_ptr<const std::string> value;
     Position left;
     Position right;
 };

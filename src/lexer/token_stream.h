@@ -1,0 +1,39 @@
+// The persistent token stream that the LR driver and its error repair read.
+// A cell is read at most once; reading it again yields the same pair, so the
+// driver's window and the repair can look ahead and go back freely.
+#pragma once
+#include <memory>
+#include <optional>
+
+#include "lexer/terminals.h"
+
+namespace qx {
+
+class ScannerState;  // lexer/scanner.h: the scanner of one input
+struct TokenCell;
+using TokenStream = std::shared_ptr<TokenCell>;
+
+struct TokenPair {
+    Token token;
+    TokenStream rest;
+};
+
+struct TokenCell {
+    std::optional<TokenPair> pair;          // set once read
+    std::shared_ptr<ScannerState> scanner;  // the input's scanner while unread
+    // Long read chains are released without recursion.
+    ~TokenCell();
+};
+
+// The next token and the stream after it. Raises the lexical failures
+// (lexer/lex_errors.h); the cell then stays unread.
+TokenPair get(const TokenStream& s);
+
+// The first cell of an input.
+TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner);
+
+// A cell that already holds a pair: puts a token in front of a stream
+// (used by the error repair to insert tokens).
+TokenStream prependToken(Token t, TokenStream rest);
+
+}  // namespace qx
