@@ -1,0 +1,7 @@
+// Not built yet: each entry raises Unimplemented.
+#include "parser/actions/values.h"
+#include "syntax/failures.h"
+
+namespace qx {
+TermP buildVidLeaf(const VidValue&, const RegionList&, BuildCtx&) { throw Unimplemented("identifier leaves"); }
+}  // namespace qx
