@@ -8,3 +8,6 @@ TermP buildAtpat(const AtpatBuilder&, const RegionList&, BuildCtx&) { throw Unim
 TermP buildTy(const TyBuilder&, const RegionList&, BuildCtx&) { throw Unimplemented("type builders"); }
 TermP buildBind(const BindBuilder&, BuildCtx&) { throw Unimplemented("binding builders"); }
 }  // namespace qx
+namespace qx {
+TermList buildDecs(const DecsValue&, BuildCtx&) { throw Unimplemented("declaration builder"); }
+}  // namespace qx

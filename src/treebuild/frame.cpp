@@ -5,3 +5,6 @@
 namespace qx {
 TermP buildVidLeaf(const VidValue&, const RegionList&, BuildCtx&) { throw Unimplemented("identifier leaves"); }
 }  // namespace qx
+namespace qx {
+TermP buildMainDec(const MainValue&, BuildCtx&) { throw Unimplemented("main declaration"); }
+}  // namespace qx

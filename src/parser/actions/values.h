@@ -56,6 +56,17 @@ struct ExpItem {
     AtpatB atpat;      // Atpat
 };
 
+// A file's top-level items after forcing: declarations in source order and
+// the closing main expression, if any.
+struct MainValue {
+    ExpB exp;
+    Position mainLeft, expLeft, mainRight;
+};
+struct DecsValue {
+    std::vector<DecB> decs;
+    std::optional<MainValue> main;
+};
+
 // ---- First phase: force a deferred value (by its nonterminal) ----------
 // Expressions (exp, andorexp, infexp and what they contain).
 ExpB forceExp(const RuleThunk& t);
@@ -80,6 +91,14 @@ TermP buildAtpat(const AtpatBuilder& b, const RegionList& parents, BuildCtx& ctx
 TermP buildTy(const TyBuilder& b, const RegionList& parents, BuildCtx& ctx);
 // Bindings and declarations take no parents.
 TermP buildBind(const BindBuilder& b, BuildCtx& ctx);
+// A file's declaration nodes in source order, the DEC_MAIN node last.
+TermList buildDecs(const DecsValue& decs, BuildCtx& ctx);
+// The DEC_MAIN node of a main expression.
+TermP buildMainDec(const MainValue& m, BuildCtx& ctx);
+// Infix resolution of a pattern item sequence (PAT_ATPAT, PAT_APP, PAT_CONS,
+// or DOTS_D with the error in the infix-error cell).
+TermP buildPatInfix(const std::vector<ExpItem>& items, Position left, Position right,
+                    const RegionList& parents, BuildCtx& ctx);
 // The identifier leaf of a vid or ident.
 TermP buildVidLeaf(const VidValue& v, const RegionList& parents, BuildCtx& ctx);
 
