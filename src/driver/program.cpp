@@ -3,7 +3,7 @@
 #include <new>
 
 #include "driver/buildinfo.h"
-#include "driver/messages.h"
+#include "syntax/messages.h"
 #include "driver/program_cells.h"
 #include "driver/run.h"
 #include "driver/run_options.h"

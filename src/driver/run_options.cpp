@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "driver/messages.h"
+#include "syntax/messages.h"
 
 namespace qx {
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/messages.h"
+#include "syntax/messages.h"
 #include "driver/run_options.h"
 
 namespace qx {

@@ -14,7 +14,7 @@
 #include <new>
 #include <sstream>
 
-#include "driver/messages.h"
+#include "syntax/messages.h"
 #include "syntax/failures.h"
 
 extern char** environ;

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/messages.h"
+#include "syntax/messages.h"
 #include "driver/program.h"
 #include "syntax/failures.h"
 

@@ -1,4 +1,4 @@
-#include "driver/vocabulary.h"
+#include "syntax/vocabulary.h"
 
 #include <gtest/gtest.h>
 

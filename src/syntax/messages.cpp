@@ -1,4 +1,4 @@
-#include "driver/messages.h"
+#include "syntax/messages.h"
 
 namespace qx::msg {
 
