@@ -1,5 +1,6 @@
 #include "syntax/free_ids.h"
 
+#include <algorithm>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -63,8 +64,16 @@ public:
     void bindStep(bool recursive, const Term& b);
 
     IdMap takeMap() {
+        // Grouping sorted occurrences fills the map in key order, one hinted
+        // insertion at its end per identifier.
+        std::sort(hits_.begin(), hits_.end());
         IdMap m;
-        for (auto& [id, labels] : hits_) m.emplace(std::string(id), LabelSet::fromLabels(std::move(labels)));
+        for (size_t i = 0; i < hits_.size();) {
+            std::string_view id = hits_[i].first;
+            std::vector<int32_t> labels;
+            for (; i < hits_.size() && hits_[i].first == id; ++i) labels.push_back(hits_[i].second);
+            m.emplace_hint(m.end(), std::string(id), LabelSet::fromLabels(std::move(labels)));
+        }
         hits_.clear();
         return m;
     }
@@ -124,7 +133,7 @@ private:
 
     std::unordered_map<std::string_view, int32_t> count_;
     std::vector<std::string_view> log_;
-    std::unordered_map<std::string_view, std::vector<int32_t>> hits_;
+    std::vector<std::pair<std::string_view, int32_t>> hits_;  // free occurrences
     std::vector<Task> tasks_;
 };
 
@@ -170,7 +179,7 @@ void FreeWalk::termStep(const Term& t) {
                     return;
             }
         case Cls::ID:
-            if (t.kind == ID_VID && !isBound(t.value)) hits_[t.value].push_back(t.label);
+            if (t.kind == ID_VID && !isBound(t.value)) hits_.emplace_back(t.value, t.label);
             return;
         case Cls::DEC:
             pushRestore();
