@@ -155,11 +155,21 @@ Token ScannerState::simple(Terminal t, size_t n) {
     return Token{t, nullptr, left, right};
 }
 
+std::shared_ptr<const std::string> ScannerState::text(const char* s, size_t n) {
+    if (n > kTextCacheMaxLen) return std::make_shared<const std::string>(s, n);
+    uint32_t h = 2166136261u;
+    for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
+    auto& slot = textCache_[(h ^ (h >> 15)) & (kTextCacheSize - 1)];
+    if (!slot || slot->size() != n || std::memcmp(slot->data(), s, n) != 0)
+        slot = std::make_shared<const std::string>(s, n);
+    return slot;
+}
+
 Token ScannerState::valued(Terminal t, size_t n) {
     if (n > size_t(INT32_MAX)) throw Overflow();
     Position left{line_, col_};
     Position right{line_, checkedAdd(col_, int32_t(n) - 1)};
-    auto value = std::make_shared<const std::string>(buf_.data() + pos_, n);
+    auto value = text(buf_.data() + pos_, n);
     advance(n);
     return Token{t, std::move(value), left, right};
 }

@@ -90,6 +90,13 @@ private:
     Position litStart_{0, 0};
 
     std::exception_ptr failed_;
+
+    // Recently made texts of short valued tokens, by hash: a repeated
+    // identifier or numeral shares one text instead of allocating anew.
+    static constexpr size_t kTextCacheSize = 1024;
+    static constexpr size_t kTextCacheMaxLen = 24;
+    std::shared_ptr<const std::string> textCache_[kTextCacheSize];
+    std::shared_ptr<const std::string> text(const char* s, size_t n);
 };
 
 }  // namespace qx

@@ -132,6 +132,7 @@ const std::vector<Case> kCases = {
     {"``a\"``", "!BadAtomsClosing@1.4-1.4"},
     {"``a```", "ATOMS[a]@1.1-1.4 !BadCharacter@1.6-1.6"},
     {"``a\n``", "!UnclosedString@1.1-1.1"},
+    {"x `a", "ID[x]@1.1-1.1 !UnclosedString@1.3-1.3"},
     // Characters that start no token.
     {"a\rb", "ID[a]@1.1-1.1 !BadCharacter@1.2-1.2"},
     {"a\r\nb", "ID[a]@1.1-1.1 !BadCharacter@1.2-1.2"},
