@@ -82,8 +82,6 @@ int lookupFixed(const char* s, size_t n) {
     return -1;
 }
 
-enum class LexKind { BadCharacter, UnclosedComment, UnclosedString, ClosedComment, BadAtomsClosing };
-
 constexpr size_t kReadRequest = 1024;
 
 }  // namespace
@@ -134,11 +132,11 @@ void ScannerState::newline() {
     pos_ += 1;
 }
 
-void ScannerState::fail(int kind, Region r) {
+void ScannerState::fail(LexKind kind, Region r) {
     int32_t end = col_;
     if (r.to.line == line_ && r.to.column >= end) end = r.to.column < INT32_MAX ? r.to.column + 1 : INT32_MAX;
     lastLineEnd_ = {line_, end};
-    switch (LexKind(kind)) {
+    switch (kind) {
         case LexKind::BadCharacter: throw BadCharacter(fileName_, r);
         case LexKind::UnclosedComment: throw UnclosedComment(fileName_, r);
         case LexKind::UnclosedString: throw UnclosedString(fileName_, r);
@@ -276,7 +274,7 @@ void ScannerState::numericEscape() {
 Token ScannerState::closeLiteral(LitKind kind, size_t len) {
     Position p{line_, col_};
     start_ = StartState::Initial;
-    if (kind != litKind_) fail(int(LexKind::BadAtomsClosing), {p, p});
+    if (kind != litKind_) fail(LexKind::BadAtomsClosing, {p, p});
     Terminal t = T::STRING;
     switch (litKind_) {
         case LitKind::Atom: t = T::ATOM; break;
@@ -348,7 +346,7 @@ Token ScannerState::scan() {
                             litText_.push_back(char(c1));
                             continue;
                         }
-                        fail(int(LexKind::BadCharacter), {here, here});
+                        fail(LexKind::BadCharacter, {here, here});
                     }
                     case '\'': {
                         size_t n = 1;
@@ -357,7 +355,7 @@ Token ScannerState::scan() {
                     }
                     case '*':
                         if (peek(1) == ')')
-                            fail(int(LexKind::ClosedComment), {here, {line_, checkedAdd(col_, 1)}});
+                            fail(LexKind::ClosedComment, {here, {line_, checkedAdd(col_, 1)}});
                         break;
                     case '~':
                         if (is(peek(1), kDigit)) return number();
@@ -372,14 +370,14 @@ Token ScannerState::scan() {
                     while (is(peek(n), run)) ++n;
                     return fixedOrId(n);
                 }
-                fail(int(LexKind::BadCharacter), {here, here});
+                fail(LexKind::BadCharacter, {here, here});
             }
             case StartState::Comment: {
                 int c = peek(0);
                 if (c < 0) {
                     inLiteral_ = false;
                     Position o = commentOpeners_.back();
-                    fail(int(LexKind::UnclosedComment), {o, {o.line, checkedAdd(o.column, 1)}});
+                    fail(LexKind::UnclosedComment, {o, {o.line, checkedAdd(o.column, 1)}});
                 }
                 if (c == '\n') {
                     newline();
@@ -410,7 +408,7 @@ Token ScannerState::scan() {
                         litText_.clear();
                         litStart_ = {0, 0};
                     }
-                    fail(int(LexKind::UnclosedString), {s, s});
+                    fail(LexKind::UnclosedString, {s, s});
                 }
                 switch (c) {
                     case '\\': {
@@ -470,7 +468,7 @@ Token ScannerState::scan() {
                     inLiteral_ = false;
                     litText_.clear();
                     litStart_ = {0, 0};
-                    fail(int(LexKind::UnclosedString), {s, s});
+                    fail(LexKind::UnclosedString, {s, s});
                 }
                 if (c == '\n') {
                     newline();
@@ -481,7 +479,7 @@ Token ScannerState::scan() {
                     start_ = StartState::Literal;
                 } else {
                     Position here{line_, col_};
-                    fail(int(LexKind::BadCharacter), {here, here});
+                    fail(LexKind::BadCharacter, {here, here});
                 }
                 continue;
             }

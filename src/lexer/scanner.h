@@ -46,6 +46,7 @@ public:
 
 private:
     enum class LitKind : uint8_t { Atom, Atoms, String };
+    enum class LexKind : uint8_t { BadCharacter, UnclosedComment, UnclosedString, ClosedComment, BadAtomsClosing };
 
     Token scan();
     // The byte k places after the lexeme start, or -1 at the end of input.
@@ -68,7 +69,7 @@ private:
     void openLiteral(LitKind kind, size_t len);
     void escape(size_t len, std::string_view text);
     void numericEscape();
-    [[noreturn]] void fail(int kind, Region r);
+    [[noreturn]] void fail(LexKind kind, Region r);
 
     std::string fileName_;
     std::unique_ptr<CharInput> input_;
