@@ -1,0 +1,50 @@
+#include "parser/unparsed_tree.h"
+
+#include "syntax/failures.h"
+
+namespace qx {
+
+namespace {
+
+const char* const kOutsideText = "The parser failed on somewhere outside the text of the file";
+
+// The column of line's end, or 0 when the scan recorded none.
+int32_t lineEnd(int32_t line, const LineEnds& ends) {
+    if (auto v = ends.newlines.find(line); v && *v >= 1) return *v;
+    // The last line reached has no newline entry; it still holds text when
+    // its end lies past column 1.
+    if (line == ends.lastLineEnd.line && ends.lastLineEnd.column > 1) return ends.lastLineEnd.column;
+    return 0;
+}
+
+}  // namespace
+
+Position placePosition(Position p, const LineEnds& ends) {
+    if (int32_t v = lineEnd(p.line, ends)) return p.column <= v ? p : Position{p.line, v};
+    if (p.line > INT32_MIN) {
+        if (int32_t w = lineEnd(p.line - 1, ends)) return {p.line - 1, w};
+    }
+    // An empty text ends where it starts; that place is still "at its end".
+    if (p == ends.lastLineEnd) return p;
+    throw Impossible(kOutsideText);
+}
+
+TermP unparsedFileTree(const std::vector<SyntaxError>& errors, const LineEnds& ends, const std::string& fileName,
+                       Counter& labels) {
+    TermList decs;
+    decs.reserve(errors.size());
+    for (const SyntaxError& e : errors) {
+        RegionList placed;
+        placed.reserve(e.regions.size());
+        for (const Region& r : e.regions) {
+            Position from = placePosition(r.from, ends);
+            Position to = placePosition(r.to, ends);
+            placed.push_back(Region{from, to});
+        }
+        decs.push_back(mk_term(DEC_PARSE, labels.take(), e.message, std::move(placed), {}, {}));
+    }
+    TermP file = mk_term(FILE_F, labels.take(), fileName, {}, {}, std::move(decs));
+    return mk_term(PROG_P, labels.take(), "", {}, {}, TermList{std::move(file)});
+}
+
+}  // namespace qx
