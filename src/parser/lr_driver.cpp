@@ -8,8 +8,8 @@ namespace qx {
 
 lr::LrAction actionLookup(int state, int terminal) {
     if (unsigned(state) >= unsigned(lr::kStateCount)) throw lr::IndexFailure();
-    if (unsigned(terminal) >= unsigned(lr::kTerminalCount)) return lr::rowLookup(state, terminal);
-    return lr::LrAction{lr::kDenseActions[state * lr::kTerminalCount + terminal]};
+    if (unsigned(terminal) >= unsigned(kTerminalCount)) return lr::rowLookup(state, terminal);
+    return lr::LrAction{lr::kDenseActions[state * kTerminalCount + terminal]};
 }
 
 int gotoLookup(int state, int nonterminal) {

@@ -6,12 +6,13 @@
 #pragma once
 #include <cstdint>
 
+#include "lexer/terminals.h"  // kTerminalCount
+
 namespace qx::lr {
 
 constexpr int kStateCount = 543;
 constexpr int kRuleCount = 281;
 constexpr int kNonterminalCount = 72;
-constexpr int kTerminalCount = 83;
 
 // One action in 16 bits: kind in the top two bits, target state or rule below.
 struct LrAction {
