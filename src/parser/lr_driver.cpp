@@ -84,7 +84,7 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
             break;
         case lr::LrAction::Error: {
             TokenPair offending = c.pair;
-            c = repairSyntaxError(offending, c.window, env);
+            c = env.repair(offending, c.window, env);
             break;
         }
         case lr::LrAction::Accept:
@@ -103,7 +103,7 @@ Accepted lrParse(const TokenPair& first, const LrEnv& env) {
         switch (res.action->kind()) {
         case lr::LrAction::Error: {
             TokenPair offending = res.config.pair;
-            ParseConfig repaired = repairSyntaxError(offending, res.config.window, env);
+            ParseConfig repaired = env.repair(offending, res.config.window, env);
             res = countedParse(std::move(repaired), res.distanceLeft, env);
             break;
         }

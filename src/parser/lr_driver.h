@@ -22,12 +22,23 @@ struct ReductionObserver {
     virtual void reduced(int rule, const SemVal& value, Position left, Position right) = 0;
 };
 
+struct LrEnv;
+struct ParseConfig;
+using RepairFn = ParseConfig (*)(const TokenPair& offending, const Window& window, const LrEnv& env);
+
+// The syntax-error repair: given the offending pair and the window, returns
+// the configuration to go on from, or raises lr::ParseError. Trial parses must
+// run countedParse with an environment whose observer is null.
+ParseConfig repairSyntaxError(const TokenPair& offending, const Window& window, const LrEnv& env);
+
 // What the driver passes along unread: the cells handed to every reduction,
-// the input's error callback, and an optional observer.
+// the input's error callback, an optional observer, and the repair that every
+// ERROR goes to.
 struct LrEnv {
     ActionContext* cells = nullptr;
     const SyntaxErrorCallback* onError = nullptr;
     ReductionObserver* observer = nullptr;
+    RepairFn repair = &repairSyntaxError;
 };
 
 // Number of tokens shifted in the counted phase; the steady window then holds
@@ -72,10 +83,5 @@ Accepted steadyParse(ParseConfig config, const LrEnv& env);
 
 // The parse of one input from its first token pair.
 Accepted lrParse(const TokenPair& first, const LrEnv& env);
-
-// The syntax-error repair: given the offending pair and the window, returns
-// the configuration to go on from, or raises lr::ParseError. Trial parses must
-// run countedParse with an environment whose observer is null.
-ParseConfig repairSyntaxError(const TokenPair& offending, const Window& window, const LrEnv& env);
 
 }  // namespace qx

@@ -1,7 +1,7 @@
 // Test helper: token streams from blank-separated words, without the scanner.
 // Fixed texts map to their terminals; 'x is a TYPEVAR, digits a NUM, #x an
 // ATOM, "x" a STRING, anything else an ID. Each word sits on line 1 at its
-// own column; EOF follows the last word.
+// own column (";;" gives two SEMICOLON tokens); EOF follows the last word.
 #pragma once
 #include <map>
 #include <memory>
@@ -43,6 +43,16 @@ inline std::vector<Token> wordsToTokens(const std::string& text) {
     std::string w;
     int col = 1;
     while (in >> w) {
+        if (w == ";;") {  // two SEMICOLON tokens, as the scanner gives them
+            for (int k = 0; k < 2; ++k) {
+                Token t;
+                t.terminal = T::SEMICOLON;
+                t.left = t.right = {1, col + k};
+                out.push_back(std::move(t));
+            }
+            col += 3;
+            continue;
+        }
         Token t;
         t.left = {1, col};
         t.right = {1, col + int(w.size()) - 1};
