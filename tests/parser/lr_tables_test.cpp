@@ -203,3 +203,31 @@ TEST(LrTables, NonterminalNumbering) {
     EXPECT_EQ(kRules[0].lhs, 1);
     EXPECT_EQ(kRules[280].lhs, nonterminal("patlist1"));
 }
+
+TEST(LrTables, ChoicesThatTheNextTokenDecides) {
+    auto shiftTarget = [](int s, int t) {
+        LrAction a = rowLookup(s, t);
+        EXPECT_EQ(a.kind(), LrAction::Shift);
+        return a.arg();
+    };
+    int decl = gotoOf(0, nonterminal("specopt"));
+    // ID after "constant": ident before "(" and ":", type constructor before
+    // ",", ")", "->", "*", "+" and ID; an error default, not the commoner one.
+    int afterId = shiftTarget(shiftTarget(decl, T::CONS), T::ID);
+    for (int t = 0; t < kTerminalCount; ++t) {
+        LrAction a = rowLookup(afterId, t);
+        if (t == T::LPAREN || t == T::COLON) {
+            EXPECT_EQ(a, LrAction::reduce(101)) << terminalName(t);
+        } else if (t == T::COMMA || t == T::RPAREN || t == T::TYPEARROW || t == T::STAR || t == T::PLUS ||
+                   t == T::ID) {
+            EXPECT_EQ(a, LrAction::reduce(115)) << terminalName(t);
+        } else {
+            EXPECT_EQ(a.kind(), LrAction::Error) << terminalName(t);
+        }
+    }
+    // After MSGS: ";" ends the typed atoms, "(" opens one without direction.
+    int afterMsgs = shiftTarget(decl, T::MSGS);
+    EXPECT_EQ(rowLookup(afterMsgs, T::SEMICOLON), LrAction::reduce(44));
+    EXPECT_EQ(rowLookup(afterMsgs, T::LPAREN), LrAction::reduce(22));
+    EXPECT_EQ(kRows[kStateRows[afterMsgs]].deflt.kind(), LrAction::Error);
+}
