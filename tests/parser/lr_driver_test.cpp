@@ -254,9 +254,9 @@ TEST(LrDriver, LongFiles) {
     const int n = 200000;
     std::vector<Token> toks;
     toks.reserve(size_t(n) * 5);
+    const auto decl = qx::testing::wordsToTokens("let x = 1 ;;");
     for (int i = 0; i < n; ++i) {
-        auto part = qx::testing::wordsToTokens("let x = 1 ;;");
-        for (auto& t : part) {
+        for (Token t : decl) {
             t.left.line = t.right.line = i + 1;
             toks.push_back(std::move(t));
         }
