@@ -28,40 +28,28 @@ enum : int16_t {
 }  // namespace
 
 std::optional<HeaderValue> forceSpecHeader(const RuleThunk& t) {
-    HeaderValue h;
-    switch (t.rule) {
-    case kNoHeader:
-        return std::nullopt;
-    case kSpecSingle:
-    case kSpecClosed:
-        h.form = t.rule;
-        h.specLeft = t.left(1);
-        h.specRight = t.right(1);
-        h.a = forceVid(t.child(2));
-        h.aLeft = t.left(2);
-        if (t.rule == kSpecClosed) {
-            h.aRight = t.right(2);
-            h.semicolonLeft = t.left(3);
-        }
-        return h;
-    case kSpecPairedClosed:
-    case kSpecPaired:
-        h.form = t.rule;
-        h.specLeft = t.left(1);
-        h.specRight = t.right(1);
-        h.a = forceVid(t.child(2));
-        h.aLeft = t.left(2);
-        h.aRight = t.right(2);
-        h.lparenLeft = t.left(3);
-        h.lparenRight = t.right(3);
-        h.b = forceVid(t.child(4));
-        h.bLeft = t.left(4);
-        h.bRight = t.right(4);
-        h.rparenLeft = t.left(5);
-        return h;
-    default:
+    if (t.rule == kNoHeader) return std::nullopt;
+    if (t.rule < kSpecClosed || t.rule > kSpecPaired)
         throw Impossible("specification header of rule " + std::to_string(t.rule));
+    HeaderValue h;
+    h.form = t.rule;
+    h.specLeft = t.left(1);
+    h.specRight = t.right(1);
+    h.a = forceVid(t.child(2));
+    h.aLeft = t.left(2);
+    if (t.rule == kSpecSingle) return h;
+    h.aRight = t.right(2);
+    if (t.rule == kSpecClosed) {
+        h.semicolonLeft = t.left(3);
+        return h;
     }
+    h.lparenLeft = t.left(3);
+    h.lparenRight = t.right(3);
+    h.b = forceVid(t.child(4));
+    h.bLeft = t.left(4);
+    h.bRight = t.right(4);
+    h.rparenLeft = t.left(5);
+    return h;
 }
 
 DecsValue forceDecs(const RuleThunk& first) {
