@@ -6,6 +6,7 @@
 #include "syntax/failures.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/exp_infix.h"
+#include "treebuild/exp_scope.h"
 
 namespace qx {
 
@@ -17,30 +18,6 @@ RegionList concat(RegionList a, const RegionList& b) {
     a.insert(a.end(), b.begin(), b.end());
     return a;
 }
-
-// A fixity scope held open while a let, letrec or where builds its binding
-// and its body. Closing is checked on the normal path; when building fails
-// the scope is dropped all the same, so that no operator of an abandoned
-// binding stays declared for the rest of the run.
-class ScopeGuard {
-public:
-    explicit ScopeGuard(FixityEnv& env) : env_(env), id_(env.openScope()) {}
-    ScopeGuard(const ScopeGuard&) = delete;
-    ScopeGuard& operator=(const ScopeGuard&) = delete;
-    void close() {
-        open_ = false;
-        env_.closeScope(id_);
-    }
-    ~ScopeGuard() {
-        if (open_ && !env_.scopes().empty() && env_.scopes().back().id == id_)
-            env_.closeScope(id_);
-    }
-
-private:
-    FixityEnv& env_;
-    int32_t id_;
-    bool open_ = true;
-};
 
 // ---- Infix expressions -------------------------------------------------
 

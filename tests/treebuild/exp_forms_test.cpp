@@ -3,6 +3,7 @@
 #include "exp_test_util.h"
 #include "platform/bigstack.h"
 #include "syntax/failures.h"
+#include "treebuild/exp_scope.h"
 
 using namespace qx;
 using namespace qx::test;
@@ -236,4 +237,38 @@ TEST(ExpBuilders, CaseWithBagPatterns) {
     EXPECT_EQ(m2.children[0]->parents, (RegionList{reg(1, 21, 1, 21), reg(1, 25, 1, 25)}));
     EXPECT_EQ(m2.children[1]->parents, (RegionList{reg(1, 28, 1, 28)}));
     EXPECT_EQ(t->children[1]->children[0]->children[0]->label, 4);
+}
+
+TEST(ExpBuilders, ScopeOfALetIsClosedOnEveryExit) {
+    FixityEnv env;
+    const int32_t next = env.nextScopeId();
+    {
+        ScopeGuard g(env);
+        env.addInfixOperator(3, "plus");
+        EXPECT_TRUE(env.isInfixOperator("plus"));
+        g.close();
+    }
+    EXPECT_EQ(env.scopes().size(), 1u);
+    // A failure while the binding or the body is built drops the scope and
+    // the operators the binding had declared.
+    try {
+        ScopeGuard g(env);
+        env.addInfixOperator(3, "plus");
+        throw Fail("building failed");
+    } catch (const Fail&) {
+    }
+    EXPECT_EQ(env.scopes().size(), 1u);
+    EXPECT_FALSE(env.isInfixOperator("plus"));
+    EXPECT_EQ(env.nextScopeId(), next + 2);
+    // A broken nesting is still reported on the normal path, and the scope
+    // on top, not ours, is left alone.
+    try {
+        ScopeGuard g(env);
+        env.openScope();
+        g.close();
+        ADD_FAILURE() << "no failure";
+    } catch (const Impossible& e) {
+        EXPECT_STREQ(e.what(), "leaving another scope?!");
+    }
+    EXPECT_EQ(env.scopes().size(), 3u);
 }
