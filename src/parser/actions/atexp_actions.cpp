@@ -45,11 +45,12 @@ void forceAtomseq(const RuleThunk& first, AtomsValue& out) {
     out.atoms.push_back(atomAt(*cur, 1));
 }
 
-// explist (the empty constant, or an explist1 of rules 120, 121).
+// explist: the empty constant (rule 118), or rule 119 over an explist1
+// (rules 120, 121), which may also stand for its explist directly.
 ExpListValue forceExplist(const RuleThunk& t) {
     ExpListValue out;
     if (t.isEmptyRule() || t.rule == 118) return out;
-    const RuleThunk* cur = &t;
+    const RuleThunk* cur = t.rule == 119 ? &t.child(1) : &t;
     while (cur->rule == 121) {
         out.elems.push_back(forceExp(cur->child(1)));
         out.elemRight.push_back(cur->right(1));
@@ -439,6 +440,7 @@ TypevarseqValue forceTypevarseq(const RuleThunk& t) {
 
 OtypeseqsValue forceOtypeseqs(const RuleThunk& t) {
     OtypeseqsValue out;
+    if (t.rule == 229) return forceOtypeseqs(t.child(2));
     auto item = [&](const RuleThunk& o) {
         OtypeseqValue v;
         if (o.rule == 225) {

@@ -265,8 +265,8 @@ TatomsValue forceTatoms(const RuleThunk& t);
 VidsValue forceVids(const RuleThunk& t);
 // typevarseq (rules 221, 222).
 TypevarseqValue forceTypevarseq(const RuleThunk& t);
-// The otypeseqs of a typeseqset (rules 227, 228); the typeseqset itself
-// passes this value on.
+// The otypeseqs of a typeseqset (rules 227, 228; the typeseqset passes this
+// value on, and a value of its own rule 229 is taken too).
 OtypeseqsValue forceOtypeseqs(const RuleThunk& t);
 
 // ---- Second phase ----------------------------------------------------------
@@ -277,6 +277,9 @@ TermP buildSconLeaf(const SconValue& s, BuildCtx& ctx);
 // The ATOMS_ATOMS or ATOMS_LIST node of an atom-list literal (empty parents).
 // An ATOMS token without atoms raises ParseError before any label is drawn.
 TermP buildAtoms(const AtomsValue& a, BuildCtx& ctx);
+// An identifier used as an atomic expression: its ID_VID leaf (empty
+// parents) under an ATEXP_ID node without regions.
+TermP buildAtexpIdent(const IdentValue& id, const RegionList& parents, BuildCtx& ctx);
 // The TATOM_C, TATOM_L and TATOM_G nodes of a MSGS declaration, in source
 // order (the DEC_MSGS children; its own label is drawn after them).
 TermList buildTatoms(const TatomsValue& tatoms, BuildCtx& ctx);
