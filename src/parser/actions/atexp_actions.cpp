@@ -34,7 +34,7 @@ TypevarEntry tvarAt(const RuleThunk& t, int pos) {
 }
 
 // atomseq (rules 11, 12) into the bracketed atoms value.
-void forceAtomseq(const RuleThunk& first, AtomsValue& out) {
+void forceAtomseq(const RuleThunk& first, AtomsBuilder& out) {
     const RuleThunk* cur = &first;
     while (cur->rule == 12) {
         out.atoms.push_back(atomAt(*cur, 1));
@@ -232,20 +232,20 @@ SconValue forceScon(const RuleThunk& t) {
     return s;
 }
 
-AtomsValue forceAtoms(const RuleThunk& t) {
-    AtomsValue a;
+AtomsB forceAtoms(const RuleThunk& t) {
+    auto a = std::make_shared<AtomsBuilder>();
     switch (t.rule) {
         case 13:
-            a.kind = AtomsValue::Token;
-            a.text = t.text(1);
-            a.left = t.left(1);
-            a.right = t.right(1);
+            a->kind = AtomsBuilder::Token;
+            a->text = t.text(1);
+            a->left = t.left(1);
+            a->right = t.right(1);
             return a;
         case 14:
-            a.kind = AtomsValue::Bracketed;
-            a.lbracket = tok(t, 1);
-            forceAtomseq(t.child(2), a);
-            a.rbracket = tok(t, 3);
+            a->kind = AtomsBuilder::Bracketed;
+            a->lbracket = tok(t, 1);
+            forceAtomseq(t.child(2), *a);
+            a->rbracket = tok(t, 3);
             return a;
         default: wrongRule("atom list", t);
     }
@@ -273,18 +273,6 @@ AtomslValue forceAtomsl(const RuleThunk& t) {
             l.rbracket = tok(t, 2);
             return l;
         default: wrongRule("atom lists", t);
-    }
-}
-
-AtomswildValue forceAtomswild(const RuleThunk& t) {
-    AtomswildValue w;
-    switch (t.rule) {
-        case 20: w.atoms = forceAtoms(t.child(1)); return w;
-        case 21:
-            w.kind = AtomswildValue::Wild;
-            w.wild = tok(t, 1);
-            return w;
-        default: wrongRule("message header", t);
     }
 }
 
