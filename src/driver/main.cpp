@@ -1,2 +1,8 @@
-// Placeholder entry; the driver replaces it.
-int main() { return 0; }
+#include <string>
+#include <vector>
+
+#include "driver/program.h"
+
+int main(int argc, char** argv) {
+    return qx::runProgram(std::vector<std::string>(argv + 1, argv + argc));
+}

@@ -1,0 +1,100 @@
+#include "driver/program.h"
+
+#include <new>
+
+#include "driver/buildinfo.h"
+#include "syntax/messages.h"
+#include "driver/program_cells.h"
+#include "driver/run.h"
+#include "driver/run_options.h"
+#include "platform/bigstack.h"
+#include "syntax/failures.h"
+
+namespace qx {
+
+namespace {
+
+constexpr std::string_view kBanner =
+    "Quillex version 0.1 (built " QX_BUILD_DATE " on " QX_BUILD_HOST " using " QX_TOOLCHAIN ")\n\n";
+
+std::string enclosed(std::string_view open, const std::string& m) {
+    std::string s(open);
+    s += m;
+    s += msg::failureClose;
+    return s;
+}
+
+// The run of the selected mode, the one place the top-level handler guards.
+void runGuarded(const RunOptions& options, DriverContext& ctx) {
+    std::string text;
+    try {
+        run(options, ctx);
+        return;
+    } catch (...) {
+        text = topLevelFailureText(std::current_exception());
+    }
+    printMessage(ctx.out, text);
+}
+
+}  // namespace
+
+std::string_view versionBanner() { return kBanner; }
+
+std::string topLevelFailureText(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Fail& f) {
+        return f.message;
+    } catch (const Unimplemented& u) {
+        return enclosed(msg::unimplementedOpen, u.message);
+    } catch (const Impossible& i) {
+        return enclosed(msg::impossibleOpen, i.message);
+    } catch (...) {
+        return std::string(msg::unknownError);
+    }
+}
+
+void printMessage(OutStream& out, std::string_view text) {
+    out.write(text);
+    out.flush();
+}
+
+int quillexMain(const std::vector<std::string>& args, OutStream& out) {
+    // Start-up: the program's cells and the default settings of a run; the
+    // message catalogue and name lists are constants.
+    ProgramCells cells;
+    const RunConfig defaultConfig;
+
+    out.write(kBanner);
+    out.flush();
+
+    CommandLineOutcome outcome = readCommandLine(args);
+    if (std::holds_alternative<ShowUsage>(outcome)) {
+        printMessage(out, msg::usageText);
+    } else if (const ShowMessage* m = std::get_if<ShowMessage>(&outcome)) {
+        printMessage(out, m->text);
+    } else {
+        DriverContext ctx{out, cells, defaultConfig};
+        runGuarded(std::get<RunMode>(outcome).options, ctx);
+    }
+    return 0;
+}
+
+int runProgram(const std::vector<std::string>& args) {
+    ignoreBrokenPipeSignal();
+    OutStream out(1);
+    int status = runWithLargeStack([&]() -> int {
+        try {
+            return quillexMain(args, out);
+        } catch (const std::exception& e) {
+            reportOnErrorStream(e.what());
+        } catch (...) {
+            reportOnErrorStream("unknown failure");
+        }
+        return 1;
+    });
+    out.flushQuietly();
+    return status;
+}
+
+}  // namespace qx

@@ -1,0 +1,71 @@
+#include "driver/run.h"
+
+#include "driver/slicer.h"
+#include "syntax/failures.h"
+
+namespace qx {
+
+namespace {
+
+void runConversion(DriverContext& ctx, const RunSettings& s) {
+    // The conversion writes no Emacs Lisp file: the output name is for the terms.
+    runSlicer(ctx.cells, ctx.out, false, true, std::nullopt, s.config.lib, {s.config.inputFile},
+              s.config.timeLimit, s.config.allowSubtyping);
+    throw Unimplemented("conversion into Zarvo terms");
+}
+
+}  // namespace
+
+RunSettings foldRunOptions(const RunOptions& list, const RunConfig& defaults) {
+    RunSettings s{defaults, false, std::nullopt};
+    for (const RunOption& o : list) {
+        switch (o.kind) {
+        case RunOptionKind::OPT_FILE: s.config.inputFile = o.text; break;
+        case RunOptionKind::OPT_OUTPUT: s.output = o.text; break;
+        case RunOptionKind::OPT_LIB: s.config.lib = o.text; break;
+        case RunOptionKind::OPT_TIME: s.config.timeLimit = o.time; break;
+        case RunOptionKind::OPT_OBID: s.config.obid = o.text; break;
+        case RunOptionKind::OPT_ZARVO_DEFS: s.config.zarvoDefs = o.text; break;
+        case RunOptionKind::OPT_ZARVO: s.config.zarvo = true; break;
+        case RunOptionKind::OPT_ASCII: s.config.ascii = true; break;
+        case RunOptionKind::OPT_SPLIT: s.split = true; break;
+        case RunOptionKind::OPT_PRINT: s.config.print = true; break;
+        case RunOptionKind::OPT_SANITIZER: s.config.sanitizer = true; break;
+        case RunOptionKind::OPT_SESSION: s.config.session = true; break;
+        case RunOptionKind::OPT_SUBTYPING: s.config.allowSubtyping = true; break;
+        }
+    }
+    return s;
+}
+
+Mode chooseMode(const RunSettings& s) {
+    if (s.config.sanitizer) return Mode::Sanity;
+    if (s.config.zarvo) return Mode::Conversion;
+    if (s.config.ascii) return Mode::Library;
+    if (s.config.session) return Mode::Session;
+    return Mode::DefaultCheck;
+}
+
+void run(const RunOptions& list, DriverContext& ctx) {
+    const RunSettings s = foldRunOptions(list, ctx.defaultConfig);
+    const RunConfig& c = s.config;
+    switch (chooseMode(s)) {
+    case Mode::DefaultCheck:
+        runSlicer(ctx.cells, ctx.out, false, true, s.output, c.lib, {c.inputFile}, c.timeLimit,
+                  c.allowSubtyping);
+        return;
+    case Mode::Sanity:
+        runSlicer(ctx.cells, ctx.out, true, true, s.output, c.lib, {c.inputFile}, c.timeLimit,
+                  c.allowSubtyping);
+        return;
+    case Mode::Conversion:
+        runConversion(ctx, s);
+        return;
+    case Mode::Library:
+        throw Unimplemented("library mode");
+    case Mode::Session:
+        throw Unimplemented("interactive session");
+    }
+}
+
+}  // namespace qx

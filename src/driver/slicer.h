@@ -1,0 +1,27 @@
+// The check pipeline: parse, generate constraints, enumerate and report
+// the type errors of a program.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "driver/program_cells.h"
+#include "driver/time_limit.h"
+#include "platform/console.h"
+#include "syntax/term.h"
+
+namespace qx {
+
+struct SlicerResult {
+    bool ok = false;
+    TermP checkedTree;  // a PROG_P node
+};
+
+// Not reentrant: it resets the counters of cells and writes the report state.
+SlicerResult runSlicer(ProgramCells& cells, OutStream& out, bool checkSanity, bool consoleReports,
+                       const std::optional<std::string>& outputFile,
+                       const std::optional<std::string>& libFile,
+                       const std::vector<std::string>& files, const TimeLimit& timeLimit,
+                       bool useSubtyping);
+
+}  // namespace qx

@@ -1,0 +1,59 @@
+#include "platform/console.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <unistd.h>
+
+namespace qx {
+
+void OutStream::write(std::string_view text) {
+    buffer_.append(text);
+    if (buffer_.size() >= kBufferLimit) flush();
+}
+
+void OutStream::flush() {
+    size_t done = 0;
+    while (done < buffer_.size()) {
+        ssize_t n = ::write(fd_, buffer_.data() + done, buffer_.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            int err = n < 0 ? errno : EIO;
+            // What could not be written is dropped, so that a later flush
+            // does not repeat part of it.
+            buffer_.clear();
+            throw OutputError(std::string("cannot write standard output: ") + std::strerror(err));
+        }
+        done += static_cast<size_t>(n);
+    }
+    buffer_.clear();
+}
+
+void OutStream::flushQuietly() noexcept {
+    try {
+        flush();
+    } catch (...) {
+    }
+}
+
+void ignoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
+
+namespace {
+void writeAll(int fd, std::string_view text) noexcept {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return;
+        done += static_cast<size_t>(n);
+    }
+}
+}  // namespace
+
+void reportOnErrorStream(std::string_view text) noexcept {
+    writeAll(2, "quillex: ");
+    writeAll(2, text);
+    writeAll(2, "\n");
+}
+
+}  // namespace qx

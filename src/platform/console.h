@@ -1,0 +1,42 @@
+// Standard output as the program sees it: one buffer, written out on flush,
+// with every write or flush failure turned into an OutputError. The broken
+// pipe signal is ignored so that a closed reader shows up here as EPIPE.
+#pragma once
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace qx {
+
+// Raised when the stream cannot be written. Not one of the program's own
+// failures: at top level it counts as "any other failure".
+struct OutputError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class OutStream {
+public:
+    explicit OutStream(int fd) : fd_(fd) {}
+    OutStream(const OutStream&) = delete;
+    OutStream& operator=(const OutStream&) = delete;
+
+    // Buffers the text; a full buffer is written out at once.
+    void write(std::string_view text);
+    // Writes out everything buffered; throws OutputError on failure.
+    void flush();
+    // The end-of-run flush: a failure is dropped.
+    void flushQuietly() noexcept;
+
+private:
+    static constexpr size_t kBufferLimit = size_t(1) << 16;
+    int fd_;
+    std::string buffer_;
+};
+
+// Makes a write to a closed pipe fail with EPIPE instead of ending the process.
+void ignoreBrokenPipeSignal();
+
+// Writes one line to the standard error stream, ignoring any failure.
+void reportOnErrorStream(std::string_view text) noexcept;
+
+}  // namespace qx
