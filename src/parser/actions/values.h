@@ -95,6 +95,8 @@ BindB forceBind(const RuleThunk& t);
 PatB forcePat(const RuleThunk& t);
 AtpatB forceAtpat(const RuleThunk& t);
 TyB forceTy(const RuleThunk& t);
+// Type sequences (typeseq, rules 223 and 224).
+TyB forceTypeseq(const RuleThunk& t);
 VidValue forceVid(const RuleThunk& t);
 IdentValue forceIdent(const RuleThunk& t);
 // A type sequence (typeseq), for the overloading type sequences.
