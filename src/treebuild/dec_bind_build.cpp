@@ -12,7 +12,7 @@ static TermList buildParams(const std::vector<ParamValue>& params, BuildCtx& ctx
     for (const ParamValue& p : params) {
         if (p.isIdent) {
             TermP leaf = buildVidLeaf(p.ident, {}, ctx);
-            out.push_back(mkNode(ctx, ATPAT_ID, "", {}, {}, {std::move(leaf)}));
+            out.push_back(makeNode(ctx, ATPAT_ID, "", {}, {}, {std::move(leaf)}));
         } else {
             out.push_back(buildAtpat(*p.atpat, {}, ctx));
         }
@@ -35,16 +35,16 @@ static TermP buildBindFun(const BindBuilder& b, BuildCtx& ctx) {
     const bool typed = b.kind == BindBuilder::FunTyped;
     RegionList bodyGap = gap(b.eqRight, b.expLeft);
     RegionList tyParents;
-    if (typed) tyParents = concat(gap(b.colonRight, b.tyLeft), gap(b.tyRight, b.eqLeft));
+    if (typed) tyParents = joinRegions(gap(b.colonRight, b.tyLeft), gap(b.tyRight, b.eqLeft));
     TermP name = buildVidLeaf(b.vid, {}, ctx);
     TermList params = buildParams(b.params, ctx);
     TermP ty = typed ? buildTy(*b.ty, tyParents, ctx) : nullptr;
     TermP body = buildExp(*b.exp, bodyGap, ctx);
-    TermP paramP = mkNode(ctx, PARAM_P, "", {}, {}, std::move(params));
+    TermP paramP = makeNode(ctx, PARAM_P, "", {}, {}, std::move(params));
     TermList children{std::move(name), std::move(paramP)};
     if (typed) children.push_back(std::move(ty));
     children.push_back(std::move(body));
-    return mkNode(ctx, typed ? BIND_TDEC : BIND_DEC, "", {tokenRegion(b.eqLeft, b.eqRight)}, {},
+    return makeNode(ctx, typed ? BIND_TDEC : BIND_DEC, "", {tokenRegion(b.eqLeft, b.eqRight)}, {},
                   std::move(children));
 }
 
@@ -60,23 +60,23 @@ static TermP buildBindPat(const BindBuilder& b, BuildCtx& ctx) {
     TermP pat = buildBpat(b.pat, patGap, ctx);
     TermP ty = typed ? buildTy(*b.ty, tyGap, ctx) : nullptr;
     TermP body = buildExp(*b.exp, bodyGap, ctx);
-    TermP wrapper = mkNode(ctx, PAT_ATPAT, "", {}, {}, {pat});
+    TermP wrapper = makeNode(ctx, PAT_ATPAT, "", {}, {}, {pat});
     const Region eq = tokenRegion(b.eqLeft, b.eqRight);
     const TermP& inner = onlyChild(wrapper);
     if (inner->cls == Cls::ATPAT && inner->kind == ATPAT_ID) {
         // A bare identifier: a function binding without parameters. The
         // wrapper and the ATPAT_ID node are dropped, their labels stay used.
         TermP leaf = onlyChild(inner);
-        TermP paramP = mkNode(ctx, PARAM_P, "", {}, {}, {});
+        TermP paramP = makeNode(ctx, PARAM_P, "", {}, {}, {});
         TermList children{std::move(leaf), std::move(paramP)};
         if (typed) children.push_back(std::move(ty));
         children.push_back(std::move(body));
-        return mkNode(ctx, typed ? BIND_TDEC : BIND_DEC, "", {eq}, {}, std::move(children));
+        return makeNode(ctx, typed ? BIND_TDEC : BIND_DEC, "", {eq}, {}, std::move(children));
     }
-    TermP first = typed ? mkNode(ctx, PAT_TYPED, "", {}, typedGap, {std::move(wrapper), std::move(ty)})
+    TermP first = typed ? makeNode(ctx, PAT_TYPED, "", {}, typedGap, {std::move(wrapper), std::move(ty)})
                         : std::move(wrapper);
     const int32_t n = ctx.counters.binder.take();
-    return mkNode(ctx, BIND_PAT, "_new" + std::to_string(n), {eq}, {},
+    return makeNode(ctx, BIND_PAT, "_new" + std::to_string(n), {eq}, {},
                   {std::move(first), std::move(body)});
 }
 
@@ -88,7 +88,7 @@ static TermP buildBindInfix(const BindBuilder& b, BuildCtx& ctx) {
     RegionList leftGap = gap(b.leftRight, b.rightLeft);
     RegionList rightGap = gap(b.rightRight, typed ? b.colonLeft : b.eqLeft);
     RegionList tyParents;
-    if (typed) tyParents = concat(gap(b.colonRight, b.tyLeft), gap(b.tyRight, b.eqLeft));
+    if (typed) tyParents = joinRegions(gap(b.colonRight, b.tyLeft), gap(b.tyRight, b.eqLeft));
     TermP op = buildVidLeaf(b.vid, opGap, ctx);
     TermP l = buildBpat(b.pat, leftGap, ctx);
     TermP r = buildBpat(b.pat2, rightGap, ctx);
@@ -105,7 +105,7 @@ static TermP buildBindInfix(const BindBuilder& b, BuildCtx& ctx) {
     TermList children{std::move(op), std::move(l), std::move(r)};
     if (typed) children.push_back(std::move(ty));
     children.push_back(std::move(body));
-    return mkNode(ctx, typed ? BIND_TIOP : BIND_IOP, leftAssoc ? "L" : "R", std::move(regions), {},
+    return makeNode(ctx, typed ? BIND_TIOP : BIND_IOP, leftAssoc ? "L" : "R", std::move(regions), {},
                   std::move(children));
 }
 

@@ -23,13 +23,13 @@ TermP vid2tycon(const TermP& t) {
 }
 
 TermP tyconLeaf(const TyconValue& c, BuildCtx& ctx) {
-    return mkNode(ctx, ID_TYCON, c.text, {tokenRegion(c.left, c.right)}, {}, {});
+    return makeNode(ctx, ID_TYCON, c.text, {tokenRegion(c.left, c.right)}, {}, {});
 }
 
 // The stand-in for an absent type-variable sequence, one column left of the
 // declared name.
 TermP emptyTypevarseq(Position from, Position to, BuildCtx& ctx) {
-    return mkNode(ctx, TYPEVARSEQ_EM, "", {{downPos(from), downPos(to)}}, {}, {});
+    return makeNode(ctx, TYPEVARSEQ_EM, "", {{downPos(from), downPos(to)}}, {}, {});
 }
 
 // ARG_A nodes of one argument.
@@ -61,20 +61,20 @@ TermP buildArg(const ArgValue& a, BuildCtx& ctx) {
         if (a.kind == ArgValue::TargVid) {
             name = buildVidLeaf(a.vid, gap(a.vidRight, a.colonLeft), ctx);
         } else {
-            name = mkNode(ctx, ID_VID, "op", {tokenRegion(a.opLeft, a.opRight)}, gap(a.opRight, a.colonLeft), {});
+            name = makeNode(ctx, ID_VID, "op", {tokenRegion(a.opLeft, a.opRight)}, gap(a.opRight, a.colonLeft), {});
         }
         TermP ty = buildTy(*a.ty, tyGap, ctx);
-        TermP em = mkNode(ctx, ARGS_EM, "", {}, {}, {});
-        return mkNode(ctx, ARG_A, "", {colon}, {}, {std::move(name), std::move(em), std::move(ty)});
+        TermP em = makeNode(ctx, ARGS_EM, "", {}, {}, {});
+        return makeNode(ctx, ARG_A, "", {colon}, {}, {std::move(name), std::move(em), std::move(ty)});
     }
     case ArgValue::ArgLargs: {
         TermP name = buildVidLeaf(a.vid, {}, ctx);
         const LargsValue& l = *a.largs;
         TermList items = buildArgList(l.items, ctx);
-        TermP list = mkNode(ctx, ARGS_LSEQ, "", sepRegions(l.lbLeft, l.lbRight, l.semis, l.rbLeft, l.rbRight),
+        TermP list = makeNode(ctx, ARGS_LSEQ, "", sepRegions(l.lbLeft, l.lbRight, l.semis, l.rbLeft, l.rbRight),
                             {}, std::move(items));
         TermP ty = buildTy(*a.ty, tyGap, ctx);
-        return mkNode(ctx, ARG_A, "", {colon}, {}, {std::move(name), std::move(list), std::move(ty)});
+        return makeNode(ctx, ARG_A, "", {colon}, {}, {std::move(name), std::move(list), std::move(ty)});
     }
     }
     throw Impossible("unknown argument form");
@@ -82,7 +82,7 @@ TermP buildArg(const ArgValue& a, BuildCtx& ctx) {
 
 TermP buildArgs(const ArgsValue& a, BuildCtx& ctx) {
     TermList items = buildArgList(a.items, ctx);
-    return mkNode(ctx, ARGS_PSEQ, "", sepRegions(a.lpLeft, a.lpRight, a.semis, a.rpLeft, a.rpRight), {},
+    return makeNode(ctx, ARGS_PSEQ, "", sepRegions(a.lpLeft, a.lpRight, a.semis, a.rpLeft, a.rpRight), {},
                   std::move(items));
 }
 
@@ -90,13 +90,12 @@ TermP buildOtypeseqs(const OtypeseqsValue& s, BuildCtx& ctx) {
     TermList items;
     items.reserve(s.items.size());
     for (const OtypeseqValue& o : s.items) {
-        TermP seq = buildTypeseq(*o.typeseq, ctx);
-        items.push_back(mkNode(ctx, o.named ? OTYPESEQ_NAM : OTYPESEQ_UNM, o.named ? o.name : "", {}, {},
+        if (!o.typeseq || o.typeseq->kind != TyBuilder::Typeseq) throw Impossible("not a type sequence");
+        TermP seq = buildTypeseq(*o.typeseq->typeseq, ctx);
+        items.push_back(makeNode(ctx, o.named ? OTYPESEQ_NAM : OTYPESEQ_UNM, o.named ? o.name : "", {}, {},
                                {std::move(seq)}));
     }
-    RegionList commas;
-    for (const SepPos& c : s.commas) commas.push_back(tokenRegion(c.left, c.right));
-    return mkNode(ctx, TYPESEQSET_SET, "", std::move(commas), {}, std::move(items));
+    return makeNode(ctx, TYPESEQSET_SET, "", s.commas, {}, std::move(items));
 }
 
 Region kwRegion(const DecBuilder& d) { return tokenRegion(d.kwLeft, d.kwRight); }
@@ -109,27 +108,27 @@ TermP buildConsOrParam(const DecBuilder& d, BuildCtx& ctx) {
     if (isTypeType(*ty)) {
         TermP em = emptyTypevarseq(d.vidLeft, d.vidRight, ctx);
         TermP name = vid2tycon(buildVidLeaf(d.vid, {}, ctx));
-        return mkNode(ctx, cons ? DEC_TYCON : DEC_TYPARAM, "",
+        return makeNode(ctx, cons ? DEC_TYCON : DEC_TYPARAM, "",
                       {kwRegion(d), sepRegion(d), tokenRegion(d.tyLeft, d.tyRight)}, {},
                       {std::move(em), std::move(name), std::move(ty)});
     }
     if (cons) {
         TermP name = buildVidLeaf(d.vid, gap(d.kwRight, d.vidLeft), ctx);
-        TermP em = mkNode(ctx, ARGS_EM, "", {}, {}, {});
-        return mkNode(ctx, DEC_CONS, "", {kwRegion(d), sepRegion(d)}, {},
+        TermP em = makeNode(ctx, ARGS_EM, "", {}, {}, {});
+        return makeNode(ctx, DEC_CONS, "", {kwRegion(d), sepRegion(d)}, {},
                       {std::move(name), std::move(em), std::move(ty)});
     }
-    TermP name = buildVidLeaf(d.vid, concat(gap(d.kwRight, d.vidLeft), gap(d.vidRight, d.sepLeft)), ctx);
-    return mkNode(ctx, DEC_PARAM, "", {kwRegion(d), sepRegion(d)}, {}, {std::move(name), std::move(ty)});
+    TermP name = buildVidLeaf(d.vid, joinRegions(gap(d.kwRight, d.vidLeft), gap(d.vidRight, d.sepLeft)), ctx);
+    return makeNode(ctx, DEC_PARAM, "", {kwRegion(d), sepRegion(d)}, {}, {std::move(name), std::move(ty)});
 }
 
 TermP buildOcons(const DecBuilder& d, BuildCtx& ctx) {
     TermP name = buildVidLeaf(d.vid, gap(d.kwRight, d.vidLeft), ctx);
-    TermP args = d.kind == DecBuilder::OconsArgs ? buildArgs(*d.args, ctx) : mkNode(ctx, ARGS_EM, "", {}, {}, {});
-    TermP ty = buildTy(*d.ty, concat(gap(d.sepRight, d.tyLeft), gap(d.tyRight, d.withLeft)), ctx);
+    TermP args = d.kind == DecBuilder::OconsArgs ? buildArgs(*d.args, ctx) : makeNode(ctx, ARGS_EM, "", {}, {}, {});
+    TermP ty = buildTy(*d.ty, joinRegions(gap(d.sepRight, d.tyLeft), gap(d.tyRight, d.withLeft)), ctx);
     TermP tvs = buildTypevarseq(*d.tvs, ctx);
-    TermP set = buildOtypeseqs(*d.otss, ctx);
-    return mkNode(ctx, DEC_OCONS, "",
+    TermP set = buildOtypeseqs(d.otss, ctx);
+    return makeNode(ctx, DEC_OCONS, "",
                   {kwRegion(d), sepRegion(d), tokenRegion(d.withLeft, d.withRight), tokenRegion(d.inLeft, d.inRight)},
                   {}, {std::move(name), std::move(args), std::move(ty), std::move(tvs), std::move(set)});
 }
@@ -147,7 +146,7 @@ TermP buildTyconDec(const DecBuilder& d, uint8_t kind, bool withVid, BuildCtx& c
     }
     children.push_back(buildTy(*d.ty, gap(d.sepRight, d.tyLeft), ctx));
     regions.push_back(sepRegion(d));
-    return mkNode(ctx, kind, "", std::move(regions), {}, std::move(children));
+    return makeNode(ctx, kind, "", std::move(regions), {}, std::move(children));
 }
 
 }  // namespace
@@ -157,7 +156,7 @@ TermP buildDec(const DecBuilder& d, BuildCtx& ctx) {
     case DecBuilder::Let:
     case DecBuilder::Letrec: {
         TermP bind = buildBind(*d.bind, ctx);
-        return mkNode(ctx, d.kind == DecBuilder::Let ? DEC_LET : DEC_LETR, "", {kwRegion(d)}, {}, {std::move(bind)});
+        return makeNode(ctx, d.kind == DecBuilder::Let ? DEC_LET : DEC_LETR, "", {kwRegion(d)}, {}, {std::move(bind)});
     }
     case DecBuilder::Cons:
     case DecBuilder::Param: return buildConsOrParam(d, ctx);
@@ -165,7 +164,7 @@ TermP buildDec(const DecBuilder& d, BuildCtx& ctx) {
         TermP name = buildVidLeaf(d.vid, gap(d.kwRight, d.vidLeft), ctx);
         TermP args = buildArgs(*d.args, ctx);
         TermP ty = buildTy(*d.ty, gap(d.sepRight, d.tyLeft), ctx);
-        return mkNode(ctx, DEC_CONS, "", {kwRegion(d), sepRegion(d)}, {},
+        return makeNode(ctx, DEC_CONS, "", {kwRegion(d), sepRegion(d)}, {},
                       {std::move(name), std::move(args), std::move(ty)});
     }
     case DecBuilder::OconsArgs:
@@ -179,14 +178,13 @@ TermP buildDec(const DecBuilder& d, BuildCtx& ctx) {
     case DecBuilder::ParamEt:
     case DecBuilder::ParamEtSeq: return buildTyconDec(d, DEC_ETPARAM, true, ctx);
     case DecBuilder::Msgs: {
-        TermList children;
-        if (d.tatoms) children = buildMsgsTatoms(*d.tatoms, ctx);
-        return mkNode(ctx, DEC_MSGS, "", {kwRegion(d)}, {}, std::move(children));
+        TermList children = buildTatoms(d.tatoms, ctx);
+        return makeNode(ctx, DEC_MSGS, "", {kwRegion(d)}, {}, std::move(children));
     }
     case DecBuilder::Typeof: {
-        RegionList ps = concat(gap(d.lparenRight, d.vidLeft), gap(d.vidRight, d.rparenLeft));
+        RegionList ps = joinRegions(gap(d.lparenRight, d.vidLeft), gap(d.vidRight, d.rparenLeft));
         TermP leaf = buildVidLeaf(d.vid, ps, ctx);
-        return mkNode(ctx, DEC_TYPEOF, "",
+        return makeNode(ctx, DEC_TYPEOF, "",
                       {kwRegion(d), tokenRegion(d.lparenLeft, d.lparenRight), tokenRegion(d.rparenLeft, d.rparenRight)},
                       {}, {std::move(leaf)});
     }
@@ -198,11 +196,11 @@ TermP buildDec(const DecBuilder& d, BuildCtx& ctx) {
         const bool left = d.kind == DecBuilder::Infix;
         if (left) env.addInfixOperator(d.precedence, leaf->value);
         else env.addInfixrOperator(d.precedence, leaf->value);
-        return mkNode(ctx, DEC_INFIX, left ? "L" : "R", {kwRegion(d)}, {}, {std::move(leaf)});
+        return makeNode(ctx, DEC_INFIX, left ? "L" : "R", {kwRegion(d)}, {}, {std::move(leaf)});
     }
     case DecBuilder::Import: {
-        TermList leaves = buildVids(*d.vids, ctx);
-        return mkNode(ctx, DEC_IMPORT, "", {kwRegion(d)}, {}, std::move(leaves));
+        TermList leaves = buildVids(d.vids, ctx);
+        return makeNode(ctx, DEC_IMPORT, "", {kwRegion(d)}, {}, std::move(leaves));
     }
     }
     throw Impossible("unknown declaration form");

@@ -13,7 +13,7 @@ TermP buildPat(const PatBuilder& p, const RegionList& parents, BuildCtx& ctx) {
         RegionList patGap = gap(p.innerRight, p.colonLeft);
         TermP inner = buildPat(*p.inner, patGap, ctx);
         TermP ty = buildTy(*p.ty, tyGap, ctx);
-        return mkNode(ctx, PAT_TYPED, "", {tokenRegion(p.colonLeft, p.colonRight)}, parents,
+        return makeNode(ctx, PAT_TYPED, "", {tokenRegion(p.colonLeft, p.colonRight)}, parents,
                       {std::move(inner), std::move(ty)});
     }
     }
@@ -22,20 +22,20 @@ TermP buildPat(const PatBuilder& p, const RegionList& parents, BuildCtx& ctx) {
 
 static TermP buildAtpatId(const VidValue& v, const RegionList& parents, BuildCtx& ctx) {
     TermP leaf = buildVidLeaf(v, {}, ctx);
-    return mkNode(ctx, ATPAT_ID, "", {}, parents, {std::move(leaf)});
+    return makeNode(ctx, ATPAT_ID, "", {}, parents, {std::move(leaf)});
 }
 
 TermP buildAtpat(const AtpatBuilder& a, const RegionList& parents, BuildCtx& ctx) {
     switch (a.kind) {
     case AtpatBuilder::Wild:
-        return mkNode(ctx, ATPAT_WILD, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
+        return makeNode(ctx, ATPAT_WILD, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
     case AtpatBuilder::Lwild:
-        return mkNode(ctx, ATPAT_LWILD, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
+        return makeNode(ctx, ATPAT_LWILD, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
     case AtpatBuilder::EmptyTuple:
-        return mkNode(ctx, ATPAT_TUPLE, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
+        return makeNode(ctx, ATPAT_TUPLE, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
     case AtpatBuilder::Scon: {
         TermP leaf = buildSconLeaf(a.scon, ctx);
-        return mkNode(ctx, ATPAT_SCON, "", {}, parents, {std::move(leaf)});
+        return makeNode(ctx, ATPAT_SCON, "", {}, parents, {std::move(leaf)});
     }
     case AtpatBuilder::List:
     case AtpatBuilder::Tuple: {
@@ -56,18 +56,18 @@ TermP buildAtpat(const AtpatBuilder& a, const RegionList& parents, BuildCtx& ctx
             if (!last) regions.push_back(onePos(a.seps[i].left));
         }
         regions.push_back(onePos(a.closeLeft));
-        return mkNode(ctx, tuple ? ATPAT_TUPLE : ATPAT_LIST, "", std::move(regions), parents,
+        return makeNode(ctx, tuple ? ATPAT_TUPLE : ATPAT_LIST, "", std::move(regions), parents,
                       std::move(elems));
     }
     case AtpatBuilder::Paren: {
-        RegionList ps = concat(gap(a.lparenRight, a.patLeft), gap(a.patRight, a.closeLeft));
+        RegionList ps = joinRegions(gap(a.lparenRight, a.patLeft), gap(a.patRight, a.closeLeft));
         TermP p = buildPat(*a.pat, ps, ctx);
-        return mkNode(ctx, ATPAT_PAREN, "", {onePos(a.openLeft), onePos(a.closeLeft)}, parents,
+        return makeNode(ctx, ATPAT_PAREN, "", {onePos(a.openLeft), onePos(a.closeLeft)}, parents,
                       {std::move(p)});
     }
     case AtpatBuilder::Struc: {
         TermP leaf = buildVidLeaf(a.vid, gap(a.colonRight, a.vidLeft), ctx);
-        return mkNode(ctx, ATPAT_STRUC, "",
+        return makeNode(ctx, ATPAT_STRUC, "",
                       {tokenRegion(a.structLeft, a.structRight), tokenRegion(a.colonLeft, a.colonRight)},
                       parents, {std::move(leaf)});
     }

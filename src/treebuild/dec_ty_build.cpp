@@ -22,12 +22,13 @@ static TermP buildTyProd(const ProdtysValue& p, const RegionList& parents, Build
     }
     const ProdLink& last = p.links[n - 2];
     factors.push_back(buildConty(*p.factors[n - 1], gap(last.starRight, last.restLeft), ctx));
-    return mkNode(ctx, TYPE_TUPLE, "", std::move(stars), parents, std::move(factors));
+    return makeNode(ctx, TYPE_TUPLE, "", std::move(stars), parents, std::move(factors));
 }
 
 TermP buildTy(const TyBuilder& b, const RegionList& parents, BuildCtx& ctx) {
     switch (b.kind) {
     case TyBuilder::Product: return buildTyProd(b.prod, parents, ctx);
+    case TyBuilder::Typeseq: throw Impossible("a type sequence is not a type");
     case TyBuilder::Arrow:
     case TyBuilder::Union: {
         RegionList leftGap = gap(b.leftRight, b.opLeft);
@@ -35,7 +36,7 @@ TermP buildTy(const TyBuilder& b, const RegionList& parents, BuildCtx& ctx) {
         TermP l = b.kind == TyBuilder::Arrow ? buildTyProd(b.prod, leftGap, ctx)
                                              : buildTy(*b.left, leftGap, ctx);
         TermP r = buildTy(*b.right, rightGap, ctx);
-        return mkNode(ctx, b.kind == TyBuilder::Arrow ? TYPE_ARROW : TYPE_DISJU, "",
+        return makeNode(ctx, b.kind == TyBuilder::Arrow ? TYPE_ARROW : TYPE_DISJU, "",
                       {tokenRegion(b.opLeft, b.opRight)}, parents, {std::move(l), std::move(r)});
     }
     }
@@ -43,45 +44,46 @@ TermP buildTy(const TyBuilder& b, const RegionList& parents, BuildCtx& ctx) {
 }
 
 static TermP tyconLeaf(const TyconValue& c, BuildCtx& ctx) {
-    return mkNode(ctx, ID_TYCON, c.text, {tokenRegion(c.left, c.right)}, {}, {});
+    return makeNode(ctx, ID_TYCON, c.text, {tokenRegion(c.left, c.right)}, {}, {});
 }
 
-static TermP typevarNode(const TvarValue& v, BuildCtx& ctx) {
-    TermP leaf = mkNode(ctx, ID_TYVAR, v.text, {tokenRegion(v.left, v.right)}, {}, {});
-    return mkNode(ctx, TYPEVAR_VAR, "", {}, {}, {std::move(leaf)});
+template <class Tvar>
+static TermP typevarNode(const Tvar& v, BuildCtx& ctx) {
+    TermP leaf = makeNode(ctx, ID_TYVAR, v.text, {tokenRegion(v.left, v.right)}, {}, {});
+    return makeNode(ctx, TYPEVAR_VAR, "", {}, {}, {std::move(leaf)});
 }
 
 static TermP buildConty(const ContyValue& c, const RegionList& parents, BuildCtx& ctx) {
     switch (c.kind) {
     case ContyValue::Tycon: {
         TermP id = tyconLeaf(c.tycon, ctx);
-        TermP em = mkNode(ctx, TYPESEQ_EM, "", {}, {}, {});
-        return mkNode(ctx, TYPE_TYCON, "", {}, parents, {std::move(id), std::move(em)});
+        TermP em = makeNode(ctx, TYPESEQ_EM, "", {}, {}, {});
+        return makeNode(ctx, TYPE_TYCON, "", {}, parents, {std::move(id), std::move(em)});
     }
     case ContyValue::Applied: {
         // The constructor's leaf is made before the sequence it follows.
         TermP id = tyconLeaf(c.tycon, ctx);
         TermP seq = buildTypeseq(*c.typeseq, ctx);
-        return mkNode(ctx, TYPE_TYCON, "", {tokenRegion(c.typeseqRight, c.tycon.left)}, parents,
+        return makeNode(ctx, TYPE_TYCON, "", {tokenRegion(c.typeseqRight, c.tycon.left)}, parents,
                       {std::move(id), std::move(seq)});
     }
     case ContyValue::Dep: {
-        RegionList idParents = concat(gap(c.lparenRight, c.ident.left), gap(c.ident.right, c.colonLeft));
+        RegionList idParents = joinRegions(gap(c.lparenRight, c.ident.left), gap(c.ident.right, c.colonLeft));
         TermP id = buildVidLeaf(c.ident, idParents, ctx);
-        RegionList innerParents = concat(gap(c.colonRight, c.innerLeft), gap(c.innerRight, c.rparenLeft));
+        RegionList innerParents = joinRegions(gap(c.colonRight, c.innerLeft), gap(c.innerRight, c.rparenLeft));
         TermP inner = buildConty(*c.conty, innerParents, ctx);
-        return mkNode(ctx, TYPE_DEP, "", {tokenRegion(c.colonLeft, c.colonRight)}, parents,
+        return makeNode(ctx, TYPE_DEP, "", {tokenRegion(c.colonLeft, c.colonRight)}, parents,
                       {std::move(id), std::move(inner)});
     }
     case ContyValue::Paren: {
-        RegionList innerParents = concat(gap(c.lparenRight, c.innerLeft), gap(c.innerRight, c.rparenLeft));
+        RegionList innerParents = joinRegions(gap(c.lparenRight, c.innerLeft), gap(c.innerRight, c.rparenLeft));
         TermP inner = buildTy(*c.ty, innerParents, ctx);
-        return mkNode(ctx, TYPE_PAREN, "", {onePos(c.lparenLeft), onePos(c.rparenLeft)}, parents,
+        return makeNode(ctx, TYPE_PAREN, "", {onePos(c.lparenLeft), onePos(c.rparenLeft)}, parents,
                       {std::move(inner)});
     }
     case ContyValue::Var: {
         TermP var = typevarNode(c.tvar, ctx);
-        return mkNode(ctx, TYPE_VAR, "", {}, parents, {std::move(var)});
+        return makeNode(ctx, TYPE_VAR, "", {}, parents, {std::move(var)});
     }
     }
     throw Impossible("unknown constructed type");
@@ -91,7 +93,7 @@ TermP buildTypeseq(const TypeseqValue& s, BuildCtx& ctx) {
     switch (s.kind) {
     case TypeseqValue::One: {
         TermP c = buildConty(*s.conty, {}, ctx);
-        return mkNode(ctx, TYPESEQ_ONE, "", {}, {}, {std::move(c)});
+        return makeNode(ctx, TYPESEQ_ONE, "", {}, {}, {std::move(c)});
     }
     case TypeseqValue::Seq: {
         const size_t n = s.tys.size();
@@ -104,7 +106,7 @@ TermP buildTypeseq(const TypeseqValue& s, BuildCtx& ctx) {
         }
         tys.push_back(buildTy(*s.tys[n - 1], gap(s.commas[n - 2].right, s.lastLeft), ctx));
         regions.push_back(onePos(s.rparenLeft));
-        return mkNode(ctx, TYPESEQ_SEQ, "", std::move(regions), {}, std::move(tys));
+        return makeNode(ctx, TYPESEQ_SEQ, "", std::move(regions), {}, std::move(tys));
     }
     }
     throw Impossible("unknown type sequence");
@@ -115,19 +117,16 @@ TermP buildTypevarseq(const TypevarseqValue& s, BuildCtx& ctx) {
     case TypevarseqValue::One: {
         if (s.vars.size() != 1) throw Impossible("malformed type-variable sequence");
         TermP v = typevarNode(s.vars[0], ctx);
-        return mkNode(ctx, TYPEVARSEQ_ONE, "", {}, {}, {std::move(v)});
+        return makeNode(ctx, TYPEVARSEQ_ONE, "", {}, {}, {std::move(v)});
     }
     case TypevarseqValue::Seq: {
-        if (s.vars.size() < 2 || s.commas.size() + 1 != s.vars.size())
-            throw Impossible("malformed type-variable sequence");
         TermList vars;
+        vars.reserve(s.vars.size());
+        for (const TypevarEntry& v : s.vars) vars.push_back(typevarNode(v, ctx));
         RegionList regions{onePos(s.lparenLeft)};
-        for (size_t i = 0; i < s.vars.size(); ++i) {
-            vars.push_back(typevarNode(s.vars[i], ctx));
-            if (i < s.commas.size()) regions.push_back(tokenRegion(s.commas[i].left, s.commas[i].right));
-        }
+        regions.insert(regions.end(), s.commas.begin(), s.commas.end());
         regions.push_back(onePos(s.rparenLeft));
-        return mkNode(ctx, TYPEVARSEQ_SEQ, "", std::move(regions), {}, std::move(vars));
+        return makeNode(ctx, TYPEVARSEQ_SEQ, "", std::move(regions), {}, std::move(vars));
     }
     }
     throw Impossible("unknown type-variable sequence");

@@ -230,7 +230,7 @@ BindB forceBind(const RuleThunk& t) {
 
 // ---- Declarations -------------------------------------------------------
 
-static OtypeseqsV forceTypeseqset(const RuleThunk& t) {
+static OtypeseqsValue forceTypeseqset(const RuleThunk& t) {
     // The braces keep no value of their own; look through one if kept.
     if (t.rule == 229) return forceOtypeseqs(t.child(2));
     return forceOtypeseqs(t);
@@ -266,7 +266,7 @@ DecB forceDec(const RuleThunk& t) {
         if (r == 65) {
             d->tyRight = t.right(5);
             d->withLeft = t.left(6); d->withRight = t.right(6);
-            d->tvs = forceTypevarseq(t.child(7));
+            d->tvs = std::make_shared<const TypevarseqValue>(forceTypevarseq(t.child(7)));
             d->inLeft = t.left(8); d->inRight = t.right(8);
             d->otss = forceTypeseqset(t.child(9));
         }
@@ -279,13 +279,13 @@ DecB forceDec(const RuleThunk& t) {
         d->ty = forceTy(t.child(4));
         d->tyLeft = t.left(4); d->tyRight = t.right(4);
         d->withLeft = t.left(5); d->withRight = t.right(5);
-        d->tvs = forceTypevarseq(t.child(6));
+        d->tvs = std::make_shared<const TypevarseqValue>(forceTypevarseq(t.child(6)));
         d->inLeft = t.left(7); d->inRight = t.right(7);
         d->otss = forceTypeseqset(t.child(8));
         break;
     case 67: case 71: case 75:
         d->kind = r == 67 ? DecBuilder::ConsTycon : r == 71 ? DecBuilder::ParamTycon : DecBuilder::TyfunSeq;
-        d->tvs = forceTypevarseq(t.child(2));
+        d->tvs = std::make_shared<const TypevarseqValue>(forceTypevarseq(t.child(2)));
         d->tycon = tyconAt(t, 3);
         d->sepLeft = t.left(4); d->sepRight = t.right(4);
         d->ty = forceTy(t.child(5));
@@ -303,7 +303,7 @@ DecB forceDec(const RuleThunk& t) {
         break;
     case 69: case 73:
         d->kind = r == 69 ? DecBuilder::ConsEqtyconSeq : DecBuilder::ParamEtSeq;
-        d->tvs = forceTypevarseq(t.child(2));
+        d->tvs = std::make_shared<const TypevarseqValue>(forceTypevarseq(t.child(2)));
         d->tycon = tyconAt(t, 3);
         d->commaLeft = t.left(4); d->commaRight = t.right(4);
         d->vid = vidAt(t, 5);
@@ -319,12 +319,10 @@ DecB forceDec(const RuleThunk& t) {
         d->ty = forceTy(t.child(4));
         d->tyLeft = t.left(4);
         break;
-    case 76: {
+    case 76:
         d->kind = DecBuilder::Msgs;
-        const RuleThunk& ta = t.child(2);
-        if (!isEmptyValue(ta, 44)) d->tatoms = forceTatoms(ta);
+        d->tatoms = forceTatoms(t.child(2));
         break;
-    }
     case 77:
         d->kind = DecBuilder::Typeof;
         d->lparenLeft = t.left(2); d->lparenRight = t.right(2);

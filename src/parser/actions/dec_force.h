@@ -35,6 +35,5 @@ TyconValue tyconAt(const RuleThunk& t, int pos);
 ContyV forceConty(const RuleThunk& t);
 ProdtysValue forceProdtys(const RuleThunk& t);
 ParamValue forceParam(const RuleThunk& t);
-TypevarseqV forceTypevarseq(const RuleThunk& t);
 
 }  // namespace qx

@@ -160,7 +160,7 @@ ContyV forceConty(const RuleThunk& t) {
     case 214: {
         auto c = std::make_shared<ContyValue>();
         c->kind = ContyValue::Applied;
-        c->typeseq = forceTypeseq(t.child(1));
+        c->typeseq = forceTypeseqValue(t.child(1));
         c->typeseqRight = t.right(1);
         c->tycon = tyconAt(t, 2);
         c->tycon.left = t.left(2);
@@ -191,7 +191,7 @@ ContyV forceConty(const RuleThunk& t) {
     }
 }
 
-std::shared_ptr<const TypeseqValue> forceTypeseq(const RuleThunk& t) {
+TypeseqV forceTypeseqValue(const RuleThunk& t) {
     auto s = std::make_shared<TypeseqValue>();
     switch (t.rule) {
     case 223:
@@ -223,24 +223,11 @@ std::shared_ptr<const TypeseqValue> forceTypeseq(const RuleThunk& t) {
     }
 }
 
-TypevarseqV forceTypevarseq(const RuleThunk& t) {
-    switch (t.rule) {
-    case 221: {
-        auto s = std::make_shared<TypevarseqValue>();
-        s->kind = TypevarseqValue::One;
-        s->vars.push_back(tvarAt(t, 1));
-        return s;
-    }
-    case 222: {
-        auto items = forceTypevarItems(t.child(2));
-        auto s = std::make_shared<TypevarseqValue>(*items);
-        s->kind = TypevarseqValue::Seq;
-        s->lparenLeft = t.left(1);
-        s->rparenLeft = t.left(3);
-        return s;
-    }
-    default: wrongRule("typevarseq", t);
-    }
+TyB forceTypeseq(const RuleThunk& t) {
+    auto b = std::make_shared<TyBuilder>();
+    b->kind = TyBuilder::Typeseq;
+    b->typeseq = forceTypeseqValue(t);
+    return b;
 }
 
 }  // namespace qx

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "parser/actions/atexp_values.h"
 #include "parser/actions/values.h"
 
 namespace qx {
@@ -47,13 +48,16 @@ struct ProdtysValue {
     std::vector<ProdLink> links;  // factors.size() - 1
 };
 
+// A type, or (kind Typeseq) a type sequence as the overloading type
+// sequences hold it.
 struct TyBuilder {
-    enum Kind : uint8_t { Product, Arrow, Union } kind = Product;
+    enum Kind : uint8_t { Product, Arrow, Union, Typeseq } kind = Product;
     ProdtysValue prod;      // Product; Arrow: the domain
     TyB left, right;        // Union operands; Arrow: right is the range
     Position leftRight;     // end of the left operand
     Position opLeft, opRight;  // the "->" or "+" token
     Position rightLeft;     // start of the right operand
+    TypeseqV typeseq;       // Typeseq
 };
 
 struct ContyValue {
@@ -79,31 +83,6 @@ struct TypeseqValue {
     Position lastLeft;             // Seq: start of the last type
     Position lparenLeft, rparenLeft;
 };
-
-// ---- Declaration-local lists --------------------------------------------
-struct TypevarseqValue {
-    enum Kind : uint8_t { One, Seq } kind = One;
-    std::vector<TvarValue> vars;   // One: exactly one
-    std::vector<SepPos> commas;    // Seq: vars.size() - 1
-    Position lparenLeft, rparenLeft;
-};
-using TypevarseqV = std::shared_ptr<const TypevarseqValue>;
-
-struct OtypeseqValue {
-    bool named = false;
-    std::string name;
-    TypeseqV typeseq;
-};
-struct OtypeseqsValue {
-    std::vector<OtypeseqValue> items;  // never empty
-    std::vector<SepPos> commas;        // items.size() - 1
-};
-using OtypeseqsV = std::shared_ptr<const OtypeseqsValue>;
-
-struct VidsValue {
-    std::vector<VidValue> vids;  // never empty
-};
-using VidsV = std::shared_ptr<const VidsValue>;
 
 // ---- Declaration arguments ----------------------------------------------
 struct LargsValue;
@@ -195,7 +174,6 @@ struct BindBuilder {
 };
 
 // ---- Declarations -------------------------------------------------------
-struct TatomsValue;  // atexp_values.h
 struct DecBuilder {
     enum Kind : uint8_t {
         Let, Letrec,
@@ -211,13 +189,13 @@ struct DecBuilder {
     TyB ty;
     Position tyLeft, tyRight;
     ArgsV args;
-    TypevarseqV tvs;
+    std::shared_ptr<const TypevarseqValue> tvs;  // null: none written
     TyconValue tycon;
     Position commaLeft, commaRight;
     Position withLeft, withRight, inLeft, inRight;
-    OtypeseqsV otss;
-    std::shared_ptr<const TatomsValue> tatoms;  // null: no typed atom
-    VidsV vids;
+    OtypeseqsValue otss;
+    TatomsValue tatoms;
+    VidsValue vids;
     Position lparenLeft, lparenRight, rparenLeft, rparenRight;  // typeof
     int32_t precedence = 0;
     ActionContext* cells = nullptr;
@@ -229,6 +207,7 @@ int32_t readPrecedence(const RuleThunk& prec);
 int32_t readPrecedenceText(const std::string& text);
 BpatValue forceBpat(const RuleThunk& t);
 TermP buildBpat(const BpatValue& b, const RegionList& parents, BuildCtx& ctx);
+TypeseqV forceTypeseqValue(const RuleThunk& t);
 TermP buildTypeseq(const TypeseqValue& s, BuildCtx& ctx);
 TermP buildTypevarseq(const TypevarseqValue& s, BuildCtx& ctx);
 TermP buildDec(const DecBuilder& d, BuildCtx& ctx);

@@ -67,22 +67,6 @@ struct DecsValue {
     std::optional<MainValue> main;
 };
 
-// A special constant (rules 91-96): its terminal, text as scanned, token.
-struct SconValue {
-    enum Kind : uint8_t { Num, Int, Real, Atom, String, Atoms } kind = Num;
-    std::string text;
-    Position left, right;
-};
-
-// Lists inside declarations. The records are the declaration family's
-// (dec_values.h), except the typed atoms (atexp_values.h); the walkers that
-// force them belong to the atomic-expression actions.
-struct TypeseqValue;
-struct TypevarseqValue;
-struct OtypeseqsValue;
-struct VidsValue;
-struct TatomsValue;
-
 // ---- First phase: force a deferred value (by its nonterminal) ----------
 // Expressions (exp, andorexp, infexp and what they contain).
 ExpB forceExp(const RuleThunk& t);
@@ -99,17 +83,6 @@ TyB forceTy(const RuleThunk& t);
 TyB forceTypeseq(const RuleThunk& t);
 VidValue forceVid(const RuleThunk& t);
 IdentValue forceIdent(const RuleThunk& t);
-// A type sequence (typeseq), for the overloading type sequences.
-std::shared_ptr<const TypeseqValue> forceTypeseq(const RuleThunk& t);
-// Atomic-expression walkers used by declarations: special constants
-// (scon), type-variable items (typevaritems: variables and commas only),
-// overloading type sequences (otypeseqs), import lists (vids) and the typed
-// atoms of a MSGS declaration (a non-empty tatoms).
-SconValue forceScon(const RuleThunk& t);
-std::shared_ptr<const TypevarseqValue> forceTypevarItems(const RuleThunk& t);
-std::shared_ptr<const OtypeseqsValue> forceOtypeseqs(const RuleThunk& t);
-std::shared_ptr<const VidsValue> forceVids(const RuleThunk& t);
-std::shared_ptr<const TatomsValue> forceTatoms(const RuleThunk& t);
 
 // ---- Second phase: build nodes ------------------------------------------
 // Builders applied to the `parents` regions handed down by their construct.
@@ -130,11 +103,5 @@ TermP buildPatInfix(const std::vector<ExpItem>& items, Position left, Position r
                     const RegionList& parents, BuildCtx& ctx);
 // The identifier leaf of a vid or ident.
 TermP buildVidLeaf(const VidValue& v, const RegionList& parents, BuildCtx& ctx);
-// The special-constant leaf (SCON_*) of expressions and patterns.
-TermP buildSconLeaf(const SconValue& s, BuildCtx& ctx);
-// The ID_VID leaves of an import list, empty parents, in source order.
-TermList buildVids(const VidsValue& v, BuildCtx& ctx);
-// The typed-atom nodes of a MSGS declaration, in source order.
-TermList buildMsgsTatoms(const TatomsValue& v, BuildCtx& ctx);
 
 }  // namespace qx
