@@ -55,7 +55,7 @@ static PatB forcePatInfix(const RuleThunk& t) {
     auto p = std::make_shared<PatBuilder>();
     p->kind = PatBuilder::Infix;
     const RuleThunk* items = &inf;
-    if (inf.rule == 266 || (!inf.captures.empty() && inf.captures[0].child && inf.rule < 238)) {
+    if (inf.rule == 266) {
         items = &inf.child(1);
         p->left = inf.left(1);
         p->right = inf.right(1);
