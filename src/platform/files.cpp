@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace qx {
 
@@ -43,6 +44,100 @@ std::optional<std::string> readTextFile(const std::string& name) {
     }
     if (::close(fd) != 0) return std::nullopt;
     return textModeTranslate(raw);
+}
+
+namespace {
+constexpr size_t kRawChunk = 1 << 16;
+}
+
+std::unique_ptr<TextFileInput> TextFileInput::open(const std::string& name) {
+    int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return nullptr;
+    }
+    return std::unique_ptr<TextFileInput>(new TextFileInput(fd));
+}
+
+TextFileInput::TextFileInput(int fd) : fd_(fd), raw_(new char[kRawChunk + 1]) {}
+
+TextFileInput::~TextFileInput() { close(); }
+
+bool TextFileInput::close() {
+    if (fd_ < 0) return true;
+    int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0;
+}
+
+// Refills the raw buffer, keeping an unconsumed byte (a CR waiting for its
+// successor) at the front.
+bool TextFileInput::fillRaw() {
+    if (rawEnd_ || fd_ < 0) return false;
+    size_t keep = rawLen_ - rawPos_;
+    if (keep > 0) std::memmove(raw_.get(), raw_.get() + rawPos_, keep);
+    rawPos_ = 0;
+    rawLen_ = keep;
+    for (;;) {
+        ssize_t n = ::read(fd_, raw_.get() + keep, kRawChunk - keep);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            throw InputReadFailure();
+        }
+        if (n == 0) {
+            rawEnd_ = true;
+            return false;
+        }
+        rawLen_ = keep + size_t(n);
+        return true;
+    }
+}
+
+size_t TextFileInput::read(char* out, size_t n) {
+    size_t produced = 0;
+    while (produced < n && !ended_) {
+        if (rawPos_ == rawLen_ && !fillRaw()) {
+            ended_ = true;
+            break;
+        }
+        char c = raw_[rawPos_];
+        if (c == '\x1a') {
+            ended_ = true;
+            break;
+        }
+        if (c == '\r') {
+            // A CR needs its successor to decide; fetch it if it is not here.
+            if (rawPos_ + 1 == rawLen_) fillRaw();
+            if (rawPos_ + 1 < rawLen_ && raw_[rawPos_ + 1] == '\n') {
+                ++rawPos_;  // the LF alone is delivered
+                continue;
+            }
+            out[produced++] = c;
+            ++rawPos_;
+            continue;
+        }
+        // Copy the run of ordinary bytes at once.
+        size_t avail = rawLen_ - rawPos_;
+        size_t room = n - produced;
+        size_t take = avail < room ? avail : room;
+        const char* src = raw_.get() + rawPos_;
+        size_t k = 0;
+        while (k < take && src[k] != '\r' && src[k] != '\x1a') ++k;
+        std::memcpy(out + produced, src, k);
+        produced += k;
+        rawPos_ += k;
+    }
+    return produced;
+}
+
+size_t StringInput::read(char* out, size_t n) {
+    size_t k = text_.size() - pos_;
+    if (k > n) k = n;
+    std::memcpy(out, text_.data() + pos_, k);
+    pos_ += k;
+    return k;
 }
 
 }  // namespace qx

@@ -1,8 +1,13 @@
 // File-system layer: reading input text the way the original console
 // program's C runtime did in text mode, and writing output files safely.
 #pragma once
+#include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "syntax/failures.h"
 
 namespace qx {
 
@@ -13,5 +18,57 @@ std::optional<std::string> readTextFile(const std::string& name);
 
 // The text-mode translation alone.
 std::string textModeTranslate(std::string_view raw);
+
+// A failed read while an input is being consumed (not an access failure).
+struct InputReadFailure : Failure {
+    const char* what() const noexcept override { return "input read failure"; }
+};
+
+// A sequential source of characters. read answers zero characters exactly
+// at the end of the input.
+class CharInput {
+public:
+    virtual ~CharInput() = default;
+    // Up to n characters into out; 0 means the input is exhausted.
+    // Raises InputReadFailure when the platform read fails.
+    virtual size_t read(char* out, size_t n) = 0;
+    // Releases the underlying resource; false when that fails. A second
+    // call does nothing and succeeds.
+    virtual bool close() { return true; }
+};
+
+// A file read through the text-mode translation, streamed: the translation
+// is carried across the platform reads, so a CR at the end of one read and
+// an LF at the start of the next still make one LF.
+class TextFileInput final : public CharInput {
+public:
+    // Opens name read-only; null when it cannot be opened, its status cannot
+    // be queried, or it is a directory.
+    static std::unique_ptr<TextFileInput> open(const std::string& name);
+    ~TextFileInput() override;
+    size_t read(char* out, size_t n) override;
+    bool close() override;
+
+private:
+    explicit TextFileInput(int fd);
+    bool fillRaw();  // false at the end of the raw file
+
+    int fd_;
+    bool rawEnd_ = false;   // the raw file is exhausted
+    bool ended_ = false;    // the translated input is over (end or Ctrl-Z)
+    std::unique_ptr<char[]> raw_;
+    size_t rawPos_ = 0, rawLen_ = 0;
+};
+
+// Characters held in memory, delivered unchanged.
+class StringInput final : public CharInput {
+public:
+    explicit StringInput(std::string text) : text_(std::move(text)) {}
+    size_t read(char* out, size_t n) override;
+
+private:
+    std::string text_;
+    size_t pos_ = 0;
+};
 
 }  // namespace qx

@@ -1,0 +1,43 @@
+#include "lexer/token_stream.h"
+
+#include "lexer/scanner.h"
+#include "syntax/failures.h"
+
+namespace qx {
+
+TokenCell::~TokenCell() {
+    if (!pair) return;
+    // Unlink the chain of cells that only we keep alive, one at a time.
+    TokenStream next = std::move(pair->rest);
+    while (next && next.use_count() == 1) {
+        TokenStream after;
+        if (next->pair) after = std::move(next->pair->rest);
+        next = std::move(after);
+    }
+}
+
+TokenPair get(const TokenStream& s) {
+    if (!s) throw Impossible("reading a token stream that does not exist");
+    TokenCell& cell = *s;
+    if (cell.pair) return *cell.pair;
+    if (!cell.scanner) throw Impossible("reading a token stream without a scanner");
+    Token t = cell.scanner->next();
+    auto rest = std::make_shared<TokenCell>();
+    rest->scanner = std::move(cell.scanner);
+    cell.pair.emplace(TokenPair{std::move(t), std::move(rest)});
+    return *cell.pair;
+}
+
+TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner) {
+    auto cell = std::make_shared<TokenCell>();
+    cell->scanner = std::move(scanner);
+    return cell;
+}
+
+TokenStream prependToken(Token t, TokenStream rest) {
+    auto cell = std::make_shared<TokenCell>();
+    cell->pair.emplace(TokenPair{std::move(t), std::move(rest)});
+    return cell;
+}
+
+}  // namespace qx
