@@ -8,6 +8,11 @@ namespace qx {
 TermP buildPat(const PatBuilder& p, const RegionList& parents, BuildCtx& ctx) {
     switch (p.kind) {
     case PatBuilder::Infix: return buildPatInfix(p.items, p.left, p.right, parents, ctx);
+    case PatBuilder::Bpat: {
+        // The binding pattern itself gets no parents here.
+        TermP b = buildBpat(*p.bpat, {}, ctx);
+        return makeNode(ctx, PAT_ATPAT, "", {}, parents, {std::move(b)});
+    }
     case PatBuilder::Typed: {
         RegionList tyGap = gap(p.colonRight, p.tyLeft);
         RegionList patGap = gap(p.innerRight, p.colonLeft);

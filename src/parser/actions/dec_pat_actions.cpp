@@ -72,7 +72,14 @@ static PatB forcePatInfix(const RuleThunk& t) {
 PatB forcePat(const RuleThunk& t) {
     switch (t.rule) {
     case 230: return forcePatInfix(t);
-    case 231: {
+    case 232: case 234: case 235: {
+        // A lambda argument: a binding pattern, kept as one.
+        auto p = std::make_shared<PatBuilder>();
+        p->kind = PatBuilder::Bpat;
+        p->bpat = std::make_shared<const BpatValue>(forceBpat(t.rule == 232 ? t.child(1) : t));
+        return p;
+    }
+    case 231: case 233: {
         auto p = std::make_shared<PatBuilder>();
         p->kind = PatBuilder::Typed;
         p->inner = forcePat(t.child(1));

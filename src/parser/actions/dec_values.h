@@ -128,8 +128,11 @@ struct AtpatBuilder {
     VidValue vid;
 };
 
+struct BpatValue;
+// A pattern: an item sequence, a typed pattern, or (lambda arguments) a
+// binding pattern.
 struct PatBuilder {
-    enum Kind : uint8_t { Infix, Typed } kind = Infix;
+    enum Kind : uint8_t { Infix, Typed, Bpat } kind = Infix;
     // Infix: the item sequence, its extent and the parse's shared cells.
     std::vector<ExpItem> items;
     Position left, right;
@@ -138,6 +141,8 @@ struct PatBuilder {
     PatB inner;
     TyB ty;
     Position innerRight, colonLeft, colonRight, tyLeft;
+    // Bpat
+    std::shared_ptr<const BpatValue> bpat;
 };
 
 // A binding pattern: a bare identifier or an atomic pattern.
