@@ -1,0 +1,119 @@
+#include "parser/lr_driver.h"
+
+#include "lexer/terminals.h"
+#include "parser/parse_failures.h"
+#include "parser/rule_actions.h"
+
+namespace qx {
+
+lr::LrAction actionLookup(int state, int terminal) {
+    if (unsigned(state) >= unsigned(lr::kStateCount)) throw lr::IndexFailure();
+    if (unsigned(terminal) >= unsigned(kTerminalCount)) return lr::rowLookup(state, terminal);
+    return lr::LrAction{lr::kDenseActions[state * kTerminalCount + terminal]};
+}
+
+int gotoLookup(int state, int nonterminal) {
+    if (unsigned(state) >= unsigned(lr::kStateCount)) throw lr::IndexFailure();
+    if (unsigned(nonterminal) >= unsigned(lr::kNonterminalCount)) throw lr::Goto();
+    int to = lr::kDenseGotos[state * lr::kNonterminalCount + nonterminal];
+    if (to < 0) throw lr::Goto();
+    return to;
+}
+
+StackP startStack(const TokenPair& first) {
+    return pushEntry(nullptr, 0, SemVal::voidValue(), first.token.left, first.token.left);
+}
+
+namespace {
+
+inline SemVal tokenValue(const Token& t) {
+    if (t.value && terminalHasValue(t.terminal)) return SemVal::terminalText(t.terminal, t.value);
+    return SemVal::voidValue();
+}
+
+inline void shift(ParseConfig& c, int state) {
+    const Token& t = c.pair.token;
+    c.stack = pushEntry(std::move(c.stack), state, tokenValue(t), t.left, t.right);
+    c.pair = get(c.pair.rest);
+}
+
+inline void reduce(ParseConfig& c, int rule, const LrEnv& env) {
+    Reduction red = ruleActions(rule, c.pair.token.left, c.stack, env.cells);
+    if (!red.rest) throw lr::ParseImpossible();
+    if (env.observer) env.observer->reduced(rule, red.value, red.left, red.right);
+    int to = gotoLookup(red.rest->state, red.nonterminal);
+    c.stack = pushEntry(std::move(red.rest), to, std::move(red.value), red.left, red.right);
+}
+
+}  // namespace
+
+CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
+    if (d < 0) throw lr::ParseInternal();
+    for (;;) {
+        if (d == 0) return {std::move(c), 0, std::nullopt};
+        if (!c.stack) throw lr::ParseImpossible();
+        lr::LrAction a = actionLookup(c.stack->state, c.pair.token.terminal);
+        switch (a.kind()) {
+        case lr::LrAction::Shift:
+            shift(c, a.arg());
+            c.window.push(Configuration{c.stack, c.pair});
+            --d;
+            break;
+        case lr::LrAction::Reduce:
+            reduce(c, a.arg(), env);
+            break;
+        case lr::LrAction::Error:
+        case lr::LrAction::Accept:
+            return {std::move(c), d, a};
+        }
+    }
+}
+
+Accepted steadyParse(ParseConfig c, const LrEnv& env) {
+    for (;;) {
+        if (!c.stack) throw lr::ParseImpossible();
+        lr::LrAction a = actionLookup(c.stack->state, c.pair.token.terminal);
+        switch (a.kind()) {
+        case lr::LrAction::Shift:
+            shift(c, a.arg());
+            c.window.push(Configuration{c.stack, c.pair});
+            c.window.dropOldest();
+            break;
+        case lr::LrAction::Reduce:
+            reduce(c, a.arg(), env);
+            break;
+        case lr::LrAction::Error: {
+            TokenPair offending = c.pair;
+            c = env.repair(offending, c.window, env);
+            break;
+        }
+        case lr::LrAction::Accept:
+            return Accepted{c.stack->value, c.stack->left, c.stack->right};
+        }
+    }
+}
+
+Accepted lrParse(const TokenPair& first, const LrEnv& env) {
+    ParseConfig c{first, startStack(first), Window{}};
+    c.window.push(Configuration{c.stack, first});
+    CountedResult res = countedParse(std::move(c), kWindowDistance, env);
+    for (;;) {
+        if (res.distanceLeft == 0) return steadyParse(std::move(res.config), env);
+        if (!res.action) throw lr::ParseInternal();
+        switch (res.action->kind()) {
+        case lr::LrAction::Error: {
+            TokenPair offending = res.config.pair;
+            ParseConfig repaired = env.repair(offending, res.config.window, env);
+            res = countedParse(std::move(repaired), res.distanceLeft, env);
+            break;
+        }
+        case lr::LrAction::Accept:
+            return steadyParse(std::move(res.config), env);
+        case lr::LrAction::Shift:
+        case lr::LrAction::Reduce:
+            throw lr::ParseInternal();
+        }
+    }
+}
+
+}  // namespace qx

@@ -1,0 +1,87 @@
+// The table-driven LR driver of specification files. It keeps a window of
+// the configurations at which each of the last tokens became the lookahead,
+// so that the syntax-error repair can go back a few tokens and re-parse from
+// there (trial parses are free of side effects: reductions only package).
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "parser/action_context.h"
+#include "parser/lr_tables.h"
+#include "parser/parse_stack.h"
+
+namespace qx {
+
+// The error callback of one input: message text and the reported extent.
+using SyntaxErrorCallback = std::function<void(const std::string& text, Position left, Position right)>;
+
+// Sees every reduction the driver makes (tests and tools; null in production).
+struct ReductionObserver {
+    virtual ~ReductionObserver() = default;
+    virtual void reduced(int rule, const SemVal& value, Position left, Position right) = 0;
+};
+
+struct LrEnv;
+struct ParseConfig;
+using RepairFn = ParseConfig (*)(const TokenPair& offending, const Window& window, const LrEnv& env);
+
+// The syntax-error repair: given the offending pair and the window, returns
+// the configuration to go on from, or raises lr::ParseError. Trial parses must
+// run countedParse with an environment whose observer is null.
+ParseConfig repairSyntaxError(const TokenPair& offending, const Window& window, const LrEnv& env);
+
+// What the driver passes along unread: the cells handed to every reduction,
+// the input's error callback, an optional observer, and the repair that every
+// ERROR goes to.
+struct LrEnv {
+    ActionContext* cells = nullptr;
+    const SyntaxErrorCallback* onError = nullptr;
+    ReductionObserver* observer = nullptr;
+    RepairFn repair = &repairSyntaxError;
+};
+
+// Number of tokens shifted in the counted phase; the steady window then holds
+// this many configurations plus the current one.
+constexpr int kWindowDistance = 15;
+constexpr int kWindowLength = kWindowDistance + 1;
+
+// Current configuration of a parse: lookahead pair, stack, window.
+struct ParseConfig {
+    TokenPair pair;
+    StackP stack;
+    Window window;
+};
+
+struct CountedResult {
+    ParseConfig config;
+    int distanceLeft;
+    std::optional<lr::LrAction> action;  // ERROR or ACCEPT; absent when the distance ran out
+};
+
+// The value triple of the accepted file (its semval is the `file` value).
+struct Accepted {
+    SemVal value;
+    Position left;
+    Position right;
+};
+
+lr::LrAction actionLookup(int state, int terminal);
+int gotoLookup(int state, int nonterminal);
+
+// The start stack: one entry (state 0, VOID, p, p), p the first token's left.
+StackP startStack(const TokenPair& first);
+
+// Parses until `distance` tokens have been shifted, or until ERROR or ACCEPT
+// is met (nothing consumed for that lookahead). Each shift appends one
+// configuration to the window.
+CountedResult countedParse(ParseConfig config, int distance, const LrEnv& env);
+
+// Parses to acceptance with a window of fixed length; every ERROR goes to the
+// repair.
+Accepted steadyParse(ParseConfig config, const LrEnv& env);
+
+// The parse of one input from its first token pair.
+Accepted lrParse(const TokenPair& first, const LrEnv& env);
+
+}  // namespace qx

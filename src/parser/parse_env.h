@@ -1,0 +1,29 @@
+// What every parse of specification files shares: the cells that deferred
+// rule values refer to, the node counters, and the current input's list of
+// syntax errors. Built once per run and handed to every parseSpecFiles call.
+#pragma once
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "parser/action_context.h"
+#include "syntax/region.h"
+#include "syntax/term.h"
+
+namespace qx {
+
+// One lexical or syntax error of an input; the message already begins with
+// the input's name and the extent.
+struct SyntaxError {
+    RegionList regions;
+    std::string message;
+};
+
+struct ParseEnvironment {
+    ActionContext& cells;        // currentFileName, fixityScopes, infixErrorCell
+    TermCounters& counters;      // labelCounter (not touched here), binderCounter
+    std::ostream& out;           // console stream of the parse's failure lines
+    std::vector<SyntaxError> syntaxErrors;  // the current input's, oldest first
+};
+
+}  // namespace qx

@@ -1,0 +1,24 @@
+// parseSpecFiles: the inputs of one call parsed one at a time, each from a
+// clean per-input state, then merged into one program tree.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "parser/input.h"
+#include "parser/lr_driver.h"
+#include "parser/parse_env.h"
+#include "syntax/term.h"
+
+namespace qx {
+
+TermP parseSpecFiles(const std::vector<std::string>& names, ParseEnvironment& env);
+
+// The same loop over an explicit way of opening the inputs.
+TermP parseSpecFilesWith(const std::vector<std::string>& names, ParseEnvironment& env, const InputOpener& open);
+
+// The error callback of one input: appends one syntax error to the
+// environment's list, with the message "NAME:L.C-L.C: TEXT", and sets the
+// input's error flag.
+SyntaxErrorCallback makeRecordSyntaxError(ParseEnvironment& env, bool& errorFlag, std::string inputName);
+
+}  // namespace qx

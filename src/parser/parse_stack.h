@@ -1,0 +1,80 @@
+// The driver's persistent parse stack and its window of recent
+// configurations. Stacks are immutable singly linked lists that share their
+// tails, so a configuration (stack, token pair) is an O(1) snapshot.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "lexer/token_stream.h"
+#include "parser/semval.h"
+#include "syntax/region.h"
+
+namespace qx {
+
+struct StackNode;
+using StackP = std::shared_ptr<const StackNode>;
+
+struct StackNode {
+    int16_t state;
+    SemVal value;
+    Position left;
+    Position right;
+    StackP below;
+
+    StackNode(int s, SemVal v, Position l, Position r, StackP b)
+        : state(int16_t(s)), value(std::move(v)), left(l), right(r), below(std::move(b)) {}
+    StackNode(const StackNode&) = delete;
+    StackNode& operator=(const StackNode&) = delete;
+    // Long stacks (three entries per top-level declaration) are released
+    // without recursion.
+    ~StackNode();
+};
+
+inline StackP pushEntry(StackP below, int state, SemVal v, Position l, Position r) {
+    return std::make_shared<const StackNode>(state, std::move(v), l, r, std::move(below));
+}
+
+// The configuration at which a token became the lookahead: the stack right
+// after the shift that made it the lookahead, and its token pair.
+struct Configuration {
+    StackP stack;
+    TokenPair pair;
+};
+
+// First-in first-out queue of configurations, oldest first. A ring buffer:
+// appending and dropping the oldest take constant time and, once the buffer
+// has grown to the window's length, allocate nothing.
+class Window {
+public:
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    // i = 0 is the oldest entry, size() - 1 the newest.
+    const Configuration& at(size_t i) const { return buf_[(head_ + i) & (buf_.size() - 1)]; }
+    const Configuration& newest() const { return at(size_ - 1); }
+
+    void push(Configuration c) {
+        if (size_ == buf_.size()) grow();
+        buf_[(head_ + size_) & (buf_.size() - 1)] = std::move(c);
+        ++size_;
+    }
+    void dropOldest() {
+        if (size_ == 0) return;
+        buf_[head_] = Configuration{};
+        head_ = (head_ + 1) & (buf_.size() - 1);
+        --size_;
+    }
+
+private:
+    void grow() {
+        std::vector<Configuration> nb(buf_.empty() ? 32 : buf_.size() * 2);
+        for (size_t i = 0; i < size_; ++i) nb[i] = std::move(buf_[(head_ + i) & (buf_.size() - 1)]);
+        buf_ = std::move(nb);
+        head_ = 0;
+    }
+    std::vector<Configuration> buf_;  // capacity a power of two
+    size_t head_ = 0;
+    size_t size_ = 0;
+};
+
+}  // namespace qx

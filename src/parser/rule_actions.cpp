@@ -1,0 +1,103 @@
+#include "parser/rule_actions.h"
+
+#include <array>
+
+#include "parser/lr_tables.h"
+#include "parser/parse_failures.h"
+
+namespace qx {
+
+namespace {
+
+struct EmptyValues {
+    std::array<ThunkP, lr::kRuleCount> values;
+    EmptyValues() {
+        for (int r = 0; r < lr::kRuleCount; ++r)
+            if (lr::kRules[r].shape == lr::kShapeEmpty) {
+                auto t = std::make_shared<RuleThunk>();
+                t->rule = int16_t(r);
+                values[size_t(r)] = std::move(t);
+            }
+    }
+};
+
+const EmptyValues& emptyValues() {
+    static const EmptyValues v;
+    return v;
+}
+
+// Longest right-hand side of the grammar is 10 symbols.
+constexpr int kMaxRhs = 16;
+
+}  // namespace
+
+const ThunkP& emptyRuleValue(int rule) {
+    static const ThunkP none;
+    if (rule < 0 || rule >= lr::kRuleCount) return none;
+    return emptyValues().values[size_t(rule)];
+}
+
+Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, ActionContext* cells) {
+    if (rule < 0 || rule >= lr::kRuleCount) throw MlyAction();
+    const lr::RuleInfo& ri = lr::kRules[rule];
+    const int n = ri.length;
+    if (n > kMaxRhs) throw MlyAction();
+
+    const StackNode* nodes[kMaxRhs];
+    const StackNode* p = stack.get();
+    for (int i = n - 1; i >= 0; --i) {
+        if (!p) throw MlyAction();
+        nodes[i] = p;
+        p = p->below.get();
+    }
+    for (int i = 0; i < n; ++i)
+        if (ri.rhsTags[i] != lr::kNoCheck && nodes[i]->value.tag != ri.rhsTags[i]) throw MlyAction();
+
+    Reduction red;
+    red.nonterminal = ri.lhs;
+    red.rest = n == 0 ? stack : nodes[0]->below;
+    if (n == 0) {
+        red.left = red.right = lookaheadLeft;
+    } else {
+        red.left = nodes[0]->left;
+        red.right = nodes[n - 1]->right;
+    }
+
+    switch (lr::RuleShape(ri.shape)) {
+    case lr::kShapeEmpty:
+        red.value = SemVal::nonterminal(ri.lhs, emptyRuleValue(rule));
+        break;
+    case lr::kShapePass:
+        red.value = SemVal::nonterminal(ri.lhs, nodes[ri.passPos - 1]->value.thunk);
+        break;
+    case lr::kShapeOwn: {
+        auto t = std::make_shared<RuleThunk>();
+        t->rule = int16_t(rule);
+        t->captures.resize(ri.lastCaptured);
+        for (int i = 0; i < ri.lastCaptured; ++i) {
+            const uint8_t mask = ri.masks[i];
+            if (!mask) continue;
+            Capture& c = t->captures[size_t(i)];
+            const StackNode& e = *nodes[i];
+            c.mask = mask;
+            if (mask & Capture::Value) {
+                if (e.value.tag >= SemVal::kTerminalBase) {
+                    if (!e.value.text) throw MlyAction();
+                    c.text = *e.value.text;
+                } else {
+                    if (!e.value.thunk) throw MlyAction();
+                    c.child = e.value.thunk;
+                }
+            }
+            if (mask & Capture::Left) c.left = e.left;
+            if (mask & Capture::Right) c.right = e.right;
+        }
+        if (ri.cells) t->cells = cells;
+        red.value = SemVal::nonterminal(ri.lhs, std::move(t));
+        break;
+    }
+    }
+    return red;
+}
+
+}  // namespace qx

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "parser/merge.h"
+#include "parser/parse_failures.h"
+#include "parser/parse_files.h"
+#include "syntax/failures.h"
+#include "token_text.h"
+
+using namespace qx;
+
+namespace {
+
+struct Fixture {
+    ActionContext cells;
+    TermCounters counters;
+    std::ostringstream out;
+    ParseEnvironment env{cells, counters, out, {}};
+};
+
+TermP prog(int label, TermList kids) { return mk_term(PROG_P, label, "", {}, {}, std::move(kids)); }
+TermP file(int label) { return mk_term(FILE_F, label, "f", {}, {}, {}); }
+
+}  // namespace
+
+TEST(ParseSpecFiles, NoInputsGiveAnEmptyProgram) {
+    Fixture f;
+    int opened = 0;
+    TermP t = parseSpecFilesWith({}, f.env, [&](const std::string&, ParseEnvironment&) {
+        ++opened;
+        return SpecInput{};
+    });
+    EXPECT_EQ(opened, 0);
+    EXPECT_EQ(t->kind, PROG_P);
+    EXPECT_EQ(t->label, 1);
+    EXPECT_TRUE(t->children.empty());
+}
+
+TEST(ParseSpecFiles, EachInputStartsFromCleanCells) {
+    Fixture f;
+    f.cells.infixErrorCell = InfixError{"old", {}};
+    f.counters.binder.reset(7);
+    f.env.syntaxErrors.push_back({{}, "old"});
+    std::vector<std::string> opened;
+    auto open = [&](const std::string& name, ParseEnvironment&) {
+        opened.push_back(name);
+        return SpecInput{qx::testing::streamOf("main fn"), nullptr, nullptr};
+    };
+    // Without the repair, a syntax error ends the input's parse.
+    EXPECT_THROW(parseSpecFilesWith({"A.q", "B.q"}, f.env, open), lr::ParseError);
+    EXPECT_EQ(opened, std::vector<std::string>{"A.q"});
+    EXPECT_EQ(f.cells.currentFileName, "A.q");
+    EXPECT_FALSE(f.cells.infixErrorCell.has_value());
+    EXPECT_EQ(f.counters.binder.peek(), 1);
+    EXPECT_TRUE(f.env.syntaxErrors.empty());
+}
+
+TEST(ParseSpecFiles, RecordSyntaxError) {
+    Fixture f;
+    bool flag = false;
+    SyntaxErrorCallback cb = makeRecordSyntaxError(f.env, flag, "dir/x.q");
+    cb("syntax error: inserting  SEMICOLON", {3, 14}, {12, 2});
+    ASSERT_EQ(f.env.syntaxErrors.size(), 1u);
+    EXPECT_EQ(f.env.syntaxErrors[0].message, "dir/x.q:3.14-12.2: syntax error: inserting  SEMICOLON");
+    EXPECT_EQ(f.env.syntaxErrors[0].regions, (RegionList{Region{{3, 14}, {12, 2}}}));
+    EXPECT_TRUE(flag);
+}
+
+TEST(Merge, JoinsTreesFromTheEnd) {
+    Counter labels(20);
+    TermP a = prog(1, {file(2)}), b = prog(3, {file(4)}), c = prog(5, {file(6)});
+    EXPECT_EQ(merge({a}, labels), a);
+    EXPECT_EQ(labels.peek(), 20);
+    TermP m = merge({a, b, c}, labels);
+    EXPECT_EQ(m->label, 21);  // b and c joined first, with label 20
+    ASSERT_EQ(m->children.size(), 3u);
+    EXPECT_EQ(m->children[0]->label, 2);
+    EXPECT_EQ(m->children[2]->label, 6);
+    TermP empty = merge({a, prog(7, {}), c}, labels);
+    EXPECT_EQ(empty->children.size(), 2u);
+    EXPECT_THROW(merge({a, file(9)}, labels), Impossible);
+    EXPECT_EQ(merge({}, labels)->kind, PROG_P);
+}

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include "lexer/terminals.h"
+#include "parser/parse_failures.h"
+#include "parser/rule_actions.h"
+
+using namespace qx;
+
+namespace {
+
+ThunkP thunkOf(int rule) {
+    auto t = std::make_shared<RuleThunk>();
+    t->rule = int16_t(rule);
+    return t;
+}
+
+StackP push(StackP s, SemVal v, Position l, Position r) { return pushEntry(std::move(s), 1, std::move(v), l, r); }
+
+}  // namespace
+
+TEST(RuleActions, CapturesExactlyWhatTheRuleKeeps) {
+    // spec = SPEC vid SEMICOLON SEMICOLON keeps the first SEMICOLON's left
+    // position only, but its entry spans to the second one.
+    StackP bottom = pushEntry(nullptr, 0, SemVal::voidValue(), {1, 1}, {1, 1});
+    ThunkP vid = thunkOf(99);
+    StackP s = push(bottom, SemVal::voidValue(), {1, 1}, {1, 13});
+    s = push(s, SemVal::nonterminal(17, vid), {1, 15}, {1, 16});
+    s = push(s, SemVal::voidValue(), {1, 18}, {1, 18});
+    s = push(s, SemVal::voidValue(), {1, 20}, {1, 20});
+    ActionContext cells;
+    Reduction r = ruleActions(3, {2, 1}, s, &cells);
+    EXPECT_EQ(r.nonterminal, 2);
+    EXPECT_EQ(r.rest, bottom);
+    EXPECT_EQ(r.left, (Position{1, 1}));
+    EXPECT_EQ(r.right, (Position{1, 20}));
+    ASSERT_EQ(r.value.tag, 2);
+    const RuleThunk& t = *r.value.thunk;
+    EXPECT_EQ(t.rule, 3);
+    EXPECT_EQ(t.cells, nullptr);
+    EXPECT_EQ(t.left(1), (Position{1, 1}));
+    EXPECT_EQ(t.right(1), (Position{1, 13}));
+    EXPECT_EQ(t.childPtr(2), vid);  // shared, not copied
+    EXPECT_EQ(t.right(2), (Position{1, 16}));
+    EXPECT_EQ(t.left(3), (Position{1, 18}));
+    EXPECT_THROW(t.right(3), Impossible);
+    EXPECT_THROW(t.left(4), Impossible);
+
+    // ident = ID keeps the text; infexp = expitems refers to two cells.
+    StackP id = push(bottom, SemVal::terminalText(T::ID, std::make_shared<const std::string>("abc")), {3, 4}, {3, 6});
+    Reduction ident = ruleActions(101, {9, 9}, id, &cells);
+    EXPECT_EQ(ident.value.thunk->text(1), "abc");
+    EXPECT_EQ(ident.value.thunk->left(1), (Position{3, 4}));
+    StackP items = push(bottom, SemVal::nonterminal(51, thunkOf(149)), {1, 2}, {1, 3});
+    EXPECT_EQ(ruleActions(181, {1, 4}, items, &cells).value.thunk->cells, &cells);
+}
+
+TEST(RuleActions, EmptyAndPassedOnValues) {
+    StackP bottom = pushEntry(nullptr, 0, SemVal::voidValue(), {1, 1}, {1, 1});
+    Reduction a = ruleActions(118, {4, 7}, bottom, nullptr);
+    Reduction b = ruleActions(118, {5, 2}, bottom, nullptr);
+    EXPECT_EQ(a.value.thunk, b.value.thunk);  // one shared constant
+    EXPECT_EQ(a.value.thunk, emptyRuleValue(118));
+    EXPECT_TRUE(a.value.thunk->isEmptyRule());
+    EXPECT_EQ(a.left, (Position{4, 7}));
+    EXPECT_EQ(a.right, (Position{4, 7}));
+    EXPECT_EQ(a.rest, bottom);
+    for (int r : {1, 7, 17, 22, 42, 44, 60, 118, 124, 277}) EXPECT_NE(emptyRuleValue(r), nullptr) << r;
+    EXPECT_EQ(emptyRuleValue(3), nullptr);
+
+    // specopt = spec hands on the header's own value.
+    ThunkP spec = thunkOf(4);
+    StackP s = push(bottom, SemVal::nonterminal(2, spec), {1, 1}, {1, 9});
+    Reduction p = ruleActions(2, {2, 1}, s, nullptr);
+    EXPECT_EQ(p.value.tag, 46);
+    EXPECT_EQ(p.value.thunk, spec);
+}
+
+TEST(RuleActions, EntriesThatDoNotFitTheRule) {
+    StackP bottom = pushEntry(nullptr, 0, SemVal::voidValue(), {1, 1}, {1, 1});
+    StackP wrong = push(bottom, SemVal::nonterminal(19, thunkOf(110)), {1, 1}, {1, 1});
+    StackP voidId = push(bottom, SemVal::voidValue(), {1, 1}, {1, 1});
+    EXPECT_THROW(ruleActions(281, {1, 1}, bottom, nullptr), MlyAction);
+    EXPECT_THROW(ruleActions(-1, {1, 1}, bottom, nullptr), MlyAction);
+    EXPECT_THROW(ruleActions(3, {1, 1}, wrong, nullptr), MlyAction);    // stack too short
+    EXPECT_THROW(ruleActions(99, {1, 1}, wrong, nullptr), MlyAction);   // opvid where ident is due
+    EXPECT_THROW(ruleActions(101, {1, 1}, voidId, nullptr), MlyAction); // ID without its text
+    EXPECT_NO_THROW(ruleActions(100, {1, 1}, wrong, nullptr));
+}
