@@ -7,23 +7,18 @@
 #include <vector>
 
 #include "parser/action_context.h"
+#include "parser/syntax_error.h"
 #include "syntax/region.h"
 #include "syntax/term.h"
 
 namespace qx {
-
-// One lexical or syntax error of an input; the message already begins with
-// the input's name and the extent.
-struct SyntaxError {
-    RegionList regions;
-    std::string message;
-};
 
 struct ParseEnvironment {
     ActionContext& cells;        // currentFileName, fixityScopes, infixErrorCell
     TermCounters& counters;      // labelCounter (not touched here), binderCounter
     std::ostream& out;           // console stream of the parse's failure lines
     std::vector<SyntaxError> syntaxErrors;  // the current input's, oldest first
+    bool syntaxErrorSeen = false;           // set by every recorded syntax error
 };
 
 }  // namespace qx

@@ -1,9 +1,14 @@
 #include "parser/parse_files.h"
 
+#include <ostream>
+
+#include "lexer/scanner.h"
 #include "parser/accept.h"
 #include "parser/failure_report.h"
 #include "parser/merge.h"
+#include "parser/parse_error.h"
 #include "parser/parse_failures.h"
+#include "parser/unparsed_tree.h"
 #include "treebuild/build_ctx.h"
 
 namespace qx {
@@ -12,45 +17,77 @@ namespace {
 
 constexpr int kFileNonterminal = 1;
 
-void appendPos(std::string& s, Position p) {
-    s += std::to_string(p.line);
-    s += '.';
-    s += std::to_string(p.column);
+// Where the input's lines end, as far as its scan got. An input without a
+// scanner (tests) has no text.
+struct InputLines {
+    NewlineMap none;
+    const ScannerState* scanner;
+    LineEnds ends() const {
+        if (!scanner) return LineEnds{none, Position{1, 1}};
+        return LineEnds{scanner->newlineMap(), scanner->lastLineEnd()};
+    }
+};
+
+// The tree of an accepted input. A file with recorded syntax errors is still
+// built (its labels are spent) and then stands as the tree of those errors;
+// should its build fail, the syntax errors still stand for it rather than
+// the follow-on failure.
+TermP acceptedTree(const RuleThunk& fileValue, const std::string& name, ParseEnvironment& env, const LineEnds& ends,
+                   FixityRollback& rollback) {
+    BuildCtx build{env.counters, env.cells};
+    TermP built;
+    try {
+        built = acceptFile(fileValue, build);
+    } catch (...) {
+        if (!env.syntaxErrorSeen) throw;
+    }
+    if (env.syntaxErrorSeen) {
+        rollback.restore();
+        return unparsedFileTree(env.syntaxErrors, ends, name, env.counters.label);
+    }
+    if (env.cells.infixErrorCell) {
+        InfixError e = *env.cells.infixErrorCell;
+        throw ParseError(std::move(e.message), std::move(e.regions));
+    }
+    rollback.keep();
+    return built;
 }
 
 // Parses one opened input to its tree; every failure of the scan, the parse
 // and the tree building goes to the per-input failure report.
 TermP parseInput(const std::string& name, const SpecInput& input, ParseEnvironment& env) {
-    bool errorFlag = false;
     env.cells.currentFileName = name;
     env.cells.infixErrorCell.reset();
     env.counters.binder.reset(1);
     env.syntaxErrors.clear();
-    const SyntaxErrorCallback onError = makeRecordSyntaxError(env, errorFlag, name);
+    env.syntaxErrorSeen = false;
+    const SyntaxErrorCallback onError = makeRecordSyntaxError(env, name);
+    InputLines lines{{}, input.scanner.get()};
+    // An input replaced by its error tree leaves the fixity scopes as they
+    // were before it.
+    FixityRollback rollback(env.cells);
     try {
         TokenPair first = get(input.first);
         Accepted accepted = lrParse(first, LrEnv{&env.cells, &onError, nullptr});
         if (accepted.value.tag != kFileNonterminal || !accepted.value.thunk) throw lr::ParseInternal();
-        BuildCtx build{env.counters, env.cells};
-        return acceptFile(*accepted.value.thunk, build);
+        return acceptedTree(*accepted.value.thunk, name, env, lines.ends(), rollback);
     } catch (...) {
-        return reportParseFailure(std::current_exception(), name, env);
+        rollback.restore();
+        return reportParseFailure(std::current_exception(), name, env, lines.ends());
     }
 }
 
 }  // namespace
 
-SyntaxErrorCallback makeRecordSyntaxError(ParseEnvironment& env, bool& errorFlag, std::string inputName) {
-    return [&env, &errorFlag, name = std::move(inputName)](const std::string& text, Position l, Position r) {
-        std::string m = name;
-        m += ':';
-        appendPos(m, l);
-        m += '-';
-        appendPos(m, r);
-        m += ": ";
-        m += text;
-        env.syntaxErrors.push_back(SyntaxError{RegionList{Region{l, r}}, std::move(m)});
-        errorFlag = true;
+void recordSyntaxError(ParseEnvironment& env, const std::string& inputName, const std::string& text, Position left,
+                       Position right) {
+    env.syntaxErrors.push_back(makeSyntaxError(inputName, text, left, right));
+    env.syntaxErrorSeen = true;
+}
+
+SyntaxErrorCallback makeRecordSyntaxError(ParseEnvironment& env, std::string inputName) {
+    return [&env, name = std::move(inputName)](const std::string& text, Position l, Position r) {
+        recordSyntaxError(env, name, text, l, r);
     };
 }
 

@@ -16,9 +16,12 @@ TermP parseSpecFiles(const std::vector<std::string>& names, ParseEnvironment& en
 // The same loop over an explicit way of opening the inputs.
 TermP parseSpecFilesWith(const std::vector<std::string>& names, ParseEnvironment& env, const InputOpener& open);
 
-// The error callback of one input: appends one syntax error to the
-// environment's list, with the message "NAME:L.C-L.C: TEXT", and sets the
-// input's error flag.
-SyntaxErrorCallback makeRecordSyntaxError(ParseEnvironment& env, bool& errorFlag, std::string inputName);
+// Appends one syntax error of the input `inputName` to env.syntaxErrors, with
+// the message "NAME:L.C-L.C: TEXT", and sets env.syntaxErrorSeen.
+void recordSyntaxError(ParseEnvironment& env, const std::string& inputName, const std::string& text, Position left,
+                       Position right);
+
+// The error callback of one input, bound to its name.
+SyntaxErrorCallback makeRecordSyntaxError(ParseEnvironment& env, std::string inputName);
 
 }  // namespace qx

@@ -1,10 +1,224 @@
-// Syntax-error repair. Not built yet: every syntax error ends the parse of
-// its input, as when no edit is found.
+// Syntax-error repair: one small edit of the recent tokens (an insertion, a
+// replacement, or the deletion of one to three tokens) at the offending
+// token or at one of the tokens before it that the window still holds,
+// judged by trial parses from the saved configurations. The trials only
+// build deferred values on stacks of their own and read the memoised token
+// stream, so they leave no trace.
+#include <array>
+#include <string>
+
+#include "lexer/terminals.h"
 #include "parser/lr_driver.h"
 #include "parser/parse_failures.h"
 
 namespace qx {
 
-ParseConfig repairSyntaxError(const TokenPair&, const Window&, const LrEnv&) { throw lr::ParseError(); }
+namespace {
+
+// Tokens a trial must get past the offending token's place, beyond the
+// edit itself, and the least advance a repair must reach.
+constexpr int kMaxAdvance = 15;
+constexpr int kMinAdvance = 1;
+constexpr int kLongestDeletion = 3;
+
+// An edit that puts in EOF never passes: EOF is never shifted, so its trial
+// gets no token past the offending token's place. Its trial is skipped
+// because it would be the costly one: on EOF the parser reduces every open
+// right-recursive list (the whole declaration chain), so trying it at every
+// error would make the repair of a long file quadratic.
+constexpr bool neverPasses(int terminal) { return terminal == T::EOF_; }
+
+// The terminals that may be inserted or put in place of a token, in trial
+// order: every terminal without a semantic value, EOF last.
+constexpr std::array<int, 72> kCandidateTerminals = [] {
+    std::array<int, 72> a{};
+    for (int t = 0; t <= 70; ++t) a[size_t(t)] = t;
+    a[71] = T::EOF_;
+    return a;
+}();
+
+enum class EditKind : uint8_t { Insert, Replace, Delete };
+
+struct Candidate {
+    EditKind kind = EditKind::Insert;
+    int position = 0;     // counted back from the newest window entry
+    int terminal = 0;     // the terminal put in (insertions, replacements)
+    int removed = 0;      // tokens taken out
+    Position left, right; // the extent reported
+};
+
+Token voidToken(int terminal, Position at) {
+    Token t;
+    t.terminal = terminal;
+    t.left = t.right = at;
+    return t;
+}
+
+class Repair {
+public:
+    Repair(const TokenPair& offending, const Window& window, const LrEnv& env)
+        : offending_(offending), window_(window), env_(env), trialEnv_(env) {
+        trialEnv_.observer = nullptr;
+    }
+
+    ParseConfig run() {
+        const int n = int(window_.size());
+        // Insertions, then replacements, then deletions of one, two and
+        // three tokens; within each, the entry farthest back first. The
+        // first candidate of the best reach wins, so a trial that accepts
+        // (the highest reach there is) ends the search.
+        for (int i = 0; i < n && bestReach_ < kMaxAdvance; ++i) tryInsertions(i, n - 1 - i);
+        for (int i = 0; i < n && bestReach_ < kMaxAdvance; ++i) tryReplacements(i, n - 1 - i);
+        for (int c = 1; c <= kLongestDeletion; ++c)
+            for (int i = 0; i < n && bestReach_ < kMaxAdvance; ++i) tryDeletion(i, n - 1 - i, c);
+        if (bestReach_ < kMinAdvance) giveUp();
+        report(best_);
+        return apply(best_, n);
+    }
+
+private:
+    const Configuration& entry(int i) const { return window_.at(size_t(i)); }
+
+    // Reach of a trial from stack s over the edited pair: the tokens got
+    // past the offending token's place, less two; an acceptance after at
+    // least two such tokens scores the maximum.
+    int trial(const StackP& s, const TokenPair& edited, int position, int inserted, int removed) {
+        const int distance = position + inserted - removed + kMaxAdvance + 1;
+        scratch_ = Window{};
+        CountedResult r = countedParse(ParseConfig{edited, s, std::move(scratch_)}, distance, trialEnv_);
+        int reach = kMaxAdvance - r.distanceLeft - 1;
+        if (r.action && r.action->kind() == lr::LrAction::Accept && reach >= 0) reach = kMaxAdvance;
+        return reach;
+    }
+
+    void consider(const Candidate& c, int reach) {
+        if (reach >= kMinAdvance && reach > bestReach_) {
+            bestReach_ = reach;
+            best_ = c;
+        }
+    }
+
+    void tryInsertions(int i, int position) {
+        const Configuration& e = entry(i);
+        const Position at = e.pair.token.left;
+        // The stream that starts with the entry's lookahead, shared by all
+        // insertions at this entry.
+        const TokenStream behind = prependToken(e.pair.token, e.pair.rest);
+        for (int t : kCandidateTerminals) {
+            if (neverPasses(t)) continue;
+            int reach = trial(e.stack, TokenPair{voidToken(t, at), behind}, position, 1, 0);
+            consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
+            if (bestReach_ >= kMaxAdvance) return;
+        }
+    }
+
+    void tryReplacements(int i, int position) {
+        const Configuration& e = entry(i);
+        const Token& old = e.pair.token;
+        if (old.terminal == T::EOF_) return;
+        for (int t : kCandidateTerminals) {
+            if (neverPasses(t)) continue;
+            int reach = trial(e.stack, TokenPair{voidToken(t, old.right), e.pair.rest}, position, 1, 1);
+            consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
+            if (bestReach_ >= kMaxAdvance) return;
+        }
+    }
+
+    void tryDeletion(int i, int position, int count) {
+        const Configuration& e = entry(i);
+        TokenPair p = e.pair;
+        Position left = p.token.left, right;
+        for (int k = 0; k < count; ++k) {
+            if (p.token.terminal == T::EOF_) return;
+            right = p.token.right;
+            p = get(p.rest);
+        }
+        int reach = trial(e.stack, p, position, 0, count);
+        consider(Candidate{EditKind::Delete, position, 0, count, left, right}, reach);
+    }
+
+    // The pair the chosen edit leaves at its entry.
+    TokenPair edited(const Candidate& c, const TokenPair& at) const {
+        switch (c.kind) {
+        case EditKind::Insert:
+            return TokenPair{voidToken(c.terminal, at.token.left), prependToken(at.token, at.rest)};
+        case EditKind::Replace:
+            return TokenPair{voidToken(c.terminal, at.token.right), at.rest};
+        case EditKind::Delete: {
+            TokenPair p = at;
+            for (int k = 0; k < c.removed; ++k) p = get(p.rest);
+            return p;
+        }
+        }
+        return at;
+    }
+
+    void report(const Candidate& c) const {
+        std::string text = "syntax error: ";
+        const Configuration& e = entry(int(window_.size()) - 1 - c.position);
+        switch (c.kind) {
+        case EditKind::Insert:
+            text += "inserting ";
+            appendName(text, c.terminal);
+            break;
+        case EditKind::Replace:
+            text += "replacing ";
+            appendName(text, e.pair.token.terminal);
+            text += " with ";
+            appendName(text, c.terminal);
+            break;
+        case EditKind::Delete: {
+            text += "deleting ";
+            TokenPair p = e.pair;
+            for (int k = 0; k < c.removed; ++k) {
+                appendName(text, p.token.terminal);
+                if (k + 1 < c.removed) p = get(p.rest);
+            }
+            break;
+        }
+        }
+        if (env_.onError) (*env_.onError)(text, c.left, c.right);
+    }
+
+    static void appendName(std::string& s, int terminal) {
+        s += ' ';
+        s += terminalName(terminal);
+    }
+
+    // Goes back to the chosen entry, drops the newer ones, and parses the
+    // edited tokens up to where the parse stood (fewer when it meets an
+    // error or accepts: the driver then meets that again).
+    ParseConfig apply(const Candidate& c, int n) const {
+        const int chosen = n - 1 - c.position;
+        const Configuration& e = entry(chosen);
+        TokenPair pair = edited(c, e.pair);
+        Window w;
+        for (int i = 0; i < chosen; ++i) w.push(entry(i));
+        w.push(Configuration{e.stack, pair});
+        CountedResult r = countedParse(ParseConfig{std::move(pair), e.stack, std::move(w)}, c.position, env_);
+        return std::move(r.config);
+    }
+
+    [[noreturn]] void giveUp() const {
+        std::string text = "syntax error found at ";
+        text += terminalName(offending_.token.terminal);
+        if (env_.onError) (*env_.onError)(text, offending_.token.left, offending_.token.left);
+        throw lr::ParseError();
+    }
+
+    const TokenPair& offending_;
+    const Window& window_;
+    const LrEnv& env_;
+    LrEnv trialEnv_;
+    Window scratch_;
+    Candidate best_;
+    int bestReach_ = 0;
+};
+
+}  // namespace
+
+ParseConfig repairSyntaxError(const TokenPair& offending, const Window& window, const LrEnv& env) {
+    return Repair(offending, window, env).run();
+}
 
 }  // namespace qx

@@ -24,9 +24,13 @@ struct Parsed {
     std::vector<int> rules;
 };
 
+// The grammar alone: every syntax error ends the parse, unrepaired.
+ParseConfig noRepair(const TokenPair&, const Window&, const LrEnv&) { throw lr::ParseError(); }
+
 Parsed parseText(const std::string& text, ActionContext* cells = nullptr) {
     Recorder rec;
     LrEnv env;
+    env.repair = &noRepair;
     env.cells = cells;
     env.observer = &rec;
     Accepted a = lrParse(get(streamOf(text)), env);

@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "lexer/scanner.h"
 #include "parser/merge.h"
 #include "parser/parse_failures.h"
 #include "parser/parse_files.h"
@@ -45,26 +46,31 @@ TEST(ParseSpecFiles, EachInputStartsFromCleanCells) {
     std::vector<std::string> opened;
     auto open = [&](const std::string& name, ParseEnvironment&) {
         opened.push_back(name);
-        return SpecInput{qx::testing::streamOf("main fn"), nullptr, nullptr};
+        auto sc = std::make_shared<ScannerState>(name, std::make_unique<StringInput>("main fn"));
+        return SpecInput{makeTokenStream(sc), nullptr, sc};
     };
-    // Without the repair, a syntax error ends the input's parse.
-    EXPECT_THROW(parseSpecFilesWith({"A.q", "B.q"}, f.env, open), lr::ParseError);
-    EXPECT_EQ(opened, std::vector<std::string>{"A.q"});
-    EXPECT_EQ(f.cells.currentFileName, "A.q");
+    // An error at the last token before EOF is never repaired: each input
+    // ends with "ParseError(ML)" and its one give-up report.
+    TermP t = parseSpecFilesWith({"A.q", "B.q"}, f.env, open);
+    EXPECT_EQ(opened, (std::vector<std::string>{"A.q", "B.q"}));
+    EXPECT_EQ(f.out.str(), "ParseError(ML)\nParseError(ML)\n");
+    EXPECT_EQ(f.cells.currentFileName, "");
     EXPECT_FALSE(f.cells.infixErrorCell.has_value());
     EXPECT_EQ(f.counters.binder.peek(), 1);
-    EXPECT_TRUE(f.env.syntaxErrors.empty());
+    ASSERT_EQ(f.env.syntaxErrors.size(), 1u);
+    EXPECT_EQ(f.env.syntaxErrors[0].message, "B.q:1.6-1.6: syntax error found at FN");
+    ASSERT_EQ(t->children.size(), 2u);
+    EXPECT_EQ(t->children[0]->value, "A.q");
 }
 
 TEST(ParseSpecFiles, RecordSyntaxError) {
     Fixture f;
-    bool flag = false;
-    SyntaxErrorCallback cb = makeRecordSyntaxError(f.env, flag, "dir/x.q");
+    SyntaxErrorCallback cb = makeRecordSyntaxError(f.env, "dir/x.q");
     cb("syntax error: inserting  SEMICOLON", {3, 14}, {12, 2});
     ASSERT_EQ(f.env.syntaxErrors.size(), 1u);
     EXPECT_EQ(f.env.syntaxErrors[0].message, "dir/x.q:3.14-12.2: syntax error: inserting  SEMICOLON");
     EXPECT_EQ(f.env.syntaxErrors[0].regions, (RegionList{Region{{3, 14}, {12, 2}}}));
-    EXPECT_TRUE(flag);
+    EXPECT_TRUE(f.env.syntaxErrorSeen);
 }
 
 TEST(Merge, JoinsTreesFromTheEnd) {
