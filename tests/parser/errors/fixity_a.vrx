@@ -1,0 +1,2 @@
+infix 5 plus ;;
+let x = ( 1 ;;

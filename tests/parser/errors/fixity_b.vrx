@@ -1,0 +1,1 @@
+let y = a plus b ;;
