@@ -9,6 +9,7 @@
 
 #include "lexer/terminals.h"
 #include "parser/lr_driver.h"
+#include "parser/lr_tables.h"
 #include "parser/parse_failures.h"
 
 namespace qx {
@@ -46,6 +47,41 @@ struct Candidate {
     int removed = 0;      // tokens taken out
     Position left, right; // the extent reported
 };
+
+// True when the automaton, from stack s with lookahead t, certainly stops at
+// ERROR or ACCEPT before shifting t. It runs the reductions on states alone
+// (the stack below stays shared and untouched), so it costs no allocation;
+// an edit that puts in t there gets no token past the offending token's
+// place and cannot pass, and its real trial is skipped. That matters after
+// a declaration: on most terminals the default reductions there unwind the
+// whole declaration chain before the error shows.
+bool stopsBeforeShifting(const StackP& s, int t) {
+    const StackNode* base = s.get();
+    int16_t pushed[64];
+    int n = 0;
+    for (;;) {
+        if (!base && n == 0) return false;
+        int top = n ? pushed[n - 1] : base->state;
+        lr::LrAction a = actionLookup(top, t);
+        switch (a.kind()) {
+        case lr::LrAction::Shift: return false;
+        case lr::LrAction::Error:
+        case lr::LrAction::Accept: return true;
+        case lr::LrAction::Reduce: break;
+        }
+        const lr::RuleInfo& rule = lr::kRules[a.arg()];
+        for (int k = rule.length; k > 0; --k) {
+            if (n) --n;
+            else if (base) base = base->below.get();
+            else return false;  // let the real trial meet the broken stack
+        }
+        if (!base && n == 0) return false;
+        int below = n ? pushed[n - 1] : base->state;
+        int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + rule.lhs];
+        if (to < 0 || n == 64) return false;
+        pushed[n++] = to;
+    }
+}
 
 Token voidToken(int terminal, Position at) {
     Token t;
@@ -105,7 +141,7 @@ private:
         // insertions at this entry.
         const TokenStream behind = prependToken(e.pair.token, e.pair.rest);
         for (int t : kCandidateTerminals) {
-            if (neverPasses(t)) continue;
+            if (neverPasses(t) || stopsBeforeShifting(e.stack, t)) continue;
             int reach = trial(e.stack, TokenPair{voidToken(t, at), behind}, position, 1, 0);
             consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
             if (bestReach_ >= kMaxAdvance) return;
@@ -117,7 +153,7 @@ private:
         const Token& old = e.pair.token;
         if (old.terminal == T::EOF_) return;
         for (int t : kCandidateTerminals) {
-            if (neverPasses(t)) continue;
+            if (neverPasses(t) || stopsBeforeShifting(e.stack, t)) continue;
             int reach = trial(e.stack, TokenPair{voidToken(t, old.right), e.pair.rest}, position, 1, 1);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
             if (bestReach_ >= kMaxAdvance) return;
