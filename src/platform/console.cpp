@@ -36,6 +36,29 @@ void OutStream::flushQuietly() noexcept {
     }
 }
 
+OutStreamView::OutStreamView(OutStream& out) : std::ostream(nullptr), buf_(out) {
+    rdbuf(&buf_);
+    exceptions(std::ios::badbit);
+}
+
+OutStreamView::Buf::int_type OutStreamView::Buf::overflow(int_type c) {
+    if (!traits_type::eq_int_type(c, traits_type::eof())) {
+        char ch = traits_type::to_char_type(c);
+        out_.write(std::string_view(&ch, 1));
+    }
+    return traits_type::not_eof(c);
+}
+
+std::streamsize OutStreamView::Buf::xsputn(const char* s, std::streamsize n) {
+    out_.write(std::string_view(s, static_cast<size_t>(n)));
+    return n;
+}
+
+int OutStreamView::Buf::sync() {
+    out_.flush();
+    return 0;
+}
+
 void ignoreBrokenPipeSignal() { std::signal(SIGPIPE, SIG_IGN); }
 
 namespace {

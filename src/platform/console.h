@@ -2,7 +2,9 @@
 // with every write or flush failure turned into an OutputError. The broken
 // pipe signal is ignored so that a closed reader shows up here as EPIPE.
 #pragma once
+#include <ostream>
 #include <stdexcept>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -31,6 +33,29 @@ private:
     static constexpr size_t kBufferLimit = size_t(1) << 16;
     int fd_;
     std::string buffer_;
+};
+
+// A std::ostream view of an OutStream, for stages that write through
+// standard streams: both share one buffer, so their output keeps its order.
+// A write or flush failure is raised again as the OutputError itself.
+class OutStreamView : public std::ostream {
+public:
+    explicit OutStreamView(OutStream& out);
+
+private:
+    class Buf : public std::streambuf {
+    public:
+        explicit Buf(OutStream& out) : out_(out) {}
+
+    protected:
+        int_type overflow(int_type c) override;
+        std::streamsize xsputn(const char* s, std::streamsize n) override;
+        int sync() override;
+
+    private:
+        OutStream& out_;
+    };
+    Buf buf_;
 };
 
 // Makes a write to a closed pipe fail with EPIPE instead of ending the process.

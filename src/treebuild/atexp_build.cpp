@@ -46,7 +46,7 @@ TermKind sconKind(SconValue::Kind k) {
 
 const std::string kAtomSeparator = "```";
 
-TermP buildAtomsAtoms(const AtomsValue& a, BuildCtx& ctx) {
+TermP buildAtomsAtoms(const AtomsBuilder& a, BuildCtx& ctx) {
     std::vector<std::string> atoms;
     const std::string& s = a.text;
     for (size_t i = 0; i < s.size();) {
@@ -66,7 +66,7 @@ TermP buildAtomsAtoms(const AtomsValue& a, BuildCtx& ctx) {
     return node(ATOMS_ATOMS, ctx, {token}, {}, {}, std::move(text));
 }
 
-TermP buildAtomsList(const AtomsValue& a, BuildCtx& ctx) {
+TermP buildAtomsList(const AtomsBuilder& a, BuildCtx& ctx) {
     RegionList regions{a.lbracket};
     std::string text;
     for (size_t i = 0; i < a.atoms.size(); ++i) {
@@ -133,7 +133,7 @@ TermP buildAtomsl(const AtomslValue& l, const RegionList& parents, BuildCtx& ctx
         case AtomslValue::Lists: {
             TermList children;
             children.reserve(l.lists.size());
-            for (const AtomsValue& a : l.lists) children.push_back(buildAtoms(a, ctx));
+            for (const AtomsB& a : l.lists) children.push_back(buildAtoms(*a, ctx));
             return node(ATOMSL_S, ctx, l.semicolons, parents, std::move(children));
         }
     }
@@ -192,13 +192,13 @@ struct AtexpBuild {
     TermP operator()(const atexp::Msg& m) const {
         RegionList ra = gap(m.comma.to, m.expLeft);
         RegionList rb = gap(m.expRight, m.rparen.from);
-        TermP atoms = buildAtoms(m.atoms, ctx);
+        TermP atoms = buildAtoms(*m.atoms, ctx);
         TermP e = buildExp(*m.exp, concat(std::move(ra), rb), ctx);
         return node(ATEXP_MSG, ctx, {m.keyword, m.lparen, m.comma, m.rparen}, parents,
                     {std::move(atoms), std::move(e)});
     }
     TermP operator()(const atexp::Get& g) const {
-        TermP atoms = buildAtoms(g.atoms, ctx);
+        TermP atoms = buildAtoms(*g.atoms, ctx);
         return node(ATEXP_GET, ctx, {g.keyword}, parents, {std::move(atoms)});
     }
     TermP operator()(const atexp::Minus& m) const {
@@ -259,7 +259,7 @@ TermP buildTatom(const TatomValue& a, BuildCtx& ctx) {
             RegionList g3 = gap(a.commaRight, a.tyLeft);
             RegionList g4 = gap(a.tyRight, a.rparen.from);
             children.push_back(buildVidLeaf(a.vid, concat(std::move(g1), g2), ctx));
-            children.push_back(buildAtoms(a.atoms, ctx));
+            children.push_back(buildAtoms(*a.atoms, ctx));
             children.push_back(buildTy(*a.ty, concat(std::move(g3), g4), ctx));
             regions.push_back(a.colon);
             break;
@@ -273,7 +273,7 @@ TermP buildTatom(const TatomValue& a, BuildCtx& ctx) {
             RegionList g6 = gap(a.tyRight, a.rparen.from);
             children.push_back(buildVidLeaf(a.vid, concat(std::move(g1), g2), ctx));
             children.push_back(buildExp(*a.exp, concat(std::move(g3), g4), ctx));
-            children.push_back(buildAtoms(a.atoms, ctx));
+            children.push_back(buildAtoms(*a.atoms, ctx));
             children.push_back(buildTy(*a.ty, concat(std::move(g5), g6), ctx));
             regions.push_back(a.colon);
             break;
@@ -282,7 +282,7 @@ TermP buildTatom(const TatomValue& a, BuildCtx& ctx) {
         case TatomValue::G: {
             const bool colon = a.form == TatomValue::GColon;
             RegionList g = colon ? gap(a.colon.to, a.tyLeft) : gap(a.atomsRight, a.tyLeft);
-            children.push_back(buildAtoms(a.atoms, ctx));
+            children.push_back(buildAtoms(*a.atoms, ctx));
             children.push_back(buildTy(*a.ty, g, ctx));
             children.push_back(buildAtomeltsOpt(a.elements, ctx));
             if (colon) regions.push_back(a.colon);
@@ -306,16 +306,21 @@ TermP buildSconLeaf(const SconValue& s, BuildCtx& ctx) {
     return node(sconKind(s.kind), ctx, {token}, {}, {}, s.text);
 }
 
-TermP buildAtoms(const AtomsValue& a, BuildCtx& ctx) {
+TermP buildAtoms(const AtomsBuilder& a, BuildCtx& ctx) {
     switch (a.kind) {
-        case AtomsValue::Token: return buildAtomsAtoms(a, ctx);
-        case AtomsValue::Bracketed: return buildAtomsList(a, ctx);
+        case AtomsBuilder::Token: return buildAtomsAtoms(a, ctx);
+        case AtomsBuilder::Bracketed: return buildAtomsList(a, ctx);
     }
     throw Impossible("atom list of unknown form");
 }
 
 TermP buildAtexp(const AtexpBuilder& b, const RegionList& parents, BuildCtx& ctx) {
     return std::visit(AtexpBuild{parents, ctx}, b.v);
+}
+
+TermP buildAtexpIdent(const IdentValue& id, const RegionList& parents, BuildCtx& ctx) {
+    TermP leaf = buildVidLeaf(id, {}, ctx);
+    return node(ATEXP_ID, ctx, {}, parents, {std::move(leaf)});
 }
 
 TermList buildTatoms(const TatomsValue& tatoms, BuildCtx& ctx) {

@@ -14,6 +14,7 @@
 #include <new>
 #include <sstream>
 
+#include "platform/console.h"
 #include "syntax/messages.h"
 #include "syntax/failures.h"
 
@@ -156,3 +157,26 @@ TEST(StandardOutputFailure, NoneOnAWritableFile) {
 
 }  // namespace
 }  // namespace qx
+
+TEST(OutStreamView, SharesTheBufferAndRaisesTheOutputError) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    {
+        qx::OutStream out(fds[1]);
+        qx::OutStreamView view(out);
+        out.write("a");
+        view << "b" << 12;
+        out.write("c");
+        view.flush();
+        char buf[16] = {};
+        ASSERT_EQ(read(fds[0], buf, sizeof buf), 5);
+        EXPECT_STREQ(buf, "ab12c");
+    }
+    close(fds[0]);
+    qx::ignoreBrokenPipeSignal();
+    qx::OutStream dead(fds[1]);
+    qx::OutStreamView view(dead);
+    view << "x";
+    EXPECT_THROW(view.flush(), qx::OutputError);
+    close(fds[1]);
+}

@@ -76,7 +76,7 @@ TEST(AtexpAtoms, TokenSplitsAtBlanksOnly) {
     const Case cases[] = {{"  a   b ", "a```b"}, {"a\tb", "a\tb"}, {"x", "x"}, {"a b c", "a```b```c"}};
     for (const Case& c : cases) {
         Ctx k;
-        TermP n = buildAtoms(forceAtoms(*th(13, {textLr(c.text, {1, 5}, {1, 20})})), k.ctx);
+        TermP n = buildAtoms(*forceAtoms(*th(13, {textLr(c.text, {1, 5}, {1, 20})})), k.ctx);
         EXPECT_EQ(n->kind, ATOMS_ATOMS);
         EXPECT_EQ(n->value, c.value);
         EXPECT_EQ(n->regions, (RegionList{{{1, 5}, {1, 20}}}));
@@ -85,7 +85,7 @@ TEST(AtexpAtoms, TokenSplitsAtBlanksOnly) {
     for (std::string empty : {"", "   "}) {
         Ctx k;
         try {
-            buildAtoms(forceAtoms(*th(13, {textLr(empty, {3, 1}, {3, 6})})), k.ctx);
+            buildAtoms(*forceAtoms(*th(13, {textLr(empty, {3, 1}, {3, 6})})), k.ctx);
             FAIL() << "no failure";
         } catch (const ParseError& e) {
             EXPECT_EQ(e.message, "Empty list of atoms using double backquotes are not allowed");
@@ -102,7 +102,7 @@ TEST(AtexpAtoms, BracketedListRegionsAndValue) {
     seq = th(12, {textLr("a b", {1, 3}, {1, 7}), lr({1, 9}, {1, 9}), child(seq)});
     ThunkP atoms = th(14, {lr({1, 1}, {1, 1}), child(seq), lr({1, 21}, {1, 21})});
     Ctx k;
-    TermP n = buildAtoms(forceAtoms(*atoms), k.ctx);
+    TermP n = buildAtoms(*forceAtoms(*atoms), k.ctx);
     EXPECT_EQ(n->kind, ATOMS_LIST);
     EXPECT_EQ(n->value, "a b```c```d");
     EXPECT_EQ(n->regions, (RegionList{{{1, 1}, {1, 1}}, {{1, 3}, {1, 7}}, {{1, 9}, {1, 9}},

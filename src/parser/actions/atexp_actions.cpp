@@ -34,7 +34,7 @@ TypevarEntry tvarAt(const RuleThunk& t, int pos) {
 }
 
 // atomseq (rules 11, 12) into the bracketed atoms value.
-void forceAtomseq(const RuleThunk& first, AtomsValue& out) {
+void forceAtomseq(const RuleThunk& first, AtomsBuilder& out) {
     const RuleThunk* cur = &first;
     while (cur->rule == 12) {
         out.atoms.push_back(atomAt(*cur, 1));
@@ -45,11 +45,12 @@ void forceAtomseq(const RuleThunk& first, AtomsValue& out) {
     out.atoms.push_back(atomAt(*cur, 1));
 }
 
-// explist (the empty constant, or an explist1 of rules 120, 121).
+// explist: the empty constant (rule 118), or rule 119 over an explist1
+// (rules 120, 121), which may also stand for its explist directly.
 ExpListValue forceExplist(const RuleThunk& t) {
     ExpListValue out;
     if (t.isEmptyRule() || t.rule == 118) return out;
-    const RuleThunk* cur = &t;
+    const RuleThunk* cur = t.rule == 119 ? &t.child(1) : &t;
     while (cur->rule == 121) {
         out.elems.push_back(forceExp(cur->child(1)));
         out.elemRight.push_back(cur->right(1));
@@ -231,20 +232,20 @@ SconValue forceScon(const RuleThunk& t) {
     return s;
 }
 
-AtomsValue forceAtoms(const RuleThunk& t) {
-    AtomsValue a;
+AtomsB forceAtoms(const RuleThunk& t) {
+    auto a = std::make_shared<AtomsBuilder>();
     switch (t.rule) {
         case 13:
-            a.kind = AtomsValue::Token;
-            a.text = t.text(1);
-            a.left = t.left(1);
-            a.right = t.right(1);
+            a->kind = AtomsBuilder::Token;
+            a->text = t.text(1);
+            a->left = t.left(1);
+            a->right = t.right(1);
             return a;
         case 14:
-            a.kind = AtomsValue::Bracketed;
-            a.lbracket = tok(t, 1);
-            forceAtomseq(t.child(2), a);
-            a.rbracket = tok(t, 3);
+            a->kind = AtomsBuilder::Bracketed;
+            a->lbracket = tok(t, 1);
+            forceAtomseq(t.child(2), *a);
+            a->rbracket = tok(t, 3);
             return a;
         default: wrongRule("atom list", t);
     }
@@ -272,18 +273,6 @@ AtomslValue forceAtomsl(const RuleThunk& t) {
             l.rbracket = tok(t, 2);
             return l;
         default: wrongRule("atom lists", t);
-    }
-}
-
-AtomswildValue forceAtomswild(const RuleThunk& t) {
-    AtomswildValue w;
-    switch (t.rule) {
-        case 20: w.atoms = forceAtoms(t.child(1)); return w;
-        case 21:
-            w.kind = AtomswildValue::Wild;
-            w.wild = tok(t, 1);
-            return w;
-        default: wrongRule("message header", t);
     }
 }
 
@@ -439,6 +428,7 @@ TypevarseqValue forceTypevarseq(const RuleThunk& t) {
 
 OtypeseqsValue forceOtypeseqs(const RuleThunk& t) {
     OtypeseqsValue out;
+    if (t.rule == 229) return forceOtypeseqs(t.child(2));
     auto item = [&](const RuleThunk& o) {
         OtypeseqValue v;
         if (o.rule == 225) {

@@ -33,7 +33,7 @@ struct AtomEntry {
 };
 
 // An atom-list literal: an ATOMS token, or "[" ATOM ; ATOM ... "]".
-struct AtomsValue {
+struct AtomsBuilder {
     enum Kind : uint8_t { Token, Bracketed } kind = Token;
     // Token: the token's text and positions.
     std::string text;
@@ -49,15 +49,8 @@ struct AtomsValue {
 struct AtomslValue {
     enum Kind : uint8_t { Empty, Brackets, Lists } kind = Empty;
     Region lbracket, rbracket;      // Brackets
-    std::vector<AtomsValue> lists;  // Lists: one or more, in source order
+    std::vector<AtomsB> lists;  // Lists: one or more, in source order
     RegionList semicolons;          // Lists: one fewer than the lists
-};
-
-// The header of a MSG case pattern: atoms, or the wildcard "_".
-struct AtomswildValue {
-    enum Kind : uint8_t { Atoms, Wild } kind = Atoms;
-    AtomsValue atoms;  // Atoms
-    Region wild;       // Wild: the "_" token
 };
 
 // ---- Tuples, lists and bags -------------------------------------------------
@@ -137,14 +130,14 @@ struct Abase {  // Base ( atomsl @ exp )
     Region rparen;
 };
 struct Msg {  // MSG ( atoms , exp )
-    AtomsValue atoms;
+    AtomsB atoms;
     ExpB exp;
     Region keyword, lparen, comma;
     Position expLeft, expRight;
     Region rparen;
 };
 struct Get {  // get atoms
-    AtomsValue atoms;
+    AtomsB atoms;
     Region keyword;
 };
 struct Minus {  // ~ atexp
@@ -202,7 +195,7 @@ struct TatomValue {
     ExpB exp;                        // L
     Position expLeft, expRight;      // L
     Region colon;                    // C, L, GColon
-    AtomsValue atoms;
+    AtomsB atoms;
     Position atomsRight;             // G
     Position commaRight;             // C, L
     TyB ty;
@@ -253,20 +246,16 @@ struct OtypeseqsValue {
 
 // scon (rules 91-96).
 SconValue forceScon(const RuleThunk& t);
-// atoms (rules 13, 14).
-AtomsValue forceAtoms(const RuleThunk& t);
 // atomsl (rules 17-19, the empty constant included).
 AtomslValue forceAtomsl(const RuleThunk& t);
-// atomswild (rules 20, 21).
-AtomswildValue forceAtomswild(const RuleThunk& t);
 // tatoms (rule 45, or the empty constant of rule 44 giving no typed atoms).
 TatomsValue forceTatoms(const RuleThunk& t);
 // vids of an import (rules 97, 98).
 VidsValue forceVids(const RuleThunk& t);
 // typevarseq (rules 221, 222).
 TypevarseqValue forceTypevarseq(const RuleThunk& t);
-// The otypeseqs of a typeseqset (rules 227, 228); the typeseqset itself
-// passes this value on.
+// The otypeseqs of a typeseqset (rules 227, 228; the typeseqset passes this
+// value on, and a value of its own rule 229 is taken too).
 OtypeseqsValue forceOtypeseqs(const RuleThunk& t);
 
 // ---- Second phase ----------------------------------------------------------
@@ -274,9 +263,9 @@ OtypeseqsValue forceOtypeseqs(const RuleThunk& t);
 // The SCON_* leaf of a constant (empty parents). An ATOM with empty text
 // raises ParseError "Empty atoms are not allowed" before any label is drawn.
 TermP buildSconLeaf(const SconValue& s, BuildCtx& ctx);
-// The ATOMS_ATOMS or ATOMS_LIST node of an atom-list literal (empty parents).
-// An ATOMS token without atoms raises ParseError before any label is drawn.
-TermP buildAtoms(const AtomsValue& a, BuildCtx& ctx);
+// An identifier used as an atomic expression: its ID_VID leaf (empty
+// parents) under an ATEXP_ID node without regions.
+TermP buildAtexpIdent(const IdentValue& id, const RegionList& parents, BuildCtx& ctx);
 // The TATOM_C, TATOM_L and TATOM_G nodes of a MSGS declaration, in source
 // order (the DEC_MSGS children; its own label is drawn after them).
 TermList buildTatoms(const TatomsValue& tatoms, BuildCtx& ctx);

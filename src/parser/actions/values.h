@@ -28,6 +28,7 @@ struct AtpatBuilder;
 struct BindBuilder;
 struct DecBuilder;
 struct TyBuilder;
+struct AtomsBuilder;
 using ExpB = std::shared_ptr<const ExpBuilder>;
 using AtexpB = std::shared_ptr<const AtexpBuilder>;
 using PatB = std::shared_ptr<const PatBuilder>;
@@ -35,6 +36,7 @@ using AtpatB = std::shared_ptr<const AtpatBuilder>;
 using BindB = std::shared_ptr<const BindBuilder>;
 using DecB = std::shared_ptr<const DecBuilder>;
 using TyB = std::shared_ptr<const TyBuilder>;
+using AtomsB = std::shared_ptr<const AtomsBuilder>;
 
 // An identifier, or a reserved word used as an identifier. For a word,
 // `text` is the word itself ("=", "*", "+", "msg", "base", "send",
@@ -72,6 +74,8 @@ struct DecsValue {
 ExpB forceExp(const RuleThunk& t);
 // Atomic expressions (atexp).
 AtexpB forceAtexp(const RuleThunk& t);
+// Atom-list literals (atoms: an ATOMS token or a bracketed atom sequence).
+AtomsB forceAtoms(const RuleThunk& t);
 // Declarations (dec), bindings (bind), patterns (pat, lampat, bpat),
 // atomic patterns (atpat), types (ty, conty, ...).
 DecB forceDec(const RuleThunk& t);
@@ -91,6 +95,8 @@ TermP buildAtexp(const AtexpBuilder& b, const RegionList& parents, BuildCtx& ctx
 TermP buildPat(const PatBuilder& b, const RegionList& parents, BuildCtx& ctx);
 TermP buildAtpat(const AtpatBuilder& b, const RegionList& parents, BuildCtx& ctx);
 TermP buildTy(const TyBuilder& b, const RegionList& parents, BuildCtx& ctx);
+// The ATOMS_ATOMS or ATOMS_LIST leaf of an atom-list literal (no parents).
+TermP buildAtoms(const AtomsBuilder& b, BuildCtx& ctx);
 // Bindings and declarations take no parents.
 TermP buildBind(const BindBuilder& b, BuildCtx& ctx);
 // A file's declaration nodes in source order, the DEC_MAIN node last.

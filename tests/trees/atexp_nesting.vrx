@@ -1,0 +1,4 @@
+let z = Send (
+   ((x)) ) ;;
+let w = [ ];;
+let v = ~ ~ { } ;;
