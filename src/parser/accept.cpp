@@ -1,7 +1,120 @@
-// Not built yet: each entry raises Unimplemented.
-#include "parser/actions/values.h"
-#include "syntax/failures.h"
+// Acceptance of one file: the whole top level is forced first (header,
+// declarations, main expression), then built, header first, so the header
+// takes the file's first labels and the program node the last.
 #include "parser/accept.h"
+
+#include "syntax/failures.h"
+#include "treebuild/build_ctx.h"
+#include "treebuild/frame.h"
+
 namespace qx {
-TermP acceptFile(const RuleThunk&, BuildCtx&) { throw Unimplemented("tree building"); }
+
+namespace {
+
+// Grammar rules of the top level.
+enum : int16_t {
+    kFile = 0,
+    kNoHeader = 1,
+    kSpecClosed = 3,
+    kSpecSingle = 4,
+    kSpecPairedClosed = 5,
+    kSpecPaired = 6,
+    kDecsEmpty = 7,
+    kDecsMainClosed = 8,
+    kDecsMain = 9,
+    kDecsDec = 10,
+};
+
+}  // namespace
+
+std::optional<HeaderValue> forceSpecHeader(const RuleThunk& t) {
+    if (t.rule == kNoHeader) return std::nullopt;
+    if (t.rule < kSpecClosed || t.rule > kSpecPaired)
+        throw Impossible("specification header of rule " + std::to_string(t.rule));
+    HeaderValue h;
+    h.form = t.rule;
+    h.specLeft = t.left(1);
+    h.specRight = t.right(1);
+    h.a = forceVid(t.child(2));
+    h.aLeft = t.left(2);
+    if (t.rule == kSpecSingle) return h;
+    h.aRight = t.right(2);
+    if (t.rule == kSpecClosed) {
+        h.semicolonLeft = t.left(3);
+        return h;
+    }
+    h.lparenLeft = t.left(3);
+    h.lparenRight = t.right(3);
+    h.b = forceVid(t.child(4));
+    h.bLeft = t.left(4);
+    h.bRight = t.right(4);
+    h.rparenLeft = t.left(5);
+    return h;
+}
+
+DecsValue forceDecs(const RuleThunk& first) {
+    DecsValue out;
+    const RuleThunk* t = &first;
+    for (;;) {
+        switch (t->rule) {
+        case kDecsEmpty:
+            return out;
+        case kDecsMainClosed:
+        case kDecsMain:
+            out.main = MainValue{forceExp(t->child(2)), t->left(1), t->left(2), t->right(1)};
+            return out;
+        case kDecsDec:
+            out.decs.push_back(forceDec(t->child(1)));
+            t = &t->child(4);
+            break;
+        default:
+            throw Impossible("declaration chain of rule " + std::to_string(t->rule));
+        }
+    }
+}
+
+TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx) {
+    const bool paired = h.form == kSpecPairedClosed || h.form == kSpecPaired;
+    // Every gap first: a failing gap leaves the label counter untouched.
+    RegionList parentsA = gap(h.specRight, h.aLeft);
+    RegionList parentsB;
+    if (h.form == kSpecClosed) {
+        parentsA = joinRegions(std::move(parentsA), gap(h.aRight, h.semicolonLeft));
+    } else if (paired) {
+        parentsA = joinRegions(std::move(parentsA), gap(h.aRight, h.lparenLeft));
+        RegionList r3 = gap(h.lparenRight, h.bLeft);
+        parentsB = joinRegions(std::move(r3), gap(h.bRight, h.rparenLeft));
+    }
+    TermP leafA = buildVidLeaf(h.a, parentsA, ctx);
+    TermP leafB = paired ? buildVidLeaf(h.b, parentsB, ctx) : makeNode(ctx, ID_VID, "", {}, {}, {});
+    return makeNode(ctx, DEC_SPEC, "", {tokenRegion(h.specLeft, h.specRight)}, {},
+                    {std::move(leafA), std::move(leafB)});
+}
+
+TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx) {
+    if (fileValue.rule != kFile)
+        throw Impossible("accepted value of rule " + std::to_string(fileValue.rule));
+
+    // First phase: the whole file, before any label is taken.
+    std::optional<HeaderValue> header = forceSpecHeader(fileValue.child(1));
+    DecsValue decs = forceDecs(fileValue.child(2));
+
+    // Second phase.
+    TermList nodes;
+    if (header) nodes.push_back(buildSpecHeader(*header, ctx));
+    if (!decs.decs.empty()) {
+        TermList built = buildDecs(decs, ctx);
+        if (nodes.empty()) {
+            nodes = std::move(built);
+        } else {
+            nodes.reserve(nodes.size() + built.size());
+            for (TermP& n : built) nodes.push_back(std::move(n));
+        }
+    } else if (decs.main) {
+        nodes.push_back(buildMainDec(*decs.main, ctx));
+    }
+    TermP file = makeNode(ctx, FILE_F, ctx.cells.currentFileName, {}, {}, std::move(nodes));
+    return makeNode(ctx, PROG_P, "", {}, {}, {std::move(file)});
+}
+
 }  // namespace qx

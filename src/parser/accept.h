@@ -1,6 +1,10 @@
 // Acceptance of one parsed file: forcing its deferred value (first phase)
 // and building its labelled tree (second phase).
 #pragma once
+#include <optional>
+
+#include "parser/action_context.h"
+#include "parser/actions/values.h"
 #include "parser/semval.h"
 #include "syntax/term.h"
 
@@ -8,8 +12,80 @@ namespace qx {
 
 struct BuildCtx;
 
+// The forced "specification" header. `form` is the rule that made it:
+// 4 (one name), 3 (one name and ";;"), 5 or 6 (two names, the second in
+// parentheses, with or without ";;"). Fields a form does not hold stay
+// default.
+struct HeaderValue {
+    int form = 4;
+    Position specLeft, specRight;
+    VidValue a;
+    Position aLeft, aRight;
+    Position semicolonLeft;  // form 3: the first ";" after the name
+    Position lparenLeft, lparenRight;
+    VidValue b;
+    Position bLeft, bRight;
+    Position rparenLeft;
+};
+
+// First phase of the header: none for the empty alternative, else the
+// header with its names forced (the first name, then the second). Takes no
+// label, computes no region.
+std::optional<HeaderValue> forceSpecHeader(const RuleThunk& specopt);
+
+// First phase of the top-level chain: every declaration in source order,
+// then the main expression. Iterative, so a file of any length is forced
+// without deep recursion.
+DecsValue forceDecs(const RuleThunk& decs);
+
+// The DEC_SPEC node over the leaves of its names (the second a placeholder
+// leaf for a one-name header). All gaps are computed before any label.
+TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx);
+
 // The tree of one accepted file: a PROG_P node holding the file's FILE_F
-// node (header first, main last). `fileValue` is the value of rule 0.
+// node (value: ctx.cells.currentFileName; children: DEC_SPEC, then the
+// declarations, then DEC_MAIN, each when present). `fileValue` is the value
+// of rule 0; any other rule raises Impossible. The whole file is forced
+// before the first node is built, so the header takes the file's first
+// labels and PROG_P the last. Catches nothing: every failure of forcing or
+// building reaches the caller, which then represents the file by its error
+// tree.
 TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx);
+
+// Building a file changes the fixity scopes (top-level "infix"/"infixr"
+// declarations and operator definitions; a builder that fails inside a
+// let/letrec/where leaves its scope open). A file that is replaced by its
+// error tree (a failure, a recorded syntax error or an infix error) must
+// leave the scopes as they were before it. Usage by the parse driver:
+//
+//     FixityRollback rollback(cells);       // before acceptFile
+//     TermP tree = acceptFile(value, ctx);  // a failure restores on unwind
+//     if (file keeps its own tree) rollback.keep();
+//     // otherwise the destructor restores the scopes
+//
+// FixityEnv is copyable, so a plain copy of cells.fixityScopes taken before
+// the file and assigned back does the same.
+class FixityRollback {
+public:
+    explicit FixityRollback(ActionContext& cells) : cells_(cells), saved_(cells.fixityScopes) {}
+    ~FixityRollback() {
+        if (!kept_) cells_.fixityScopes = std::move(saved_);
+    }
+    FixityRollback(const FixityRollback&) = delete;
+    FixityRollback& operator=(const FixityRollback&) = delete;
+
+    // The file's tree is used: its fixity changes stay.
+    void keep() { kept_ = true; }
+    // Put the scopes back now (idempotent; the destructor then does nothing).
+    void restore() {
+        if (!kept_) cells_.fixityScopes = std::move(saved_);
+        kept_ = true;
+    }
+
+private:
+    ActionContext& cells_;
+    FixityEnv saved_;
+    bool kept_ = false;
+};
 
 }  // namespace qx

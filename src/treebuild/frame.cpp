@@ -1,10 +1,25 @@
-// Not built yet: each entry raises Unimplemented.
-#include "parser/actions/values.h"
-#include "syntax/failures.h"
+// Identifier leaves, identifier lists and the node of a main expression.
+#include "treebuild/frame.h"
 
 namespace qx {
-TermP buildVidLeaf(const VidValue&, const RegionList&, BuildCtx&) { throw Unimplemented("identifier leaves"); }
-}  // namespace qx
-namespace qx {
-TermP buildMainDec(const MainValue&, BuildCtx&) { throw Unimplemented("main declaration"); }
+
+TermP buildVidLeaf(const VidValue& v, const RegionList& parents, BuildCtx& ctx) {
+    // A word keeps its fixed text in `text`, so both kinds read the same.
+    return makeNode(ctx, ID_VID, v.text, {tokenRegion(v.left, v.right)}, parents, {});
+}
+
+TermList buildVids(const std::vector<VidValue>& vids, BuildCtx& ctx) {
+    TermList leaves;
+    leaves.reserve(vids.size());
+    for (const VidValue& v : vids) leaves.push_back(buildVidLeaf(v, {}, ctx));
+    return leaves;
+}
+
+TermP buildMainDec(const MainValue& m, BuildCtx& ctx) {
+    RegionList parents = gap(m.mainRight, m.expLeft);
+    const Region keyword = tokenRegion(m.mainLeft, m.mainRight);
+    TermP exp = buildExp(*m.exp, parents, ctx);
+    return makeNode(ctx, DEC_MAIN, "", {keyword}, {}, {std::move(exp)});
+}
+
 }  // namespace qx

@@ -1,9 +1,27 @@
-// Not built yet: each entry raises Unimplemented.
-#include "parser/actions/values.h"
-#include "syntax/failures.h"
+// Infix resolution of patterns: "." is the one operator a pattern may use;
+// juxtaposition is an application of an identifier.
+#include "treebuild/exp_infix.h"
 
 namespace qx {
-TermP buildPatInfix(const std::vector<ExpItem>&, Position, Position, const RegionList&, BuildCtx&) {
-    throw Unimplemented("pattern infix resolution");
+
+TermP buildPatInfix(const std::vector<ExpItem>& items, Position left, Position right,
+                    const RegionList& parents, BuildCtx& ctx) {
+    try {
+        infix::Resolved r = infix::resolve(items, ctx.cells.fixityScopes);
+        return infix::buildTree(
+            r, items, parents,
+            [&](const RegionList& ps, size_t begin, size_t end) {
+                return buildPatApp(ps, items, begin, end, ctx);
+            },
+            [&](const ExpItem& op, TermP l, TermP rt, RegionList ps) {
+                if (op.word != ".")
+                    throw Impossible(". is the only binary operator allowed in patterns");
+                return mk_term(PAT_CONS, ctx.takeLabel(), op.word, {op.region}, std::move(ps),
+                               {std::move(l), std::move(rt)});
+            });
+    } catch (const Impossible& e) {
+        return infixFailure(e.message, left, right, ctx);
+    }
 }
+
 }  // namespace qx

@@ -1,0 +1,126 @@
+// Binding builders: function, pattern and operator definitions.
+#include "parser/action_context.h"
+#include "parser/actions/dec_values.h"
+#include "syntax/failures.h"
+#include "treebuild/dec_build_util.h"
+
+namespace qx {
+
+static TermList buildParams(const std::vector<ParamValue>& params, BuildCtx& ctx) {
+    TermList out;
+    out.reserve(params.size());
+    for (const ParamValue& p : params) {
+        if (p.isIdent) {
+            TermP leaf = buildVidLeaf(p.ident, {}, ctx);
+            out.push_back(makeNode(ctx, ATPAT_ID, "", {}, {}, {std::move(leaf)}));
+        } else {
+            out.push_back(buildAtpat(*p.atpat, {}, ctx));
+        }
+    }
+    return out;
+}
+
+static const TermP& onlyChild(const TermP& t) {
+    if (t->children.size() != 1) throw Impossible("term is supposed to have 1 children");
+    return t->children.front();
+}
+
+// The name an operator leaf stands for.
+static const std::string& identifierName(const Term& t) {
+    if (t.cls != Cls::ID || !t.children.empty()) throw Impossible("term is not an identifier");
+    return t.value;
+}
+
+static TermP buildBindFun(const BindBuilder& b, BuildCtx& ctx) {
+    const bool typed = b.kind == BindBuilder::FunTyped;
+    RegionList bodyGap = gap(b.eqRight, b.expLeft);
+    RegionList tyParents;
+    if (typed) tyParents = joinRegions(gap(b.colonRight, b.tyLeft), gap(b.tyRight, b.eqLeft));
+    TermP name = buildVidLeaf(b.vid, {}, ctx);
+    TermList params = buildParams(b.params, ctx);
+    TermP ty = typed ? buildTy(*b.ty, tyParents, ctx) : nullptr;
+    TermP body = buildExp(*b.exp, bodyGap, ctx);
+    TermP paramP = makeNode(ctx, PARAM_P, "", {}, {}, std::move(params));
+    TermList children{std::move(name), std::move(paramP)};
+    if (typed) children.push_back(std::move(ty));
+    children.push_back(std::move(body));
+    return makeNode(ctx, typed ? BIND_TDEC : BIND_DEC, "", {tokenRegion(b.eqLeft, b.eqRight)}, {},
+                  std::move(children));
+}
+
+static TermP buildBindPat(const BindBuilder& b, BuildCtx& ctx) {
+    const bool typed = b.kind == BindBuilder::PatTyped;
+    RegionList bodyGap = gap(b.eqRight, b.expLeft);
+    RegionList patGap = gap(b.patRight, b.eqLeft);  // covers ": ty" when typed
+    RegionList tyGap, typedGap;
+    if (typed) {
+        tyGap = gap(b.colonRight, b.tyLeft);
+        typedGap = gap(b.tyRight, b.eqLeft);
+    }
+    TermP pat = buildBpat(b.pat, patGap, ctx);
+    TermP ty = typed ? buildTy(*b.ty, tyGap, ctx) : nullptr;
+    TermP body = buildExp(*b.exp, bodyGap, ctx);
+    TermP wrapper = makeNode(ctx, PAT_ATPAT, "", {}, {}, {pat});
+    const Region eq = tokenRegion(b.eqLeft, b.eqRight);
+    const TermP& inner = onlyChild(wrapper);
+    if (inner->cls == Cls::ATPAT && inner->kind == ATPAT_ID) {
+        // A bare identifier: a function binding without parameters. The
+        // wrapper and the ATPAT_ID node are dropped, their labels stay used.
+        TermP leaf = onlyChild(inner);
+        TermP paramP = makeNode(ctx, PARAM_P, "", {}, {}, {});
+        TermList children{std::move(leaf), std::move(paramP)};
+        if (typed) children.push_back(std::move(ty));
+        children.push_back(std::move(body));
+        return makeNode(ctx, typed ? BIND_TDEC : BIND_DEC, "", {eq}, {}, std::move(children));
+    }
+    TermP first = typed ? makeNode(ctx, PAT_TYPED, "", {}, typedGap, {std::move(wrapper), std::move(ty)})
+                        : std::move(wrapper);
+    const int32_t n = ctx.counters.binder.take();
+    return makeNode(ctx, BIND_PAT, "_new" + std::to_string(n), {eq}, {},
+                  {std::move(first), std::move(body)});
+}
+
+static TermP buildBindInfix(const BindBuilder& b, BuildCtx& ctx) {
+    const bool typed = b.kind == BindBuilder::InfixTyped || b.kind == BindBuilder::InfixrTyped;
+    const bool leftAssoc = b.kind == BindBuilder::Infix || b.kind == BindBuilder::InfixTyped;
+    RegionList bodyGap = gap(b.eqRight, b.expLeft);
+    RegionList opGap = gap(b.vidRight, b.leftLeft);
+    RegionList leftGap = gap(b.leftRight, b.rightLeft);
+    RegionList rightGap = gap(b.rightRight, typed ? b.colonLeft : b.eqLeft);
+    RegionList tyParents;
+    if (typed) tyParents = joinRegions(gap(b.colonRight, b.tyLeft), gap(b.tyRight, b.eqLeft));
+    TermP op = buildVidLeaf(b.vid, opGap, ctx);
+    TermP l = buildBpat(b.pat, leftGap, ctx);
+    TermP r = buildBpat(b.pat2, rightGap, ctx);
+    TermP ty = typed ? buildTy(*b.ty, tyParents, ctx) : nullptr;
+    TermP body = buildExp(*b.exp, bodyGap, ctx);
+    // The operator becomes infix only after its own definition is built.
+    const std::string& name = identifierName(*op);
+    FixityEnv& env = b.cells ? b.cells->fixityScopes : ctx.cells.fixityScopes;
+    if (leftAssoc) env.addInfixOperator(b.precedence, name);
+    else env.addInfixrOperator(b.precedence, name);
+    RegionList regions{tokenRegion(b.kwLeft, b.kwRight)};
+    if (typed) regions.push_back(tokenRegion(b.colonLeft, b.colonRight));
+    regions.push_back(tokenRegion(b.eqLeft, b.eqRight));
+    TermList children{std::move(op), std::move(l), std::move(r)};
+    if (typed) children.push_back(std::move(ty));
+    children.push_back(std::move(body));
+    return makeNode(ctx, typed ? BIND_TIOP : BIND_IOP, leftAssoc ? "L" : "R", std::move(regions), {},
+                  std::move(children));
+}
+
+TermP buildBind(const BindBuilder& b, BuildCtx& ctx) {
+    switch (b.kind) {
+    case BindBuilder::Fun:
+    case BindBuilder::FunTyped: return buildBindFun(b, ctx);
+    case BindBuilder::Pat:
+    case BindBuilder::PatTyped: return buildBindPat(b, ctx);
+    case BindBuilder::Infix:
+    case BindBuilder::InfixTyped:
+    case BindBuilder::Infixr:
+    case BindBuilder::InfixrTyped: return buildBindInfix(b, ctx);
+    }
+    throw Impossible("unknown binding form");
+}
+
+}  // namespace qx

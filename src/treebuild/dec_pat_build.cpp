@@ -1,0 +1,88 @@
+// Atomic-pattern, binding-pattern and typed-pattern builders.
+#include "parser/actions/dec_values.h"
+#include "syntax/failures.h"
+#include "treebuild/dec_build_util.h"
+
+namespace qx {
+
+TermP buildPat(const PatBuilder& p, const RegionList& parents, BuildCtx& ctx) {
+    switch (p.kind) {
+    case PatBuilder::Infix: return buildPatInfix(p.items, p.left, p.right, parents, ctx);
+    case PatBuilder::Bpat: {
+        // The binding pattern itself gets no parents here.
+        TermP b = buildBpat(*p.bpat, {}, ctx);
+        return makeNode(ctx, PAT_ATPAT, "", {}, parents, {std::move(b)});
+    }
+    case PatBuilder::Typed: {
+        RegionList tyGap = gap(p.colonRight, p.tyLeft);
+        RegionList patGap = gap(p.innerRight, p.colonLeft);
+        TermP inner = buildPat(*p.inner, patGap, ctx);
+        TermP ty = buildTy(*p.ty, tyGap, ctx);
+        return makeNode(ctx, PAT_TYPED, "", {tokenRegion(p.colonLeft, p.colonRight)}, parents,
+                      {std::move(inner), std::move(ty)});
+    }
+    }
+    throw Impossible("unknown pattern form");
+}
+
+static TermP buildAtpatId(const VidValue& v, const RegionList& parents, BuildCtx& ctx) {
+    TermP leaf = buildVidLeaf(v, {}, ctx);
+    return makeNode(ctx, ATPAT_ID, "", {}, parents, {std::move(leaf)});
+}
+
+TermP buildAtpat(const AtpatBuilder& a, const RegionList& parents, BuildCtx& ctx) {
+    switch (a.kind) {
+    case AtpatBuilder::Wild:
+        return makeNode(ctx, ATPAT_WILD, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
+    case AtpatBuilder::Lwild:
+        return makeNode(ctx, ATPAT_LWILD, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
+    case AtpatBuilder::EmptyTuple:
+        return makeNode(ctx, ATPAT_TUPLE, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
+    case AtpatBuilder::Scon: {
+        TermP leaf = buildSconLeaf(a.scon, ctx);
+        return makeNode(ctx, ATPAT_SCON, "", {}, parents, {std::move(leaf)});
+    }
+    case AtpatBuilder::List:
+    case AtpatBuilder::Tuple: {
+        // Each element but the last gets the text up to the separator after
+        // it; the last element of a tuple the text after the last comma, the
+        // last element of a list nothing.
+        const bool tuple = a.kind == AtpatBuilder::Tuple;
+        const size_t n = a.elems.size();
+        TermList elems;
+        elems.reserve(n);
+        RegionList regions{onePos(a.openLeft)};
+        for (size_t i = 0; i < n; ++i) {
+            const bool last = i + 1 == n;
+            RegionList ps;
+            if (!last) ps = gap(a.elemRight[i], a.seps[i].left);
+            else if (tuple) ps = gap(a.seps[i - 1].right, a.lastLeft);
+            elems.push_back(buildPat(*a.elems[i], ps, ctx));
+            if (!last) regions.push_back(onePos(a.seps[i].left));
+        }
+        regions.push_back(onePos(a.closeLeft));
+        return makeNode(ctx, tuple ? ATPAT_TUPLE : ATPAT_LIST, "", std::move(regions), parents,
+                      std::move(elems));
+    }
+    case AtpatBuilder::Paren: {
+        RegionList ps = joinRegions(gap(a.lparenRight, a.patLeft), gap(a.patRight, a.closeLeft));
+        TermP p = buildPat(*a.pat, ps, ctx);
+        return makeNode(ctx, ATPAT_PAREN, "", {onePos(a.openLeft), onePos(a.closeLeft)}, parents,
+                      {std::move(p)});
+    }
+    case AtpatBuilder::Struc: {
+        TermP leaf = buildVidLeaf(a.vid, gap(a.colonRight, a.vidLeft), ctx);
+        return makeNode(ctx, ATPAT_STRUC, "",
+                      {tokenRegion(a.structLeft, a.structRight), tokenRegion(a.colonLeft, a.colonRight)},
+                      parents, {std::move(leaf)});
+    }
+    }
+    throw Impossible("unknown atomic pattern");
+}
+
+TermP buildBpat(const BpatValue& b, const RegionList& parents, BuildCtx& ctx) {
+    if (b.isVid) return buildAtpatId(b.vid, parents, ctx);
+    return buildAtpat(*b.atpat, parents, ctx);
+}
+
+}  // namespace qx

@@ -1,0 +1,45 @@
+// Small pieces every tree builder is made of: token regions, the gaps
+// between a construct's tokens and its children, and taking a node's label
+// after its children are built.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "parser/actions/values.h"
+#include "parser/regions.h"
+#include "syntax/region.h"
+#include "syntax/term.h"
+#include "treebuild/build_ctx.h"
+
+namespace qx {
+
+// The region of one token (or phrase), both ends included.
+inline Region tokenRegion(Position left, Position right) { return Region{left, right}; }
+
+// The text strictly between A and B, A before B: given A's right position
+// and B's left position. Empty when they touch.
+inline RegionList gap(Position aRight, Position bLeft) { return regionsBetween(bLeft, aRight); }
+
+// `before` followed by `after`: the parents of a child that sits between
+// two tokens of its construct.
+inline RegionList joinRegions(RegionList before, const RegionList& after) {
+    before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+
+// Takes the node's label now, so call it once every child is built (the
+// children are arguments, hence built before the label is taken).
+inline TermP makeNode(BuildCtx& ctx, uint8_t kind, std::string value, RegionList regions,
+                      RegionList parents, TermList children) {
+    const int32_t label = ctx.takeLabel();
+    return mk_term(kind, label, std::move(value), std::move(regions), std::move(parents),
+                   std::move(children));
+}
+
+// The ID_VID leaves of an identifier list (an import declaration), in source
+// order, each with empty parents; one label per identifier, rising left to
+// right.
+TermList buildVids(const std::vector<VidValue>& vids, BuildCtx& ctx);
+
+}  // namespace qx
