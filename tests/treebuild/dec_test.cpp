@@ -323,3 +323,17 @@ TEST(DecDeepNesting, ParenthesisedPatternsAndTypes) {
     });
     EXPECT_EQ(rc, 0);
 }
+
+TEST(DecForcing, RulesOfOtherNonterminalsAreRefused) {
+    ThunkP other = th(269, {lr(1, 1)});
+    ThunkP dec = th(61, {lr(1, 3), child(other)});
+    EXPECT_EQ(impossibleText([&] { forceDec(*other); }), "Impossible:dec: unexpected rule 269");
+    EXPECT_EQ(impossibleText([&] { forceBind(*dec); }), "Impossible:bind: unexpected rule 61");
+    EXPECT_EQ(impossibleText([&] { forcePat(*dec); }), "Impossible:pat: unexpected rule 61");
+    EXPECT_EQ(impossibleText([&] { forceAtpat(*dec); }), "Impossible:atpat: unexpected rule 61");
+    EXPECT_EQ(impossibleText([&] { forceTy(*other); }), "Impossible:ty: unexpected rule 269");
+    EXPECT_EQ(impossibleText([&] { forceTypeseq(*other); }), "Impossible:typeseq: unexpected rule 269");
+    EXPECT_EQ(impossibleText([&] { forceVid(*other); }), "Impossible:vid: unexpected rule 269");
+    EXPECT_EQ(impossibleText([&] { forceIdent(*other); }), "Impossible:ident: unexpected rule 269");
+    EXPECT_EQ(impossibleText([&] { readPrecedence(*other); }), "Impossible:prec: unexpected rule 269");
+}
