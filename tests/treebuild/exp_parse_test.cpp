@@ -50,14 +50,17 @@ TEST(ExpParse, LongSequencesAndChainsOnTheOrdinaryStack) {
     // Deliberately on the test's own stack: nothing may recurse per item or
     // per operator.
     const int n = 100000;
-    std::string items = "let x = f", ands = "let y = a", mixed = "let z = a";
+    std::string items = "let x = f", ands = "let y = a", mixed = "let z = a", match = "let u = case x",
+                comp = "let v = f |";
     for (int i = 0; i < n; ++i) {
         items += " x";
         ands += " & a";
         mixed += i % 2 ? " or a" : " & a";
+        match += " of 1 => a";
+        comp += " a ;";
     }
     Parsed p;
-    parseTexts(p, {items + ";;\n", ands + ";;\n", mixed + ";;\n"});
+    parseTexts(p, {items + ";;\n", ands + ";;\n", mixed + ";;\n", match + ";;\n", comp + " |;;\n"});
     EXPECT_EQ(p.out.str(), "");
     const Term& app = firstExp(p, 0);
     EXPECT_EQ(app.kind, EXP_APP);
@@ -72,6 +75,9 @@ TEST(ExpParse, LongSequencesAndChainsOnTheOrdinaryStack) {
     }
     EXPECT_EQ(depth, n);
     EXPECT_EQ(firstExp(p, 2).kind, EXP_OR);
+    EXPECT_EQ(firstExp(p, 3).children.at(1)->children.size(), size_t(n));
+    EXPECT_EQ(firstExp(p, 4).children.size(), size_t(n) + 1);
+    EXPECT_EQ(firstExp(p, 4).regions.size(), size_t(n) + 2);
 }
 
 TEST(ExpParse, DeepNestingOnTheLargeStack) {
