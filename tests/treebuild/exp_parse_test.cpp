@@ -2,6 +2,8 @@
 // nesting, and the fixity scope of a let whose building fails.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #if __has_include("parser/parse_files.h")
 #include <filesystem>
 #include <fstream>
@@ -28,7 +30,7 @@ struct Parsed {
 void parseTexts(Parsed& p, const std::vector<std::string>& texts) {
     std::vector<std::string> names;
     for (size_t i = 0; i < texts.size(); ++i) {
-        fs::path path = fs::path(QX_BINARY_DIR) / ("exp_parse_test_" + std::to_string(i) + ".vrx");
+        fs::path path = fs::path(QX_BINARY_DIR) / ("exp_parse_test_" + std::to_string(getpid()) + "_" + std::to_string(i) + ".vrx");
         std::ofstream(path, std::ios::binary) << texts[i];
         names.push_back(path.string());
     }
