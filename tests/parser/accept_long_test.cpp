@@ -2,7 +2,6 @@
 // recursion on its length.
 #include <gtest/gtest.h>
 
-#if __has_include("parser/parse_files.h") && __has_include("parser/actions/dec_values.h")
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -44,4 +43,3 @@ TEST(AcceptLongFile, TwoHundredThousandDeclarations) {
     }
     std::filesystem::remove(path);
 }
-#endif
