@@ -3,6 +3,7 @@
 // takes the file's first labels and the program node the last.
 #include "parser/accept.h"
 
+#include "parser/parse_failures.h"
 #include "syntax/failures.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/frame.h"
@@ -92,8 +93,9 @@ TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx) {
 }
 
 TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx) {
-    if (fileValue.rule != kFile)
-        throw Impossible("accepted value of rule " + std::to_string(fileValue.rule));
+    // Not a file: an inconsistency of the driver, reported as an unexpected
+    // failure rather than as a dead branch of the tree builders.
+    if (fileValue.rule != kFile) throw lr::ParseInternal();
 
     // First phase: the whole file, before any label is taken.
     std::optional<HeaderValue> header = forceSpecHeader(fileValue.child(1));

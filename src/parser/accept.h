@@ -45,7 +45,7 @@ TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx);
 // The tree of one accepted file: a PROG_P node holding the file's FILE_F
 // node (value: ctx.cells.currentFileName; children: DEC_SPEC, then the
 // declarations, then DEC_MAIN, each when present). `fileValue` is the value
-// of rule 0; any other rule raises Impossible. The whole file is forced
+// of rule 0; any other rule raises lr::ParseInternal. The whole file is forced
 // before the first node is built, so the header takes the file's first
 // labels and PROG_P the last. Catches nothing: every failure of forcing or
 // building reaches the caller, which then represents the file by its error

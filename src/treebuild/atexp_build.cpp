@@ -318,11 +318,6 @@ TermP buildAtexp(const AtexpBuilder& b, const RegionList& parents, BuildCtx& ctx
     return std::visit(AtexpBuild{parents, ctx}, b.v);
 }
 
-TermP buildAtexpIdent(const IdentValue& id, const RegionList& parents, BuildCtx& ctx) {
-    TermP leaf = buildVidLeaf(id, {}, ctx);
-    return node(ATEXP_ID, ctx, {}, parents, {std::move(leaf)});
-}
-
 TermList buildTatoms(const TatomsValue& tatoms, BuildCtx& ctx) {
     TermList out;
     out.reserve(tatoms.size());

@@ -170,3 +170,52 @@ TEST(AtexpForms, ValuesOfOtherRulesAreRejected) {
     }
     EXPECT_THROW(forceAtoms(*th(15, {})), Impossible);
 }
+
+TEST(AtexpLists, AtomListsOfBase) {
+    EXPECT_EQ(forceAtomsl(*th(17, {})).kind, AtomslValue::Empty);
+
+    AtomslValue br = forceAtomsl(*th(19, {lr({1, 2}, {1, 2}), lr({1, 4}, {1, 4})}));
+    EXPECT_EQ(br.kind, AtomslValue::Brackets);
+    EXPECT_EQ(br.rbracket, (Region{{1, 4}, {1, 4}}));
+
+    // 100,000 lists separated by ";": one element per list, one ";" fewer.
+    const int n = 100000;
+    ThunkP seq = th(15, {child(th(13, {textLr("a", {1, 1}, {1, 5})}))});
+    for (int i = n - 1; i >= 1; --i)
+        seq = th(16, {child(th(13, {textLr(std::to_string(i), {1, 1}, {1, 5})})), lr({2, i}, {2, i}), child(seq)});
+    AtomslValue l = forceAtomsl(*th(18, {child(seq)}));
+    ASSERT_EQ(l.kind, AtomslValue::Lists);
+    ASSERT_EQ(l.lists.size(), size_t(n));
+    ASSERT_EQ(l.semicolons.size(), size_t(n - 1));
+    EXPECT_EQ(l.lists[0]->text, "1");
+    EXPECT_EQ(l.lists[n - 1]->text, "a");
+    EXPECT_EQ(l.semicolons[n - 2], (Region{{2, n - 1}, {2, n - 1}}));
+}
+
+TEST(AtexpLists, TypeVariableSequences) {
+    auto tvar = [](std::string s, int col) {
+        ThunkP tyvar = th(114, {textLr(std::move(s), {1, col}, {1, col + 1})});
+        return child(th(113, {child(tyvar)}));
+    };
+    TypevarseqValue one = forceTypevarseq(*th(221, {tvar("'a", 3)}));
+    EXPECT_EQ(one.kind, TypevarseqValue::One);
+    ASSERT_EQ(one.vars.size(), 1u);
+    EXPECT_EQ(one.vars[0].text, "'a");
+    EXPECT_EQ(one.vars[0].right, (Position{1, 4}));
+
+    // ('a, 'b ,'c): the inner comma keeps its left position only, the last
+    // comma both.
+    ThunkP items = th(217, {tvar("'b", 6), lr({1, 9}, {1, 9}), tvar("'c", 10)});
+    items = th(218, {tvar("'a", 2), {Capture::Left, nullptr, {}, {1, 4}, {}}, child(items)});
+    TypevarseqValue seq = forceTypevarseq(*th(222, {lr({1, 1}, {}), child(items), lr({1, 12}, {})}));
+    EXPECT_EQ(seq.kind, TypevarseqValue::Seq);
+    ASSERT_EQ(seq.vars.size(), 3u);
+    EXPECT_EQ(seq.vars[2].text, "'c");
+    EXPECT_EQ(seq.commas, (RegionList{{{1, 4}, {1, 4}}, {{1, 9}, {1, 9}}}));
+    EXPECT_EQ(seq.lparenLeft, (Position{1, 1}));
+    EXPECT_EQ(seq.rparenLeft, (Position{1, 12}));
+}
+
+TEST(AtexpLists, NoTypedAtoms) {
+    EXPECT_TRUE(forceTatoms(*th(44, {})).empty());
+}

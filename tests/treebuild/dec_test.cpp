@@ -6,6 +6,7 @@
 
 #include "parser/action_context.h"
 #include "parser/actions/dec_values.h"
+#include "platform/bigstack.h"
 #include "syntax/failures.h"
 #include "treebuild/build_ctx.h"
 
@@ -279,6 +280,12 @@ TEST(DecLongLists, ForcedWithoutRecursion) {
     AtpatB tup = forceAtpat(*th(274, {left(1), child(std::move(rest)), left(4)}));
     EXPECT_EQ(tup->elems.size(), size_t(n));
     EXPECT_EQ(tup->seps.size(), size_t(n - 1));
+    {
+        Ctx k;
+        TermP t = buildAtpat(*tup, {}, k.ctx);
+        EXPECT_EQ(t->children.size(), size_t(n));
+        EXPECT_EQ(t->regions.size(), size_t(n + 1));
+    }
 
     auto arg = [] { return th(46, {child(th(48, {childR(vid("x", 1), 1), lr(2, 2), childL(conTy("Int", 3), 3)}))}); };
     ThunkP items = th(50, {child(arg())});
@@ -291,4 +298,42 @@ TEST(DecLongLists, ForcedWithoutRecursion) {
     TermP t = buildDec(*d, k.ctx);
     EXPECT_EQ(t->children[1]->children.size(), size_t(n));
     EXPECT_EQ(t->children[1]->regions.size(), size_t(n + 1));
+}
+
+TEST(DecDeepNesting, ParenthesisedPatternsAndTypes) {
+    // 10,000 levels of ( ... ) around a wildcard and around a type; the
+    // work recurses on the nesting, so it runs on the large stack.
+    const int depth = 10000;
+    const int rc = runWithLargeStack([&] {
+        ThunkP pat = th(269, {lr(1, 1)});
+        for (int i = 0; i < depth; ++i) {
+            ThunkP inner = th(230, {child(th(266, {childLR(th(250, {childLR(pat, 2, 2)}), 2, 2)}))});
+            pat = th(275, {lr(1, 1), childLR(inner, 2, 2), left(3)});
+        }
+        ThunkP ty = conTy("Int", 2);
+        for (int i = 0; i < depth; ++i)
+            ty = th(205, {child(th(209, {child(th(213, {child(th(212, {lr(1, 1), childLR(ty, 2, 2), left(3)}))}))}))});
+        Ctx k;
+        TermP p = buildAtpat(*forceAtpat(*pat), {}, k.ctx);
+        TermP t = buildTy(*forceTy(*ty), {}, k.ctx);
+        int pd = 0, td = 0;
+        for (const Term* n = p.get(); !n->children.empty(); n = n->children[0].get()) ++pd;
+        for (const Term* n = t.get(); !n->children.empty(); n = n->children[0].get()) ++td;
+        return pd == 2 * depth && td == depth + 1 ? 0 : 1;
+    });
+    EXPECT_EQ(rc, 0);
+}
+
+TEST(DecForcing, RulesOfOtherNonterminalsAreRefused) {
+    ThunkP other = th(269, {lr(1, 1)});
+    ThunkP dec = th(61, {lr(1, 3), child(other)});
+    EXPECT_EQ(impossibleText([&] { forceDec(*other); }), "Impossible:dec: unexpected rule 269");
+    EXPECT_EQ(impossibleText([&] { forceBind(*dec); }), "Impossible:bind: unexpected rule 61");
+    EXPECT_EQ(impossibleText([&] { forcePat(*dec); }), "Impossible:pat: unexpected rule 61");
+    EXPECT_EQ(impossibleText([&] { forceAtpat(*dec); }), "Impossible:atpat: unexpected rule 61");
+    EXPECT_EQ(impossibleText([&] { forceTy(*other); }), "Impossible:ty: unexpected rule 269");
+    EXPECT_EQ(impossibleText([&] { forceTypeseq(*other); }), "Impossible:typeseq: unexpected rule 269");
+    EXPECT_EQ(impossibleText([&] { forceVid(*other); }), "Impossible:vid: unexpected rule 269");
+    EXPECT_EQ(impossibleText([&] { forceIdent(*other); }), "Impossible:ident: unexpected rule 269");
+    EXPECT_EQ(impossibleText([&] { readPrecedence(*other); }), "Impossible:prec: unexpected rule 269");
 }

@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "parser/accept.h"
+#include "parser/parse_failures.h"
 #include "syntax/failures.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/frame.h"
@@ -153,7 +154,7 @@ TEST(AcceptFile, EmptyFileIsAFileNodeUnderAProgramNode) {
 TEST(AcceptFile, ValuesOfOtherRulesAreRejected) {
     Fixture f;
     RuleThunk notFile(7, {}, nullptr);
-    EXPECT_THROW(acceptFile(notFile, f.ctx), Impossible);
+    EXPECT_THROW(acceptFile(notFile, f.ctx), lr::ParseInternal);
     RuleThunk badChain(0, {value(emptyRule(1)), value(emptyRule(1))}, &f.cells);
     EXPECT_THROW(acceptFile(badChain, f.ctx), Impossible);
     EXPECT_EQ(f.counters.label.peek(), 1);

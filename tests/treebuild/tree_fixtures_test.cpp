@@ -14,12 +14,9 @@
 #include "platform/bigstack.h"
 #include "syntax/term.h"
 
-#if __has_include("parser/parse_files.h")
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
-#define QX_HAVE_PARSER 1
-#endif
 
 namespace fs = std::filesystem;
 using namespace qx;
@@ -28,7 +25,6 @@ namespace {
 
 const fs::path kTreesDir = fs::path(QX_SOURCE_DIR) / "tests" / "trees";
 
-#ifdef QX_HAVE_PARSER
 std::vector<std::string> fixtureNames() {
     std::vector<std::string> names;
     if (fs::is_directory(kTreesDir))
@@ -70,14 +66,10 @@ std::string printedTree(const std::string& name, std::string& console) {
     fs::current_path(cwd);
     return text;
 }
-#endif
 
 // One test over all fixtures, so that a new pair of files is picked up
 // without rebuilding or re-discovering tests.
 TEST(TreeFixtures, PrintAsRecorded) {
-#ifndef QX_HAVE_PARSER
-    GTEST_SKIP() << "the parser is not built into this tree yet";
-#else
     const std::vector<std::string> names = fixtureNames();
     ASSERT_FALSE(names.empty()) << "no fixtures in " << kTreesDir;
     for (const std::string& name : names) {
@@ -90,7 +82,6 @@ TEST(TreeFixtures, PrintAsRecorded) {
         }
         EXPECT_EQ(actual, expected) << "fixture " << name << "; console:\n" << console;
     }
-#endif
 }
 
 }  // namespace

@@ -453,8 +453,4 @@ OtypeseqsValue forceOtypeseqs(const RuleThunk& t) {
     return out;
 }
 
-// Type sequences belong to the type actions; this stand-in is replaced by
-// their definition when those are linked in.
-[[gnu::weak]] TyB forceTypeseq(const RuleThunk&) { throw Unimplemented("type sequence actions"); }
-
 }  // namespace qx

@@ -263,9 +263,6 @@ OtypeseqsValue forceOtypeseqs(const RuleThunk& t);
 // The SCON_* leaf of a constant (empty parents). An ATOM with empty text
 // raises ParseError "Empty atoms are not allowed" before any label is drawn.
 TermP buildSconLeaf(const SconValue& s, BuildCtx& ctx);
-// An identifier used as an atomic expression: its ID_VID leaf (empty
-// parents) under an ATEXP_ID node without regions.
-TermP buildAtexpIdent(const IdentValue& id, const RegionList& parents, BuildCtx& ctx);
 // The TATOM_C, TATOM_L and TATOM_G nodes of a MSGS declaration, in source
 // order (the DEC_MSGS children; its own label is drawn after them).
 TermList buildTatoms(const TatomsValue& tatoms, BuildCtx& ctx);

@@ -6,6 +6,7 @@
 #include "syntax/failures.h"
 
 namespace qx {
+using namespace dec;
 
 int32_t readPrecedenceText(const std::string& s) {
     // Decimal reading: leading blanks, an optional sign ("~" is minus), then

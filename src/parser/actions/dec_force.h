@@ -6,6 +6,7 @@
 #include "parser/semval.h"
 
 namespace qx {
+namespace dec {
 
 [[noreturn]] void wrongRule(const char* what, const RuleThunk& t);
 
@@ -36,4 +37,5 @@ ContyV forceConty(const RuleThunk& t);
 ProdtysValue forceProdtys(const RuleThunk& t);
 ParamValue forceParam(const RuleThunk& t);
 
+}  // namespace dec
 }  // namespace qx

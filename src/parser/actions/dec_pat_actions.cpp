@@ -7,6 +7,7 @@
 #include "syntax/failures.h"
 
 namespace qx {
+using namespace dec;
 
 // The words of pattern item sequences, by the rule of the one-item form
 // (239-249) and of the form before further items (252-264).
@@ -187,7 +188,7 @@ BpatValue forceBpat(const RuleThunk& t) {
     return b;
 }
 
-ParamValue forceParam(const RuleThunk& t) {
+ParamValue dec::forceParam(const RuleThunk& t) {
     ParamValue p;
     switch (t.rule) {
     case 236: p.atpat = forceAtpat(t.child(1)); break;

@@ -5,18 +5,19 @@
 #include "syntax/failures.h"
 
 namespace qx {
+using namespace dec;
 
-void wrongRule(const char* what, const RuleThunk& t) {
+void dec::wrongRule(const char* what, const RuleThunk& t) {
     throw Impossible(std::string(what) + ": unexpected rule " + std::to_string(t.rule));
 }
 
-const Capture& captureAt(const RuleThunk& t, int pos) {
+const Capture& dec::captureAt(const RuleThunk& t, int pos) {
     if (pos < 1 || size_t(pos) > t.captures.size())
         throw Impossible("rule value has no position " + std::to_string(pos));
     return t.captures[size_t(pos - 1)];
 }
 
-TokenValue tokenAt(const RuleThunk& t, int pos) {
+TokenValue dec::tokenAt(const RuleThunk& t, int pos) {
     const Capture* c = &captureAt(t, pos);
     // Look through deferred values of rules that merely pass a token on.
     while (!c->text) {
@@ -37,7 +38,7 @@ IdentValue forceIdent(const RuleThunk& t) {
     }
 }
 
-IdentValue identAt(const RuleThunk& t, int pos) {
+IdentValue dec::identAt(const RuleThunk& t, int pos) {
     const Capture& c = captureAt(t, pos);
     if (c.text) return {VidValue::Plain, *c.text, c.left, c.right};
     return forceIdent(t.child(pos));
@@ -73,22 +74,22 @@ VidValue forceVid(const RuleThunk& t) {
     }
 }
 
-VidValue vidAt(const RuleThunk& t, int pos) {
+VidValue dec::vidAt(const RuleThunk& t, int pos) {
     const Capture& c = captureAt(t, pos);
     if (c.text) return {VidValue::Plain, *c.text, c.left, c.right};
     return forceVid(t.child(pos));
 }
 
-TvarValue tvarAt(const RuleThunk& t, int pos) {
+TvarValue dec::tvarAt(const RuleThunk& t, int pos) {
     TokenValue v = tokenAt(t, pos);
     return {std::move(v.text), v.left, v.right};
 }
-TyconValue tyconAt(const RuleThunk& t, int pos) {
+TyconValue dec::tyconAt(const RuleThunk& t, int pos) {
     TokenValue v = tokenAt(t, pos);
     return {std::move(v.text), v.left, v.right};
 }
 
-ProdtysValue forceProdtys(const RuleThunk& t0) {
+ProdtysValue dec::forceProdtys(const RuleThunk& t0) {
     ProdtysValue out;
     const RuleThunk* t = &t0;
     if (t->rule == 208) t = &t->child(1);  // prodty kept as its own value
@@ -153,7 +154,7 @@ static ContyV forceAtty(const RuleThunk& t) {
     return c;
 }
 
-ContyV forceConty(const RuleThunk& t) {
+ContyV dec::forceConty(const RuleThunk& t) {
     switch (t.rule) {
     case 213: return forceAtty(t.child(1));
     case 211: case 212: return forceAtty(t);

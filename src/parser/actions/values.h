@@ -2,7 +2,7 @@
 // the tree builders turn into nodes. Each family is a tagged record defined
 // with the actions that make it:
 //   expressions          parser/actions/exp_values.h     (ExpBuilder, MatchValue, ...)
-//   atomic expressions   parser/actions/atexp_values.h   (AtexpBuilder, AtomsValue, ...)
+//   atomic expressions   parser/actions/atexp_values.h   (AtexpBuilder, AtomsBuilder, ...)
 //   declarations, bindings, patterns, types
 //                        parser/actions/dec_values.h     (DecBuilder, BindBuilder, PatBuilder,
 //                                                         AtpatBuilder, TyBuilder, ...)

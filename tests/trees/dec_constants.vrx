@@ -1,0 +1,10 @@
+constant T : Type ;;
+constant c : Int ;;
+constant u : (Type) ;;
+constant f ( ) : Int ;;
+constant g (x : Int; op : Bool; base [y : Int; op : T] : Int; h [] : Int) : Int ;;
+constant T2, eq : Int -> Bool ;;
+constant 'a L : Type ;;
+constant ('a, 'b) M, eqm : 'a * 'b -> Bool ;;
+constant o : 'a -> 'a with 'a in { n : Int, Bool List, (Int, Bool) Map } ;;
+constant p (x : 'a) : 'a with ('a, 'b) in { Int } ;;

@@ -1,0 +1,2 @@
+specification s ;;
+main 1

@@ -1,0 +1,2 @@
+specification
+  msg

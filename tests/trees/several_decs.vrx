@@ -1,0 +1,5 @@
+specification s
+let x = 1;;
+typeof (x) ;;
+import base = y ;;
+main x ;;

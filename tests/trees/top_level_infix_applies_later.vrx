@@ -1,0 +1,2 @@
+infixr 7 plus ;;
+main a plus b plus c
