@@ -92,20 +92,32 @@ TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx) {
                     {std::move(leafA), std::move(leafB)});
 }
 
-TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx) {
+namespace {
+
+struct ForcedFile {
+    std::optional<HeaderValue> header;
+    DecsValue decs;
+};
+
+// First phase: the whole file, before any label is taken.
+ForcedFile forceFile(const RuleThunk& fileValue) {
     // Not a file: an inconsistency of the driver, reported as an unexpected
     // failure rather than as a dead branch of the tree builders.
     if (fileValue.rule != kFile) throw lr::ParseInternal();
+    ForcedFile f;
+    f.header = forceSpecHeader(fileValue.child(1));
+    f.decs = forceDecs(fileValue.child(2));
+    return f;
+}
 
-    // First phase: the whole file, before any label is taken.
-    std::optional<HeaderValue> header = forceSpecHeader(fileValue.child(1));
-    DecsValue decs = forceDecs(fileValue.child(2));
-
-    // Second phase.
+// Second phase.
+TermP buildFile(ForcedFile&& f, BuildCtx& ctx) {
+    const std::optional<HeaderValue>& header = f.header;
+    DecsValue& decs = f.decs;
     TermList nodes;
     if (header) nodes.push_back(buildSpecHeader(*header, ctx));
     if (!decs.decs.empty()) {
-        TermList built = buildDecs(decs, ctx);
+        TermList built = buildDecs(std::move(decs), ctx);
         if (nodes.empty()) {
             nodes = std::move(built);
         } else {
@@ -117,6 +129,17 @@ TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx) {
     }
     TermP file = makeNode(ctx, FILE_F, ctx.cells.currentFileName, {}, {}, std::move(nodes));
     return makeNode(ctx, PROG_P, "", {}, {}, {std::move(file)});
+}
+
+}  // namespace
+
+TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx) { return buildFile(forceFile(fileValue), ctx); }
+
+TermP acceptFile(ThunkP fileValue, BuildCtx& ctx) {
+    ForcedFile f = forceFile(*fileValue);
+    // The deferred values are spent: release them before the tree is built.
+    fileValue.reset();
+    return buildFile(std::move(f), ctx);
 }
 
 }  // namespace qx

@@ -51,6 +51,9 @@ TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx);
 // building reaches the caller, which then represents the file by its error
 // tree.
 TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx);
+// The same for the sole holder of the value: the deferred values are released
+// once forced, before the nodes are built.
+TermP acceptFile(ThunkP fileValue, BuildCtx& ctx);
 
 // Building a file changes the fixity scopes (top-level "infix"/"infixr"
 // declarations and operator definitions; a builder that fails inside a

@@ -93,9 +93,10 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
     }
 }
 
-Accepted lrParse(const TokenPair& first, const LrEnv& env) {
-    ParseConfig c{first, startStack(first), Window{}};
-    c.window.push(Configuration{c.stack, first});
+Accepted lrParse(TokenPair first, const LrEnv& env) {
+    StackP start = startStack(first);
+    ParseConfig c{std::move(first), std::move(start), Window{}};
+    c.window.push(Configuration{c.stack, c.pair});
     CountedResult res = countedParse(std::move(c), kWindowDistance, env);
     for (;;) {
         if (res.distanceLeft == 0) return steadyParse(std::move(res.config), env);

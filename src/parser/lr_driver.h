@@ -82,6 +82,8 @@ CountedResult countedParse(ParseConfig config, int distance, const LrEnv& env);
 Accepted steadyParse(ParseConfig config, const LrEnv& env);
 
 // The parse of one input from its first token pair.
-Accepted lrParse(const TokenPair& first, const LrEnv& env);
+// Takes the first pair by value: the parse must be the only holder of the
+// token stream's head, so that cells already read are released as it goes.
+Accepted lrParse(TokenPair first, const LrEnv& env);
 
 }  // namespace qx

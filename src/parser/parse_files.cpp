@@ -32,12 +32,12 @@ struct InputLines {
 // built (its labels are spent) and then stands as the tree of those errors;
 // should its build fail, the syntax errors still stand for it rather than
 // the follow-on failure.
-TermP acceptedTree(const RuleThunk& fileValue, const std::string& name, ParseEnvironment& env, const LineEnds& ends,
+TermP acceptedTree(ThunkP fileValue, const std::string& name, ParseEnvironment& env, const LineEnds& ends,
                    FixityRollback& rollback) {
     BuildCtx build{env.counters, env.cells};
     TermP built;
     try {
-        built = acceptFile(fileValue, build);
+        built = acceptFile(std::move(fileValue), build);
     } catch (...) {
         if (!env.syntaxErrorSeen) throw;
     }
@@ -55,7 +55,7 @@ TermP acceptedTree(const RuleThunk& fileValue, const std::string& name, ParseEnv
 
 // Parses one opened input to its tree; every failure of the scan, the parse
 // and the tree building goes to the per-input failure report.
-TermP parseInput(const std::string& name, const SpecInput& input, ParseEnvironment& env) {
+TermP parseInput(const std::string& name, SpecInput& input, ParseEnvironment& env) {
     env.cells.currentFileName = name;
     env.cells.infixErrorCell.reset();
     env.counters.binder.reset(1);
@@ -67,10 +67,14 @@ TermP parseInput(const std::string& name, const SpecInput& input, ParseEnvironme
     // were before it.
     FixityRollback rollback(env.cells);
     try {
-        TokenPair first = get(input.first);
-        Accepted accepted = lrParse(first, LrEnv{&env.cells, &onError, nullptr});
+        // Nothing but the parse may hold the head of the token stream, or
+        // every token of the input would stay in memory.
+        TokenStream head = std::move(input.first);
+        TokenPair first = get(head);
+        head.reset();
+        Accepted accepted = lrParse(std::move(first), LrEnv{&env.cells, &onError, nullptr});
         if (accepted.value.tag != kFileNonterminal || !accepted.value.thunk) throw lr::ParseInternal();
-        return acceptedTree(*accepted.value.thunk, name, env, lines.ends(), rollback);
+        return acceptedTree(std::move(accepted.value.thunk), name, env, lines.ends(), rollback);
     } catch (...) {
         rollback.restore();
         return reportParseFailure(std::current_exception(), name, env, lines.ends());

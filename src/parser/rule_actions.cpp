@@ -83,7 +83,7 @@ Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, Act
             if (mask & Capture::Value) {
                 if (e.value.tag >= SemVal::kTerminalBase) {
                     if (!e.value.text) throw MlyAction();
-                    c.text = *e.value.text;
+                    c.text = e.value.text;
                 } else {
                     if (!e.value.thunk) throw MlyAction();
                     c.child = e.value.thunk;

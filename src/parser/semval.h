@@ -22,7 +22,7 @@ struct Capture {
     enum : uint8_t { Value = 1, Left = 2, Right = 4 };
     uint8_t mask = 0;             // which of value, left, right were captured
     ThunkP child;                 // captured value of a nonterminal
-    std::optional<std::string> text;  // captured text of a valued terminal
+    std::shared_ptr<const std::string> text;  // captured text of a valued terminal (shared with the token)
     Position left{0, 0};
     Position right{0, 0};
 };

@@ -1,5 +1,6 @@
 #include "platform/bigstack.h"
 
+#include <malloc.h>
 #include <pthread.h>
 
 namespace qx {
@@ -17,6 +18,14 @@ void* trampoline(void* p) {
 }  // namespace
 
 int runWithLargeStack(const std::function<int()>& fn, size_t stackBytes) {
+    // The work thread allocates heavily; in an arena of its own every growth
+    // of the heap is a system call. One shared arena grows like the main one.
+    // Growing in large steps keeps page-fault and system-call counts low.
+    static const bool tuned = [] {
+        bool ok = mallopt(M_ARENA_MAX, 1) == 1;
+        return mallopt(M_TOP_PAD, 64 << 20) == 1 && ok;
+    }();
+    (void)tuned;
     Job job{&fn, 0};
     pthread_attr_t attr;
     if (pthread_attr_init(&attr) != 0) return fn();

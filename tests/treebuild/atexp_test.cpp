@@ -16,7 +16,7 @@ namespace {
 
 Capture lr(Position l, Position r) { return {Capture::Left | Capture::Right, nullptr, {}, l, r}; }
 Capture textLr(std::string s, Position l, Position r) {
-    return {Capture::Value | Capture::Left | Capture::Right, nullptr, std::move(s), l, r};
+    return {Capture::Value | Capture::Left | Capture::Right, nullptr, std::make_shared<const std::string>(std::move(s)), l, r};
 }
 Capture child(ThunkP t) { return {Capture::Value, std::move(t), {}, {}, {}}; }
 Capture childL(ThunkP t, Position l) { return {Capture::Value | Capture::Left, std::move(t), {}, l, {}}; }

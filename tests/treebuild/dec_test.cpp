@@ -19,7 +19,7 @@ Capture lr(int l, int r) { return {Capture::Left | Capture::Right, nullptr, {}, 
 Capture left(int l) { return {Capture::Left, nullptr, {}, P(l), {}}; }
 Capture right(int r) { return {Capture::Right, nullptr, {}, {}, P(r)}; }
 Capture text(std::string s, int l, int r) {
-    return {Capture::Value | Capture::Left | Capture::Right, nullptr, std::move(s), P(l), P(r)};
+    return {Capture::Value | Capture::Left | Capture::Right, nullptr, std::make_shared<const std::string>(std::move(s)), P(l), P(r)};
 }
 Capture child(ThunkP t) { return {Capture::Value, std::move(t), {}, {}, {}}; }
 Capture childLR(ThunkP t, int l, int r) {

@@ -31,7 +31,7 @@ inline Capture tk(Position l, Position r) { return cap(Capture::Left | Capture::
 inline Capture txt(std::string s, Position l, Position r) {
     Capture c = tk(l, r);
     c.mask |= Capture::Value;
-    c.text = std::move(s);
+    c.text = std::make_shared<const std::string>(std::move(s));
     return c;
 }
 inline ThunkP rule(int r, std::vector<Capture> caps, ActionContext* cells = nullptr) {

@@ -101,6 +101,8 @@ TermP buildAtoms(const AtomsBuilder& b, BuildCtx& ctx);
 TermP buildBind(const BindBuilder& b, BuildCtx& ctx);
 // A file's declaration nodes in source order, the DEC_MAIN node last.
 TermList buildDecs(const DecsValue& decs, BuildCtx& ctx);
+// The same, releasing each declaration's value as soon as it is built.
+TermList buildDecs(DecsValue&& decs, BuildCtx& ctx);
 // The DEC_MAIN node of a main expression.
 TermP buildMainDec(const MainValue& m, BuildCtx& ctx);
 // Infix resolution of a pattern item sequence (PAT_ATPAT, PAT_APP, PAT_CONS,
