@@ -26,17 +26,3 @@ add_custom_command(
   VERBATIM)
 
 list(APPEND QX_GENERATED_SOURCES ${QX_LR_TABLES_CPP})
-
-# Until the scanner provides the token stream, a stand-in that serves
-# streams built from given tokens (it is left out once the real one exists).
-file(GLOB _qx_lexer_sources ${CMAKE_SOURCE_DIR}/src/lexer/*.cpp)
-set(_qx_have_stream OFF)
-foreach(f ${_qx_lexer_sources})
-  file(STRINGS ${f} _hit REGEX "TokenCell::~TokenCell")
-  if(_hit)
-    set(_qx_have_stream ON)
-  endif()
-endforeach()
-if(NOT _qx_have_stream)
-  list(APPEND QX_GENERATED_SOURCES ${CMAKE_SOURCE_DIR}/src/parser/token_stream_standin.cxx)
-endif()
