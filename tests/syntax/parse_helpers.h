@@ -1,0 +1,35 @@
+// Parsing specification files for query tests: a fresh context per call, as
+// a check makes it, on the work stack; the queries then run on the caller's.
+#pragma once
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "parser/action_context.h"
+#include "parser/parse_env.h"
+#include "parser/parse_files.h"
+#include "platform/bigstack.h"
+#include "syntax/term.h"
+
+namespace qx::test {
+
+// The tree of the files, or null with the failure in console.
+inline TermP parseFiles(const std::vector<std::string>& names, std::string& console) {
+    TermP tree;
+    runWithLargeStack([&] {
+        ActionContext cells;
+        TermCounters counters;
+        std::ostringstream out;
+        ParseEnvironment env{cells, counters, out, {}};
+        try {
+            tree = parseSpecFiles(names, env);
+        } catch (const std::exception& e) {
+            out << "parse failure: " << e.what() << "\n";
+        }
+        console = out.str();
+        return 0;
+    });
+    return tree;
+}
+
+}  // namespace qx::test
