@@ -3,6 +3,7 @@
 // prints the ratio of the two times (it must stay at most 12: linear cost)
 // and the process's peak memory.
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -38,6 +39,39 @@ std::string program(int n) {
     return s;
 }
 
+// Each measurement runs in a child process of its own, so that every size
+// starts from a fresh heap; the child reports its time and node count.
+struct Sample {
+    double seconds = 1e30;
+    size_t nodes = 0;
+    long peakKiB = 0;
+};
+
+double secondsToBuild(const std::string& file, size_t& nodes);
+
+Sample measure(const std::string& file) {
+    int fds[2];
+    if (pipe(fds) != 0) return {};
+    pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        Sample s;
+        s.seconds = secondsToBuild(file, s.nodes);
+        struct rusage ru;
+        getrusage(RUSAGE_SELF, &ru);
+        s.peakKiB = ru.ru_maxrss;
+        ssize_t n = write(fds[1], &s, sizeof s);
+        _exit(n == ssize_t(sizeof s) ? 0 : 1);
+    }
+    close(fds[1]);
+    Sample s;
+    if (read(fds[0], &s, sizeof s) != ssize_t(sizeof s)) s = {};
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return s;
+}
+
 double secondsToBuild(const std::string& file, size_t& nodes) {
     double secs = 0;
     runWithLargeStack([&] {
@@ -65,21 +99,20 @@ int main() {
     std::ofstream(small, std::ios::binary) << program(20000);
     std::ofstream(large, std::ios::binary) << program(200000);
 
-    double s = 1e30, l = 1e30;
-    size_t ns = 0, nl = 0;
+    Sample s, l;
     for (int round = 0; round < 3; ++round) {
-        s = std::min(s, secondsToBuild(small, ns));
-        l = std::min(l, secondsToBuild(large, nl));
+        Sample a = measure(small), b = measure(large);
+        if (a.seconds < s.seconds) s = a;
+        if (b.seconds < l.seconds) l = b;
     }
     std::filesystem::remove(small);
     std::filesystem::remove(large);
 
-    struct rusage ru;
-    getrusage(RUSAGE_SELF, &ru);
-    double ratio = l / s;
-    std::printf("bytes to tree, 20000 declarations: %.3f s (%zu nodes)\n", s, ns);
-    std::printf("bytes to tree, 200000 declarations: %.3f s (%zu nodes)\n", l, nl);
+    double ratio = l.seconds / s.seconds;
+    std::printf("bytes to tree, 20000 declarations: %.3f s (%zu nodes), peak memory %.1f MiB\n", s.seconds, s.nodes,
+                double(s.peakKiB) / 1024.0);
+    std::printf("bytes to tree, 200000 declarations: %.3f s (%zu nodes), peak memory %.1f MiB\n", l.seconds,
+                l.nodes, double(l.peakKiB) / 1024.0);
     std::printf("ratio: %.2f (limit 12)\n", ratio);
-    std::printf("peak memory: %.1f MiB\n", double(ru.ru_maxrss) / 1024.0);
     return ratio <= 12.0 ? 0 : 1;
 }
