@@ -11,6 +11,7 @@
 #include "parser/regions.h"
 #include "syntax/format.h"
 #include "treebuild/build_ctx.h"
+#include "syntax/depth_guard.h"
 
 namespace qx {
 
@@ -315,6 +316,7 @@ TermP buildAtoms(const AtomsBuilder& a, BuildCtx& ctx) {
 }
 
 TermP buildAtexp(const AtexpBuilder& b, const RegionList& parents, BuildCtx& ctx) {
+    ensureStackRoom();
     return std::visit(AtexpBuild{parents, ctx}, b.v);
 }
 

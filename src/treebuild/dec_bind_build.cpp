@@ -3,6 +3,7 @@
 #include "parser/actions/dec_values.h"
 #include "syntax/failures.h"
 #include "treebuild/dec_build_util.h"
+#include "syntax/depth_guard.h"
 
 namespace qx {
 
@@ -110,6 +111,7 @@ static TermP buildBindInfix(const BindBuilder& b, BuildCtx& ctx) {
 }
 
 TermP buildBind(const BindBuilder& b, BuildCtx& ctx) {
+    ensureStackRoom();
     switch (b.kind) {
     case BindBuilder::Fun:
     case BindBuilder::FunTyped: return buildBindFun(b, ctx);

@@ -2,10 +2,12 @@
 #include "parser/actions/dec_values.h"
 #include "syntax/failures.h"
 #include "treebuild/dec_build_util.h"
+#include "syntax/depth_guard.h"
 
 namespace qx {
 
 TermP buildPat(const PatBuilder& p, const RegionList& parents, BuildCtx& ctx) {
+    ensureStackRoom();
     switch (p.kind) {
     case PatBuilder::Infix: return buildPatInfix(p.items, p.left, p.right, parents, ctx);
     case PatBuilder::Bpat: {
@@ -31,6 +33,7 @@ static TermP buildAtpatId(const VidValue& v, const RegionList& parents, BuildCtx
 }
 
 TermP buildAtpat(const AtpatBuilder& a, const RegionList& parents, BuildCtx& ctx) {
+    ensureStackRoom();
     switch (a.kind) {
     case AtpatBuilder::Wild:
         return makeNode(ctx, ATPAT_WILD, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});

@@ -3,6 +3,7 @@
 #include "parser/actions/dec_values.h"
 #include "syntax/failures.h"
 #include "treebuild/dec_build_util.h"
+#include "syntax/depth_guard.h"
 
 namespace qx {
 
@@ -26,6 +27,7 @@ static TermP buildTyProd(const ProdtysValue& p, const RegionList& parents, Build
 }
 
 TermP buildTy(const TyBuilder& b, const RegionList& parents, BuildCtx& ctx) {
+    ensureStackRoom();
     switch (b.kind) {
     case TyBuilder::Product: return buildTyProd(b.prod, parents, ctx);
     case TyBuilder::Typeseq: throw Impossible("a type sequence is not a type");

@@ -7,6 +7,7 @@
 #include "treebuild/build_ctx.h"
 #include "treebuild/exp_infix.h"
 #include "treebuild/exp_scope.h"
+#include "syntax/depth_guard.h"
 
 namespace qx {
 
@@ -289,6 +290,7 @@ TermP buildCase(const ExpCase& v, const RegionList& parents, BuildCtx& ctx) {
 }  // namespace
 
 TermP buildExp(const ExpBuilder& b, const RegionList& parents, BuildCtx& ctx) {
+    ensureStackRoom();
     switch (b.kind) {
         case ExpBuilder::Infix: return buildInfix(std::get<ExpInfix>(b.v), parents, ctx);
         case ExpBuilder::And:

@@ -6,6 +6,7 @@
 
 #include "parser/actions/atexp_values.h"
 #include "syntax/failures.h"
+#include "syntax/depth_guard.h"
 
 namespace qx {
 
@@ -277,6 +278,7 @@ AtomslValue forceAtomsl(const RuleThunk& t) {
 }
 
 AtexpB forceAtexp(const RuleThunk& t) {
+    ensureStackRoom();
     auto b = std::make_shared<AtexpBuilder>();
     switch (t.rule) {
         case 132: b->v = atexp::Scon{forceScon(t.child(1))}; break;

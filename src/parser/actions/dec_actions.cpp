@@ -4,6 +4,7 @@
 
 #include "parser/actions/dec_force.h"
 #include "syntax/failures.h"
+#include "syntax/depth_guard.h"
 
 namespace qx {
 using namespace dec;
@@ -157,6 +158,7 @@ static void forceParams(const RuleThunk& t0, std::vector<ParamValue>& out) {
 }
 
 BindB forceBind(const RuleThunk& t) {
+    ensureStackRoom();
     auto b = std::make_shared<BindBuilder>();
     switch (t.rule) {
     case 83:
@@ -238,6 +240,7 @@ static OtypeseqsValue forceTypeseqset(const RuleThunk& t) {
 }
 
 DecB forceDec(const RuleThunk& t) {
+    ensureStackRoom();
     auto d = std::make_shared<DecBuilder>();
     const int r = t.rule;
     if (r < 61 || r > 80) wrongRule("dec", t);

@@ -5,6 +5,7 @@
 #include "parser/action_context.h"
 #include "parser/actions/dec_force.h"
 #include "syntax/failures.h"
+#include "syntax/depth_guard.h"
 
 namespace qx {
 using namespace dec;
@@ -71,6 +72,7 @@ static PatB forcePatInfix(const RuleThunk& t) {
 }
 
 PatB forcePat(const RuleThunk& t) {
+    ensureStackRoom();
     switch (t.rule) {
     case 230: return forcePatInfix(t);
     case 232: case 234: case 235: {
@@ -96,6 +98,7 @@ PatB forcePat(const RuleThunk& t) {
 }
 
 AtpatB forceAtpat(const RuleThunk& t) {
+    ensureStackRoom();
     auto a = std::make_shared<AtpatBuilder>();
     switch (t.rule) {
     case 269:

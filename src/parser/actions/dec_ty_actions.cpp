@@ -3,6 +3,7 @@
 
 #include "parser/actions/dec_force.h"
 #include "syntax/failures.h"
+#include "syntax/depth_guard.h"
 
 namespace qx {
 using namespace dec;
@@ -106,6 +107,7 @@ ProdtysValue dec::forceProdtys(const RuleThunk& t0) {
 }
 
 TyB forceTy(const RuleThunk& t) {
+    ensureStackRoom();
     auto b = std::make_shared<TyBuilder>();
     switch (t.rule) {
     case 205:

@@ -8,6 +8,7 @@
 
 #include "parser/actions/exp_values.h"
 #include "syntax/failures.h"
+#include "syntax/depth_guard.h"
 
 namespace qx {
 
@@ -366,6 +367,7 @@ ExpB actExpQuot(const RuleThunk& t) {
 }  // namespace
 
 ExpB forceExp(const RuleThunk& t) {
+    ensureStackRoom();
     switch (t.rule) {
         case 192: return actExpInfix(t);
         case 193:

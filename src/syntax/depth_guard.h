@@ -1,0 +1,13 @@
+// Called at the entry of every function that recurses on the nesting depth
+// of its input.
+#pragma once
+#include "platform/stack_guard.h"
+#include "syntax/failures.h"
+
+namespace qx {
+
+inline void ensureStackRoom() {
+    if (!stackRoomLeft()) throw StackExhausted();
+}
+
+}  // namespace qx
