@@ -1,0 +1,67 @@
+// Damaged specification files: every tree fixture, mutated at random (bytes
+// deleted, tokens and arbitrary bytes inserted), must still give a tree:
+// no failure may escape the parse and nothing may crash.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "parser/action_context.h"
+#include "parser/parse_env.h"
+#include "parser/parse_files.h"
+#include "platform/bigstack.h"
+
+using namespace qx;
+namespace fs = std::filesystem;
+
+TEST(Mutation, DamagedFilesStillGiveATree) {
+    std::vector<std::string> seeds;
+    for (const auto& e : fs::directory_iterator(fs::path(QX_SOURCE_DIR) / "tests" / "trees")) {
+        if (e.path().extension() != ".vrx") continue;
+        std::ifstream in(e.path(), std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        seeds.push_back(s.str());
+    }
+    ASSERT_FALSE(seeds.empty());
+    static const char* const pieces[] = {
+        "let", " in ", "(", ")", "[", "]", ";", ";;", "=", "+", "x", "1", "\\", ".", " of ", "=>", "case",
+        "if", "then", "else", "`a`", "``b``", "\"s\"", "{", "}", ":", "Int", "->", "*", "infix", "infixr 2 ",
+        "main", "MSGS", "Base", "Prior", "|", "@|", "^|", "where", "letrec", "~", "_", "struct", "op", "import",
+        "constant", "type", "typeof", "?", "??", ">>", ">>=", "&", " or ", "get", "any", "MSG", "self", "with",
+        "/~", "specification", "(*", "*)", "\n", "\t", "'a", "0x1F", "2.5e3"};
+    const fs::path file = fs::temp_directory_path() / ("qx_mutation_" + std::to_string(getpid()) + ".vrx");
+    std::mt19937 rng(20261226);
+    std::string failure;
+    runWithLargeStack([&] {
+        for (int it = 0; it < 1500 && failure.empty(); ++it) {
+            std::string s = seeds[rng() % seeds.size()];
+            for (int m = 1 + int(rng() % 4); m > 0; --m) {
+                size_t p = s.empty() ? 0 : rng() % s.size();
+                switch (rng() % 3) {
+                    case 0: if (!s.empty()) s.erase(p, 1 + rng() % 5); break;
+                    case 1: s.insert(p, pieces[rng() % (sizeof pieces / sizeof *pieces)]); break;
+                    default: s.insert(p, 1, char(rng() % 256)); break;
+                }
+            }
+            std::ofstream(file, std::ios::binary) << s;
+            ActionContext cells;
+            TermCounters counters;
+            std::ostringstream console;
+            ParseEnvironment env{cells, counters, console, {}};
+            try {
+                TermP t = parseSpecFiles({file.string()}, env);
+                if (!t || t->kind != PROG_P) failure = "no program tree for:\n" + s;
+            } catch (const std::exception& e) {
+                failure = std::string("escaped: ") + e.what() + "\nfor:\n" + s;
+            }
+        }
+        return 0;
+    });
+    fs::remove(file);
+    EXPECT_EQ(failure, "");
+}
