@@ -11,28 +11,12 @@
 
 #include "lexer/terminals.h"
 #include "lexer/token_stream.h"
+#include "../common/fixed_lexemes.h"
 
 namespace qx::testing {
 
 inline int fixedTerminal(const std::string& w) {
-    static const std::map<std::string, int> m = {
-        {">>", T::BIND}, {">>=", T::MBIND}, {"{", T::LBRACE}, {"}", T::RBRACE}, {"[", T::LLIST},
-        {"]", T::RLIST}, {",", T::COMMA}, {"(", T::LPAREN}, {")", T::RPAREN}, {"->", T::TYPEARROW},
-        {"=>", T::DARROW}, {"type", T::TYPE}, {"typeof", T::TYPEOF}, {"?", T::CLASSOPT},
-        {"??", T::CLASSOPTC}, {"*", T::STAR}, {"+", T::PLUS}, {"~", T::SQMINUS}, {"|", T::PIPE},
-        {"@|", T::ATPIPE}, {"^|", T::LIFTPIPE}, {"=", T::EQUALOP}, {"&", T::BAND}, {"or", T::BOR},
-        {"let", T::LET}, {"letrec", T::LETREC}, {"in", T::IN}, {"fn", T::FN}, {"if", T::IF},
-        {"then", T::THEN}, {"else", T::ELSE}, {"_", T::WILD}, {":", T::COLON}, {";", T::SEMICOLON},
-        {"overload", T::OVERLOAD}, {".", T::DOT}, {"\\", T::BACKSLASH}, {"Prior", T::PRIOR},
-        {"base", T::BASE}, {"Base", T::CBASE}, {"FBase", T::FBASE}, {"Once", T::ONCE},
-        {"Send", T::SENDOC}, {"OnLoc", T::ONLOC}, {"@", T::AT}, {"++", T::APPEND},
-        {"constant", T::CONS}, {"parameter", T::PARAM}, {"import", T::IMPORT}, {"msg", T::CONSMSG},
-        {"send", T::SEND}, {"broadcast", T::BROADCAST}, {"any", T::ANY}, {"self", T::SELF},
-        {"case", T::CASE}, {"MSG", T::MSG}, {"MSGS", T::MSGS}, {"internal", T::INTERNAL},
-        {"output", T::OUTPUT}, {"input", T::INPUT}, {"of", T::OF}, {"infix", T::INFIX},
-        {"infixr", T::INFIXR}, {"with", T::WITH}, {"where", T::WHERE}, {"/~", T::QUOTIENT},
-        {"get", T::GET}, {"op", T::OP}, {"struct", T::STRUCT}, {"specification", T::SPEC},
-        {"main", T::MAIN}};
+    static const std::map<std::string, int> m(fixedLexemes().begin(), fixedLexemes().end());
     auto it = m.find(w);
     return it == m.end() ? -1 : it->second;
 }
