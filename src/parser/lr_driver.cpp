@@ -31,9 +31,9 @@ inline SemVal tokenValue(const Token& t) {
     return SemVal::voidValue();
 }
 
-inline void shift(ParseConfig& c, int state) {
+inline void shift(ParseConfig& c, int state, const LrEnv& env) {
     const Token& t = c.pair.token;
-    c.stack = pushEntry(std::move(c.stack), state, tokenValue(t), t.left, t.right);
+    c.stack = pushEntry(std::move(c.stack), state, tokenValue(t), t.left, t.right, env.transient);
     c.pair = get(c.pair.rest);
 }
 
@@ -42,24 +42,36 @@ inline void reduce(ParseConfig& c, int rule, const LrEnv& env) {
     if (!red.rest) throw lr::ParseImpossible();
     if (env.observer) env.observer->reduced(rule, red.value, red.left, red.right);
     int to = gotoLookup(red.rest->state, red.nonterminal);
-    c.stack = pushEntry(std::move(red.rest), to, std::move(red.value), red.left, red.right);
+    c.stack = pushEntry(std::move(red.rest), to, std::move(red.value), red.left, red.right, env.transient);
+}
+
+// Called at the kReductionsBeforeAsking-th reduction on one lookahead. EOF
+// is not asked about: after it the reductions end in acceptance, which needs
+// them made.
+inline bool certainlyStuck(const ParseConfig& c, const LrEnv& env) {
+    return env.fates && !env.observer && c.pair.token.terminal != T::EOF_ &&
+           env.fates->of(c.stack, c.pair.token.terminal) == Fate::Stuck;
 }
 
 }  // namespace
 
 CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
     if (d < 0) throw lr::ParseInternal();
+    int reductions = 0;  // on the current lookahead
     for (;;) {
         if (d == 0) return {std::move(c), 0, std::nullopt};
         if (!c.stack) throw lr::ParseImpossible();
         lr::LrAction a = actionLookup(c.stack->state, c.pair.token.terminal);
         switch (a.kind()) {
         case lr::LrAction::Shift:
-            shift(c, a.arg());
+            shift(c, a.arg(), env);
             c.window.push(Configuration{c.stack, c.pair});
             --d;
+            reductions = 0;
             break;
         case lr::LrAction::Reduce:
+            if (++reductions == kReductionsBeforeAsking && certainlyStuck(c, env))
+                return {std::move(c), d, lr::LrAction::error()};
             reduce(c, a.arg(), env);
             break;
         case lr::LrAction::Error:
@@ -70,30 +82,42 @@ CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
 }
 
 Accepted steadyParse(ParseConfig c, const LrEnv& env) {
+    int reductions = 0;  // on the current lookahead
+    auto repair = [&] {
+        TokenPair offending = c.pair;
+        c = env.repair(offending, c.window, env);
+        reductions = 0;
+    };
     for (;;) {
         if (!c.stack) throw lr::ParseImpossible();
         lr::LrAction a = actionLookup(c.stack->state, c.pair.token.terminal);
         switch (a.kind()) {
         case lr::LrAction::Shift:
-            shift(c, a.arg());
+            shift(c, a.arg(), env);
             c.window.push(Configuration{c.stack, c.pair});
             c.window.dropOldest();
+            reductions = 0;
             break;
         case lr::LrAction::Reduce:
+            if (++reductions == kReductionsBeforeAsking && certainlyStuck(c, env)) {
+                repair();
+                break;
+            }
             reduce(c, a.arg(), env);
             break;
-        case lr::LrAction::Error: {
-            TokenPair offending = c.pair;
-            c = env.repair(offending, c.window, env);
+        case lr::LrAction::Error:
+            repair();
             break;
-        }
         case lr::LrAction::Accept:
             return Accepted{c.stack->value, c.stack->left, c.stack->right};
         }
     }
 }
 
-Accepted lrParse(const TokenPair& first, const LrEnv& env) {
+Accepted lrParse(const TokenPair& first, const LrEnv& given) {
+    LookaheadFates own;
+    LrEnv env = given;
+    if (!env.fates) env.fates = &own;
     ParseConfig c{first, startStack(first), Window{}};
     c.window.push(Configuration{c.stack, first});
     CountedResult res = countedParse(std::move(c), kWindowDistance, env);
