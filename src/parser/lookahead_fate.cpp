@@ -36,13 +36,13 @@ const LookaheadFates::Slot* LookaheadFates::find(const Key& k) const {
     }
 }
 
-void LookaheadFates::remember(const Key& k, Fate f, const StackP& holder) {
+void LookaheadFates::remember(const Key& k, Fate f) {
     if (2 * (count_ + 1) > slots_.size()) {
         std::vector<Slot> old = std::move(slots_);
         slots_ = std::vector<Slot>(old.empty() ? 1024 : old.size() * 2);
         count_ = 0;
         for (Slot& s : old)
-            if (s.key.node) remember(s.key, s.fate, s.keep);
+            if (s.key.node) remember(s.key, s.fate);
     }
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
@@ -51,7 +51,6 @@ void LookaheadFates::remember(const Key& k, Fate f, const StackP& holder) {
         if (!s.key.node) {
             s.key = k;
             s.fate = f;
-            s.keep = holder;
             ++count_;
             return;
         }
@@ -66,6 +65,7 @@ Fate LookaheadFates::of(const StackP& s, int terminal) {
     int16_t derived[kMaxDerived];
     int n = 0;
     path_.clear();
+    const StackP* highest = nullptr;  // holder of the first cell remembered
     Fate fate = Fate::Unknown;
     for (int step = 0;; ++step) {
         if (!base && n == 0) break;
@@ -75,7 +75,8 @@ Fate LookaheadFates::of(const StackP& s, int terminal) {
                 fate = hit->fate;
                 break;
             }
-            path_.push_back(Step{k, holder});
+            if (path_.empty()) highest = holder;
+            path_.push_back(k);
         }
         const int top = n ? derived[n - 1] : base->state;
         if (unsigned(top) >= unsigned(lr::kStateCount)) break;
@@ -110,7 +111,9 @@ Fate LookaheadFates::of(const StackP& s, int terminal) {
         if (to < 0) break;
         derived[n++] = to;
     }
-    for (const Step& st : path_) remember(st.key, fate, *st.holder);
+    if (path_.empty()) return fate;
+    if (kept_.empty() || kept_.back() != *highest) kept_.push_back(*highest);
+    for (const Key& k : path_) remember(k, fate);
     return fate;
 }
 

@@ -43,20 +43,18 @@ private:
     struct Slot {
         Key key;
         Fate fate = Fate::Unknown;
-        StackP keep;  // holds the cell, so that its address names it for the parse's lifetime
-    };
-    struct Step {
-        Key key;
-        const StackP* holder;
     };
 
     const Slot* find(const Key& k) const;
-    void remember(const Key& k, Fate f, const StackP& holder);
+    void remember(const Key& k, Fate f);
     static size_t hash(const Key& k);
 
     std::vector<Slot> slots_;  // open addressing, capacity a power of two
     size_t count_ = 0;
-    std::vector<Step> path_;   // the configurations of the current walk
+    // The highest cell of each walk that remembered something: it holds all
+    // cells below it, so their addresses name them for the parse's lifetime.
+    std::vector<StackP> kept_;
+    std::vector<Key> path_;  // the configurations of the current walk
 };
 
 }  // namespace qx
