@@ -11,6 +11,12 @@ namespace {
 // where the unwinding of a long chain begins to cost.
 constexpr int kRememberFrom = 16;
 
+// Only sampled configurations are remembered and looked up: the first one
+// a walk meets after its cell pointer has passed into a new band of this
+// many stack depths. The sampling depends only on the walk from that cell
+// on, so two walks that meet take the same samples, one per band at least.
+constexpr int kBandShift = 4;
+
 // States derived on top of the original stack cells; an empty rule adds one
 // without taking any, and the grammar never nests that deeply.
 constexpr int kMaxDerived = 64;
@@ -67,9 +73,11 @@ Fate LookaheadFates::of(const StackP& s, int terminal) {
     path_.clear();
     const StackP* highest = nullptr;  // holder of the first cell remembered
     Fate fate = Fate::Unknown;
+    bool sample = false;  // a new band has been entered and not yet sampled
     for (int step = 0;; ++step) {
         if (!base && n == 0) break;
-        if (step >= kRememberFrom && n <= 1 && base && !base->transient) {
+        if (sample && step >= kRememberFrom && n <= 1 && base && !base->transient) {
+            sample = false;
             Key k{base, n ? derived[0] : kNone, int16_t(terminal)};
             if (const Slot* hit = find(k)) {
                 fate = hit->fate;
@@ -94,6 +102,7 @@ Fate LookaheadFates::of(const StackP& s, int terminal) {
         if (a.arg() >= lr::kRuleCount) break;
         const lr::RuleInfo& rule = lr::kRules[a.arg()];
         bool broken = false;
+        const uint32_t band = base ? base->depth >> kBandShift : 0;
         for (int k = rule.length; k > 0 && !broken; --k) {
             if (n) {
                 --n;
@@ -105,6 +114,7 @@ Fate LookaheadFates::of(const StackP& s, int terminal) {
             }
         }
         if (broken || (!base && n == 0) || n == kMaxDerived) break;
+        if (base && base->depth >> kBandShift != band) sample = true;
         const int below = n ? derived[n - 1] : base->state;
         if (unsigned(below) >= unsigned(lr::kStateCount)) break;
         const int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + rule.lhs];

@@ -45,12 +45,22 @@ inline void reduce(ParseConfig& c, int rule, const LrEnv& env) {
     c.stack = pushEntry(std::move(red.rest), to, std::move(red.value), red.left, red.right, env.transient);
 }
 
-// Called at the kReductionsBeforeAsking-th reduction on one lookahead. EOF
-// is not asked about: after it the reductions end in acceptance, which needs
-// them made.
-inline bool certainlyStuck(const ParseConfig& c, const LrEnv& env) {
-    return env.fates && !env.observer && c.pair.token.terminal != T::EOF_ &&
-           env.fates->of(c.stack, c.pair.token.terminal) == Fate::Stuck;
+// Called at the kReductionsBeforeAsking-th reduction on one lookahead: the
+// action that the remaining reductions certainly end in without a shift, if
+// they may be skipped. An acceptance needs them made, for the accepted value,
+// except in a trial parse, which only counts what it shifted.
+inline std::optional<lr::LrAction> foreseen(const ParseConfig& c, const LrEnv& env) {
+    if (!env.fates || env.observer) return std::nullopt;
+    if (c.pair.token.terminal == T::EOF_ && !env.transient) return std::nullopt;
+    switch (env.fates->of(c.stack, c.pair.token.terminal)) {
+    case Fate::Stuck: return lr::LrAction::error();
+    case Fate::Accepted:
+        if (env.transient) return lr::LrAction::accept();
+        return std::nullopt;
+    case Fate::Shifted:
+    case Fate::Unknown: return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -70,8 +80,8 @@ CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
             reductions = 0;
             break;
         case lr::LrAction::Reduce:
-            if (++reductions == kReductionsBeforeAsking && certainlyStuck(c, env))
-                return {std::move(c), d, lr::LrAction::error()};
+            if (++reductions == kReductionsBeforeAsking)
+                if (std::optional<lr::LrAction> end = foreseen(c, env)) return {std::move(c), d, end};
             reduce(c, a.arg(), env);
             break;
         case lr::LrAction::Error:
@@ -99,9 +109,12 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
             reductions = 0;
             break;
         case lr::LrAction::Reduce:
-            if (++reductions == kReductionsBeforeAsking && certainlyStuck(c, env)) {
-                repair();
-                break;
+            if (++reductions == kReductionsBeforeAsking) {
+                std::optional<lr::LrAction> end = foreseen(c, env);
+                if (end && end->kind() == lr::LrAction::Error) {
+                    repair();
+                    break;
+                }
             }
             reduce(c, a.arg(), env);
             break;

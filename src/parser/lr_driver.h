@@ -48,10 +48,11 @@ struct LrEnv {
 
 // After this many reductions on one lookahead the driver asks `fates`
 // whether the lookahead will be shifted at all; when it will not, the
-// remaining reductions are skipped and the ERROR is met at once. They would
-// change neither the lookahead, nor the window, nor the tokens shifted: only
-// the stack, which an ERROR hands to no one (the repair starts from the
-// window). With an observer every reduction is made.
+// remaining reductions are skipped and the ERROR is met at once (in a trial
+// parse also the ACCEPT). They would change neither the lookahead, nor the
+// window, nor the tokens shifted: only the stack, which an ERROR hands to no
+// one (the repair starts from the window) and of which a trial keeps
+// nothing. With an observer every reduction is made.
 constexpr int kReductionsBeforeAsking = 8;
 
 // Number of tokens shifted in the counted phase; the steady window then holds

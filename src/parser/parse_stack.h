@@ -20,13 +20,14 @@ struct StackNode {
     // Made by a trial parse of the syntax-error repair: it lives no longer
     // than that trial, so nothing is remembered about it.
     bool transient;
+    uint32_t depth;  // entries below this one
     SemVal value;
     Position left;
     Position right;
     StackP below;
 
     StackNode(int s, SemVal v, Position l, Position r, StackP b, bool t = false)
-        : state(int16_t(s)), transient(t), value(std::move(v)), left(l), right(r), below(std::move(b)) {}
+        : state(int16_t(s)), transient(t), depth(b ? b->depth + 1 : 0), value(std::move(v)), left(l), right(r), below(std::move(b)) {}
     StackNode(const StackNode&) = delete;
     StackNode& operator=(const StackNode&) = delete;
     // Long stacks (three entries per top-level declaration) are released
