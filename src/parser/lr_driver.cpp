@@ -31,9 +31,9 @@ inline SemVal tokenValue(const Token& t) {
     return SemVal::voidValue();
 }
 
-inline void shift(ParseConfig& c, int state) {
+inline void shift(ParseConfig& c, int state, const LrEnv& env) {
     const Token& t = c.pair.token;
-    c.stack = pushEntry(std::move(c.stack), state, tokenValue(t), t.left, t.right);
+    c.stack = pushEntry(std::move(c.stack), state, tokenValue(t), t.left, t.right, env.transient);
     c.pair = get(c.pair.rest);
 }
 
@@ -42,24 +42,46 @@ inline void reduce(ParseConfig& c, int rule, const LrEnv& env) {
     if (!red.rest) throw lr::ParseImpossible();
     if (env.observer) env.observer->reduced(rule, red.value, red.left, red.right);
     int to = gotoLookup(red.rest->state, red.nonterminal);
-    c.stack = pushEntry(std::move(red.rest), to, std::move(red.value), red.left, red.right);
+    c.stack = pushEntry(std::move(red.rest), to, std::move(red.value), red.left, red.right, env.transient);
+}
+
+// Called at the kReductionsBeforeAsking-th reduction on one lookahead: the
+// action that the remaining reductions certainly end in without a shift, if
+// they may be skipped. An acceptance needs them made, for the accepted value,
+// except in a trial parse, which only counts what it shifted.
+inline std::optional<lr::LrAction> foreseen(const ParseConfig& c, const LrEnv& env) {
+    if (!env.fates || env.observer) return std::nullopt;
+    if (c.pair.token.terminal == T::EOF_ && !env.transient) return std::nullopt;
+    switch (env.fates->of(c.stack, c.pair.token.terminal)) {
+    case Fate::Stuck: return lr::LrAction::error();
+    case Fate::Accepted:
+        if (env.transient) return lr::LrAction::accept();
+        return std::nullopt;
+    case Fate::Shifted:
+    case Fate::Unknown: return std::nullopt;
+    }
+    return std::nullopt;
 }
 
 }  // namespace
 
 CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
     if (d < 0) throw lr::ParseInternal();
+    int reductions = 0;  // on the current lookahead
     for (;;) {
         if (d == 0) return {std::move(c), 0, std::nullopt};
         if (!c.stack) throw lr::ParseImpossible();
         lr::LrAction a = actionLookup(c.stack->state, c.pair.token.terminal);
         switch (a.kind()) {
         case lr::LrAction::Shift:
-            shift(c, a.arg());
+            shift(c, a.arg(), env);
             c.window.push(Configuration{c.stack, c.pair});
             --d;
+            reductions = 0;
             break;
         case lr::LrAction::Reduce:
+            if (++reductions == kReductionsBeforeAsking)
+                if (std::optional<lr::LrAction> end = foreseen(c, env)) return {std::move(c), d, end};
             reduce(c, a.arg(), env);
             break;
         case lr::LrAction::Error:
@@ -70,30 +92,45 @@ CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
 }
 
 Accepted steadyParse(ParseConfig c, const LrEnv& env) {
+    int reductions = 0;  // on the current lookahead
+    auto repair = [&] {
+        TokenPair offending = c.pair;
+        c = env.repair(offending, c.window, env);
+        reductions = 0;
+    };
     for (;;) {
         if (!c.stack) throw lr::ParseImpossible();
         lr::LrAction a = actionLookup(c.stack->state, c.pair.token.terminal);
         switch (a.kind()) {
         case lr::LrAction::Shift:
-            shift(c, a.arg());
+            shift(c, a.arg(), env);
             c.window.push(Configuration{c.stack, c.pair});
             c.window.dropOldest();
+            reductions = 0;
             break;
         case lr::LrAction::Reduce:
+            if (++reductions == kReductionsBeforeAsking) {
+                std::optional<lr::LrAction> end = foreseen(c, env);
+                if (end && end->kind() == lr::LrAction::Error) {
+                    repair();
+                    break;
+                }
+            }
             reduce(c, a.arg(), env);
             break;
-        case lr::LrAction::Error: {
-            TokenPair offending = c.pair;
-            c = env.repair(offending, c.window, env);
+        case lr::LrAction::Error:
+            repair();
             break;
-        }
         case lr::LrAction::Accept:
             return Accepted{c.stack->value, c.stack->left, c.stack->right};
         }
     }
 }
 
-Accepted lrParse(TokenPair first, const LrEnv& env) {
+Accepted lrParse(TokenPair first, const LrEnv& given) {
+    LookaheadFates own;
+    LrEnv env = given;
+    if (!env.fates) env.fates = &own;
     StackP start = startStack(first);
     ParseConfig c{std::move(first), std::move(start), Window{}};
     c.window.push(Configuration{c.stack, c.pair});

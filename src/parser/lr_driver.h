@@ -8,6 +8,7 @@
 #include <string>
 
 #include "parser/action_context.h"
+#include "parser/lookahead_fate.h"
 #include "parser/lr_tables.h"
 #include "parser/parse_stack.h"
 
@@ -33,13 +34,26 @@ ParseConfig repairSyntaxError(const TokenPair& offending, const Window& window, 
 
 // What the driver passes along unread: the cells handed to every reduction,
 // the input's error callback, an optional observer, and the repair that every
-// ERROR goes to.
+// ERROR goes to. `fates` is the parse's own record of lookahead fates
+// (lrParse provides one when it is null); `transient` marks the stack cells
+// of a trial parse.
 struct LrEnv {
     ActionContext* cells = nullptr;
     const SyntaxErrorCallback* onError = nullptr;
     ReductionObserver* observer = nullptr;
     RepairFn repair = &repairSyntaxError;
+    LookaheadFates* fates = nullptr;
+    bool transient = false;
 };
+
+// After this many reductions on one lookahead the driver asks `fates`
+// whether the lookahead will be shifted at all; when it will not, the
+// remaining reductions are skipped and the ERROR is met at once (in a trial
+// parse also the ACCEPT). They would change neither the lookahead, nor the
+// window, nor the tokens shifted: only the stack, which an ERROR hands to no
+// one (the repair starts from the window) and of which a trial keeps
+// nothing. With an observer every reduction is made.
+constexpr int kReductionsBeforeAsking = 8;
 
 // Number of tokens shifted in the counted phase; the steady window then holds
 // this many configurations plus the current one.

@@ -17,13 +17,17 @@ using StackP = std::shared_ptr<const StackNode>;
 
 struct StackNode {
     int16_t state;
+    // Made by a trial parse of the syntax-error repair: it lives no longer
+    // than that trial, so nothing is remembered about it.
+    bool transient;
+    uint32_t depth;  // entries below this one
     SemVal value;
     Position left;
     Position right;
     StackP below;
 
-    StackNode(int s, SemVal v, Position l, Position r, StackP b)
-        : state(int16_t(s)), value(std::move(v)), left(l), right(r), below(std::move(b)) {}
+    StackNode(int s, SemVal v, Position l, Position r, StackP b, bool t = false)
+        : state(int16_t(s)), transient(t), depth(b ? b->depth + 1 : 0), value(std::move(v)), left(l), right(r), below(std::move(b)) {}
     StackNode(const StackNode&) = delete;
     StackNode& operator=(const StackNode&) = delete;
     // Long stacks (three entries per top-level declaration) are released
@@ -31,8 +35,8 @@ struct StackNode {
     ~StackNode();
 };
 
-inline StackP pushEntry(StackP below, int state, SemVal v, Position l, Position r) {
-    return std::make_shared<const StackNode>(state, std::move(v), l, r, std::move(below));
+inline StackP pushEntry(StackP below, int state, SemVal v, Position l, Position r, bool transient = false) {
+    return std::make_shared<const StackNode>(state, std::move(v), l, r, std::move(below), transient);
 }
 
 // The configuration at which a token became the lookahead: the stack right

@@ -2,8 +2,9 @@
 // replacement, or the deletion of one to three tokens) at the offending
 // token or at one of the tokens before it that the window still holds,
 // judged by trial parses from the saved configurations. The trials only
-// build deferred values on stacks of their own and read the memoised token
-// stream, so they leave no trace.
+// build deferred values on stacks of their own, read the memoised token
+// stream and add to the parse's record of lookahead fates (a pure function of
+// stack and terminal), so they leave no trace.
 #include <array>
 #include <string>
 
@@ -48,41 +49,6 @@ struct Candidate {
     Position left, right; // the extent reported
 };
 
-// True when the automaton, from stack s with lookahead t, certainly stops at
-// ERROR or ACCEPT before shifting t. It runs the reductions on states alone
-// (the stack below stays shared and untouched), so it costs no allocation;
-// an edit that puts in t there gets no token past the offending token's
-// place and cannot pass, and its real trial is skipped. That matters after
-// a declaration: on most terminals the default reductions there unwind the
-// whole declaration chain before the error shows.
-bool stopsBeforeShifting(const StackP& s, int t) {
-    const StackNode* base = s.get();
-    int16_t pushed[64];
-    int n = 0;
-    for (;;) {
-        if (!base && n == 0) return false;
-        int top = n ? pushed[n - 1] : base->state;
-        lr::LrAction a = actionLookup(top, t);
-        switch (a.kind()) {
-        case lr::LrAction::Shift: return false;
-        case lr::LrAction::Error:
-        case lr::LrAction::Accept: return true;
-        case lr::LrAction::Reduce: break;
-        }
-        const lr::RuleInfo& rule = lr::kRules[a.arg()];
-        for (int k = rule.length; k > 0; --k) {
-            if (n) --n;
-            else if (base) base = base->below.get();
-            else return false;  // let the real trial meet the broken stack
-        }
-        if (!base && n == 0) return false;
-        int below = n ? pushed[n - 1] : base->state;
-        int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + rule.lhs];
-        if (to < 0 || n == 64) return false;
-        pushed[n++] = to;
-    }
-}
-
 Token voidToken(int terminal, Position at) {
     Token t;
     t.terminal = terminal;
@@ -95,6 +61,8 @@ public:
     Repair(const TokenPair& offending, const Window& window, const LrEnv& env)
         : offending_(offending), window_(window), env_(env), trialEnv_(env) {
         trialEnv_.observer = nullptr;
+        trialEnv_.transient = true;
+        if (!trialEnv_.fates) trialEnv_.fates = &ownFates_;
     }
 
     ParseConfig run() {
@@ -114,6 +82,22 @@ public:
 
 private:
     const Configuration& entry(int i) const { return window_.at(size_t(i)); }
+
+    // True when the automaton, from stack s with lookahead t, certainly stops
+    // at ERROR or ACCEPT before shifting t: an edit that puts in t there gets
+    // no token past the offending token's place and cannot pass, so its real
+    // trial is skipped. That matters after a declaration: on most terminals
+    // the default reductions there unwind the whole declaration chain before
+    // the error shows.
+    bool stopsBeforeShifting(const StackP& s, int t) {
+        switch (trialEnv_.fates->of(s, t)) {
+        case Fate::Stuck:
+        case Fate::Accepted: return true;
+        case Fate::Shifted:
+        case Fate::Unknown: return false;
+        }
+        return false;
+    }
 
     // Reach of a trial from stack s over the edited pair: the tokens got
     // past the offending token's place, less two; an acceptance after at
@@ -247,6 +231,7 @@ private:
     const LrEnv& env_;
     LrEnv trialEnv_;
     Window scratch_;
+    LookaheadFates ownFates_;  // when the driver keeps none
     Candidate best_;
     int bestReach_ = 0;
 };
