@@ -136,10 +136,33 @@ TermP buildFile(ForcedFile&& f, BuildCtx& ctx) {
 TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx) { return buildFile(forceFile(fileValue), ctx); }
 
 TermP acceptFile(ThunkP fileValue, BuildCtx& ctx) {
-    ForcedFile f = forceFile(*fileValue);
-    // The deferred values are spent: release them before the tree is built.
+    if (fileValue->rule != kFile) throw lr::ParseInternal();
+    ForcedFile f;
+    ThunkP decs = fileValue->childPtr(2);
+    f.header = forceSpecHeader(fileValue->child(1));
     fileValue.reset();
-    return buildFile(std::move(f), ctx);
+    // Walk the chain as its only holder: each declaration's deferred value
+    // is released as soon as it is forced, so a long file never holds all of
+    // its deferred and forced values at once.
+    for (;;) {
+        switch (decs->rule) {
+        case kDecsEmpty:
+            return buildFile(std::move(f), ctx);
+        case kDecsMainClosed:
+        case kDecsMain:
+            f.decs.main = MainValue{forceExp(decs->child(2)), decs->left(1), decs->left(2), decs->right(1)};
+            decs.reset();
+            return buildFile(std::move(f), ctx);
+        case kDecsDec: {
+            f.decs.decs.push_back(forceDec(decs->child(1)));
+            ThunkP rest = decs->childPtr(4);
+            decs = std::move(rest);
+            break;
+        }
+        default:
+            throw Impossible("declaration chain of rule " + std::to_string(decs->rule));
+        }
+    }
 }
 
 }  // namespace qx
