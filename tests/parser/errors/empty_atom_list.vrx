@@ -1,0 +1,2 @@
+let y = get ``a``;;
+let x = MSG(``  `` , y);;
