@@ -12,18 +12,11 @@
 #include "syntax/format.h"
 #include "treebuild/build_ctx.h"
 #include "syntax/depth_guard.h"
+#include "treebuild/frame.h"
 
 namespace qx {
 
 namespace {
-
-// The text strictly between the end position `a` and the start position `b`.
-RegionList gap(Position a, Position b) { return regionsBetween(b, a); }
-
-RegionList concat(RegionList first, const RegionList& second) {
-    first.insert(first.end(), second.begin(), second.end());
-    return first;
-}
 
 Region at(Position p) { return {p, p}; }
 
@@ -158,7 +151,7 @@ struct AtexpBuild {
     }
     TermP operator()(const atexp::Tuple& tu) const { return buildTuple(tu, parents, ctx); }
     TermP operator()(const atexp::Paren& p) const {
-        RegionList inner = concat(gap(p.lparen.to, p.expLeft), gap(p.expRight, p.rparenLeft));
+        RegionList inner = joinRegions(gap(p.lparen.to, p.expLeft), gap(p.expRight, p.rparenLeft));
         TermP child = buildExp(*p.exp, inner, ctx);
         return node(ATEXP_PAREN, ctx, {at(p.lparen.from), at(p.rparenLeft)}, parents,
                     {std::move(child)});
@@ -166,7 +159,7 @@ struct AtexpBuild {
     TermP operator()(const atexp::List& l) const { return buildElements(ATEXP_LIST, l, parents, ctx); }
     TermP operator()(const atexp::Bag& b) const { return buildElements(ATEXP_BAG, b, parents, ctx); }
     TermP operator()(const atexp::Keyword& k) const {
-        RegionList inner = concat(gap(k.lparen.to, k.expLeft), gap(k.expRight, k.rparen.from));
+        RegionList inner = joinRegions(gap(k.lparen.to, k.expLeft), gap(k.expRight, k.rparen.from));
         TermP child = buildExp(*k.exp, inner, ctx);
         return node(k.kind, ctx, {k.keyword, k.lparen, k.rparen}, parents, {std::move(child)});
     }
@@ -175,8 +168,8 @@ struct AtexpBuild {
         RegionList b = gap(f.firstRight, f.comma.from);
         RegionList c = gap(f.comma.to, f.secondLeft);
         RegionList d = gap(f.secondRight, f.rparen.from);
-        TermP e1 = buildExp(*f.first, concat(std::move(a), b), ctx);
-        TermP e2 = buildExp(*f.second, concat(std::move(c), d), ctx);
+        TermP e1 = buildExp(*f.first, joinRegions(std::move(a), b), ctx);
+        TermP e2 = buildExp(*f.second, joinRegions(std::move(c), d), ctx);
         return node(ATEXP_BASE, ctx, {f.keyword, f.lparen, f.comma, f.rparen}, parents,
                     {std::move(e1), std::move(e2)});
     }
@@ -185,8 +178,8 @@ struct AtexpBuild {
         RegionList rb = gap(a.expRight, a.rparen.from);
         RegionList rc = gap(a.lparen.to, a.atomslLeft);
         RegionList rd = gap(a.atomslRight, a.at.from);
-        TermP lists = buildAtomsl(a.atomsl, concat(std::move(rc), rd), ctx);
-        TermP e = buildExp(*a.exp, concat(std::move(ra), rb), ctx);
+        TermP lists = buildAtomsl(a.atomsl, joinRegions(std::move(rc), rd), ctx);
+        TermP e = buildExp(*a.exp, joinRegions(std::move(ra), rb), ctx);
         return node(ATEXP_ABASE, ctx, {a.keyword, a.lparen, a.at, a.rparen}, parents,
                     {std::move(lists), std::move(e)});
     }
@@ -194,7 +187,7 @@ struct AtexpBuild {
         RegionList ra = gap(m.comma.to, m.expLeft);
         RegionList rb = gap(m.expRight, m.rparen.from);
         TermP atoms = buildAtoms(*m.atoms, ctx);
-        TermP e = buildExp(*m.exp, concat(std::move(ra), rb), ctx);
+        TermP e = buildExp(*m.exp, joinRegions(std::move(ra), rb), ctx);
         return node(ATEXP_MSG, ctx, {m.keyword, m.lparen, m.comma, m.rparen}, parents,
                     {std::move(atoms), std::move(e)});
     }
@@ -219,7 +212,7 @@ TermP buildAtomelt(const AtomeltValue& e, BuildCtx& ctx) {
         RegionList g1 = gap(beforeVid, e.vidLeft);
         RegionList g2 = gap(e.vidRight, e.at.from);
         RegionList g3 = gap(e.at.to, e.expLeft);
-        children.push_back(buildVidLeaf(e.vid, concat(std::move(g1), g2), ctx));
+        children.push_back(buildVidLeaf(e.vid, joinRegions(std::move(g1), g2), ctx));
         children.push_back(buildExp(*e.exp, g3, ctx));
         regions.push_back(e.at);
     } else {
@@ -259,9 +252,9 @@ TermP buildTatom(const TatomValue& a, BuildCtx& ctx) {
             RegionList g2 = gap(a.vidRight, a.colon.from);
             RegionList g3 = gap(a.commaRight, a.tyLeft);
             RegionList g4 = gap(a.tyRight, a.rparen.from);
-            children.push_back(buildVidLeaf(a.vid, concat(std::move(g1), g2), ctx));
+            children.push_back(buildVidLeaf(a.vid, joinRegions(std::move(g1), g2), ctx));
             children.push_back(buildAtoms(*a.atoms, ctx));
-            children.push_back(buildTy(*a.ty, concat(std::move(g3), g4), ctx));
+            children.push_back(buildTy(*a.ty, joinRegions(std::move(g3), g4), ctx));
             regions.push_back(a.colon);
             break;
         }
@@ -272,10 +265,10 @@ TermP buildTatom(const TatomValue& a, BuildCtx& ctx) {
             RegionList g4 = gap(a.expRight, a.colon.from);
             RegionList g5 = gap(a.commaRight, a.tyLeft);
             RegionList g6 = gap(a.tyRight, a.rparen.from);
-            children.push_back(buildVidLeaf(a.vid, concat(std::move(g1), g2), ctx));
-            children.push_back(buildExp(*a.exp, concat(std::move(g3), g4), ctx));
+            children.push_back(buildVidLeaf(a.vid, joinRegions(std::move(g1), g2), ctx));
+            children.push_back(buildExp(*a.exp, joinRegions(std::move(g3), g4), ctx));
             children.push_back(buildAtoms(*a.atoms, ctx));
-            children.push_back(buildTy(*a.ty, concat(std::move(g5), g6), ctx));
+            children.push_back(buildTy(*a.ty, joinRegions(std::move(g5), g6), ctx));
             regions.push_back(a.colon);
             break;
         }
