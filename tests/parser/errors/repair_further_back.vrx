@@ -1,0 +1,1 @@
+let x = if 1 then 2 ;;

@@ -1,0 +1,315 @@
+// The syntax-error repair against a plain model of it: damaged files are
+// parsed by the real parser and by a slow, states-only LR driver that tries
+// every candidate edit by a full trial parse (no shortcuts), and the recorded
+// syntax errors (edits, extents, order, give-ups) must agree.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <random>
+#include <sstream>
+
+#include "../lexer/scan_helpers.h"
+#include "lexer/scanner.h"
+#include "lexer/terminals.h"
+#include "parser/action_context.h"
+#include "parser/lr_tables.h"
+#include "parser/parse_env.h"
+#include "parser/parse_files.h"
+#include "platform/bigstack.h"
+
+using namespace qx;
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Cell;
+using Stream = std::shared_ptr<const Cell>;
+struct Cell {
+    Token token;
+    Stream next;
+};
+struct StateCell;
+using States = std::shared_ptr<const StateCell>;
+struct StateCell {
+    int state;
+    States below;
+};
+struct Entry {
+    States stack;
+    Stream pair;
+};
+using Window = std::deque<Entry>;
+
+enum class Stop { Distance, Error, Accept };
+struct Run {
+    Stream pair;
+    States stack;
+    Window window;
+    int left;
+    Stop stop;
+};
+
+lr::LrAction action(const States& s, const Stream& p) {
+    return lr::LrAction{lr::kDenseActions[s->state * kTerminalCount + p->token.terminal]};
+}
+
+States reduce(States s, int rule) {
+    const lr::RuleInfo& r = lr::kRules[rule];
+    for (int i = 0; i < r.length; ++i) s = s->below;
+    const int to = lr::kDenseGotos[s->state * lr::kNonterminalCount + r.lhs];
+    return std::make_shared<const StateCell>(StateCell{to, s});
+}
+
+Run counted(Stream p, States s, Window w, int d) {
+    for (;;) {
+        if (d == 0) return {p, s, w, 0, Stop::Distance};
+        const lr::LrAction a = action(s, p);
+        switch (a.kind()) {
+        case lr::LrAction::Shift:
+            s = std::make_shared<const StateCell>(StateCell{a.arg(), s});
+            p = p->next;
+            w.push_back({s, p});
+            --d;
+            break;
+        case lr::LrAction::Reduce: s = reduce(s, a.arg()); break;
+        case lr::LrAction::Error: return {p, s, w, d, Stop::Error};
+        case lr::LrAction::Accept: return {p, s, w, d, Stop::Accept};
+        }
+    }
+}
+
+struct Edit {
+    enum Kind { Insert, Replace, Delete } kind;
+    int index;  // in the window, oldest first
+    int terminal;
+    int removed;
+};
+
+Token put(int terminal, Position at) {
+    Token t;
+    t.terminal = terminal;
+    t.left = t.right = at;
+    return t;
+}
+
+Stream edited(const Edit& e, Stream p) {
+    switch (e.kind) {
+    case Edit::Insert: return std::make_shared<const Cell>(Cell{put(e.terminal, p->token.left), p});
+    case Edit::Replace: return std::make_shared<const Cell>(Cell{put(e.terminal, p->token.right), p->next});
+    case Edit::Delete: break;
+    }
+    for (int i = 0; i < e.removed; ++i) p = p->next;
+    return p;
+}
+
+std::string pos(Position p) { return std::to_string(p.line) + "." + std::to_string(p.column); }
+
+struct GaveUp {};
+
+class Model {
+public:
+    explicit Model(std::string name) : name_(std::move(name)) {}
+
+    // The recorded texts, or nullopt when the scan fails.
+    std::optional<std::vector<std::string>> run(const std::string& text) {
+        ScannerState sc(name_, std::make_unique<test::ChunkedInput>(text, 1024));
+        std::vector<Token> tokens;
+        try {
+            for (;;) {
+                tokens.push_back(sc.next());
+                if (tokens.back().terminal == T::EOF_) break;
+            }
+        } catch (...) {
+            return std::nullopt;
+        }
+        Stream head;
+        for (size_t i = tokens.size(); i-- > 0;) head = std::make_shared<const Cell>(Cell{tokens[i], head});
+        States start = std::make_shared<const StateCell>(StateCell{0, nullptr});
+        try {
+            Run r = counted(head, start, Window{{start, head}}, 15);
+            while (r.left != 0 && r.stop == Stop::Error) {
+                Run q = repair(r.pair, r.window);
+                r = counted(q.pair, q.stack, q.window, r.left);
+            }
+            Stream p = r.pair;
+            States s = r.stack;
+            Window w = r.window;
+            for (;;) {
+                const lr::LrAction a = action(s, p);
+                if (a.kind() == lr::LrAction::Accept) break;
+                if (a.kind() == lr::LrAction::Reduce) {
+                    s = reduce(s, a.arg());
+                } else if (a.kind() == lr::LrAction::Shift) {
+                    s = std::make_shared<const StateCell>(StateCell{a.arg(), s});
+                    p = p->next;
+                    w.push_back({s, p});
+                    w.pop_front();
+                } else {
+                    Run q = repair(p, w);
+                    p = q.pair;
+                    s = q.stack;
+                    w = q.window;
+                }
+            }
+        } catch (const GaveUp&) {
+        }
+        return texts_;
+    }
+
+private:
+    void record(const std::string& m, Position l, Position r) {
+        texts_.push_back(name_ + ":" + pos(l) + "-" + pos(r) + ": " + m);
+    }
+
+    Run repair(const Stream& offending, const Window& window) {
+        const std::vector<Entry> e(window.begin(), window.end());
+        const int n = int(e.size());
+        std::vector<Edit> edits;
+        std::vector<int> terminals;
+        for (int t = 0; t <= 70; ++t) terminals.push_back(t);
+        terminals.push_back(T::EOF_);
+        for (int i = 0; i < n; ++i)
+            for (int t : terminals) edits.push_back({Edit::Insert, i, t, 0});
+        for (int i = 0; i < n; ++i)
+            if (e[size_t(i)].pair->token.terminal != T::EOF_)
+                for (int t : terminals) edits.push_back({Edit::Replace, i, t, 1});
+        for (int c = 1; c <= 3; ++c)
+            for (int i = 0; i < n; ++i) {
+                Stream p = e[size_t(i)].pair;
+                bool eof = false;
+                for (int k = 0; k < c && !eof; ++k, p = p->next) eof = p->token.terminal == T::EOF_;
+                if (!eof) edits.push_back({Edit::Delete, i, 0, c});
+            }
+        int best = 0;
+        std::optional<Edit> chosen;
+        for (const Edit& ed : edits) {
+            const int k = n - 1 - ed.index;
+            const int inserted = ed.kind == Edit::Delete ? 0 : 1;
+            const Entry& at = e[size_t(ed.index)];
+            Run t = counted(edited(ed, at.pair), at.stack, Window{}, k + inserted - ed.removed + 16);
+            int reach = 15 - t.left - 1;
+            if (t.stop == Stop::Accept && reach >= 0) reach = 15;
+            if (reach >= 1 && reach > best) {
+                best = reach;
+                chosen = ed;
+            }
+        }
+        if (!chosen) {
+            record("syntax error found at " + std::string(terminalName(offending->token.terminal)),
+                   offending->token.left, offending->token.left);
+            throw GaveUp{};
+        }
+        const Edit& c = *chosen;
+        const Entry& at = e[size_t(c.index)];
+        const Token& first = at.pair->token;
+        std::string m = "syntax error: ";
+        Position right = first.right;
+        switch (c.kind) {
+        case Edit::Insert:
+            m += "inserting  " + std::string(terminalName(c.terminal));
+            right = first.left;
+            break;
+        case Edit::Replace:
+            m += "replacing  " + std::string(terminalName(first.terminal)) + " with  " +
+                 std::string(terminalName(c.terminal));
+            break;
+        case Edit::Delete: {
+            m += "deleting ";
+            Stream p = at.pair;
+            for (int k = 0; k < c.removed; ++k, p = p->next) {
+                m += " " + std::string(terminalName(p->token.terminal));
+                right = p->token.right;
+            }
+            break;
+        }
+        }
+        record(m, first.left, right);
+        Window w(e.begin(), e.begin() + c.index);
+        Stream p = edited(c, at.pair);
+        w.push_back({at.stack, p});
+        return counted(p, at.stack, w, n - 1 - c.index);
+    }
+
+    std::string name_;
+    std::vector<std::string> texts_;
+};
+
+std::string readAll(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+TEST(RepairModel, RecordedSyntaxErrorsAgree) {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(fs::path(QX_SOURCE_DIR) / "tests" / "trees"))
+        if (e.path().extension() == ".vrx") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    ASSERT_FALSE(files.empty());
+    // Single files, and runs of declarations long enough that errors fall in
+    // the steady phase and several repairs meet in one window.
+    std::vector<std::string> seeds;
+    std::string run;
+    for (size_t i = 0; i < files.size(); ++i) {
+        const std::string text = readAll(files[i]);
+        seeds.push_back(text);
+        std::istringstream lines(text);
+        for (std::string line; std::getline(lines, line);)
+            if (line.rfind("specification", 0) != 0 && line.rfind("main", 0) != 0) run += line + "\n";
+        if (i % 6 == 5) {
+            seeds.push_back(run);
+            run.clear();
+        }
+    }
+    static const char* const pieces[] = {
+        "let", " in ", "(", ")", "[", "]", ";", ";;", "=", "+", "x", "1", "\\", ".", " of ", "=>", "case", "if",
+        "then", "else", "{", "}", ":", "Int", "->", "*", "infix", "main", "MSGS", "Base", "Prior", "|", "@|",
+        "where", "letrec", "_", "op", "import", "constant", "type", "?", ">>", ">>=", "&", " or ", "any", "\n"};
+    const fs::path file = fs::temp_directory_path() / ("qx_repair_model_" + std::to_string(getpid()) + ".vrx");
+    std::mt19937 rng(7031);
+    int compared = 0;
+    std::string failure;
+    runWithLargeStack([&] {
+        for (int it = 0; it < 500 && failure.empty(); ++it) {
+            std::string s = seeds[rng() % seeds.size()];
+            for (int m = 1 + int(rng() % 4); m > 0; --m) {
+                size_t p = s.empty() ? 0 : rng() % s.size();
+                if (rng() % 2 && !s.empty())
+                    s.erase(p, 1 + rng() % 4);
+                else
+                    s.insert(p, pieces[rng() % (sizeof pieces / sizeof *pieces)]);
+            }
+            std::optional<std::vector<std::string>> expected = Model(file.string()).run(s);
+            if (!expected) continue;
+            std::ofstream(file, std::ios::binary) << s;
+            ActionContext cells;
+            TermCounters counters;
+            std::ostringstream console;
+            ParseEnvironment env{cells, counters, console, {}};
+            parseSpecFiles({file.string()}, env);
+            std::vector<std::string> actual;
+            for (const SyntaxError& e : env.syntaxErrors) actual.push_back(e.message);
+            ++compared;
+            if (actual != *expected) {
+                failure = "for:\n" + s + "\nmodel:\n";
+                for (const std::string& m : *expected) failure += "  " + m + "\n";
+                failure += "parser:\n";
+                for (const std::string& m : actual) failure += "  " + m + "\n";
+            }
+        }
+        return 0;
+    });
+    fs::remove(file);
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(compared, 300);
+}
