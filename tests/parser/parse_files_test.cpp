@@ -86,5 +86,10 @@ TEST(Merge, JoinsTreesFromTheEnd) {
     TermP empty = merge({a, prog(7, {}), c}, labels);
     EXPECT_EQ(empty->children.size(), 2u);
     EXPECT_THROW(merge({a, file(9)}, labels), Impossible);
+    // A bad tree is found only after the trees behind it are joined: their
+    // labels are spent.
+    Counter spent(30);
+    EXPECT_THROW(merge({file(9), a, b, c}, spent), Impossible);
+    EXPECT_EQ(spent.peek(), 32);
     EXPECT_EQ(merge({}, labels)->kind, PROG_P);
 }
