@@ -1,6 +1,8 @@
 // Times the syntax-error repair on files of 100 and 1,000 declarations
 // that each hold one syntax error ("let x = ( 1 ;;": a missing closing
-// parenthesis) and prints the ratio of the two times; it fails when the cost
+// parenthesis), and on files of 20,000 and 200,000 declarations with one
+// such error near the end (the repair then looks down the whole declaration
+// chain). Prints the ratio of the two times of each pair; fails when a cost
 // grows worse than linearly (ratio above 12) or a repair is missing.
 #include <chrono>
 #include <cstdio>
@@ -16,7 +18,10 @@ using namespace qx;
 
 namespace {
 
-TokenStream faultyDeclarations(int n) {
+// n declarations "let x = 1 ;;", of which those whose line satisfies
+// `faulty` lack the parentheses' closing one: "let x = ( 1 ;;".
+template <class Faulty>
+TokenStream declarations(int n, Faulty faulty) {
     auto x = std::make_shared<const std::string>("x");
     auto one = std::make_shared<const std::string>("1");
     Token eof;
@@ -28,7 +33,9 @@ TokenStream faultyDeclarations(int n) {
                        {T::LPAREN, nullptr, 9, 1}, {T::NUM, one, 11, 1},     {T::SEMICOLON, nullptr, 13, 1},
                        {T::SEMICOLON, nullptr, 14, 1}};
     for (int line = n; line >= 1; --line) {
+        const bool bad = faulty(line);
         for (int i = 6; i >= 0; --i) {
+            if (!bad && i == 3) continue;
             Token t;
             t.terminal = parts[i].t;
             t.value = parts[i].v;
@@ -40,10 +47,19 @@ TokenStream faultyDeclarations(int n) {
     return s;
 }
 
-double secondsToRepair(int n) {
+TokenStream faultyDeclarations(int n) {
+    return declarations(n, [](int) { return true; });
+}
+
+// One faulty declaration, three before the last.
+TokenStream oneFaultNearTheEnd(int n) {
+    return declarations(n, [n](int line) { return line == n - 3; });
+}
+
+double secondsToRepair(int n, TokenStream (*make)(int), int expected) {
     double best = 1e30;
     for (int round = 0; round < 3; ++round) {
-        TokenStream s = faultyDeclarations(n);
+        TokenStream s = make(n);
         int reports = 0;
         SyntaxErrorCallback count = [&](const std::string&, Position, Position) { ++reports; };
         LrEnv env;
@@ -54,8 +70,8 @@ double secondsToRepair(int n) {
             if (a.value.tag != 1) std::abort();
         }
         auto t1 = std::chrono::steady_clock::now();
-        if (reports != n) {
-            std::fprintf(stderr, "expected %d repairs, got %d\n", n, reports);
+        if (reports != expected) {
+            std::fprintf(stderr, "expected %d repairs, got %d\n", expected, reports);
             std::exit(1);
         }
         best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
@@ -63,14 +79,22 @@ double secondsToRepair(int n) {
     return best;
 }
 
+// Times the pair of files and prints the times and their ratio; false when
+// the ratio is above 12.
+bool linear(const char* what, int small, int large, TokenStream (*make)(int), bool errorPerDeclaration) {
+    const double a = secondsToRepair(small, make, errorPerDeclaration ? small : 1);
+    const double b = secondsToRepair(large, make, errorPerDeclaration ? large : 1);
+    std::printf(what, small, a);
+    std::printf(what, large, b);
+    std::printf("ratio: %.2f\n", b / a);
+    return b / a <= 12.0;
+}
+
 }  // namespace
 
 int main() {
-    double small = secondsToRepair(100);
-    double large = secondsToRepair(1000);
-    double ratio = large / small;
-    std::printf("repair 100 syntax errors: %.4f s\n", small);
-    std::printf("repair 1000 syntax errors: %.4f s\n", large);
-    std::printf("ratio: %.2f\n", ratio);
-    return ratio <= 12.0 ? 0 : 1;
+    const bool each = linear("repair %d syntax errors: %.4f s\n", 100, 1000, faultyDeclarations, true);
+    const bool nearTheEnd =
+        linear("one syntax error near the end of %d declarations: %.4f s\n", 20000, 200000, oneFaultNearTheEnd, false);
+    return each && nearTheEnd ? 0 : 1;
 }

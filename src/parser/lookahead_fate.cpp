@@ -1,5 +1,7 @@
 #include "parser/lookahead_fate.h"
 
+#include <array>
+
 #include "parser/lr_tables.h"
 
 namespace qx {
@@ -23,11 +25,85 @@ constexpr int kMaxDerived = 64;
 
 constexpr int16_t kNone = -1;
 
+static_assert(kTerminalCount <= 128, "a set of terminals holds 128");
+
+using Terminals = LookaheadFates::Terminals;
+
+lr::LrAction defaultAction(int state) { return lr::kRows[lr::kStateRows[state]].deflt; }
+
+// Per state, the terminals whose action there is not the state's default.
+const std::array<Terminals, lr::kStateCount>& ownActions() {
+    static const std::array<Terminals, lr::kStateCount> table = [] {
+        std::array<Terminals, lr::kStateCount> a{};
+        for (int s = 0; s < lr::kStateCount; ++s)
+            for (int t = 0; t < kTerminalCount; ++t)
+                if (lr::kDenseActions[s * kTerminalCount + t] != defaultAction(s).bits)
+                    a[size_t(s)].bits[t >> 6] |= uint64_t(1) << (t & 63);
+        return a;
+    }();
+    return table;
+}
+
+// The fate an action other than a reduction decides.
+Fate fateOf(lr::LrAction a) {
+    switch (a.kind()) {
+    case lr::LrAction::Shift: return Fate::Shifted;
+    case lr::LrAction::Accept: return Fate::Accepted;
+    case lr::LrAction::Error: return Fate::Stuck;
+    case lr::LrAction::Reduce: return Fate::Unknown;
+    }
+    return Fate::Unknown;
+}
+
+// A walk over states: a pointer into the persistent stack (base, with the
+// cell above it, null while base is the start cell) and the states derived
+// by the simulated reductions on top of it.
+struct Walk {
+    const StackNode* base;
+    const StackNode* above = nullptr;
+    int16_t derived[kMaxDerived];
+    int n = 0;
+    bool sample = false;  // a new band has been entered and not yet sampled
+
+    Walk(const StackNode* b, int16_t d) : base(b) {
+        if (d != kNone) derived[n++] = d;
+    }
+    bool empty() const { return !base && n == 0; }
+    bool sampleDue() const { return sample && n <= 1 && base && !base->transient; }
+    int16_t derivedOnBase() const { return n ? derived[0] : kNone; }
+    int top() const { return n ? derived[n - 1] : base->state; }
+
+    // Makes the reduction by `rule`; false when it would fail.
+    bool reduce(int rule) {
+        if (rule >= lr::kRuleCount) return false;
+        const lr::RuleInfo& r = lr::kRules[rule];
+        const uint32_t band = base ? base->depth >> kBandShift : 0;
+        for (int k = r.length; k > 0; --k) {
+            if (n) {
+                --n;
+            } else if (base) {
+                above = base;
+                base = base->below.get();
+            } else {
+                return false;
+            }
+        }
+        if (empty() || n == kMaxDerived) return false;
+        if (base && base->depth >> kBandShift != band) sample = true;
+        const int below = top();
+        if (unsigned(below) >= unsigned(lr::kStateCount)) return false;
+        const int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + r.lhs];
+        if (to < 0) return false;
+        derived[n++] = to;
+        return true;
+    }
+};
+
 }  // namespace
 
 size_t LookaheadFates::hash(const Key& k) {
     uint64_t h = reinterpret_cast<uintptr_t>(k.node);
-    h ^= (uint64_t(uint16_t(k.derived)) << 48) ^ (uint64_t(uint16_t(k.terminal)) << 32);
+    h ^= (uint64_t(uint16_t(k.derived)) << 48) ^ (uint64_t(uint16_t(k.terminal)) << 32) ^ (uint64_t(k.run) << 31);
     h *= 0x9e3779b97f4a7c15ull;
     return size_t(h ^ (h >> 29));
 }
@@ -42,87 +118,136 @@ const LookaheadFates::Slot* LookaheadFates::find(const Key& k) const {
     }
 }
 
-void LookaheadFates::remember(const Key& k, Fate f) {
+LookaheadFates::Slot& LookaheadFates::remember(const Key& k, Fate f) {
     if (2 * (count_ + 1) > slots_.size()) {
         std::vector<Slot> old = std::move(slots_);
         slots_ = std::vector<Slot>(old.empty() ? 1024 : old.size() * 2);
         count_ = 0;
         for (Slot& s : old)
-            if (s.key.node) remember(s.key, s.fate);
+            if (s.key.node) remember(s.key, s.fate).run = s.run;
     }
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
         Slot& s = slots_[i];
-        if (s.key == k) return;
+        if (s.key == k) return s;
         if (!s.key.node) {
             s.key = k;
             s.fate = f;
             ++count_;
-            return;
+            return s;
         }
     }
 }
 
+// The first run of the default path from the configuration (node, derived),
+// walking and remembering the path up to where it ends or meets a run
+// remembered before.
+uint32_t LookaheadFates::runFrom(const StackNode* node, int16_t derived) {
+    if (const Slot* hit = find(Key{node, derived, 0, true})) return hit->run;
+    const std::array<Terminals, lr::kStateCount>& own = ownActions();
+    Walk w(node, derived);
+    building_.clear();
+    building_.push_back(uint32_t(runs_.size()));
+    runs_.push_back(Run{node, derived, Fate::Unknown, kNoRun, kNoRun, {}, {}});
+    Terminals here;
+    Fate end = Fate::Unknown;
+    uint32_t after = kNoRun;  // the remembered run met
+    for (;;) {
+        if (w.empty()) break;
+        if (w.sampleDue()) {
+            w.sample = false;
+            const int16_t d = w.derivedOnBase();
+            if (const Slot* hit = find(Key{w.base, d, 0, true})) {
+                after = hit->run;
+                break;
+            }
+            runs_[building_.back()].here = here;
+            here = Terminals{};
+            building_.push_back(uint32_t(runs_.size()));
+            runs_.push_back(Run{w.base, d, Fate::Unknown, kNoRun, kNoRun, {}, {}});
+        }
+        const int top = w.top();
+        if (unsigned(top) >= unsigned(lr::kStateCount)) break;
+        here |= own[size_t(top)];
+        const lr::LrAction a = defaultAction(top);
+        if (a.kind() != lr::LrAction::Reduce) {
+            end = fateOf(a);
+            break;
+        }
+        if (!w.reduce(a.arg())) break;
+    }
+    runs_[building_.back()].here = here;
+    // Linked and summed up from the far end; made findable only when whole.
+    for (size_t i = building_.size(); i-- > 0;) {
+        Run& r = runs_[building_[i]];
+        r.next = after;
+        r.along = r.here;
+        r.end = end;
+        r.branch = kNoRun;
+        if (after != kNoRun) {
+            const Run& a = runs_[after];
+            r.along |= a.along;
+            r.end = a.end;
+            r.branch = a.branch;
+        }
+        if (!r.here.empty()) r.branch = building_[i];
+        after = building_[i];
+    }
+    for (uint32_t i : building_) remember(Key{runs_[i].node, runs_[i].derived, 0, true}, Fate::Unknown).run = i;
+    return building_.front();
+}
+
 Fate LookaheadFates::of(const StackP& s, int terminal) {
-    // The stack is walked as a pointer into the persistent stack (base) with
-    // the states derived by the simulated reductions on top of it.
-    const StackP* holder = &s;
-    const StackNode* base = s.get();
-    int16_t derived[kMaxDerived];
-    int n = 0;
+    Walk w(s.get(), kNone);
     path_.clear();
-    const StackP* highest = nullptr;  // holder of the first cell remembered
     Fate fate = Fate::Unknown;
-    bool sample = false;  // a new band has been entered and not yet sampled
+    const bool dense = unsigned(terminal) < unsigned(kTerminalCount);
     for (int step = 0;; ++step) {
-        if (!base && n == 0) break;
-        if (sample && step >= kRememberFrom && n <= 1 && base && !base->transient) {
-            sample = false;
-            Key k{base, n ? derived[0] : kNone, int16_t(terminal)};
+        if (w.empty()) break;
+        if (step >= kRememberFrom && w.sampleDue()) {
+            w.sample = false;
+            Key k{w.base, w.derivedOnBase(), int16_t(terminal)};
             if (const Slot* hit = find(k)) {
                 fate = hit->fate;
                 break;
             }
-            if (path_.empty()) highest = holder;
+            if (path_.empty()) {
+                const StackP& highest = w.above ? w.above->below : s;
+                if (kept_.empty() || kept_.back() != highest) kept_.push_back(highest);
+            }
             path_.push_back(k);
-        }
-        const int top = n ? derived[n - 1] : base->state;
-        if (unsigned(top) >= unsigned(lr::kStateCount)) break;
-        const lr::LrAction a = unsigned(terminal) < unsigned(kTerminalCount)
-                                   ? lr::LrAction{lr::kDenseActions[top * kTerminalCount + terminal]}
-                                   : lr::rowLookup(top, terminal);
-        bool done = true;
-        switch (a.kind()) {
-        case lr::LrAction::Shift: fate = Fate::Shifted; break;
-        case lr::LrAction::Accept: fate = Fate::Accepted; break;
-        case lr::LrAction::Error: fate = Fate::Stuck; break;
-        case lr::LrAction::Reduce: done = false; break;
-        }
-        if (done) break;
-        if (a.arg() >= lr::kRuleCount) break;
-        const lr::RuleInfo& rule = lr::kRules[a.arg()];
-        bool broken = false;
-        const uint32_t band = base ? base->depth >> kBandShift : 0;
-        for (int k = rule.length; k > 0 && !broken; --k) {
-            if (n) {
-                --n;
-            } else if (base) {
-                holder = &base->below;
-                base = base->below.get();
-            } else {
-                broken = true;
+            if (dense) {
+                // Along the default path to the run the terminal leaves it
+                // in, or to its end.
+                uint32_t r = runFrom(k.node, k.derived);
+                bool leaves = false;
+                while (runs_[r].along.has(terminal)) {
+                    r = runs_[r].branch;
+                    if (runs_[r].here.has(terminal)) {
+                        leaves = true;
+                        break;
+                    }
+                    r = runs_[r].next;
+                }
+                if (!leaves) {
+                    fate = runs_[r].end;
+                    break;
+                }
+                // Walked on from the start of that run (already remembered
+                // as a start, so not sampled there again).
+                w = Walk(runs_[r].node, runs_[r].derived);
             }
         }
-        if (broken || (!base && n == 0) || n == kMaxDerived) break;
-        if (base && base->depth >> kBandShift != band) sample = true;
-        const int below = n ? derived[n - 1] : base->state;
-        if (unsigned(below) >= unsigned(lr::kStateCount)) break;
-        const int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + rule.lhs];
-        if (to < 0) break;
-        derived[n++] = to;
+        const int top = w.top();
+        if (unsigned(top) >= unsigned(lr::kStateCount)) break;
+        const lr::LrAction a = dense ? lr::LrAction{lr::kDenseActions[top * kTerminalCount + terminal]}
+                                     : lr::rowLookup(top, terminal);
+        if (a.kind() != lr::LrAction::Reduce) {
+            fate = fateOf(a);
+            break;
+        }
+        if (!w.reduce(a.arg())) break;
     }
-    if (path_.empty()) return fate;
-    if (kept_.empty() || kept_.back() != *highest) kept_.push_back(*highest);
     for (const Key& k : path_) remember(k, fate);
     return fate;
 }
