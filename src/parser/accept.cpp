@@ -53,9 +53,8 @@ std::optional<HeaderValue> forceSpecHeader(const RuleThunk& t) {
     return h;
 }
 
-DecsValue forceDecs(const RuleThunk& first) {
+DecsValue forceDecs(ThunkP t) {
     DecsValue out;
-    const RuleThunk* t = &first;
     for (;;) {
         switch (t->rule) {
         case kDecsEmpty:
@@ -64,10 +63,14 @@ DecsValue forceDecs(const RuleThunk& first) {
         case kDecsMain:
             out.main = MainValue{forceExp(t->child(2)), t->left(1), t->left(2), t->right(1)};
             return out;
-        case kDecsDec:
+        case kDecsDec: {
             out.decs.push_back(forceDec(t->child(1)));
-            t = &t->child(4);
+            // Moving on drops this link; when nothing else holds it, its
+            // declaration's deferred value goes with it.
+            ThunkP rest = t->childPtr(4);
+            t = std::move(rest);
             break;
+        }
         default:
             throw Impossible("declaration chain of rule " + std::to_string(t->rule));
         }
@@ -106,7 +109,7 @@ ForcedFile forceFile(const RuleThunk& fileValue) {
     if (fileValue.rule != kFile) throw lr::ParseInternal();
     ForcedFile f;
     f.header = forceSpecHeader(fileValue.child(1));
-    f.decs = forceDecs(fileValue.child(2));
+    f.decs = forceDecs(fileValue.childPtr(2));
     return f;
 }
 
@@ -140,29 +143,10 @@ TermP acceptFile(ThunkP fileValue, BuildCtx& ctx) {
     ForcedFile f;
     ThunkP decs = fileValue->childPtr(2);
     f.header = forceSpecHeader(fileValue->child(1));
+    // As the chain's only holder, forcing releases each spent deferred value.
     fileValue.reset();
-    // Walk the chain as its only holder: each declaration's deferred value
-    // is released as soon as it is forced, so a long file never holds all of
-    // its deferred and forced values at once.
-    for (;;) {
-        switch (decs->rule) {
-        case kDecsEmpty:
-            return buildFile(std::move(f), ctx);
-        case kDecsMainClosed:
-        case kDecsMain:
-            f.decs.main = MainValue{forceExp(decs->child(2)), decs->left(1), decs->left(2), decs->right(1)};
-            decs.reset();
-            return buildFile(std::move(f), ctx);
-        case kDecsDec: {
-            f.decs.decs.push_back(forceDec(decs->child(1)));
-            ThunkP rest = decs->childPtr(4);
-            decs = std::move(rest);
-            break;
-        }
-        default:
-            throw Impossible("declaration chain of rule " + std::to_string(decs->rule));
-        }
-    }
+    f.decs = forceDecs(std::move(decs));
+    return buildFile(std::move(f), ctx);
 }
 
 }  // namespace qx

@@ -35,8 +35,9 @@ std::optional<HeaderValue> forceSpecHeader(const RuleThunk& specopt);
 
 // First phase of the top-level chain: every declaration in source order,
 // then the main expression. Iterative, so a file of any length is forced
-// without deep recursion.
-DecsValue forceDecs(const RuleThunk& decs);
+// without deep recursion. Each declaration's deferred value is released as
+// soon as it is forced when `decs` is the chain's only holder.
+DecsValue forceDecs(ThunkP decs);
 
 // The DEC_SPEC node over the leaves of its names (the second a placeholder
 // leaf for a one-name header). All gaps are computed before any label.
