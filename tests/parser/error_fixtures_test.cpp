@@ -16,6 +16,7 @@
 #include "parser/parse_files.h"
 #include "platform/bigstack.h"
 #include "syntax/term.h"
+#include "../common/parse_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace qx;
@@ -50,20 +51,9 @@ std::string outcome(const std::vector<std::string>& inputs) {
     std::string text;
     const fs::path cwd = fs::current_path();
     fs::current_path(kDir);
-    runWithLargeStack([&] {
-        ActionContext cells;
-        TermCounters counters;
-        std::ostringstream out;
-        ParseEnvironment env{cells, counters, out, {}};
-        std::string tree;
-        try {
-            tree = toString_term(parseSpecFiles(inputs, env)) + "\n";
-        } catch (const std::exception& e) {
-            tree = std::string("failure: ") + e.what() + "\n";
-        }
-        text = out.str() + "--\n" + tree;
-        return 0;
-    });
+    std::string console;
+    TermP tree = test::parseFiles(inputs, console);
+    text = console + "--\n" + (tree ? toString_term(tree) + "\n" : "");
     fs::current_path(cwd);
     return text;
 }

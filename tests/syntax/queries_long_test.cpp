@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "parse_helpers.h"
+#include "../common/parse_helpers.h"
 #include "syntax/free_ids.h"
 #include "syntax/queries.h"
 

@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "parse_helpers.h"
+#include "../common/parse_helpers.h"
 #include "syntax/failures.h"
 #include "syntax/free_ids.h"
 #include "syntax/queries.h"

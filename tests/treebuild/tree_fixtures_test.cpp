@@ -17,6 +17,7 @@
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
+#include "../common/parse_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace qx;
@@ -50,19 +51,7 @@ std::string printedTree(const std::string& name, std::string& console) {
     std::string text;
     const fs::path cwd = fs::current_path();
     fs::current_path(kTreesDir);
-    runWithLargeStack([&] {
-        ActionContext cells;
-        TermCounters counters;
-        std::ostringstream out;
-        ParseEnvironment env{cells, counters, out, {}};
-        try {
-            text = toString_term(parseSpecFiles({name + ".vrx"}, env)) + "\n";
-        } catch (const std::exception& e) {
-            text = std::string("failure: ") + e.what() + "\n";
-        }
-        console = out.str();
-        return 0;
-    });
+    if (TermP tree = test::parseFiles({name + ".vrx"}, console)) text = toString_term(tree) + "\n";
     fs::current_path(cwd);
     return text;
 }
