@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fcntl.h>
 #include <fstream>
 #include <iostream>
@@ -132,7 +133,11 @@ double timeWc(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string path = argc > 1 ? argv[1] : "bench_scan_input.vrx";
+    // The generated input goes to the temporary directory unless a path is given.
+    std::string path = argc > 1 ? argv[1]
+                                : (std::filesystem::temp_directory_path() /
+                                   ("qx_bench_scan_" + std::to_string(getpid()) + ".vrx"))
+                                      .string();
     size_t mb = argc > 2 ? size_t(std::atol(argv[2])) : 24;
     {
         std::string text = generate(mb << 20);
@@ -161,6 +166,7 @@ int main(int argc, char** argv) {
                     size / bestScan, double(tokens) / bestScan / 1e6);
         std::printf("wc -w:   %.3f s, %.1f MB/s\n", bestWc, size / bestWc);
         std::printf("ratio:   %.2f (limit 4.00) %s\n", ratio, ratio <= 4.0 ? "OK" : "TOO SLOW");
+        if (argc <= 1) std::filesystem::remove(path);
         return ratio <= 4.0 ? 0 : 1;
     } catch (const qx::LexFailure& f) {
         std::cerr << "lexical failure " << f.what() << " at " << f.regions[0].from.line << "."
