@@ -1,0 +1,103 @@
+// Sets of node labels: the dependencies of types and errors. The solver adds
+// labels one at a time and unites sets on every unification step, so values
+// are immutable and shared: copying a set is a pointer copy. Small sets (the
+// common case) are one shared sorted array, copied on change; a set that
+// outgrows it becomes a height-balanced search tree whose nodes are shared
+// between sets, where adding a label builds O(log n) nodes and uniting m
+// labels into n costs O(m log(n/m + 1)) instead of a full merge, so long
+// programs do not make a solver run quadratic. Tree depth is logarithmic.
+#pragma once
+#include <cstdint>
+#include <iterator>
+#include <memory>
+#include <vector>
+
+namespace qx {
+
+class LabelSet {
+public:
+    struct Node;  // the tree's node, private to label_set.cpp
+    using NodeP = std::shared_ptr<const Node>;
+
+    // Ascending walk; keeps the path to the current label.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = int32_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const int32_t*;
+        using reference = const int32_t&;
+
+        const_iterator() = default;
+        reference operator*() const;
+        pointer operator->() const { return &**this; }
+        const_iterator& operator++();
+        const_iterator operator++(int) {
+            const_iterator r = *this;
+            ++*this;
+            return r;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            return a.at_ == b.at_ && a.top() == b.top();
+        }
+
+    private:
+        friend class LabelSet;
+        explicit const_iterator(const Node* root);
+        const_iterator(const int32_t* from, const int32_t* to);
+        const Node* top() const { return path_.empty() ? nullptr : path_.back(); }
+        void descendLeft(const Node* n);
+        const int32_t* at_ = nullptr;  // array walk; null when done or on a tree
+        const int32_t* stop_ = nullptr;
+        std::vector<const Node*> path_;
+    };
+
+    LabelSet() = default;
+
+    // Any order, duplicates allowed.
+    static LabelSet fromLabels(std::vector<int32_t> labels);
+    static LabelSet singleton(int32_t l);
+
+    bool empty() const { return !root_ && !small_; }
+    size_t size() const;
+    const_iterator begin() const;
+    const_iterator end() const { return const_iterator(); }
+
+    bool contains(int32_t l) const;
+    // The smallest and the largest label; the set must not be empty.
+    int32_t min() const;
+    int32_t max() const;
+    // The labels in ascending order.
+    std::vector<int32_t> toVector() const;
+
+    // In place; a label already present (absent) leaves the set as it is.
+    void insert(int32_t l) { *this = with(l); }
+    void erase(int32_t l) { *this = without(l); }
+    LabelSet with(int32_t l) const;
+    LabelSet without(int32_t l) const;
+    void unite(const LabelSet& o) { *this = unionOf(*this, o); }
+
+    bool isSubsetOf(const LabelSet& o) const;
+
+    friend LabelSet unionOf(const LabelSet& a, const LabelSet& b);
+    friend LabelSet intersectionOf(const LabelSet& a, const LabelSet& b);
+    friend bool operator==(const LabelSet& a, const LabelSet& b);
+    // Lexicographic on the ascending labels, for ordered containers of sets.
+    friend bool operator<(const LabelSet& a, const LabelSet& b);
+
+private:
+    using Small = std::shared_ptr<const std::vector<int32_t>>;
+    // Sorted, duplicate-free labels; at most kSmall of them stay an array.
+    static LabelSet fromSorted(std::vector<int32_t> v);
+    static LabelSet fromTree(NodeP r);
+    NodeP tree() const;
+
+    // At most one is set; neither for the empty set.
+    NodeP root_;
+    Small small_;
+};
+
+// Inserts the labels of l into s one by one, in list order.
+LabelSet addLabelList(const std::vector<int32_t>& l, LabelSet s);
+
+}  // namespace qx

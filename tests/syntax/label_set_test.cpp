@@ -1,0 +1,111 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <set>
+
+#include "syntax/label_set.h"
+
+using namespace qx;
+using V = std::vector<int32_t>;
+
+namespace {
+V items(const LabelSet& s) { return V(s.begin(), s.end()); }
+}  // namespace
+
+TEST(LabelSet, InsertMembershipAndSetOperations) {
+    LabelSet s;
+    EXPECT_TRUE(s.empty());
+    for (int32_t l : {5, 1, 9, 5, 3, 9, 0, -2}) s.insert(l);
+    EXPECT_EQ(items(s), (V{-2, 0, 1, 3, 5, 9}));
+    EXPECT_TRUE(s.contains(0));
+    EXPECT_FALSE(s.contains(4));
+    EXPECT_EQ(s.with(3), s);
+    EXPECT_EQ(items(s.with(4)), (V{-2, 0, 1, 3, 4, 5, 9}));
+    EXPECT_FALSE(s.contains(4));  // with leaves the original alone
+
+    LabelSet t = LabelSet::fromLabels({9, 2, 3, 3, 11});
+    EXPECT_EQ(items(unionOf(s, t)), (V{-2, 0, 1, 2, 3, 5, 9, 11}));
+    EXPECT_EQ(items(intersectionOf(s, t)), (V{3, 9}));
+    EXPECT_TRUE(intersectionOf(s, LabelSet{}).empty());
+    EXPECT_EQ(unionOf(LabelSet{}, t), t);
+    LabelSet u = s;
+    u.unite(t);
+    EXPECT_EQ(u, unionOf(s, t));
+    LabelSet w = LabelSet::fromLabels({1, 2});
+    w.unite(LabelSet::fromLabels({3, 4}));
+    EXPECT_EQ(items(w), (V{1, 2, 3, 4}));
+}
+
+TEST(LabelSet, AddLabelList) {
+    LabelSet s = LabelSet::fromLabels({4, 7});
+    EXPECT_EQ(addLabelList({}, s), s);
+    EXPECT_EQ(items(addLabelList({7, 1, 1, 4}, s)), (V{1, 4, 7}));
+    V many;
+    for (int32_t i = 20; i > 0; --i) many.push_back(i % 10);
+    EXPECT_EQ(items(addLabelList(many, s)), (V{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// The set against std::set on random operations, including sets that share
+// structure with each other.
+TEST(LabelSet, AgreesWithAnOrderedSetOnRandomOperations) {
+    uint32_t seed = 12345;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    std::vector<std::pair<LabelSet, std::set<int32_t>>> pool(1);
+    for (int step = 0; step < 4000; ++step) {
+        auto [s, ref] = pool[rnd(static_cast<uint32_t>(pool.size()))];
+        int32_t l = static_cast<int32_t>(rnd(3000)) - 100;
+        switch (rnd(5)) {
+            case 0:
+            case 1:
+                s = s.with(l);
+                ref.insert(l);
+                break;
+            case 2:
+                s = s.without(l);
+                ref.erase(l);
+                break;
+            case 3: {
+                const auto& [o, oref] = pool[rnd(static_cast<uint32_t>(pool.size()))];
+                EXPECT_EQ(intersectionOf(s, o).toVector(), [&] {
+                    V r;
+                    std::set_intersection(ref.begin(), ref.end(), oref.begin(), oref.end(), std::back_inserter(r));
+                    return r;
+                }());
+                EXPECT_EQ(s.isSubsetOf(o), std::includes(oref.begin(), oref.end(), ref.begin(), ref.end()));
+                EXPECT_EQ(s < o, ref < oref);
+                EXPECT_EQ(s == o, ref == oref);
+                s = unionOf(s, o);
+                ref.insert(oref.begin(), oref.end());
+                break;
+            }
+            default:
+                EXPECT_EQ(s.contains(l), ref.count(l) > 0);
+                break;
+        }
+        ASSERT_EQ(s.size(), ref.size());
+        ASSERT_EQ(items(s), V(ref.begin(), ref.end()));
+        if (!ref.empty()) {
+            EXPECT_EQ(s.min(), *ref.begin());
+            EXPECT_EQ(s.max(), *ref.rbegin());
+        }
+        if (pool.size() < 64) pool.emplace_back(s, ref);
+        else pool[rnd(64)] = {s, ref};
+    }
+}
+
+TEST(LabelSet, LargeSetsStayCheap) {
+    // Adding 200,000 labels one at a time, in falling order as wrappers are
+    // peeled from the outside in, and uniting many small sets into a large one.
+    LabelSet s;
+    for (int32_t l = 200000; l > 0; --l) s.insert(l);
+    EXPECT_EQ(s.size(), 200000u);
+    LabelSet big = s;
+    for (int32_t l = 0; l < 200000; ++l) big.unite(LabelSet::fromLabels({l, l + 300000}));
+    EXPECT_EQ(big.size(), 400001u);
+    EXPECT_EQ(s.size(), 200000u);  // the earlier value is untouched
+    EXPECT_EQ(unionOf(big, s), big);
+}
