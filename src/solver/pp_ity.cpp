@@ -1,6 +1,7 @@
 #include "solver/pp_ity.h"
 
 #include "solver/int_text.h"
+#include "solver/print_bound.h"
 #include "syntax/depth_guard.h"
 
 namespace qx {
@@ -129,18 +130,6 @@ void appendSubSeq(std::string& out, const ItySeq& s, const PpContext& cx) {
     out += ')';
 }
 
-void appendIntSet(std::string& out, const std::set<int32_t>& s, const char* prefix) {
-    out += '{';
-    bool first = true;
-    for (int32_t n : s) {
-        if (!first) out += ',';
-        first = false;
-        out += prefix;
-        appendInt(out, n);
-    }
-    out += '}';
-}
-
 }  // namespace
 
 void appendPpIty(std::string& out, const Ity& t, const TyvarNames* names, FormatStyle style) {
@@ -159,14 +148,7 @@ std::pair<TyvarNames, std::string> ppBound(const Bound& b) {
     for (int32_t n : b.tyVars) pairs.emplace_back(n, "'a" + intText(n));
     std::string text;
     appendIntSet(text, b.tyVars, "'a");
-    text += '{';
-    bool first = true;
-    for (const std::string& e : b.etvs) {
-        if (!first) text += ',';
-        first = false;
-        text += e;
-    }
-    text += '}';
+    appendNameSet(text, b.etvs);
     appendIntSet(text, b.orVars, "i");
     return {TyvarNames(std::move(pairs)), std::move(text)};
 }

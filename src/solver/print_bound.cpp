@@ -4,18 +4,30 @@
 
 namespace qx {
 
-namespace {
-
-void appendIntSet(std::string& out, const std::set<int32_t>& s) {
+void appendIntSet(std::string& out, const std::set<int32_t>& s, const char* prefix) {
     out += '{';
     bool first = true;
     for (int32_t n : s) {
         if (!first) out += ',';
         first = false;
+        out += prefix;
         appendInt(out, n);
     }
     out += '}';
 }
+
+void appendNameSet(std::string& out, const std::set<std::string>& s) {
+    out += '{';
+    bool first = true;
+    for (const std::string& name : s) {
+        if (!first) out += ',';
+        first = false;
+        out += name;
+    }
+    out += '}';
+}
+
+namespace {
 
 void appendLabels(std::string& out, const LabelSet& labels) {
     bool first = true;
@@ -33,14 +45,9 @@ void appendLabels(std::string& out, const LabelSet& labels) {
 void appendBound(std::string& out, const Bound& b) {
     out += '(';
     appendIntSet(out, b.tyVars);
-    out += ",{";
-    bool first = true;
-    for (const std::string& name : b.etvs) {
-        if (!first) out += ',';
-        first = false;
-        out += name;
-    }
-    out += "},";
+    out += ',';
+    appendNameSet(out, b.etvs);
+    out += ',';
     appendIntSet(out, b.orVars);
     out += ')';
 }

@@ -1,5 +1,6 @@
 // Debug texts of bounds and of dependency label sets.
 #pragma once
+#include <set>
 #include <string>
 #include <utility>
 
@@ -18,6 +19,11 @@ void appendBound(std::string& out, const Bound& b);
 // result is "," unless the set is empty, which gives the pair back.
 std::pair<std::string, std::string> toStringDepl(std::pair<std::string, std::string> start,
                                                  const LabelSet& labels);
+
+// "{" the numbers, ascending, each after prefix, joined by "," "}".
+void appendIntSet(std::string& out, const std::set<int32_t>& s, const char* prefix = "");
+// "{" the names, in set order, joined by "," "}".
+void appendNameSet(std::string& out, const std::set<std::string>& s);
 
 // The callers' form of a label set: "[" DEPL(l1),...,DEPL(ln) "]".
 void appendDeplList(std::string& out, const LabelSet& labels);
