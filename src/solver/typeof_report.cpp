@@ -54,11 +54,17 @@ std::string typeofLine(const std::string& id, const TypeofAnswer& answer) {
     return "";
 }
 
-void writeTypeofReport(std::ostream& out, const std::string& id, const TypeofAnswer& answer) {
+void writeTypeofReport(OutStream& out, const std::string& id, const TypeofAnswer& answer) {
     const std::string line = typeofLine(id, answer);
     if (line.empty()) return;
-    out.write(line.data(), static_cast<std::streamsize>(line.size()));
+    out.write(line);
     out.flush();
+}
+
+void reportTypeof(const std::string& id, const Scheme* found, OutStream* out) {
+    if (!out) return;
+    writeTypeofReport(*out, id,
+                      found ? TypeofAnswer{TypeofAnswer::Kind::FOUND, found} : TypeofAnswer{TypeofAnswer::Kind::NOT_FOUND});
 }
 
 }  // namespace qx

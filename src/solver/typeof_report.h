@@ -1,10 +1,10 @@
 // The report of a `typeof` declaration: the line that shows the scheme an
 // identifier has at that point of the program.
 #pragma once
-#include <ostream>
 #include <string>
 
 #include "constraints/env.h"
+#include "platform/console.h"
 
 namespace qx {
 
@@ -25,6 +25,11 @@ std::string typeofSchemeText(const Scheme& s);
 std::string typeofLine(const std::string& id, const TypeofAnswer& answer);
 
 // Writes the line, if any, with one write and flushes.
-void writeTypeofReport(std::ostream& out, const std::string& id, const TypeofAnswer& answer);
+void writeTypeofReport(OutStream& out, const std::string& id, const TypeofAnswer& answer);
+
+// The report in the form the solver's walk calls it once the search met no
+// environment variable: found is null when the identifier has no value
+// binder. Without a stream nothing is written.
+void reportTypeof(const std::string& id, const Scheme* found, OutStream* out);
 
 }  // namespace qx

@@ -2,7 +2,9 @@
 // report lines, compared byte for byte.
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <unistd.h>
+
+#include <array>
 
 #include "platform/bigstack.h"
 #include "solver/pp_ity.h"
@@ -140,9 +142,22 @@ TEST(Typeof, ReportLines) {
     };
     for (size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(cases[k].first, cases[k].second) << "case " << k;
 
-    std::ostringstream out;
-    writeTypeofReport(out, "y", TypeofAnswer{TypeofAnswer::Kind::UNDETERMINED});
-    writeTypeofReport(out, "x", found(monoScheme));
-    writeTypeofReport(out, "z", TypeofAnswer{TypeofAnswer::Kind::NOT_FOUND});
-    EXPECT_EQ(out.str(), "[TYPEOF: x has type _]\n[TYPEOF: z not found]\n");
+    // Each line reaches the stream at once: nothing stays in its buffer.
+    std::array<int, 2> fds{};
+    ASSERT_EQ(pipe(fds.data()), 0);
+    {
+        OutStream out(fds[1]);
+        writeTypeofReport(out, "y", TypeofAnswer{TypeofAnswer::Kind::UNDETERMINED});
+        writeTypeofReport(out, "x", found(monoScheme));
+        reportTypeof("z", nullptr, &out);
+        reportTypeof("f", &idScheme, &out);
+        reportTypeof("w", nullptr, nullptr);
+    }
+    close(fds[1]);
+    std::string got;
+    char buf[256];
+    for (ssize_t k; (k = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(k));
+    close(fds[0]);
+    EXPECT_EQ(got,
+              "[TYPEOF: x has type _]\n[TYPEOF: z not found]\n[TYPEOF: f has type \xE2\x88\x80{'a12}{}{}.('a12) -> 'a12]\n");
 }
