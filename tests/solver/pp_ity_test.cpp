@@ -2,13 +2,11 @@
 // report lines, compared byte for byte.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <array>
 
 #include "platform/bigstack.h"
 #include "solver/pp_ity.h"
 #include "solver/typeof_report.h"
+#include "pipe_capture.h"
 #include "type_builders.h"
 
 using namespace qx;
@@ -156,21 +154,12 @@ TEST(Typeof, ReportLines) {
     for (size_t k = 0; k < cases.size(); ++k) EXPECT_EQ(cases[k].first, cases[k].second) << "case " << k;
 
     // Each line reaches the stream at once: nothing stays in its buffer.
-    std::array<int, 2> fds{};
-    ASSERT_EQ(pipe(fds.data()), 0);
-    {
-        OutStream out(fds[1]);
-        writeTypeofReport(out, "y", TypeofAnswer{TypeofAnswer::Kind::UNDETERMINED});
-        writeTypeofReport(out, "x", found(monoScheme));
-        reportTypeof("z", nullptr, &out);
-        reportTypeof("f", &idScheme, &out);
-        reportTypeof("w", nullptr, nullptr);
-    }
-    close(fds[1]);
-    std::string got;
-    char buf[256];
-    for (ssize_t k; (k = read(fds[0], buf, sizeof buf)) > 0;) got.append(buf, size_t(k));
-    close(fds[0]);
-    EXPECT_EQ(got,
+    PipeCapture capture;
+    writeTypeofReport(capture.out(), "y", TypeofAnswer{TypeofAnswer::Kind::UNDETERMINED});
+    writeTypeofReport(capture.out(), "x", found(monoScheme));
+    reportTypeof("z", nullptr, &capture.out());
+    reportTypeof("f", &idScheme, &capture.out());
+    reportTypeof("w", nullptr, nullptr);
+    EXPECT_EQ(capture.flushed(),
               "[TYPEOF: x has type _]\n[TYPEOF: z not found]\n[TYPEOF: f has type \xE2\x88\x80{'a12}{}{}.('a12) -> 'a12]\n");
 }
