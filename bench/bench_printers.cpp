@@ -23,8 +23,8 @@ EnvP context(int n) {
         ItyP t = mkArrowIty(i, mkItyCon(mkItySeqSeq({a}, i), mkItyConNam("List", true, 0)), mkItyDep(a, i));
         Bound b;
         b.tyVars.insert(i + 1);
-        Scheme s = VPoly{mkBound(std::move(b)), t, emptyDeferred()};
-        EnvP bin = mkEnv(EnvBin{BindVid{"f" + std::to_string(i), s}, Origin::USERCODE});
+        BindVid vid{"f" + std::to_string(i), VPoly{mkBound(std::move(b)), std::move(t), emptyDeferred()}};
+        EnvP bin = mkEnv(EnvBin{std::move(vid), Origin::USERCODE});
         tyc = mkEnv(EnvApp{tyc, mkEnvDep(bin, i)});
     }
     return tyc;
