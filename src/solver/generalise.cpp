@@ -1,0 +1,217 @@
+// Closing a binder's type against the state of the run, and generalising it
+// over the variables that stay monomorphic.
+#include "solver/solver_impl.h"
+#include "solver/subst.h"
+#include "solver/type_ops.h"
+#include "syntax/depth_guard.h"
+
+namespace qx {
+
+namespace {
+
+struct Closer {
+    const UniEnv& u;
+    CloseVisited& r;
+    PolKind kind;
+    const Solver& solver;
+
+    template <class F>
+    auto withLabel(int32_t l, F&& f) {
+        try {
+            return f();
+        } catch (TypeErrorEx& e) {
+            e.record.labels.insert(l);
+            e.record.id = 0;
+            e.record.regions.clear();
+            throw;
+        }
+    }
+
+    void append(std::vector<Subtyping>& to, std::vector<Subtyping> from) {
+        to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
+    }
+
+    std::pair<ItySeqP, std::vector<Subtyping>> seq(const ItySeqP& s) {
+        ensureStackRoom();
+        return std::visit(
+            Overloaded{
+                [&](const ItySeqDep& d) {
+                    return withLabel(d.label, [&] {
+                        auto [s1, c] = seq(d.seq);
+                        return std::pair{s1 == d.seq ? s : mkItySeqDep(s1, d.label), std::move(c)};
+                    });
+                },
+                [&](const ItySeqSeq& x) {
+                    std::vector<ItyP> items;
+                    std::vector<Subtyping> cs;
+                    bool same = true;
+                    for (const auto& i : x.items) {
+                        auto [t, c] = ity(i);
+                        same = same && t == i;
+                        items.push_back(std::move(t));
+                        append(cs, std::move(c));
+                    }
+                    return std::pair{same ? s : mkItySeqSeq(std::move(items), x.label), std::move(cs)};
+                },
+                [&](const ItySeqVar& v) -> std::pair<ItySeqP, std::vector<Subtyping>> {
+                    RunMaps& run = *u.run;
+                    if (auto b = resolveSeqvar(run, v.var)) return seq(applyDepsItyseq(b->target, b->labels));
+                    if (!r.seqvars.insert(v.var).second) return {s, {}};
+                    std::vector<Subtyping> cs;
+                    if (auto it = run.seqvarUpper.find(v.var); it != run.seqvarUpper.end()) {
+                        auto list = it->second;
+                        for (auto jt = list.rbegin(); jt != list.rend(); ++jt) {
+                            auto [x, c] = seq(*jt);
+                            cs.push_back(SubSeq{s, x});
+                            append(cs, std::move(c));
+                        }
+                    }
+                    if (auto it = run.seqvarLower.find(v.var); it != run.seqvarLower.end()) {
+                        auto list = it->second;
+                        for (auto jt = list.rbegin(); jt != list.rend(); ++jt) {
+                            auto [y, c] = seq(*jt);
+                            cs.push_back(SubSeq{y, s});
+                            append(cs, std::move(c));
+                        }
+                    }
+                    return {s, std::move(cs)};
+                },
+            },
+            s->v);
+    }
+
+    std::pair<ItyP, std::vector<Subtyping>> ity(const ItyP& t) {
+        ensureStackRoom();
+        return std::visit(
+            Overloaded{
+                [&](const ItyDep& d) {
+                    return withLabel(d.label, [&] {
+                        auto [t1, c] = ity(d.ity);
+                        return std::pair{t1 == d.ity ? t : mkItyDep(t1, d.label), std::move(c)};
+                    });
+                },
+                [&](const ItyVar& v) -> std::pair<ItyP, std::vector<Subtyping>> {
+                    RunMaps& run = *u.run;
+                    if (auto b = resolveTyvar(run, v.var)) return ity(applyDepsIty(b->target, b->labels));
+                    // An equality requirement that the variable carries for
+                    // itself shows in the scheme, so instances keep it.
+                    ItyP self = t;
+                    if (!v.eq.isEq()) {
+                        if (auto it = run.eqRequired.find(v.var); it != run.eqRequired.end())
+                            self = applyDepsIty(mkItyVar(v.var, EqStatus::eq(it->second.label)), it->second.deps);
+                    }
+                    if (!r.tyvars.insert(v.var).second) return {self, {}};
+                    std::vector<Subtyping> cs;
+                    if (auto it = run.tyvarUpper.find(v.var); it != run.tyvarUpper.end()) {
+                        auto list = it->second;
+                        for (auto jt = list.rbegin(); jt != list.rend(); ++jt) {
+                            auto [a, c] = ity(*jt);
+                            cs.push_back(subItyOf(t, a));
+                            append(cs, std::move(c));
+                        }
+                    }
+                    if (auto it = run.tyvarLower.find(v.var); it != run.tyvarLower.end()) {
+                        auto list = it->second;
+                        for (auto jt = list.rbegin(); jt != list.rend(); ++jt) {
+                            auto [b, c] = ity(*jt);
+                            cs.push_back(subItyOf(b, t));
+                            append(cs, std::move(c));
+                        }
+                    }
+                    return {self, std::move(cs)};
+                },
+                [&](const ItyEtv&) -> std::pair<ItyP, std::vector<Subtyping>> { return {t, {}}; },
+                [&](const ItyConApp& c) -> std::pair<ItyP, std::vector<Subtyping>> {
+                    auto [s, cs] = seq(c.seq);
+                    return {s == c.seq ? t : mkItyCon(s, c.con), std::move(cs)};
+                },
+                [&](const ItyOr& o) -> std::pair<ItyP, std::vector<Subtyping>> {
+                    auto [s, cs] = seq(o.choice.seq);
+                    RunMaps& run = *u.run;
+                    if (auto it = run.uni.orvarMap.find(o.choice.orVar);
+                        it != run.uni.orvarMap.end() && it->second.alternatives.size() == 1) {
+                        if (auto a = nthItyseq(it->second.alternatives.front(), s))
+                            return {applyDepsIty(*a, it->second.labels), std::move(cs)};
+                    }
+                    if (kind == PolKind::TOP) solver.raise(ek::TOPOVERLOAD{}, LabelSet::singleton(o.choice.label));
+                    return {s == o.choice.seq ? t : mkItyOr(OrSeq{s, o.choice.orVar, o.choice.label}), std::move(cs)};
+                },
+            },
+            t->v);
+    }
+};
+
+void merge(BoundP& b, const BoundP& other) { b = mergeBound(b, other); }
+
+}  // namespace
+
+std::pair<ItyP, std::vector<Subtyping>> closeIty(const ItyP& t, const UniEnv& u, CloseVisited& r, PolKind k,
+                                                 const Solver& s) {
+    Closer c{u, r, k, s};
+    return c.ity(t);
+}
+
+std::pair<ItySeqP, BoundP> generaliseItyseq(PolKind k, const ItySeqP& s, const IeTyvars& mon) {
+    ensureStackRoom();
+    return std::visit(Overloaded{
+                          [&](const ItySeqVar&) { return std::pair{s, emptyBound()}; },
+                          [&](const ItySeqDep& d) {
+                              auto [s1, b] = generaliseItyseq(k, d.seq, mon);
+                              return std::pair{s1 == d.seq ? s : mkItySeqDep(s1, d.label), b};
+                          },
+                          [&](const ItySeqSeq& x) {
+                              std::vector<ItyP> items;
+                              items.reserve(x.items.size());
+                              BoundP b = emptyBound();
+                              bool same = true;
+                              for (const auto& i : x.items) {
+                                  auto [t, bi] = generaliseIty(k, i, mon);
+                                  same = same && t == i;
+                                  items.push_back(std::move(t));
+                                  merge(b, bi);
+                              }
+                              return std::pair{same ? s : mkItySeqSeq(std::move(items), x.label), b};
+                          },
+                      },
+                      s->v);
+}
+
+std::pair<ItyP, BoundP> generaliseIty(PolKind k, const ItyP& t, const IeTyvars& mon) {
+    ensureStackRoom();
+    return std::visit(Overloaded{
+                          [&](const ItyVar& v) {
+                              if (auto it = mon.implicitTyvars.find(v.var); it != mon.implicitTyvars.end())
+                                  return std::pair{applyDepsIty(t, it->second), emptyBound()};
+                              Bound b;
+                              b.tyVars.insert(v.var);
+                              return std::pair{t, mkBound(std::move(b))};
+                          },
+                          [&](const ItyEtv& e) {
+                              if (auto it = mon.explicitTyvars.find(e.name); it != mon.explicitTyvars.end())
+                                  return std::pair{applyDepsIty(t, it->second), emptyBound()};
+                              Bound b;
+                              b.etvs.insert(e.name);
+                              return std::pair{t, mkBound(std::move(b))};
+                          },
+                          [&](const ItyConApp& c) {
+                              auto [s, b] = generaliseItyseq(k, c.seq, mon);
+                              return std::pair{s == c.seq ? t : mkItyCon(s, c.con), b};
+                          },
+                          [&](const ItyDep& d) {
+                              auto [t1, b] = generaliseIty(k, d.ity, mon);
+                              return std::pair{t1 == d.ity ? t : mkItyDep(t1, d.label), b};
+                          },
+                          [&](const ItyOr& o) {
+                              auto [s, b] = generaliseItyseq(k, o.choice.seq, mon);
+                              if (k == PolKind::CON) {
+                                  Bound ob;
+                                  ob.orVars.insert(o.choice.orVar);
+                                  merge(b, mkBound(std::move(ob)));
+                              }
+                              return std::pair{s == o.choice.seq ? t : mkItyOr(OrSeq{s, o.choice.orVar, o.choice.label}), b};
+                          },
+                      },
+                      t->v);
+}
+
+}  // namespace qx

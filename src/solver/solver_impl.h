@@ -1,0 +1,125 @@
+// The inside of one solver run: the environment walk, the unifier and the
+// binding of variables, instantiation and generalisation, subtyping. One
+// object per run; it holds the settings and the check's counters.
+//
+// The walk keeps its pending work on an explicit stack, so long chains of
+// environments and deep nests of dependency wrappers cost no recursion. Work
+// that has to be finished before its caller goes on (a local scope, a
+// generalisation point, a file, an environment constraint) runs in a nested
+// walk; that recursion follows the nesting of the program.
+#pragma once
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "solver/uni_env.h"
+
+namespace qx {
+
+class Solver {
+public:
+    Solver(SolverSettings& settings, ConstraintCounters& counters) : settings_(settings), counters_(counters) {}
+
+    // Solves env under the labels L; acc is the label of the innermost ENVDEP
+    // (the label of an accessor found directly inside it).
+    UniEnv walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc = 0);
+
+    [[noreturn]] void raise(ErrorKind kind, LabelSet labels) const;
+
+    // Typing contexts.
+    static Tyc appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap);
+
+private:
+    struct Task {
+        EnvP env;
+        LabelSet labels;
+        int32_t acc;
+    };
+    using Stack = std::vector<Task>;
+
+    void step(const Task& t, UniEnv& u, Stack& st);
+    void push(Stack& st, EnvP env, const LabelSet& L) { st.push_back(Task{std::move(env), L, 0}); }
+
+    // The arms of the walk.
+    void accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t acc, Stack& st);
+    UniEnv local(const EnvLoc& e, const UniEnv& u, const LabelSet& L, int32_t acc);
+    UniEnv generalisationPoint(const EnvPol& e, const UniEnv& u, const LabelSet& L, int32_t acc);
+    void subtyping(const Subtyping& s, UniEnv& u, const LabelSet& L, Stack& st);
+    void overloadCheck(const EnvOvl& e, const UniEnv& u, const LabelSet& L);
+
+    // Unification of one constraint; structural parts are pushed on st.
+    void unify(const Constraint& c, UniEnv& u, LabelSet L, Stack& st);
+    void unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st);
+    void unifySeq(ItySeqP s1, ItySeqP s2, UniEnv& u, LabelSet L, Stack& st);
+    void unifyNam(ItyConP c1, ItyConP c2, LabelSet L);
+    void unifyEnvVar(int32_t v, EnvP env, UniEnv& u, LabelSet L);
+    // Solves the equality at once (a nested walk).
+    UniEnv unifyNow(const ItyP& a, const ItyP& b, const UniEnv& u, const LabelSet& L);
+
+    // Or-types: a rigid head (a constructed type or an explicit type
+    // variable) against an or-type, and two or-types.
+    void orAgainstHead(const ItyP& head, const ItyOr& o, UniEnv& u, const LabelSet& L, Stack& st);
+    void orAgainstOr(const ItyOr& o1, const ItyOr& o2, UniEnv& u, const LabelSet& L, Stack& st);
+    void pushPending(Stack& st, const std::vector<OverloadingConstraint>& pending, const LabelSet& L);
+
+    // Binding of variables, with the occurs check and the equality check.
+    void bindItyvar(const ItyP& type, UniEnv& u, const LabelSet& L, int32_t v, EqStatus status, Stack& st);
+    void bindItyseqvar(const ItySeqP& seq, UniEnv& u, const LabelSet& L, int32_t v, Stack& st);
+    // The status a binding of v must respect, with the labels behind it.
+    EqStatus effectiveStatus(const RunMaps& run, int32_t v, EqStatus s, LabelSet& why) const;
+
+    // Scheme instantiation: (constraints of the instance, new state, type).
+    struct Instance {
+        EnvP env;
+        ItyP type;
+    };
+    Instance instantiate(int32_t label, const Scheme& s, UniEnv& u);
+
+    // Generalisation.
+    struct Generalised {
+        std::shared_ptr<const IeTyvars> mon;
+        ItyP type;
+        std::vector<Subtyping> subtypings;
+        std::vector<OverloadingConstraint> overloads;
+        BoundP bound;
+    };
+    Generalised generaliseBinding(PolKind k, const UniEnv& u, const ItyP& t);
+    UniEnv updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& labels, PolKind k);
+    IeTyvars monOfTyc(const UniEnv& u);
+
+    // Subtyping bounds of type and sequence variables.
+    EnvP recordUpper(UniEnv& u, int32_t v, const ItyP& r);
+    EnvP recordLower(UniEnv& u, int32_t v, const ItyP& r);
+    EnvP addUpperBoundSeq(UniEnv& u, int32_t v, const ItySeqP& s);
+    EnvP addLowerBoundSeq(UniEnv& u, int32_t v, const ItySeqP& s);
+
+    SolverSettings& settings_;
+    ConstraintCounters& counters_;
+};
+
+// The closing of a type for generalisation (also read by tests).
+struct CloseVisited {
+    std::set<int32_t> tyvars, seqvars;
+};
+std::pair<ItyP, std::vector<Subtyping>> closeIty(const ItyP& t, const UniEnv& u, CloseVisited& r, PolKind k,
+                                                 const Solver& s);
+
+// Generalisation of a type over the monomorphic variables.
+std::pair<ItyP, BoundP> generaliseIty(PolKind k, const ItyP& t, const IeTyvars& mon);
+std::pair<ItySeqP, BoundP> generaliseItyseq(PolKind k, const ItySeqP& s, const IeTyvars& mon);
+
+// Fresh structural copies for subtyping; subSide: the variable to be bound is
+// the subtype side.
+struct FreshCopy {
+    EnvP env;
+    ItyP type;
+};
+std::optional<FreshCopy> freshSubIty(const ItyP& t, bool subSide, ConstraintCounters& counters);
+struct FreshSeqCopy {
+    EnvP env;
+    ItySeqP seq;
+};
+std::optional<FreshSeqCopy> freshSubItyseq(const ItySeqP& s, bool subSide, ConstraintCounters& counters);
+
+}  // namespace qx

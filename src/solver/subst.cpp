@@ -1,0 +1,126 @@
+#include "solver/subst.h"
+
+#include <vector>
+
+#include "syntax/depth_guard.h"
+
+namespace qx {
+
+namespace {
+
+// Follows the chain from v, each binding seen without the wrappers at its
+// top, and points every variable on the chain at its end with the labels
+// of the rest of the chain.
+template <class Map, class P, class Extract, class NextOf, class Apply>
+std::optional<std::pair<LabelSet, P>> resolveIn(Map& m, int32_t v, Extract extract, NextOf nextOf, Apply apply) {
+    auto it = m.find(v);
+    if (it == m.end()) return std::nullopt;
+    std::vector<std::pair<P*, LabelSet>> path;
+    P bare;
+    for (;;) {
+        auto [labels, b] = extract(it->second);
+        path.push_back({&it->second, std::move(labels)});
+        bare = std::move(b);
+        std::optional<int32_t> w = nextOf(*bare);
+        if (!w) break;
+        auto jt = m.find(*w);
+        if (jt == m.end()) break;
+        it = jt;
+    }
+    LabelSet acc = path.back().second;
+    for (size_t i = path.size() - 1; i-- > 0;) {
+        acc.unite(path[i].second);
+        *path[i].first = apply(bare, acc);
+    }
+    return std::pair<LabelSet, P>{std::move(acc), std::move(bare)};
+}
+
+}  // namespace
+
+std::optional<TyBinding> resolveTyvar(RunMaps& run, int32_t v) {
+    auto r = resolveIn<decltype(run.uni.tyvarSubst), ItyP>(
+        run.uni.tyvarSubst, v, [](const ItyP& t) { return extractDepsIty(t); },
+        [](const Ity& t) -> std::optional<int32_t> {
+            if (auto* x = std::get_if<ItyVar>(&t.v)) return x->var;
+            return std::nullopt;
+        },
+        [](const ItyP& t, const LabelSet& l) { return applyDepsIty(t, l); });
+    if (!r) return std::nullopt;
+    return TyBinding{std::move(r->first), std::move(r->second)};
+}
+
+std::optional<SeqBinding> resolveSeqvar(RunMaps& run, int32_t v) {
+    auto r = resolveIn<decltype(run.uni.seqvarSubst), ItySeqP>(
+        run.uni.seqvarSubst, v, [](const ItySeqP& s) { return extractDepsItyseq(s); },
+        [](const ItySeq& s) -> std::optional<int32_t> {
+            if (auto* x = std::get_if<ItySeqVar>(&s.v)) return x->var;
+            return std::nullopt;
+        },
+        [](const ItySeqP& s, const LabelSet& l) { return applyDepsItyseq(s, l); });
+    if (!r) return std::nullopt;
+    return SeqBinding{std::move(r->first), std::move(r->second)};
+}
+
+ItySeqP substItyseq(const ItySeqP& s, RunMaps& run) {
+    ensureStackRoom();
+    return std::visit(Overloaded{
+                          [&](const ItySeqSeq& x) -> ItySeqP {
+                              std::vector<ItyP> items;
+                              items.reserve(x.items.size());
+                              bool same = true;
+                              for (const auto& i : x.items) {
+                                  items.push_back(substIty(i, run));
+                                  same = same && items.back() == i;
+                              }
+                              return same ? s : mkItySeqSeq(std::move(items), x.label);
+                          },
+                          [&](const ItySeqVar& v) -> ItySeqP {
+                              auto b = resolveSeqvar(run, v.var);
+                              if (!b) return s;
+                              ItySeqP in = std::holds_alternative<ItySeqVar>(b->target->v) ? b->target
+                                                                                            : substItyseq(b->target, run);
+                              return applyDepsItyseq(std::move(in), b->labels);
+                          },
+                          [&](const ItySeqDep& d) -> ItySeqP {
+                              ItySeqP in = substItyseq(d.seq, run);
+                              return in == d.seq ? s : mkItySeqDep(std::move(in), d.label);
+                          },
+                      },
+                      s->v);
+}
+
+ItyP substIty(const ItyP& t, RunMaps& run) {
+    ensureStackRoom();
+    return std::visit(Overloaded{
+                          [&](const ItyVar& v) -> ItyP {
+                              auto b = resolveTyvar(run, v.var);
+                              if (!b) return t;
+                              ItyP in = std::holds_alternative<ItyVar>(b->target->v) ? b->target : substIty(b->target, run);
+                              return applyDepsIty(std::move(in), b->labels);
+                          },
+                          [&](const ItyEtv&) { return t; },
+                          [&](const ItyConApp& c) -> ItyP {
+                              ItySeqP s = substItyseq(c.seq, run);
+                              return s == c.seq ? t : mkItyCon(std::move(s), c.con);
+                          },
+                          [&](const ItyOr& o) -> ItyP {
+                              ItySeqP s = substItyseq(o.choice.seq, run);
+                              auto e = run.uni.orvarMap.find(o.choice.orVar);
+                              if (e != run.uni.orvarMap.end() && e->second.alternatives.size() == 1) {
+                                  if (auto a = nthItyseq(e->second.alternatives.front(), s))
+                                      return applyDepsIty(std::move(*a), e->second.labels);
+                              }
+                              return s == o.choice.seq ? t : mkItyOr(OrSeq{std::move(s), o.choice.orVar, o.choice.label});
+                          },
+                          [&](const ItyDep& d) -> ItyP {
+                              ItyP in = substIty(d.ity, run);
+                              return in == d.ity ? t : mkItyDep(std::move(in), d.label);
+                          },
+                      },
+                      t->v);
+}
+
+ItyP substIty(const ItyP& t, const UniEnv& u) { return substIty(t, *u.run); }
+ItySeqP substItyseq(const ItySeqP& s, const UniEnv& u) { return substItyseq(s, *u.run); }
+
+}  // namespace qx

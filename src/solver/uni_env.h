@@ -1,0 +1,159 @@
+// The state of one solver run and the result it ends with.
+//
+// A run owns one set of mutable maps (the substitutions, the or-variable map,
+// the pending subtyping bounds and the records read after a solved run). They
+// are created fresh for every run and every copy of the run's state points at
+// the same set, so a binding made anywhere is seen by everything that follows.
+// The other parts of the state (pending overloading, the monomorphic
+// variables, the typing context) are values: going back to an older typing
+// context is a copy.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <variant>
+#include <vector>
+
+#include "constraints/counters.h"
+#include "constraints/env.h"
+#include "platform/console.h"
+#include "solver/error_kind.h"
+#include "solver/pmap.h"
+#include "solver/uni.h"
+#include "syntax/label_set.h"
+#include "syntax/term.h"
+
+namespace qx {
+
+// Type variables with the dependency labels above their occurrences.
+struct IeTyvars {
+    std::map<std::string, LabelSet> explicitTyvars;
+    std::map<int32_t, LabelSet> implicitTyvars;
+};
+
+// The end of a chain of bindings: the labels of the wrappers met on the way
+// and a value without a wrapper at its top.
+struct TyBinding {
+    LabelSet labels;
+    ItyP target;
+};
+struct SeqBinding {
+    LabelSet labels;
+    ItySeqP target;
+};
+
+// An equality requirement that holds for an unbound type variable itself,
+// whatever the status of the occurrence through which it is later bound.
+struct EqRequirement {
+    int32_t label;  // the node that imposes equality
+    LabelSet deps;  // the labels of the constraints that carried it here
+};
+
+using OveMap = std::map<int32_t, std::vector<OverloadingConstraint>>;
+using OveMapP = std::shared_ptr<const OveMap>;
+
+// The mutable maps of one run.
+struct RunMaps {
+    Uni uni;  // the substitutions
+    // Pending subtyping bounds of unbound variables, oldest first (the
+    // newest bound is the last element). Upper: v <= t; lower: t <= v.
+    std::unordered_map<int32_t, std::vector<ItyP>> tyvarUpper, tyvarLower;
+    std::unordered_map<int32_t, std::vector<ItySeqP>> seqvarUpper, seqvarLower;
+    std::unordered_map<int32_t, EqRequirement> eqRequired;
+    // Which fresh or-variable each accessor occurrence of an overloaded
+    // constant received: label -> (or-variable, fresh or-variable).
+    std::map<int32_t, std::pair<int32_t, int32_t>> labOr;
+    // The type variable of each labelled node: label -> (type variable, label).
+    std::map<int32_t, std::pair<int32_t, int32_t>> labTypes;
+    // The overloading entries of overloaded constant declarations.
+    std::map<int32_t, std::vector<std::optional<std::string>>> oveEnv;
+    // Orders the entries of typing contexts; only grows.
+    int64_t nextSeq = 0;
+};
+
+// One binder of a typing context as a lookup finds it.
+struct TycEntry {
+    int64_t seq;        // later entries are newer
+    EnvP bin;           // the ENVBIN node
+    LabelSet labels;    // the labels of the ENVDEPs that enclose it
+};
+using TycEntryP = std::shared_ptr<const TycEntry>;
+
+// The typing context: the chain of what the walk has solved, newest at the
+// right, with an index of the newest binder of each kind and name.
+struct Tyc {
+    EnvP chain;
+    PMap<std::string, TycEntryP> index;
+    int64_t barrier = -1;  // seq of the newest unresolved environment variable
+};
+
+struct UniEnv {
+    std::shared_ptr<RunMaps> run;
+    OveMapP ove;                          // pending overloading
+    std::shared_ptr<const IeTyvars> mon;  // monomorphic variables at the marker
+    std::optional<int32_t> marker;        // marker of the latest generalisation
+    Tyc tyc;
+};
+
+// The record handed to every run of the process.
+struct SolverSettings {
+    TermP placeholderSlice;
+    bool subtypingSwitch = false;
+    bool typeofSwitch = false;
+    OutStream* out = nullptr;
+    // Writes the report of one typeof request: found is null when the
+    // identifier has no value binder. Unset: nothing is written.
+    std::function<void(const std::string& ident, const Scheme* found, OutStream* out)> typeofReport;
+    // The debug text of an environment, written before the failure that a
+    // binding of an unexpected kind at a generalisation point ends in.
+    std::function<std::string(const EnvP&)> debugEnvText;
+};
+
+// Made with the placeholder slice and an unset output stream.
+SolverSettings makeSolverSettings();
+
+struct Solved {
+    UniEnv uni;
+};
+struct Unsolvable {
+    ErrorRecord error;
+};
+using SolveResult = std::variant<Solved, Unsolvable>;
+
+// A type error inside one run: only runSolver catches it.
+struct TypeErrorEx {
+    ErrorRecord record;
+};
+
+// Solves one environment. Type errors end as Unsolvable; internal failures
+// (Impossible, Unimplemented, counter overflow) pass through.
+SolveResult runSolver(bool subtyping, SolverSettings& settings, ConstraintCounters& counters,
+                      const EnvP& env);
+
+// The result of a lookup in a typing context.
+struct TycSearch {
+    enum class Kind : uint8_t { NOTFOUND, UNDECIDED, FOUND } kind = Kind::NOTFOUND;
+    TycEntryP entry;  // for FOUND
+};
+TycSearch searchTyc(const Tyc& tyc, char binderKind, const std::string& name);
+// The binder kinds of the index.
+inline constexpr char kVidKey = 'v', kTycKey = 'c', kTyvKey = 't', kAtmKey = 'a';
+
+// The value binder of a name as a lookup gives it, with the labels that
+// enclose it pushed into the scheme.
+struct VidSearch {
+    TycSearch::Kind kind;
+    Origin origin = Origin::USERCODE;
+    std::optional<Scheme> scheme;
+};
+VidSearch lookupVid(const Tyc& tyc, const std::string& name);
+
+// The type that the final substitution of a solved run gives the labelled
+// node, or none.
+std::optional<ItyP> lookupLabelType(const UniEnv& u, int32_t label);
+
+}  // namespace qx

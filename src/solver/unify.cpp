@@ -1,0 +1,766 @@
+// The one place that unifies and binds: equality constraints between types,
+// constructors, sequences and environment variables, the binding of type and
+// sequence variables with their occurs and equality checks, and scheme
+// instantiation.
+#include <set>
+
+#include "solver/solver_impl.h"
+#include "solver/subst.h"
+#include "solver/type_ops.h"
+#include "syntax/depth_guard.h"
+#include "syntax/failures.h"
+
+namespace qx {
+
+namespace {
+
+bool occursIty(int32_t v, const ItyP& t);
+
+bool occursSeq(int32_t v, const ItySeqP& s) {
+    ensureStackRoom();
+    return std::visit(Overloaded{
+                          [&](const ItySeqSeq& x) {
+                              for (const auto& i : x.items)
+                                  if (occursIty(v, i)) return true;
+                              return false;
+                          },
+                          [](const ItySeqVar&) { return false; },
+                          [&](const ItySeqDep& d) { return occursSeq(v, d.seq); },
+                      },
+                      s->v);
+}
+
+bool occursIty(int32_t v, const ItyP& t) {
+    ensureStackRoom();
+    const Ity* cur = t.get();
+    while (auto* d = std::get_if<ItyDep>(&cur->v)) cur = d->ity.get();
+    return std::visit(Overloaded{
+                          [&](const ItyVar& x) { return x.var == v; },
+                          [](const ItyEtv&) { return false; },
+                          [&](const ItyConApp& c) { return occursSeq(v, c.seq); },
+                          [&](const ItyOr& o) { return occursSeq(v, o.choice.seq); },
+                          [](const ItyDep&) { return false; },
+                      },
+                      cur->v);
+}
+
+// The equality version of a type, or the label of the first part that does
+// not admit equality with the wrapper labels on the way to it. Every type
+// variable met keeps the requirement for itself.
+struct ToEq {
+    RunMaps& run;
+    int32_t eqLabel;
+    const LabelSet& why;
+    std::optional<std::pair<int32_t, LabelSet>> failure;
+
+    void require(int32_t var, int32_t label, const LabelSet& path) {
+        if (var == 0) return;
+        run.eqRequired.try_emplace(var, EqRequirement{label, unionOf(path, why)});
+    }
+
+    std::optional<ItyConP> con(const ItyConP& c, LabelSet path) {
+        ensureStackRoom();
+        return std::visit(Overloaded{
+                              [&](const ItyConNam& n) -> std::optional<ItyConP> {
+                                  if (n.eq) return c;
+                                  failure = {n.label, path};
+                                  return std::nullopt;
+                              },
+                              [&](const ItyConDep& d) -> std::optional<ItyConP> {
+                                  auto in = con(d.con, path.with(d.label));
+                                  if (!in) return std::nullopt;
+                                  return *in == d.con ? c : mkItyConDep(*in, d.label);
+                              },
+                          },
+                          c->v);
+    }
+
+    std::optional<ItySeqP> seq(const ItySeqP& s, LabelSet path) {
+        ensureStackRoom();
+        return std::visit(Overloaded{
+                              [&](const ItySeqSeq& x) -> std::optional<ItySeqP> {
+                                  std::vector<ItyP> items;
+                                  items.reserve(x.items.size());
+                                  bool same = true;
+                                  for (const auto& i : x.items) {
+                                      auto r = ity(i, path);
+                                      if (!r) return std::nullopt;
+                                      same = same && *r == i;
+                                      items.push_back(std::move(*r));
+                                  }
+                                  return same ? s : mkItySeqSeq(std::move(items), x.label);
+                              },
+                              [&](const ItySeqVar&) -> std::optional<ItySeqP> { return s; },
+                              [&](const ItySeqDep& d) -> std::optional<ItySeqP> {
+                                  auto in = seq(d.seq, path.with(d.label));
+                                  if (!in) return std::nullopt;
+                                  return *in == d.seq ? s : mkItySeqDep(*in, d.label);
+                              },
+                          },
+                          s->v);
+    }
+
+    std::optional<ItyP> ity(const ItyP& t, LabelSet path) {
+        ensureStackRoom();
+        return std::visit(Overloaded{
+                              [&](const ItyVar& v) -> std::optional<ItyP> {
+                                  if (v.eq.isEq()) {
+                                      require(v.var, v.eq.label, path);
+                                      return t;
+                                  }
+                                  require(v.var, eqLabel, path);
+                                  return mkItyVar(v.var, EqStatus::eq(eqLabel));
+                              },
+                              [&](const ItyEtv& e) -> std::optional<ItyP> {
+                                  if (e.name.size() >= 2 && e.name[0] == '\'' && e.name[1] == '\'') return t;
+                                  failure = {e.label, path};
+                                  return std::nullopt;
+                              },
+                              [&](const ItyConApp& c) -> std::optional<ItyP> {
+                                  auto c2 = con(c.con, path);
+                                  if (!c2) return std::nullopt;
+                                  auto s2 = seq(c.seq, path);
+                                  if (!s2) return std::nullopt;
+                                  return (*c2 == c.con && *s2 == c.seq) ? t : mkItyCon(*s2, *c2);
+                              },
+                              [&](const ItyOr& o) -> std::optional<ItyP> {
+                                  auto s2 = seq(o.choice.seq, path);
+                                  if (!s2) return std::nullopt;
+                                  return *s2 == o.choice.seq ? t : mkItyOr(OrSeq{*s2, o.choice.orVar, o.choice.label});
+                              },
+                              [&](const ItyDep& d) -> std::optional<ItyP> {
+                                  auto in = ity(d.ity, path.with(d.label));
+                                  if (!in) return std::nullopt;
+                                  return *in == d.ity ? t : mkItyDep(*in, d.label);
+                              },
+                          },
+                          t->v);
+    }
+};
+
+bool namesAgree(const std::string& x, const std::string& y) {
+    if (x == y) return true;
+    auto pair = [&](const char* a, const char* b) { return (x == a && y == b) || (x == b && y == a); };
+    return pair("Unit", "*") || pair("Type", "Prop");
+}
+
+const ItyConNam& bareName(const ItyConP& c) { return std::get<ItyConNam>(c->v); }
+
+}  // namespace
+
+EqStatus Solver::effectiveStatus(const RunMaps& run, int32_t v, EqStatus s, LabelSet& why) const {
+    if (s.isEq()) return s;
+    auto it = run.eqRequired.find(v);
+    if (it == run.eqRequired.end()) return s;
+    why = it->second.deps;
+    return EqStatus::eq(it->second.label);
+}
+
+void Solver::bindItyvar(const ItyP& type, UniEnv& u, const LabelSet& L, int32_t v, EqStatus status, Stack& st) {
+    RunMaps& run = *u.run;
+    LabelSet why;
+    EqStatus eff = effectiveStatus(run, v, status, why);
+    ItyP t2 = applyDepsIty(substIty(type, run), L);
+    if (occursIty(v, t2)) raise(ek::CIRCULARITY{}, getDepsIty(t2));
+    ItyP T = t2;
+    if (eff.isEq()) {
+        ToEq conv{run, eff.label, why, std::nullopt};
+        auto r = conv.ity(t2, LabelSet());
+        if (!r) {
+            LabelSet labels = unionOf(conv.failure->second, L);
+            labels.unite(why);
+            raise(ek::EQTYPE{eff.label, conv.failure->first}, std::move(labels));
+        }
+        T = std::move(*r);
+    }
+    if (v != 0) run.uni.tyvarSubst.insert_or_assign(v, T);
+    if (!settings_.subtypingSwitch) return;
+    // Wake the bounds that waited on v: v <= l becomes T <= l, u <= v becomes u <= T.
+    std::vector<EnvP> woken;
+    auto upper = run.tyvarUpper.find(v);
+    if (upper != run.tyvarUpper.end())
+        for (auto it = upper->second.rbegin(); it != upper->second.rend(); ++it)
+            woken.push_back(mkEnv(EnvSub{subItyOf(T, *it)}));
+    auto lower = run.tyvarLower.find(v);
+    if (lower != run.tyvarLower.end())
+        for (auto it = lower->second.rbegin(); it != lower->second.rend(); ++it)
+            woken.push_back(mkEnv(EnvSub{subItyOf(*it, T)}));
+    run.tyvarUpper.erase(v);
+    run.tyvarLower.erase(v);
+    if (!woken.empty()) push(st, list2env(woken), LabelSet());
+}
+
+void Solver::bindItyseqvar(const ItySeqP& seq, UniEnv& u, const LabelSet& L, int32_t v, Stack& st) {
+    RunMaps& run = *u.run;
+    ItySeqP s2 = applyDepsItyseq(substItyseq(seq, run), L);
+    if (getItyvarseqsItyseq(s2).count(v)) raise(ek::CIRCULARITY{}, getDepsItyseq(s2));
+    if (v != 0) run.uni.seqvarSubst.insert_or_assign(v, s2);
+    if (!settings_.subtypingSwitch) return;
+    std::vector<EnvP> woken;
+    auto upper = run.seqvarUpper.find(v);
+    if (upper != run.seqvarUpper.end())
+        for (auto it = upper->second.rbegin(); it != upper->second.rend(); ++it)
+            woken.push_back(mkEnv(EnvSub{SubSeq{s2, *it}}));
+    auto lower = run.seqvarLower.find(v);
+    if (lower != run.seqvarLower.end())
+        for (auto it = lower->second.rbegin(); it != lower->second.rend(); ++it)
+            woken.push_back(mkEnv(EnvSub{SubSeq{*it, s2}}));
+    run.seqvarUpper.erase(v);
+    run.seqvarLower.erase(v);
+    if (!woken.empty()) push(st, list2env(woken), LabelSet());
+}
+
+void Solver::unify(const Constraint& c, UniEnv& u, LabelSet L, Stack& st) {
+    std::visit(Overloaded{
+                   [&](const CsIty& x) { unifyIty(x.left, x.right, u, std::move(L), st); },
+                   [&](const CsNam& x) { unifyNam(x.left, x.right, std::move(L)); },
+                   [&](const CsSeq& x) { unifySeq(x.left, x.right, u, std::move(L), st); },
+                   [&](const CsEnv& x) { unifyEnvVar(x.envVar, x.env, u, std::move(L)); },
+               },
+               c);
+}
+
+UniEnv Solver::unifyNow(const ItyP& a, const ItyP& b, const UniEnv& u, const LabelSet& L) {
+    return walk(mkEnv(EnvCst{CsIty{a, b}}), u, L, 0);
+}
+
+void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
+    RunMaps& run = *u.run;
+    for (;;) {
+        if (auto* d = std::get_if<ItyDep>(&t2->v)) {
+            L.insert(d->label);
+            t2 = d->ity;
+            continue;
+        }
+        if (auto* d = std::get_if<ItyDep>(&t1->v)) {
+            L.insert(d->label);
+            t1 = d->ity;
+            continue;
+        }
+        if (auto* v2 = std::get_if<ItyVar>(&t2->v)) {
+            if (auto* v1 = std::get_if<ItyVar>(&t1->v)) {
+                if (v1->var == v2->var) return;
+                EqStatus e = v2->eq.isEq() ? v2->eq : v1->eq;
+                auto bj = resolveTyvar(run, v2->var);
+                auto bi = resolveTyvar(run, v1->var);
+                if (bj && bi) {
+                    L.unite(bi->labels);
+                    L.unite(bj->labels);
+                    t1 = bi->target;
+                    t2 = bj->target;
+                } else if (bi) {
+                    L.unite(bi->labels);
+                    t2 = mkItyVar(v2->var, e);
+                    t1 = bi->target;
+                } else if (bj) {
+                    L.unite(bj->labels);
+                    t1 = mkItyVar(v1->var, e);
+                    t2 = bj->target;
+                } else {
+                    bindItyvar(mkItyVar(v1->var, e), u, L, v2->var, e, st);
+                    return;
+                }
+                continue;
+            }
+            if (auto b = resolveTyvar(run, v2->var)) {
+                L.unite(b->labels);
+                t2 = b->target;
+                continue;
+            }
+            bindItyvar(t1, u, L, v2->var, v2->eq, st);
+            return;
+        }
+        if (auto* e2 = std::get_if<ItyEtv>(&t2->v)) {
+            if (auto* e1 = std::get_if<ItyEtv>(&t1->v)) {
+                if (e1->name == e2->name) return;
+                raise(ek::CTYVARCLASH{NamedEndpoint{e2->name, e2->label}, NamedEndpoint{e1->name, e1->label}}, L);
+            }
+            if (std::holds_alternative<ItyVar>(t1->v)) {
+                std::swap(t1, t2);
+                continue;
+            }
+            if (auto* c1 = std::get_if<ItyConApp>(&t1->v)) {
+                auto [d, k] = extractDepsItycon(c1->con);
+                const auto& n = bareName(k);
+                raise(ek::ETYVARCLASH{NamedEndpoint{e2->name, e2->label}, NamedEndpoint{n.name, n.label}},
+                      unionOf(d, L));
+            }
+            // An explicit type variable against an or-type: resolved like a
+            // constructed type, the variable's name standing for the head.
+            orAgainstHead(t2, std::get<ItyOr>(t1->v), u, L, st);
+            return;
+        }
+        if (auto* c2 = std::get_if<ItyConApp>(&t2->v)) {
+            auto* c1 = std::get_if<ItyConApp>(&t1->v);
+            if (!c1) {
+                std::swap(t1, t2);
+                continue;
+            }
+            auto [d2, k2] = extractDepsItycon(c2->con);
+            auto [d1, k1] = extractDepsItycon(c1->con);
+            LabelSet L2 = unionOf(L, unionOf(d1, d2));
+            push(st, mkEnv(EnvCst{CsSeq{c2->seq, c1->seq}}), L2);
+            push(st, mkEnv(EnvCst{CsNam{c2->con, c1->con}}), L2);
+            return;
+        }
+        const auto& o2 = std::get<ItyOr>(t2->v);
+        if (std::holds_alternative<ItyVar>(t1->v) || std::holds_alternative<ItyEtv>(t1->v)) {
+            std::swap(t1, t2);
+            continue;
+        }
+        if (std::holds_alternative<ItyConApp>(t1->v)) {
+            orAgainstHead(t1, o2, u, L, st);
+            return;
+        }
+        orAgainstOr(std::get<ItyOr>(t1->v), o2, u, L, st);
+        return;
+    }
+}
+
+void Solver::unifyNam(ItyConP c1, ItyConP c2, LabelSet L) {
+    while (auto* d = std::get_if<ItyConDep>(&c1->v)) {
+        L.insert(d->label);
+        c1 = d->con;
+    }
+    while (auto* d = std::get_if<ItyConDep>(&c2->v)) {
+        L.insert(d->label);
+        c2 = d->con;
+    }
+    const auto& x = bareName(c1);
+    const auto& y = bareName(c2);
+    if (namesAgree(x.name, y.name)) return;
+    raise(ek::TYCONSCLASH{NamedEndpoint{x.name, x.label}, NamedEndpoint{y.name, y.label}}, std::move(L));
+}
+
+void Solver::unifySeq(ItySeqP s1, ItySeqP s2, UniEnv& u, LabelSet L, Stack& st) {
+    RunMaps& run = *u.run;
+    for (;;) {
+        if (auto* d = std::get_if<ItySeqDep>(&s1->v)) {
+            L.insert(d->label);
+            s1 = d->seq;
+            continue;
+        }
+        if (auto* d = std::get_if<ItySeqDep>(&s2->v)) {
+            L.insert(d->label);
+            s2 = d->seq;
+            continue;
+        }
+        if (auto* p = std::get_if<ItySeqVar>(&s1->v)) {
+            if (auto* q = std::get_if<ItySeqVar>(&s2->v)) {
+                if (p->var == q->var) return;
+                auto bp = resolveSeqvar(run, p->var);
+                auto bq = resolveSeqvar(run, q->var);
+                if (!bp && !bq) {
+                    bindItyseqvar(s2, u, L, p->var, st);
+                    return;
+                }
+                if (bp) {
+                    L.unite(bp->labels);
+                    s1 = bp->target;
+                }
+                if (bq) {
+                    L.unite(bq->labels);
+                    s2 = bq->target;
+                }
+                continue;
+            }
+            if (auto bp = resolveSeqvar(run, p->var)) {
+                L.unite(bp->labels);
+                s1 = bp->target;
+                continue;
+            }
+            bindItyseqvar(s2, u, L, p->var, st);
+            return;
+        }
+        const auto& x1 = std::get<ItySeqSeq>(s1->v);
+        if (auto* q = std::get_if<ItySeqVar>(&s2->v)) {
+            if (auto bq = resolveSeqvar(run, q->var)) {
+                L.unite(bq->labels);
+                s2 = s1;
+                s1 = bq->target;
+                continue;
+            }
+            bindItyseqvar(s1, u, L, q->var, st);
+            return;
+        }
+        const auto& x2 = std::get<ItySeqSeq>(s2->v);
+        if (x1.items.size() != x2.items.size())
+            raise(ek::ARITYCLASH{ArityEndpoint{int32_t(x1.items.size()), x1.label},
+                                 ArityEndpoint{int32_t(x2.items.size()), x2.label}},
+                  std::move(L));
+        for (size_t i = x1.items.size(); i-- > 0;) push(st, mkEnv(EnvCst{CsIty{x2.items[i], x1.items[i]}}), L);
+        return;
+    }
+}
+
+void Solver::unifyEnvVar(int32_t v, EnvP env, UniEnv& u, LabelSet L) {
+    RunMaps& run = *u.run;
+    std::set<int32_t> seen;
+    for (;;) {
+        if (auto* d = std::get_if<EnvDep>(&env->v)) {
+            L.insert(d->label);
+            env = d->env;
+            continue;
+        }
+        if (auto* w = std::get_if<EnvVar>(&env->v)) {
+            if (w->var == v) return;
+            auto it = run.uni.envvarSubst.find(v);
+            if (it != run.uni.envvarSubst.end()) {
+                // Bound already: the roles exchange; a cycle of such
+                // exchanges has nothing left to record.
+                if (!seen.insert(v).second) return;
+                int32_t next = w->var;
+                env = it->second;
+                v = next;
+                continue;
+            }
+            if (v != 0) run.uni.envvarSubst.insert_or_assign(v, applyDepsEnv(env, L));
+            return;
+        }
+        int32_t m = counters_.freshMarker();
+        UniEnv u1 = u;
+        u1.tyc = appendTyc(u.tyc, run, mkEnv(EnvMrk{m}), LabelSet());
+        UniEnv u2 = walk(env, std::move(u1), L, 0);
+        EnvP after = applyDepsEnv(envAfterMarker(m, u2.tyc.chain), L);
+        if (v != 0) run.uni.envvarSubst.insert_or_assign(v, std::move(after));
+        u2.tyc = u.tyc;
+        u = std::move(u2);
+        return;
+    }
+}
+
+// ---- or-types ----
+
+namespace {
+
+// The candidate search of an or-type for a head (a constructor name, or an
+// explicit type variable's name when etvHead is set).
+struct CandSearch {
+    enum class Kind : uint8_t { NONE, FOUND, NOTFOUND } kind = Kind::NOTFOUND;
+    int32_t position = 0;
+    LabelSet labels;
+    ItyP type;
+    std::vector<NamedEndpoint> alternatives;  // highest position first
+};
+
+void addLabel(CandSearch& r, int32_t l) {
+    if (r.kind != CandSearch::Kind::NONE) r.labels.insert(l);
+}
+
+CandSearch findInIty(CandSearch acc, const ItyP& t, const ItyP& whole, const std::string& name, bool etvHead, int32_t i);
+
+CandSearch findInCon(CandSearch acc, const ItyConP& c, const ItyP& whole, const std::string& name, bool etvHead,
+                     int32_t i) {
+    if (auto* d = std::get_if<ItyConDep>(&c->v)) {
+        bool wasNotFound = acc.kind == CandSearch::Kind::NOTFOUND;
+        CandSearch r = findInCon(acc, d->con, whole, name, etvHead, i);
+        if (r.kind == CandSearch::Kind::FOUND || (r.kind == CandSearch::Kind::NOTFOUND && wasNotFound))
+            r.labels.insert(d->label);
+        return r;
+    }
+    const auto& n = std::get<ItyConNam>(c->v);
+    if (!etvHead && n.name == name) {
+        CandSearch r;
+        r.kind = CandSearch::Kind::FOUND;
+        r.position = i;
+        r.type = whole;
+        return r;
+    }
+    if (acc.kind == CandSearch::Kind::NOTFOUND) acc.alternatives.insert(acc.alternatives.begin(), NamedEndpoint{n.name, n.label});
+    return acc;
+}
+
+CandSearch findInIty(CandSearch acc, const ItyP& t, const ItyP& whole, const std::string& name, bool etvHead, int32_t i) {
+    ensureStackRoom();
+    return std::visit(
+        Overloaded{
+            [&](const ItyVar&) {
+                CandSearch r;
+                r.kind = CandSearch::Kind::NONE;
+                return r;
+            },
+            // An or-type among the alternatives is not decided yet.
+            [&](const ItyOr&) {
+                CandSearch r;
+                r.kind = CandSearch::Kind::NONE;
+                return r;
+            },
+            [&](const ItyConApp& c) { return findInCon(std::move(acc), c.con, t, name, etvHead, i); },
+            [&](const ItyEtv& e) {
+                if (etvHead && e.name == name) {
+                    CandSearch r;
+                    r.kind = CandSearch::Kind::FOUND;
+                    r.position = i;
+                    r.type = t;
+                    return r;
+                }
+                if (acc.kind == CandSearch::Kind::NOTFOUND)
+                    acc.alternatives.insert(acc.alternatives.begin(), NamedEndpoint{e.name, e.label});
+                return acc;
+            },
+            [&](const ItyDep& d) {
+                bool wasNotFound = acc.kind == CandSearch::Kind::NOTFOUND;
+                CandSearch r = findInIty(acc, d.ity, whole, name, etvHead, i);
+                if (r.kind == CandSearch::Kind::FOUND || (r.kind == CandSearch::Kind::NOTFOUND && wasNotFound))
+                    r.labels.insert(d.label);
+                return r;
+            },
+        },
+        t->v);
+}
+
+CandSearch findOrCandidate(const std::vector<int32_t>* filter, const ItySeqP& s, const std::string& name, bool etvHead) {
+    std::vector<int32_t> wraps;
+    const ItySeq* cur = s.get();
+    while (auto* d = std::get_if<ItySeqDep>(&cur->v)) {
+        wraps.push_back(d->label);
+        cur = d->seq.get();
+    }
+    CandSearch acc;
+    if (std::holds_alternative<ItySeqVar>(cur->v)) {
+        acc.kind = CandSearch::Kind::NONE;
+        return acc;
+    }
+    const auto& x = std::get<ItySeqSeq>(cur->v);
+    for (size_t i = 0; i < x.items.size(); ++i) {
+        if (filter && std::find(filter->begin(), filter->end(), int32_t(i)) == filter->end()) continue;
+        if (acc.kind == CandSearch::Kind::FOUND) break;
+        acc = findInIty(std::move(acc), x.items[i], x.items[i], name, etvHead, int32_t(i));
+    }
+    for (int32_t l : wraps) addLabel(acc, l);
+    return acc;
+}
+
+// An or-type's alternatives by the name of their head, when every one is
+// decided: constructor label, position, labels, type.
+struct Cand {
+    int32_t conLabel;
+    int32_t position;
+    LabelSet labels;
+    ItyP type;
+};
+using CandMap = std::map<std::string, Cand>;
+
+std::optional<CandMap> orFullIty(int32_t i, const ItyP& t) {
+    ensureStackRoom();
+    return std::visit(Overloaded{
+                          [&](const ItyVar&) -> std::optional<CandMap> { return std::nullopt; },
+                          [&](const ItyOr&) -> std::optional<CandMap> { return std::nullopt; },
+                          [&](const ItyEtv& e) -> std::optional<CandMap> {
+                              return CandMap{{e.name, Cand{e.label, i, LabelSet(), t}}};
+                          },
+                          [&](const ItyDep& d) -> std::optional<CandMap> {
+                              auto r = orFullIty(i, d.ity);
+                              if (r)
+                                  for (auto& [k, c] : *r) c.labels.insert(d.label);
+                              return r;
+                          },
+                          [&](const ItyConApp& c) -> std::optional<CandMap> {
+                              auto [labels, k] = extractDepsItycon(c.con);
+                              const auto& n = bareName(k);
+                              return CandMap{{n.name, Cand{n.label, i, std::move(labels), t}}};
+                          },
+                      },
+                      t->v);
+}
+
+std::optional<CandMap> orFull(const ItySeqP& s) {
+    std::vector<int32_t> wraps;
+    const ItySeq* cur = s.get();
+    while (auto* d = std::get_if<ItySeqDep>(&cur->v)) {
+        wraps.push_back(d->label);
+        cur = d->seq.get();
+    }
+    if (std::holds_alternative<ItySeqVar>(cur->v)) return std::nullopt;
+    CandMap m;
+    const auto& x = std::get<ItySeqSeq>(cur->v);
+    for (size_t i = 0; i < x.items.size(); ++i) {
+        auto e = orFullIty(int32_t(i), x.items[i]);
+        if (!e) return std::nullopt;
+        // Two alternatives with one head name: the first one stands for both
+        // (the declaration's own check reports the repetition).
+        for (auto& [k, c] : *e) m.try_emplace(k, std::move(c));
+    }
+    for (auto& [k, c] : m)
+        for (int32_t l : wraps) c.labels.insert(l);
+    return m;
+}
+
+}  // namespace
+
+void Solver::orAgainstHead(const ItyP& head, const ItyOr& o, UniEnv& u, const LabelSet& L, Stack& st) {
+    RunMaps& run = *u.run;
+    const int32_t vR = o.choice.orVar;
+    std::optional<OrChoice> e;
+    if (auto it = run.uni.orvarMap.find(vR); it != run.uni.orvarMap.end()) e = it->second;
+    if (e && e->alternatives.size() == 1) {
+        auto r = nthItyseqDeps(e->alternatives.front(), o.choice.seq);
+        if (!r) return;
+        push(st, mkEnv(EnvCst{CsIty{head, *r}}), unionOf(e->labels, L));
+        return;
+    }
+    std::string name;
+    int32_t conLabel;
+    LabelSet D1;
+    bool etvHead = false;
+    if (auto* c = std::get_if<ItyConApp>(&head->v)) {
+        auto [lt, k] = extractDepsItycon(c->con);
+        const auto& n = bareName(k);
+        name = n.name;
+        conLabel = n.label;
+        D1 = unionOf(lt, L);
+    } else {
+        const auto& x = std::get<ItyEtv>(head->v);
+        name = x.name;
+        conLabel = x.label;
+        D1 = L;
+        etvHead = true;
+    }
+    CandSearch c = findOrCandidate(e ? &e->alternatives : nullptr, o.choice.seq, name, etvHead);
+    if (c.kind == CandSearch::Kind::NOTFOUND) {
+        LabelSet labels = unionOf(D1, c.labels);
+        if (e) labels.unite(e->labels);
+        raise(ek::OVERLOAD{NamedEndpoint{name, conLabel}, std::move(c.alternatives)}, std::move(labels));
+    }
+    if (!e) {
+        if (c.kind == CandSearch::Kind::NONE) return;
+        LabelSet D2 = unionOf(c.labels, D1);
+        if (vR != 0) run.uni.orvarMap.insert_or_assign(vR, OrChoice{D2, {c.position}});
+        push(st, mkEnv(EnvCst{CsIty{head, c.type}}), D2);
+        return;
+    }
+    if (c.kind == CandSearch::Kind::FOUND) {
+        LabelSet D2 = unionOf(c.labels, D1);
+        if (vR != 0) run.uni.orvarMap.insert_or_assign(vR, OrChoice{D2, {c.position}});
+        u = unifyNow(head, c.type, u, D2);
+    }
+    LabelSet L2 = unionOf(e->labels, L);
+    std::vector<OverloadingConstraint> pending;
+    if (auto it = u.ove->find(vR); it != u.ove->end()) {
+        pending = it->second;
+        auto ove = std::make_shared<OveMap>(*u.ove);
+        ove->erase(vR);
+        u.ove = std::move(ove);
+    }
+    pushPending(st, pending, L2);
+}
+
+void Solver::pushPending(Stack& st, const std::vector<OverloadingConstraint>& pending, const LabelSet& L) {
+    // Solved from the last to the first: the last is pushed last.
+    for (const auto& c : pending)
+        push(st, mkEnv(EnvCst{CsIty{mkItyOr(c.second), mkItyOr(c.first)}}), unionOf(c.labels, L));
+}
+
+void Solver::orAgainstOr(const ItyOr& o1, const ItyOr& o2, UniEnv& u, const LabelSet& L, Stack& st) {
+    RunMaps& run = *u.run;
+    const int32_t vL = o1.choice.orVar, vR = o2.choice.orVar;
+    std::optional<OrChoice> e2, e1;
+    if (auto it = run.uni.orvarMap.find(vR); it != run.uni.orvarMap.end()) e2 = it->second;
+    if (auto it = run.uni.orvarMap.find(vL); it != run.uni.orvarMap.end()) e1 = it->second;
+    if (e2 && e2->alternatives.size() == 1) {
+        auto r = nthItyseqDeps(e2->alternatives.front(), o2.choice.seq);
+        if (!r) return;
+        push(st, mkEnv(EnvCst{CsIty{mkItyOr(o1.choice), *r}}), unionOf(e2->labels, L));
+        return;
+    }
+    if (e1 && e1->alternatives.size() == 1) {
+        auto r = nthItyseqDeps(e1->alternatives.front(), o1.choice.seq);
+        if (!r) return;
+        push(st, mkEnv(EnvCst{CsIty{mkItyOr(o2.choice), *r}}), unionOf(e1->labels, L));
+        return;
+    }
+    auto M2 = orFull(o2.choice.seq);
+    if (!M2) return;
+    auto M1 = orFull(o1.choice.seq);
+    if (!M1) return;
+    auto allowed = [](const std::optional<OrChoice>& e, int32_t p) {
+        return !e || std::find(e->alternatives.begin(), e->alternatives.end(), p) != e->alternatives.end();
+    };
+    LabelSet labels1 = e1 ? e1->labels : LabelSet(), labels2 = e2 ? e2->labels : LabelSet();
+    std::vector<int32_t> pos1, pos2;
+    std::vector<ItyP> types1, types2;
+    std::vector<NamedEndpoint> names1, names2;  // the allowed alternatives, for OVERLOADS
+    for (const auto& [name, c] : *M1)
+        if (allowed(e1, c.position)) names1.push_back(NamedEndpoint{name, c.conLabel});
+    for (const auto& [name, c2] : *M2) {
+        if (!allowed(e2, c2.position)) continue;
+        names2.push_back(NamedEndpoint{name, c2.conLabel});
+        auto it = M1->find(name);
+        if (it == M1->end() || !allowed(e1, it->second.position)) continue;
+        labels1.unite(it->second.labels);
+        labels2.unite(c2.labels);
+        pos1.push_back(it->second.position);
+        pos2.push_back(c2.position);
+        types1.push_back(it->second.type);
+        types2.push_back(c2.type);
+    }
+    LabelSet all = unionOf(unionOf(labels1, labels2), L);
+    if (pos1.empty()) raise(ek::OVERLOADS{std::move(names2), std::move(names1)}, std::move(all));
+    if (vR != 0) run.uni.orvarMap.insert_or_assign(vR, OrChoice{all, pos2});
+    if (vL != 0) run.uni.orvarMap.insert_or_assign(vL, OrChoice{all, pos1});
+    if (pos1.size() == 1) {
+        u = unifyNow(types1.front(), types2.front(), u, all);
+        std::vector<OverloadingConstraint> pending;
+        auto ove = std::make_shared<OveMap>(*u.ove);
+        for (int32_t key : {vR, vL}) {
+            auto it = ove->find(key);
+            if (it == ove->end()) continue;
+            pending.insert(pending.end(), it->second.begin(), it->second.end());
+            ove->erase(it);
+        }
+        u.ove = std::move(ove);
+        pushPending(st, pending, all);
+        return;
+    }
+    auto ove = std::make_shared<OveMap>(*u.ove);
+    (*ove)[vR].push_back(OverloadingConstraint{all, o2.choice, o1.choice});
+    (*ove)[vL].push_back(OverloadingConstraint{all, o1.choice, o2.choice});
+    u.ove = std::move(ove);
+}
+
+// ---- instantiation ----
+
+Solver::Instance Solver::instantiate(int32_t label, const Scheme& s, UniEnv& u) {
+    return std::visit(
+        Overloaded{
+            [&](const VMono& m) { return Instance{envNul(), applyDepsIty(mkItyVar(m.var, kNeq), m.deps)}; },
+            [&](const VOdec& o) {
+                Renaming r = renamingOf(*o.bound, counters_, true);
+                ItyP t = renameIty(r, o.ity);
+                if (auto it = r.orv.find(o.orVar); it != r.orv.end())
+                    u.run->labOr.insert_or_assign(label, std::pair{o.orVar, it->second});
+                return Instance{envNul(), std::move(t)};
+            },
+            [&](const VPoly& p) {
+                Renaming r = renamingOf(*p.bound, counters_, true);
+                ItyP t = renameIty(r, p.ity);
+                const auto& overloads = p.deferred->overloads;
+                std::vector<EnvP> cs;  // in the order of the scheme's list
+                std::shared_ptr<OveMap> ove;
+                for (size_t i = overloads.size(); i-- > 0;) {
+                    const auto& c = overloads[i];
+                    OrSeq a = renameOrSeq(r, c.first), b = renameOrSeq(r, c.second);
+                    if (u.ove->count(c.second.orVar)) {
+                        if (!ove) ove = std::make_shared<OveMap>(*u.ove);
+                        (*ove)[b.orVar].push_back(OverloadingConstraint{c.labels, a, b});
+                        (*ove)[a.orVar].push_back(OverloadingConstraint{c.labels, b, a});
+                    } else {
+                        // The instance's own choices are constrained, not the
+                        // scheme's: every instance gets its own.
+                        cs.push_back(applyDepsEnv(mkEnv(EnvCst{CsIty{mkItyOr(a), mkItyOr(b)}}), c.labels));
+                    }
+                }
+                if (ove) u.ove = std::move(ove);
+                EnvP eo = envNul();
+                for (const auto& c : cs) eo = mkEnv(EnvApp{c, std::move(eo)});
+                const auto& subs = p.deferred->subtypings;
+                EnvP es = envNul();
+                for (size_t i = subs.size(); i-- > 0;) es = mkEnv(EnvApp{std::move(es), mkEnv(EnvSub{renameSubtyping(r, subs[i])})});
+                EnvP env = (cs.empty() && subs.empty()) ? envNul() : mkEnv(EnvApp{std::move(eo), std::move(es)});
+                return Instance{std::move(env), std::move(t)};
+            },
+        },
+        s);
+}
+
+}  // namespace qx

@@ -1,0 +1,569 @@
+// The environment walk of one solver run, the typing context and its
+// lookups, the accessors, local scopes and generalisation points.
+#include <set>
+
+#include "solver/solver_impl.h"
+#include "solver/subst.h"
+#include "solver/type_ops.h"
+#include "syntax/depth_guard.h"
+#include "syntax/failures.h"
+
+namespace qx {
+
+SolverSettings makeSolverSettings() {
+    SolverSettings s;
+    s.placeholderSlice = mk_term(PROG_P, 0, "", {}, {}, {});
+    return s;
+}
+
+SolveResult runSolver(bool subtyping, SolverSettings& settings, ConstraintCounters& counters, const EnvP& env) {
+    settings.subtypingSwitch = subtyping;
+    UniEnv u;
+    u.run = std::make_shared<RunMaps>();
+    u.ove = std::make_shared<const OveMap>();
+    auto mon = std::make_shared<IeTyvars>();
+    mon->implicitTyvars.emplace(0, LabelSet());
+    u.mon = std::move(mon);
+    u.tyc.chain = envNul();
+    Solver solver(settings, counters);
+    try {
+        UniEnv r = solver.walk(env, std::move(u), LabelSet(), 0);
+        settings.typeofSwitch = false;
+        return Solved{std::move(r)};
+    } catch (TypeErrorEx& e) {
+        settings.typeofSwitch = false;
+        return Unsolvable{std::move(e.record)};
+    }
+}
+
+void Solver::raise(ErrorKind kind, LabelSet labels) const {
+    throw TypeErrorEx{ErrorRecord{0, settings_.placeholderSlice, {}, std::move(kind), std::move(labels)}};
+}
+
+// ---- typing context ----
+
+namespace {
+
+std::string keyOf(char kind, const std::string& name) {
+    std::string k;
+    k.reserve(name.size() + 1);
+    k.push_back(kind);
+    k += name;
+    return k;
+}
+
+char binderKey(const Binder& b) {
+    return std::visit(Overloaded{
+                          [](const BindVid&) { return kVidKey; },
+                          [](const BindTyc&) { return kTycKey; },
+                          [](const BindTyv&) { return kTyvKey; },
+                          [](const BindAtm&) { return kAtmKey; },
+                      },
+                      b);
+}
+
+const std::string& binderName(const Binder& b) {
+    return std::visit([](const auto& x) -> const std::string& { return x.id; }, b);
+}
+
+[[noreturn]] void unexpectedTyc() { throw Impossible("Unexpected type environment in unification environment"); }
+
+}  // namespace
+
+Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap) {
+    Tyc r;
+    r.chain = mkEnv(EnvApp{tyc.chain, applyDepsEnv(entry, wrap)});
+    r.index = tyc.index;
+    r.barrier = tyc.barrier;
+    // Index what the entry holds, older parts first, each binder with the
+    // labels of the ENVDEPs above it.
+    struct Item {
+        const EnvP* env;
+        LabelSet labels;
+    };
+    std::vector<Item> todo{{&entry, wrap}};
+    while (!todo.empty()) {
+        Item it = std::move(todo.back());
+        todo.pop_back();
+        const EnvP& e = *it.env;
+        std::visit(Overloaded{
+                       [&](const EnvNul&) {},
+                       [&](const EnvMrk&) {},
+                       [&](const EnvVar&) { r.barrier = run.nextSeq++; },
+                       [&](const EnvDep& d) { todo.push_back({&d.env, it.labels.with(d.label)}); },
+                       [&](const EnvApp& a) {
+                           todo.push_back({&a.second, it.labels});
+                           todo.push_back({&a.first, std::move(it.labels)});
+                       },
+                       [&](const EnvBin& b) {
+                           auto entryP = std::make_shared<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
+                           r.index = r.index.with(keyOf(binderKey(b.binder), binderName(b.binder)), std::move(entryP));
+                       },
+                       [&](const EnvAcc&) { unexpectedTyc(); },
+                       [&](const EnvCst&) { unexpectedTyc(); },
+                       [&](const EnvSub&) { unexpectedTyc(); },
+                       [&](const EnvPol&) { unexpectedTyc(); },
+                       [&](const EnvSet&) { unexpectedTyc(); },
+                       [&](const EnvLoc&) { unexpectedTyc(); },
+                       [&](const EnvFil&) { unexpectedTyc(); },
+                       [&](const EnvErr&) { unexpectedTyc(); },
+                       [&](const EnvOvl&) { unexpectedTyc(); },
+                       [&](const EnvTof&) { unexpectedTyc(); },
+                       [&](const EnvLab&) { unexpectedTyc(); },
+                       [&](const EnvOve&) { unexpectedTyc(); },
+                   },
+                   e->v);
+    }
+    return r;
+}
+
+TycSearch searchTyc(const Tyc& tyc, char binderKind, const std::string& name) {
+    const TycEntryP* e = tyc.index.find(keyOf(binderKind, name));
+    int64_t at = e ? (*e)->seq : -1;
+    if (tyc.barrier > at) return TycSearch{TycSearch::Kind::UNDECIDED, nullptr};
+    if (!e) return TycSearch{TycSearch::Kind::NOTFOUND, nullptr};
+    return TycSearch{TycSearch::Kind::FOUND, *e};
+}
+
+namespace {
+
+// The scheme with the labels that enclose its binder pushed in.
+Scheme pushLabels(const Scheme& s, const LabelSet& labels) {
+    if (labels.empty()) return s;
+    return std::visit(
+        Overloaded{
+            [&](const VMono& m) -> Scheme { return VMono{m.var, unionOf(m.deps, labels)}; },
+            [&](const VOdec& o) -> Scheme { return VOdec{o.bound, o.orVar, applyDepsIty(o.ity, labels)}; },
+            [&](const VPoly& p) -> Scheme {
+                if (p.deferred->empty()) return VPoly{p.bound, applyDepsIty(p.ity, labels), p.deferred};
+                Deferred d;
+                for (const auto& sub : p.deferred->subtypings)
+                    d.subtypings.push_back(std::visit(
+                        Overloaded{
+                            [&](const SubIty& x) -> Subtyping {
+                                return SubIty{applyDepsIty(x.left, labels), applyDepsIty(x.right, labels)};
+                            },
+                            [&](const SubNam& x) -> Subtyping {
+                                return SubNam{applyDepsItycon(x.left, labels), applyDepsItycon(x.right, labels)};
+                            },
+                            [&](const SubSeq& x) -> Subtyping {
+                                return SubSeq{applyDepsItyseq(x.left, labels), applyDepsItyseq(x.right, labels)};
+                            },
+                            [&](const SubImp& x) -> Subtyping {
+                                return SubImp{applyDepsItyseq(x.left, labels), applyDepsItyseq(x.right, labels)};
+                            },
+                        },
+                        sub));
+                for (const auto& o : p.deferred->overloads)
+                    d.overloads.push_back(OverloadingConstraint{unionOf(o.labels, labels), o.first, o.second});
+                return VPoly{p.bound, applyDepsIty(p.ity, labels), std::make_shared<const Deferred>(std::move(d))};
+            },
+        },
+        s);
+}
+
+const Binder& binderOf(const TycEntry& e) { return std::get<EnvBin>(e.bin->v).binder; }
+Origin originOf(const TycEntry& e) { return std::get<EnvBin>(e.bin->v).origin; }
+
+}  // namespace
+
+VidSearch lookupVid(const Tyc& tyc, const std::string& name) {
+    TycSearch r = searchTyc(tyc, kVidKey, name);
+    VidSearch v{r.kind, Origin::USERCODE, std::nullopt};
+    if (r.kind == TycSearch::Kind::FOUND) {
+        v.origin = originOf(*r.entry);
+        v.scheme = pushLabels(std::get<BindVid>(binderOf(*r.entry)).scheme, r.entry->labels);
+    }
+    return v;
+}
+
+std::optional<ItyP> lookupLabelType(const UniEnv& u, int32_t label) {
+    auto it = u.run->labTypes.find(label);
+    if (it == u.run->labTypes.end()) return std::nullopt;
+    return substIty(mkItyVar(it->second.first, kNeq), *u.run);
+}
+
+// ---- the walk ----
+
+UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
+    ensureStackRoom();
+    Stack st;
+    st.push_back(Task{env, L, acc});
+    while (!st.empty()) {
+        Task t = std::move(st.back());
+        st.pop_back();
+        step(t, u, st);
+    }
+    return u;
+}
+
+void Solver::step(const Task& t, UniEnv& u, Stack& st) {
+    const LabelSet& L = t.labels;
+    std::visit(
+        Overloaded{
+            [&](const EnvNul&) {},
+            [&](const EnvApp& a) {
+                st.push_back(Task{a.second, L, t.acc});
+                st.push_back(Task{a.first, L, t.acc});
+            },
+            [&](const EnvSet& s) {
+                for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], L, t.acc});
+            },
+            [&](const EnvDep& d) { st.push_back(Task{d.env, L.with(d.label), d.label}); },
+            [&](const EnvFil& f) {
+                try {
+                    u = walk(f.env, u, L.with(f.label), t.acc);
+                } catch (TypeErrorEx& ex) {
+                    ex.record.labels.insert(f.label);
+                    ex.record.id = 0;
+                    ex.record.regions.clear();
+                    throw;
+                }
+            },
+            [&](const EnvLoc& l) { u = local(l, u, L, t.acc); },
+            [&](const EnvPol& p) { u = generalisationPoint(p, u, L, t.acc); },
+            [&](const EnvBin& b) {
+                EnvP entry = t.env;
+                if (auto* tc = std::get_if<BindTyc>(&b.binder)) {
+                    ItyP ity = substIty(tc->fn.ity, *u.run);
+                    ItySeqP params = substItyseq(tc->fn.params, *u.run);
+                    BoundP bound = mergeBound(getIEtyvarsIty(ity), getIEtyvarsItyseq(params));
+                    entry = mkEnv(EnvBin{BindTyc{tc->id, TypeFunction{ity, params, bound}}, b.origin});
+                }
+                u.tyc = appendTyc(u.tyc, *u.run, entry, L);
+            },
+            [&](const EnvVar& v) {
+                // Follow bindings to other environment variables (through
+                // their label wrappers, whose labels stay with the result).
+                int32_t n = v.var;
+                LabelSet extra;
+                EnvP resolved = t.env;
+                std::set<int32_t> seen{n};
+                for (;;) {
+                    auto it = u.run->uni.envvarSubst.find(n);
+                    if (it == u.run->uni.envvarSubst.end()) {
+                        if (n != v.var) resolved = mkEnv(EnvVar{n});
+                        break;
+                    }
+                    const Env* b = it->second.get();
+                    LabelSet ls;
+                    while (auto* d = std::get_if<EnvDep>(&b->v)) {
+                        ls.insert(d->label);
+                        b = d->env.get();
+                    }
+                    auto* w = std::get_if<EnvVar>(&b->v);
+                    if (!w) {
+                        resolved = it->second;
+                        break;
+                    }
+                    extra.unite(ls);
+                    if (!seen.insert(w->var).second) {
+                        resolved = mkEnv(EnvVar{w->var});
+                        break;
+                    }
+                    n = w->var;
+                }
+                u.tyc = appendTyc(u.tyc, *u.run, applyDepsEnv(resolved, extra), L);
+            },
+            [&](const EnvAcc& a) { accessor(a.acc, u, L, t.acc, st); },
+            [&](const EnvCst& c) { unify(c.cst, u, L, st); },
+            [&](const EnvSub& s) { subtyping(s.sub, u, L, st); },
+            [&](const EnvErr& e) {
+                switch (e.sort) {
+                    case ErrSort::SYNTAX: raise(ek::SYNTAXERROR{e.message}, L);
+                    case ErrSort::REBOUND: raise(ek::UNREBOUNDABLE{e.message}, L);
+                    case ErrSort::PARSE: raise(ek::UNPARSABLE{e.message}, L);
+                }
+                throw Impossible("unknown error sort");
+            },
+            [&](const EnvOvl& o) { overloadCheck(o, u, L); },
+            [&](const EnvTof& tof) {
+                if (!settings_.typeofSwitch) return;
+                VidSearch r = lookupVid(u.tyc, tof.id);
+                if (r.kind == TycSearch::Kind::UNDECIDED) return;
+                if (settings_.typeofReport) settings_.typeofReport(tof.id, r.scheme ? &*r.scheme : nullptr, settings_.out);
+            },
+            [&](const EnvMrk&) {
+                throw Impossible("marker environment should not be generated at inital constraint generation");
+            },
+            [&](const EnvLab& l) { u.run->labTypes.insert_or_assign(l.label, std::pair{l.var, l.label}); },
+            [&](const EnvOve& o) {
+                if (!u.run->oveEnv.emplace(o.orVar, o.names).second) throw Impossible("");
+            },
+        },
+        t.env->v);
+}
+
+// ---- accessors ----
+
+void Solver::accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t acc, Stack& st) {
+    std::visit(
+        Overloaded{
+            [&](const AccVid& x) {
+                VidSearch r = lookupVid(u.tyc, x.id);
+                if (r.kind == TycSearch::Kind::UNDECIDED) return;
+                if (r.kind == TycSearch::Kind::NOTFOUND) raise(ek::FREEID{x.id}, L);
+                Instance in = instantiate(acc, *r.scheme, u);
+                if (isDummyType(in.type)) return;
+                ItyP ty = relabelIty(in.type, r.origin == Origin::PRELUDE, acc);
+                push(st, in.env, L);
+                push(st, mkEnv(EnvCst{CsIty{ty, mkItyVar(x.var, kNeq)}}), L);
+            },
+            [&](const AccAtm& x) {
+                TycSearch r = searchTyc(u.tyc, kAtmKey, x.id);
+                if (r.kind == TycSearch::Kind::UNDECIDED) return;
+                if (r.kind == TycSearch::Kind::NOTFOUND) raise(ek::FREEATOMS{x.id}, L);
+                Scheme s = pushLabels(std::get<BindAtm>(binderOf(*r.entry)).scheme, r.entry->labels);
+                Instance in = instantiate(acc, s, u);
+                if (isDummyType(in.type)) return;
+                unify(CsIty{mkItyVar(x.var, kNeq), in.type}, u, L, st);
+            },
+            [&](const AccTyv& x) {
+                TycSearch r = searchTyc(u.tyc, kTyvKey, x.id);
+                if (r.kind == TycSearch::Kind::UNDECIDED) return;
+                if (r.kind == TycSearch::Kind::NOTFOUND) raise(ek::FREEID{x.id}, L);
+                const auto& b = std::get<BindTyv>(binderOf(*r.entry));
+                auto [d, bare] = extractDepsIty(b.ity);
+                d.unite(r.entry->labels);
+                auto* v = std::get_if<ItyVar>(&bare->v);
+                if (!v) throw Impossible("explicit type variable binder should bind an implicit type variable");
+                if (v->var == 0) return;
+                ItyP ty = b.expl == Explicitness::EXPLICIT ? mkItyEtv(x.id, acc) : mkItyVar(v->var, kNeq);
+                unify(CsIty{mkItyVar(x.var, kNeq), ty}, u, unionOf(L, d), st);
+            },
+            [&](const AccTyc& x) {
+                TycSearch r = searchTyc(u.tyc, kTycKey, x.id);
+                if (r.kind == TycSearch::Kind::UNDECIDED) return;
+                if (r.kind == TycSearch::Kind::NOTFOUND) raise(ek::FREEID{x.id}, L);
+                const auto& fn = std::get<BindTyc>(binderOf(*r.entry)).fn;
+                Renaming ren = renamingOf(*fn.bound, counters_, false);
+                ItySeqP params = renameItyseq(ren, applyDepsItyseq(fn.params, r.entry->labels));
+                ItyP body = renameIty(ren, applyDepsIty(fn.ity, r.entry->labels));
+                if (isDummyType(body)) return;
+                if (auto* sv = std::get_if<ItySeqVar>(&stripItyseq(params)->v); sv && sv->var == 0) return;
+                bool prelude = r.entry && originOf(*r.entry) == Origin::PRELUDE;
+                body = relabelIty(body, prelude, acc);
+                params = relabelItyseq(params, prelude, acc);
+                push(st, mkEnv(EnvCst{CsIty{body, mkItyVar(x.var, kNeq)}}), L);
+                push(st, mkEnv(EnvCst{CsSeq{mkItySeqVar(x.seqVar), params}}), L);
+            },
+        },
+        a);
+}
+
+// ---- local scopes and generalisation points ----
+
+UniEnv Solver::local(const EnvLoc& e, const UniEnv& u, const LabelSet& L, int32_t acc) {
+    UniEnv u1 = walk(e.local, u, L, acc);
+    int32_t m = counters_.freshMarker();
+    u1.tyc = appendTyc(u1.tyc, *u1.run, mkEnv(EnvMrk{m}), LabelSet());
+    UniEnv u2 = walk(e.body, std::move(u1), L, acc);
+    EnvP after = envAfterMarker(m, u2.tyc.chain);
+    u2.tyc = appendTyc(u.tyc, *u2.run, after, LabelSet());
+    return u2;
+}
+
+UniEnv Solver::generalisationPoint(const EnvPol& e, const UniEnv& u, const LabelSet& L, int32_t acc) {
+    int32_t m = counters_.freshMarker();
+    UniEnv u1 = u;
+    u1.tyc = appendTyc(u.tyc, *u.run, mkEnv(EnvMrk{m}), LabelSet());
+    if (e.kind == PolKind::TOP) u1.ove = std::make_shared<const OveMap>();
+    UniEnv u2 = walk(e.env, std::move(u1), L, acc);
+    if (e.kind == PolKind::TOP) {
+        for (const auto& [key, list] : *u2.ove) {
+            if (list.empty()) continue;
+            const OverloadingConstraint& c = list.front();
+            LabelSet labels = unionOf(c.labels, L);
+            labels.unite(getDepsItyseq(c.first.seq));
+            labels.unite(getDepsItyseq(c.second.seq));
+            raise(ek::TOPOVERLOAD{}, std::move(labels));
+        }
+    }
+    EnvP after = envAfterMarker(m, u2.tyc.chain);
+    auto [labels, bindings] = stripBind(after);
+    u2.tyc = u.tyc;
+    UniEnv u3 = updateUniEnvEnv(std::move(u2), bindings, labels, e.kind);
+    if (e.kind == PolKind::TOP) u3.ove = std::make_shared<const OveMap>();
+    return u3;
+}
+
+UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& labels, PolKind k) {
+    // The bindings, left to right, without recursion on their number.
+    std::vector<const EnvP*> order;
+    std::vector<const EnvP*> todo{&bindings};
+    while (!todo.empty()) {
+        const EnvP* e = todo.back();
+        todo.pop_back();
+        if (auto* a = std::get_if<EnvApp>(&(*e)->v)) {
+            todo.push_back(&a->second);
+            todo.push_back(&a->first);
+        } else if (!std::holds_alternative<EnvNul>((*e)->v)) {
+            order.push_back(e);
+        }
+    }
+    for (const EnvP* ep : order) {
+        const EnvP& e = *ep;
+        auto* bin = std::get_if<EnvBin>(&e->v);
+        bool accepted = bin && (std::holds_alternative<BindTyc>(bin->binder) || std::holds_alternative<BindVid>(bin->binder));
+        if (!accepted) {
+            if (settings_.debugEnvText && settings_.out) {
+                settings_.out->write(settings_.debugEnvText(e));
+                settings_.out->flush();
+            }
+            throw Impossible("The environment should be a constrained binder");
+        }
+        auto* vid = std::get_if<BindVid>(&bin->binder);
+        if (!vid || std::holds_alternative<VPoly>(vid->scheme)) {
+            u.tyc = appendTyc(u.tyc, *u.run, e, labels);
+            continue;
+        }
+        Scheme scheme = vid->scheme;
+        if (auto* mono = std::get_if<VMono>(&vid->scheme)) {
+            ItyP t = applyDepsIty(mkItyVar(mono->var, kNeq), unionOf(mono->deps, labels));
+            Generalised g = generaliseBinding(k, u, t);
+            scheme = VPoly{g.bound, g.type,
+                           g.subtypings.empty() && g.overloads.empty()
+                               ? emptyDeferred()
+                               : std::make_shared<const Deferred>(Deferred{std::move(g.subtypings), std::move(g.overloads)})};
+            if (k != PolKind::NES) {
+                int32_t m = counters_.freshMarker();
+                u.mon = g.mon;
+                u.marker = m;
+                u.tyc = appendTyc(u.tyc, *u.run, mkEnv(EnvMrk{m}), LabelSet());
+            }
+        } else {
+            const auto& od = std::get<VOdec>(vid->scheme);
+            Generalised g = generaliseBinding(k, u, applyDepsIty(od.ity, labels));
+            scheme = VOdec{g.bound, od.orVar, g.type};
+            if (k != PolKind::NES) {
+                int32_t m = counters_.freshMarker();
+                u.mon = g.mon;
+                u.marker = m;
+                u.tyc = appendTyc(u.tyc, *u.run, mkEnv(EnvMrk{m}), LabelSet());
+            }
+        }
+        u.tyc = appendTyc(u.tyc, *u.run, mkEnv(EnvBin{BindVid{vid->id, std::move(scheme)}, bin->origin}), labels);
+    }
+    return u;
+}
+
+IeTyvars Solver::monOfTyc(const UniEnv& u) {
+    IeTyvars acc;
+    std::vector<const Env*> todo{u.tyc.chain.get()};
+    while (!todo.empty()) {
+        const Env* e = todo.back();
+        todo.pop_back();
+        bool stop = false;
+        std::visit(Overloaded{
+                       [&](const EnvNul&) {},
+                       [&](const EnvMrk& m) { stop = u.marker && *u.marker == m.marker; },
+                       [&](const EnvVar&) { stop = true; },
+                       [&](const EnvDep& d) { todo.push_back(d.env.get()); },
+                       [&](const EnvApp& a) {
+                           todo.push_back(a.first.get());
+                           todo.push_back(a.second.get());
+                       },
+                       [&](const EnvBin& b) {
+                           auto* vid = std::get_if<BindVid>(&b.binder);
+                           if (!vid) return;
+                           auto* mono = std::get_if<VMono>(&vid->scheme);
+                           if (!mono) return;
+                           IeTyvars v = getDepsIEtyvarsIty(applyDepsIty(substIty(mkItyVar(mono->var, kNeq), *u.run), mono->deps));
+                           for (auto& [k, l] : v.explicitTyvars) acc.explicitTyvars.try_emplace(k, std::move(l));
+                           for (auto& [k, l] : v.implicitTyvars) acc.implicitTyvars.try_emplace(k, std::move(l));
+                       },
+                       [&](const EnvAcc&) { unexpectedTyc(); },
+                       [&](const EnvCst&) { unexpectedTyc(); },
+                       [&](const EnvSub&) { unexpectedTyc(); },
+                       [&](const EnvPol&) { unexpectedTyc(); },
+                       [&](const EnvSet&) { unexpectedTyc(); },
+                       [&](const EnvLoc&) { unexpectedTyc(); },
+                       [&](const EnvFil&) { unexpectedTyc(); },
+                       [&](const EnvErr&) { unexpectedTyc(); },
+                       [&](const EnvOvl&) { unexpectedTyc(); },
+                       [&](const EnvTof&) { unexpectedTyc(); },
+                       [&](const EnvLab&) { unexpectedTyc(); },
+                       [&](const EnvOve&) { unexpectedTyc(); },
+                   },
+                   e->v);
+        if (stop) break;
+    }
+    return acc;
+}
+
+Solver::Generalised Solver::generaliseBinding(PolKind k, const UniEnv& u, const ItyP& t) {
+    CloseVisited visited;
+    auto [T, C] = closeIty(t, u, visited, k, *this);
+    IeTyvars M = monOfTyc(u);
+    // The monomorphic variables of the marker, brought up to date; the
+    // highest-numbered variable that reaches a variable gives its labels.
+    IeTyvars A;
+    A.explicitTyvars = u.mon->explicitTyvars;
+    for (auto it = u.mon->implicitTyvars.rbegin(); it != u.mon->implicitTyvars.rend(); ++it) {
+        IeTyvars v = getDepsIEtyvarsIty(applyDepsIty(substIty(mkItyVar(it->first, kNeq), *u.run), it->second));
+        for (auto& [key, l] : v.explicitTyvars) A.explicitTyvars.try_emplace(key, std::move(l));
+        for (auto& [key, l] : v.implicitTyvars) A.implicitTyvars.try_emplace(key, std::move(l));
+    }
+    for (auto& [key, l] : A.explicitTyvars) M.explicitTyvars.try_emplace(key, std::move(l));
+    for (auto& [key, l] : A.implicitTyvars) M.implicitTyvars.try_emplace(key, std::move(l));
+    auto mon = std::make_shared<const IeTyvars>(std::move(M));
+
+    Generalised g;
+    g.mon = mon;
+    auto [T2, B] = generaliseIty(k, T, *mon);
+    g.type = std::move(T2);
+    // The pending or-constraints: their variables join the bound too, so
+    // that every instance gets fresh ones.
+    for (const auto& [key, list] : *u.ove) {
+        for (const auto& c : list) {
+            auto [s2, b2] = generaliseItyseq(k, c.second.seq, *mon);
+            auto [s1, b1] = generaliseItyseq(k, c.first.seq, *mon);
+            B = mergeBound(mergeBound(B, b2), b1);
+            g.overloads.push_back(OverloadingConstraint{c.labels, OrSeq{std::move(s1), c.first.orVar, c.first.label},
+                                                        OrSeq{std::move(s2), c.second.orVar, c.second.label}});
+        }
+    }
+    for (const auto& c : C) {
+        g.subtypings.push_back(std::visit(
+            Overloaded{
+                [&](const SubIty& x) -> Subtyping {
+                    auto [r, br] = generaliseIty(k, x.right, *mon);
+                    auto [l, bl] = generaliseIty(k, x.left, *mon);
+                    B = mergeBound(mergeBound(B, br), bl);
+                    return SubIty{std::move(l), std::move(r)};
+                },
+                [&](const SubNam& x) -> Subtyping { return x; },
+                [&](const SubSeq& x) -> Subtyping {
+                    auto [l, bl] = generaliseItyseq(k, x.left, *mon);
+                    auto [r, br] = generaliseItyseq(k, x.right, *mon);
+                    B = mergeBound(mergeBound(B, bl), br);
+                    return SubSeq{std::move(l), std::move(r)};
+                },
+                [&](const SubImp& x) -> Subtyping {
+                    auto [l, bl] = generaliseItyseq(k, x.left, *mon);
+                    auto [r, br] = generaliseItyseq(k, x.right, *mon);
+                    B = mergeBound(mergeBound(B, bl), br);
+                    return SubImp{std::move(l), std::move(r)};
+                },
+            },
+            c));
+    }
+    g.bound = std::move(B);
+    return g;
+}
+
+void Solver::overloadCheck(const EnvOvl& e, const UniEnv& u, const LabelSet& L) {
+    TycSearch r = searchTyc(u.tyc, kTycKey, e.id);
+    if (r.kind != TycSearch::Kind::FOUND) return;
+    const auto& fn = std::get<BindTyc>(binderOf(*r.entry)).fn;
+    // The body as the lookup gives it carries the labels around the binder;
+    // they say nothing about its shape, so the test looks through them.
+    if (std::holds_alternative<ItyVar>(extractDepsIty(fn.ity).second->v)) return;
+    LabelSet labels = unionOf(getDepsIty(fn.ity), r.entry->labels);
+    labels.unite(L);
+    raise(ek::SYNTAXERROR{"In an overloading statement, a type variable cannot be overloaded to two types with the "
+                          "same type constructor"},
+          std::move(labels));
+}
+
+}  // namespace qx
