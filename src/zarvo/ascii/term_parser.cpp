@@ -89,7 +89,7 @@ private:
     std::vector<int16_t> extra_;
 };
 
-constexpr int kCheckTokens = 4;   // real tokens a repair is tried on
+constexpr int kCheckTokens = 10;  // real tokens a repair is tried on
 constexpr int kMinProgress = 2;   // real tokens it must let through
 
 struct TrialResult {
@@ -270,11 +270,22 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
     Reducer reducer;
     std::vector<int16_t> states{0};
     std::vector<Value> values(1);
+    // Whether the lookahead is known to be shifted (or accepted) after the
+    // reductions it calls for. Reductions by a state's default action
+    // would otherwise meet an error only later, with a stack from which no
+    // small repair at the error's real place can be found.
+    bool lookaheadChecked = false;
     for (;;) {
         const TermFileToken& la = tokens.peek(0);
         LrAction a = action(states.back(), la.terminal);
+        if (a.kind() == LrAction::Reduce && !lookaheadChecked) {
+            TrialResult t = trial(states, {la.terminal});
+            if (!t.accepted && t.shifted == 0) a = LrAction::error();
+            lookaheadChecked = true;
+        }
         switch (a.kind()) {
             case LrAction::Shift: {
+                lookaheadChecked = false;
                 TermFileToken t = tokens.take();
                 states.push_back(int16_t(a.arg()));
                 if (t.terminal == TT::ID) values.emplace_back(std::move(t.text));
@@ -307,6 +318,7 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
                 if (r->removed.empty()) report(out, "syntax error: inserting " + names(r->inserted));
                 else if (r->inserted.empty()) report(out, "syntax error: deleting " + names(r->removed));
                 else report(out, "syntax error: replacing " + names(r->removed) + " with " + names(r->inserted));
+                lookaheadChecked = false;
                 for (size_t i = 0; i < r->removed.size(); ++i) tokens.dropFront();
                 for (size_t i = r->inserted.size(); i-- > 0;) tokens.pushFront({r->inserted[i], {}});
                 break;
