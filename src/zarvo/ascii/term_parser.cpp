@@ -1,7 +1,6 @@
 #include "zarvo/ascii/term_parser.h"
 
 #include <algorithm>
-#include <deque>
 #include <optional>
 #include <variant>
 
@@ -48,24 +47,32 @@ public:
     // The k-th token from here (the scanner gives EOF again and again at
     // the end).
     const TermFileToken& peek(size_t k) {
-        while (queue_.size() <= k) queue_.push_back(scanner_.next());
-        return queue_[k];
+        while (queue_.size() - head_ <= k) queue_.push_back(scanner_.next());
+        return queue_[head_ + k];
     }
     TermFileToken take() {
         peek(0);
-        TermFileToken t = std::move(queue_.front());
-        queue_.pop_front();
+        TermFileToken t = std::move(queue_[head_++]);
+        if (head_ == queue_.size()) {
+            queue_.clear();
+            head_ = 0;
+        }
         return t;
     }
-    void pushFront(TermFileToken t) { queue_.push_front(std::move(t)); }
+    void pushFront(TermFileToken t) {
+        if (head_ > 0) queue_[--head_] = std::move(t);
+        else queue_.insert(queue_.begin(), std::move(t));
+    }
     void dropFront() {
         peek(0);
-        queue_.pop_front();
+        ++head_;
     }
 
 private:
     TermFileScanner& scanner_;
-    std::deque<TermFileToken> queue_;
+    // Normally one token; more only while a repair looks ahead.
+    std::vector<TermFileToken> queue_;
+    size_t head_ = 0;
 };
 
 // ---- Trial parses of the repair: states only, over the real stack
@@ -119,6 +126,25 @@ TrialResult trial(const std::vector<int16_t>& stack, const std::vector<int>& seq
         }
     }
     return {int(i), false};
+}
+
+// Whether the terminal is shifted (or accepted) after the reductions it
+// calls for.
+bool willBeShifted(const std::vector<int16_t>& stack, int terminal) {
+    TrialStack st(stack);
+    for (;;) {
+        LrAction a = action(st.top(), terminal);
+        switch (a.kind()) {
+            case LrAction::Shift: case LrAction::Accept: return true;
+            case LrAction::Error: return false;
+            case LrAction::Reduce: {
+                const auto& r = tflr::kRules[a.arg()];
+                st.pop(r.length);
+                st.push(gotoState(st.top(), r.lhs));
+                break;
+            }
+        }
+    }
 }
 
 struct Repair {
@@ -279,8 +305,7 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
         const TermFileToken& la = tokens.peek(0);
         LrAction a = action(states.back(), la.terminal);
         if (a.kind() == LrAction::Reduce && !lookaheadChecked) {
-            TrialResult t = trial(states, {la.terminal});
-            if (!t.accepted && t.shifted == 0) a = LrAction::error();
+            if (!willBeShifted(states, la.terminal)) a = LrAction::error();
             lookaheadChecked = true;
         }
         switch (a.kind()) {

@@ -1,6 +1,8 @@
 #include "zarvo/terms/subst.h"
 
 #include <algorithm>
+#include <climits>
+#include <memory>
 #include <deque>
 #include <optional>
 #include <unordered_map>
@@ -117,19 +119,119 @@ zarvo_term substVariable(const zarvo_term& t, const Scope& scope) {
     return subst_term(so.tmpl.body, inner);
 }
 
+// Which names occur free in which subterms of one term, for the renaming
+// of nested binders: asking each binder's body for its free variables would
+// walk the rest of the term again at every level. Positions are numbered
+// in the order of the substitution's own walk (a term, then the bodies of
+// its bound terms in order; variable terms are not entered); a position's
+// depth is the number of bound terms entered to reach it.
+class FreeIndex {
+public:
+    explicit FreeIndex(const zarvo_term& root) {
+        struct Frame {
+            const zarvo_term* t;
+            uint32_t pre;
+            size_t next;
+        };
+        std::unordered_map<std::string, std::vector<int32_t>> binders;  // body depths, innermost last
+        std::vector<Frame> stack;
+        auto visit = [&](const zarvo_term& t) {
+            const uint32_t pre = uint32_t(size_.size());
+            size_.push_back(1);
+            if (is_zarvo_variable_term(t)) {
+                const std::string& x = dest_variable(t);
+                auto it = binders.find(x);
+                int32_t bd = it == binders.end() || it->second.empty() ? -1 : it->second.back();
+                auto& o = occ_[x];
+                o.pre.push_back(pre);
+                o.depth.push_back(bd);
+            } else if (!t.bterms().empty()) {
+                stack.push_back({&t, pre, 0});
+            }
+        };
+        visit(root);
+        while (!stack.empty()) {
+            Frame& f = stack.back();
+            const auto& bs = f.t->bterms();
+            if (f.next > 0)
+                for (const auto& v : bs[f.next - 1].vars) binders[v].pop_back();
+            if (f.next == bs.size()) {
+                uint32_t pre = f.pre;
+                stack.pop_back();
+                size_[pre] = uint32_t(size_.size()) - pre;
+                continue;
+            }
+            const zarvo_bterm& b = bs[f.next++];
+            const auto depth = int32_t(stack.size());
+            for (const auto& v : b.vars) binders[v].push_back(depth);
+            visit(b.body);
+        }
+        for (auto& [name, o] : occ_) o.build();
+    }
+
+    // Whether x occurs free in the subterm at position pre, depth depth:
+    // some occurrence inside it whose nearest binder of x is not inside.
+    bool freeIn(const std::string& x, uint32_t pre, int32_t depth) const {
+        auto it = occ_.find(x);
+        if (it == occ_.end()) return false;
+        const Occurrences& o = it->second;
+        size_t lo = size_t(std::lower_bound(o.pre.begin(), o.pre.end(), pre) - o.pre.begin());
+        size_t hi = size_t(std::lower_bound(o.pre.begin(), o.pre.end(), pre + size_[pre]) - o.pre.begin());
+        return lo < hi && o.rangeMin(lo, hi) <= depth;
+    }
+
+private:
+    // The occurrences of one name in position order, with the body depth of
+    // their nearest binder (-1: none), and a tree of range minima over it.
+    struct Occurrences {
+        std::vector<uint32_t> pre;
+        std::vector<int32_t> depth;
+        std::vector<int32_t> tree;
+        void build() {
+            size_t n = depth.size();
+            tree.assign(2 * n, 0);
+            for (size_t i = 0; i < n; ++i) tree[n + i] = depth[i];
+            for (size_t i = n; i-- > 1;) tree[i] = std::min(tree[2 * i], tree[2 * i + 1]);
+        }
+        int32_t rangeMin(size_t lo, size_t hi) const {
+            int32_t m = INT32_MAX;
+            size_t n = depth.size();
+            for (lo += n, hi += n; lo < hi; lo /= 2, hi /= 2) {
+                if (lo & 1) m = std::min(m, tree[lo++]);
+                if (hi & 1) m = std::min(m, tree[--hi]);
+            }
+            return m;
+        }
+    };
+    std::vector<uint32_t> size_;
+    std::unordered_map<std::string, Occurrences> occ_;
+};
+
+// Where a bound term's body stands in the walk, for FreeIndex.
+struct BodyPlace {
+    const zarvo_term* root;
+    std::unique_ptr<FreeIndex>* index;  // made on first need
+    uint32_t pre;
+    int32_t depth;
+};
+
 // The names a bound term binds after renaming, entered into the scope.
-std::vector<std::string> enterBinder(const zarvo_bterm& b, Scope& scope) {
+std::vector<std::string> enterBinder(const zarvo_bterm& b, Scope& scope, const BodyPlace& place) {
     std::vector<std::string> names = b.vars;
     std::vector<std::pair<size_t, std::string>> renamed;
-    const NameSet* bodyFree = nullptr;
+    // Free in the body: from the body's own cache when it has one.
+    auto freeInBody = [&](const std::string& x) {
+        if (const auto& cached = b.body.node()->freeVars) return cached->count(x) != 0;
+        if (!*place.index) *place.index = std::make_unique<FreeIndex>(*place.root);
+        return (*place.index)->freeIn(x, place.pre, place.depth);
+    };
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& w = b.vars[i];
         if (!scope.inF(w)) continue;
-        if (!bodyFree) bodyFree = &fo_free_vars(b.body);
         std::string candidate = w;
         for (;;) {
             candidate += '\'';
-            if (scope.inF(candidate) || bodyFree->count(candidate)) continue;
+            if (scope.inF(candidate) || freeInBody(candidate)) continue;
             if (std::find(b.vars.begin(), b.vars.end(), candidate) != b.vars.end()) continue;
             if (std::find(names.begin(), names.begin() + long(i), candidate) != names.begin() + long(i)) continue;
             break;
@@ -156,9 +258,12 @@ zarvo_term subst_term(const zarvo_term& root, const zarvo_substitution& sigma) {
     };
     std::vector<Frame> stack;
     std::optional<zarvo_term> result;
+    std::unique_ptr<FreeIndex> index;
+    uint32_t position = 0;  // of the next term started, in FreeIndex's numbering
 
     // Either the result at once, or a frame that will deliver it.
     auto start = [&](const zarvo_term& t) {
+        ++position;
         if (is_zarvo_variable_term(t)) {
             result = substVariable(t, scope);
         } else if (t.bterms().empty()) {
@@ -193,7 +298,7 @@ zarvo_term subst_term(const zarvo_term& root, const zarvo_substitution& sigma) {
         }
         const zarvo_bterm& b = bs[f.next++];
         f.mark = scope.mark();
-        f.names = enterBinder(b, scope);
+        f.names = enterBinder(b, scope, {&root, &index, position, int32_t(stack.size())});
         start(b.body);
     }
     return std::move(*result);

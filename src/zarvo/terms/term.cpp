@@ -9,9 +9,13 @@
 namespace qx::zarvo {
 
 TermNode::~TermNode() {
-    if (bterms.empty()) return;
     // Take over every body we own alone, so that tearing down a deep term
-    // never recurses on its depth.
+    // never recurses on its depth. Bodies that are shared or have no bound
+    // terms of their own go away without it.
+    bool deep = false;
+    for (const auto& b : bterms)
+        if (b.body.node_.use_count() == 1 && !b.body.node_->bterms.empty()) deep = true;
+    if (!deep) return;
     std::vector<std::shared_ptr<const TermNode>> pending;
     for (auto& b : bterms) pending.push_back(std::move(b.body.node_));
     bterms.clear();
