@@ -302,10 +302,10 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
     // small repair at the error's real place can be found.
     bool lookaheadChecked = false;
     for (;;) {
-        const TermFileToken& la = tokens.peek(0);
-        LrAction a = action(states.back(), la.terminal);
+        const int la = tokens.peek(0).terminal;
+        LrAction a = action(states.back(), la);
         if (a.kind() == LrAction::Reduce && !lookaheadChecked) {
-            if (!willBeShifted(states, la.terminal)) a = LrAction::error();
+            if (!willBeShifted(states, la)) a = LrAction::error();
             lookaheadChecked = true;
         }
         switch (a.kind()) {
@@ -337,7 +337,7 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
                 syntaxError = true;
                 std::optional<Repair> r = findRepair(states, tokens);
                 if (!r) {
-                    report(out, std::string("syntax error found at ") + termFileTerminalName(la.terminal));
+                    report(out, std::string("syntax error found at ") + termFileTerminalName(la));
                     throw lr::ParseError();
                 }
                 if (r->removed.empty()) report(out, "syntax error: inserting " + names(r->inserted));
