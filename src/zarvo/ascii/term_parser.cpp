@@ -254,6 +254,7 @@ public:
             case 10: {
                 std::string raw = take<std::string>(v[0]);
                 bool boundId = raw == "bound_id";
+                if (raw.find('\\') == std::string::npos) return Name{std::move(raw), boundId};
                 return Name{decodeName(raw), boundId};
             }
             case 11: return zarvo_parameter{take<Name>(v[2]).text, take<Name>(v[0]).text};
