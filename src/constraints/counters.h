@@ -1,21 +1,31 @@
-// The cells that number fresh type, environment, sequence and or-variables
-// during one check.
+// The cells of one check that hand out fresh variable numbers. Constraint
+// generation and the solver draw from the same cells; the check pipeline
+// resets them to 1 when a check starts. Each draw returns the value and then
+// increments it with an overflow check (Overflow, never a wrap-around).
 #pragma once
 #include "syntax/checked.h"
 
 namespace qx {
 
 struct ConstraintCounters {
-    Counter tyVar{1};
-    Counter envVar{1};
-    Counter seqVar{1};
-    Counter orVar{1};
+    Counter tyvarCounter{1};   // implicit type variables (ITYVAR)
+    Counter seqvarCounter{1};  // type-sequence variables (ITYSEQVAR)
+    Counter envvarCounter{1};  // environment variables (ENVVAR, CSENV)
+    Counter orvarCounter{1};   // or-variables (or-types, VODEC)
+    Counter markerCounter{1};  // the solver's marker environments (ENVMRK)
+
+    int32_t freshTyvar() { return tyvarCounter.take(); }
+    int32_t freshSeqvar() { return seqvarCounter.take(); }
+    int32_t freshEnvvar() { return envvarCounter.take(); }
+    int32_t freshOrvar() { return orvarCounter.take(); }
+    int32_t freshMarker() { return markerCounter.take(); }
 
     void reset() {
-        tyVar.reset();
-        envVar.reset();
-        seqVar.reset();
-        orVar.reset();
+        tyvarCounter.reset();
+        seqvarCounter.reset();
+        envvarCounter.reset();
+        orvarCounter.reset();
+        markerCounter.reset();
     }
 };
 

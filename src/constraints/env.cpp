@@ -1,72 +1,109 @@
 #include "constraints/env.h"
 
+#include "constraints/teardown.h"
+
 namespace qx {
 
-namespace {
+using teardown::give;
 
-// Moves the sub-environments a node owns into out. Every form is listed, so a
-// new form that holds environments cannot be forgotten here.
-void takeEnvChildren(Env& e, std::vector<EnvP>& out) {
+// Every form is listed, so a new form that holds environments cannot be
+// forgotten here. The types inside binders and constraints tear themselves
+// down iteratively.
+Env::~Env() {
     std::visit(Overloaded{
-                   [&](EnvDep& d) { out.push_back(std::move(d.env)); },
-                   [&](EnvApp& a) {
-                       out.push_back(std::move(a.first));
-                       out.push_back(std::move(a.second));
-                   },
+                   [](EnvVar&) {},
                    [](EnvBin&) {},
-                   [](EnvErr&) {},
                    [](EnvAcc&) {},
-                   [](EnvCst&) {},
+                   [](EnvCst& c) {
+                       if (auto* e = std::get_if<CsEnv>(&c.cst)) give(e->env);
+                   },
+                   [](EnvSub&) {},
+                   [](EnvPol& p) { give(p.env); },
+                   [](EnvApp& a) {
+                       give(a.first);
+                       give(a.second);
+                   },
+                   [](EnvSet& s) {
+                       for (auto& e : s.envs) give(e);
+                   },
+                   [](EnvLoc& l) {
+                       give(l.local);
+                       give(l.body);
+                   },
+                   [](EnvDep& d) { give(d.env); },
+                   [](EnvFil& f) { give(f.env); },
+                   [](EnvErr&) {},
+                   [](EnvOvl&) {},
+                   [](EnvTof&) {},
+                   [](EnvMrk&) {},
                    [](EnvLab&) {},
+                   [](EnvOve&) {},
                    [](EnvNul&) {},
                },
-               e.v);
+               v);
+    teardown::drain();
 }
 
-void takeItyChildren(Ity& t, std::vector<ItyP>& out) {
-    std::visit(Overloaded{
-                   [](ItyVar&) {},
-                   [&](ItyConApp& c) {
-                       std::visit(Overloaded{[&](ItySeqSeq& s) {
-                                      for (auto& i : s.items) out.push_back(std::move(i));
-                                      s.items.clear();
-                                  }},
-                                  c.seq);
-                   },
-               },
-               t.v);
+const EnvP& envNul() {
+    static const EnvP e = mkEnv(EnvNul{});
+    return e;
 }
 
-// Tears down what a node owns alone, iteratively, so that destruction never
-// recurses on the depth of the structure.
-template <class T, class Take>
-void unlinkOwned(T& self, Take take) {
-    std::vector<std::shared_ptr<const T>> pending;
-    take(self, pending);
-    while (!pending.empty()) {
-        std::shared_ptr<const T> p = std::move(pending.back());
-        pending.pop_back();
-        if (p && p.use_count() == 1) take(const_cast<T&>(*p), pending);
-    }
-}
-
-}  // namespace
-
-Env::~Env() { unlinkOwned(*this, takeEnvChildren); }
-Ity::~Ity() { unlinkOwned(*this, takeItyChildren); }
-
-ItyP mkItyVar(int32_t var, EqStatus eq) { return std::make_shared<Ity>(ItyVar{var, eq}); }
-
-ItyP mkItyCon(ItySeq seq, ItyCon con) {
-    return std::make_shared<Ity>(ItyConApp{std::move(seq), std::move(con)});
+const DeferredP& emptyDeferred() {
+    static const DeferredP d = std::make_shared<const Deferred>();
+    return d;
 }
 
 EnvP list2env(const std::vector<EnvP>& envs) {
-    if (envs.empty()) return mkEnv(EnvNul{});
+    if (envs.empty()) return envNul();
     // Built from the end, so the first environment encloses the others.
     EnvP acc = envs.back();
     for (size_t i = envs.size() - 1; i-- > 0;) acc = mkEnv(EnvApp{envs[i], std::move(acc)});
     return acc;
+}
+
+bool isNullEnv(const EnvP& e) {
+    // A work list: sets and sequences may be long or deeply nested.
+    std::vector<const Env*> pending{e.get()};
+    while (!pending.empty()) {
+        const Env* p = pending.back();
+        pending.pop_back();
+        bool null = std::visit(Overloaded{
+                                   [](const EnvNul&) { return true; },
+                                   [&](const EnvSet& s) {
+                                       for (const auto& x : s.envs) pending.push_back(x.get());
+                                       return true;
+                                   },
+                                   [&](const EnvApp& a) {
+                                       pending.push_back(a.second.get());
+                                       pending.push_back(a.first.get());
+                                       return true;
+                                   },
+                                   [](const EnvVar&) { return false; },
+                                   [](const EnvBin&) { return false; },
+                                   [](const EnvAcc&) { return false; },
+                                   [](const EnvCst&) { return false; },
+                                   [](const EnvSub&) { return false; },
+                                   [](const EnvPol&) { return false; },
+                                   [](const EnvLoc&) { return false; },
+                                   [](const EnvDep&) { return false; },
+                                   [](const EnvFil&) { return false; },
+                                   [](const EnvErr&) { return false; },
+                                   [](const EnvOvl&) { return false; },
+                                   [](const EnvTof&) { return false; },
+                                   [](const EnvMrk&) { return false; },
+                                   [](const EnvLab&) { return false; },
+                                   [](const EnvOve&) { return false; },
+                               },
+                               p->v);
+        if (!null) return false;
+    }
+    return true;
+}
+
+EnvP applyDepsEnv(EnvP env, const LabelSet& labels) {
+    for (int32_t l : labels) env = mkEnvDep(std::move(env), l);
+    return env;
 }
 
 }  // namespace qx

@@ -1,125 +1,161 @@
-// Constraint environments and the internal types they carry. Every form is an
-// immutable record; a sort with several forms is a std::variant of its
-// records, so new forms are new alternatives.
+// Constraint environments: the one value that constraint generation makes
+// per program and that every solver run walks. Every form is an immutable
+// record; a sort with several forms is a std::variant of its records. The
+// alternatives stand in the order of the forms' declaration, which is also
+// the order the debugging printer knows them by.
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
 #include <vector>
 
-#include "solver/label_set.h"
+#include "constraints/ity.h"
+#include "syntax/label_set.h"
 
 namespace qx {
 
-// Visitor from lambdas, for std::visit over the forms below.
-template <class... F>
-struct Overloaded : F... {
-    using F::operator()...;
+// Byte enumerations carried by environments; the values are fixed.
+enum class Origin : uint8_t { USERCODE = 0, PRELUDE = 1 };
+enum class ErrSort : uint8_t { SYNTAX = 0, REBOUND = 1, PARSE = 2 };
+enum class PolKind : uint8_t { CON = 0, NES = 1, TOP = 2 };
+enum class Explicitness : uint8_t { IMPLICIT = 0, EXPLICIT = 1 };
+
+struct Env;
+using EnvP = std::shared_ptr<const Env>;
+
+// ---- subtyping constraints (left, the smaller side, first) ----
+
+struct SubIty {
+    ItyP left;
+    ItyP right;
 };
-template <class... F>
-Overloaded(F...) -> Overloaded<F...>;
-
-enum class EqStatus : uint8_t { NEQ };
-enum class Explicitness : uint8_t { EXPLICIT, IMPLICIT };
-enum class Origin : uint8_t { USERCODE, PRELUDE };
-enum class ErrSort : uint8_t { SYNTAX, REBOUND, PARSE };
-
-// ---- internal types ----
-
-struct Ity;
-using ItyP = std::shared_ptr<const Ity>;
-
-struct ItySeqSeq {
-    std::vector<ItyP> items;
-    int32_t label;
+struct SubNam {
+    ItyConP left;
+    ItyConP right;
 };
-using ItySeq = std::variant<ItySeqSeq>;
-
-struct ItyConNam {
-    std::string name;
-    bool flag;
-    int32_t label;
+struct SubSeq {
+    ItySeqP left;
+    ItySeqP right;
 };
-using ItyCon = std::variant<ItyConNam>;
-
-struct ItyVar {
-    int32_t var;
-    EqStatus eq;
+struct SubImp {
+    ItySeqP left;
+    ItySeqP right;
 };
-struct ItyConApp {  // ITYCON: a constructor applied to a type sequence
-    ItySeq seq;
-    ItyCon con;
+using Subtyping = std::variant<SubIty, SubNam, SubSeq, SubImp>;
+
+// ---- schemes ----
+
+// An overloading constraint deferred in a polymorphic scheme.
+struct OverloadingConstraint {
+    LabelSet labels;
+    OrSeq first;
+    OrSeq second;
 };
 
-struct Ity {
-    std::variant<ItyVar, ItyConApp> v;
-    explicit Ity(std::variant<ItyVar, ItyConApp> x) : v(std::move(x)) {}
-    // Deeply nested types are torn down without recursion.
-    ~Ity();
-    Ity(const Ity&) = delete;
-    Ity& operator=(const Ity&) = delete;
+// The deferred constraints of a VPOLY body: subtyping constraints, then
+// overloading constraints. Built-in schemes share one empty constant.
+struct Deferred {
+    std::vector<Subtyping> subtypings;
+    std::vector<OverloadingConstraint> overloads;
+    bool empty() const { return subtypings.empty() && overloads.empty(); }
 };
+using DeferredP = std::shared_ptr<const Deferred>;
+const DeferredP& emptyDeferred();
 
-ItyP mkItyVar(int32_t var, EqStatus eq);
-ItyP mkItyCon(ItySeq seq, ItyCon con);
-
-// ---- schemes, binders, accessors, constraints ----
-
+struct VPoly {
+    BoundP bound;
+    ItyP ity;
+    DeferredP deferred;
+};
 struct VMono {
-    int32_t var;
-    LabelSet deps;
+    int32_t var;    // the type variable of the binding's type
+    LabelSet deps;  // the labels the binding depends on
 };
-using Scheme = std::variant<VMono>;
+struct VOdec {  // an overloaded constant
+    BoundP bound;
+    int32_t orVar;
+    ItyP ity;
+};
+using Scheme = std::variant<VPoly, VMono, VOdec>;
+
+// ---- binders, accessors, constraints ----
+
+// The value of a type-constructor binder: the applied type, its parameter
+// sequence (one value shared by both when built in) and the bound of the
+// parameters' variables.
+struct TypeFunction {
+    ItyP ity;
+    ItySeqP params;
+    BoundP bound;
+};
 
 struct BindVid {
     std::string id;
     Scheme scheme;
+};
+struct BindTyc {
+    std::string id;
+    TypeFunction fn;
 };
 struct BindTyv {
     std::string id;
     ItyP ity;
     Explicitness expl;
 };
-using Binder = std::variant<BindVid, BindTyv>;
+struct BindAtm {  // a message header name
+    std::string id;
+    Scheme scheme;
+};
+using Binder = std::variant<BindVid, BindTyc, BindTyv, BindAtm>;
 
 struct AccVid {
     std::string id;
     int32_t var;
 };
+struct AccTyc {
+    std::string id;
+    int32_t seqVar;  // stands for the constructor's arguments
+    int32_t var;     // stands for the applied type
+};
 struct AccTyv {
     std::string id;
     int32_t var;
 };
-using Accessor = std::variant<AccVid, AccTyv>;
+struct AccAtm {
+    std::string id;
+    int32_t var;
+};
+using Accessor = std::variant<AccVid, AccTyc, AccTyv, AccAtm>;
 
-struct CsIty {  // the two types must be equal
+struct CsIty {  // the two types are equal
     ItyP left;
     ItyP right;
 };
-using Constraint = std::variant<CsIty>;
+struct CsNam {
+    ItyConP left;
+    ItyConP right;
+};
+struct CsSeq {
+    ItySeqP left;
+    ItySeqP right;
+};
+struct CsEnv {  // environment variable envVar stands for env; 0 is no variable
+    int32_t envVar;
+    EnvP env;
+};
+using Constraint = std::variant<CsIty, CsNam, CsSeq, CsEnv>;
 
 // ---- environments ----
 
-struct Env;
-using EnvP = std::shared_ptr<const Env>;
-
-struct EnvDep {
-    int32_t label;
-    EnvP env;
+struct EnvVar {
+    int32_t var;
 };
 struct EnvBin {
-    Origin origin;
     Binder binder;
-};
-struct EnvErr {
-    ErrSort sort;
-    std::string message;
-};
-struct EnvApp {  // the second lies in the scope of the first
-    EnvP first;
-    EnvP second;
+    Origin origin;
 };
 struct EnvAcc {
     Accessor acc;
@@ -127,13 +163,57 @@ struct EnvAcc {
 struct EnvCst {
     Constraint cst;
 };
+struct EnvSub {
+    Subtyping sub;
+};
+struct EnvPol {  // generalisation point
+    EnvP env;
+    PolKind kind;
+};
+struct EnvApp {  // the second lies in the scope of the first
+    EnvP first;
+    EnvP second;
+};
+struct EnvSet {
+    std::vector<EnvP> envs;
+};
+struct EnvLoc {  // the local bindings are visible in the body only
+    EnvP local;
+    EnvP body;
+};
+struct EnvDep {
+    EnvP env;
+    int32_t label;
+};
+struct EnvFil {  // the environment of one source file
+    EnvP env;
+    int32_t label;  // the FILE_F node's label
+};
+struct EnvErr {
+    std::string message;
+    ErrSort sort;
+};
+struct EnvOvl {
+    std::string id;
+};
+struct EnvTof {
+    std::string id;
+};
+struct EnvMrk {  // solver-internal, never generated
+    int32_t marker;
+};
 struct EnvLab {
     int32_t label;
     int32_t var;
 };
+struct EnvOve {
+    int32_t orVar;
+    std::vector<std::optional<std::string>> names;
+};
 struct EnvNul {};
 
-using EnvForm = std::variant<EnvDep, EnvBin, EnvErr, EnvApp, EnvAcc, EnvCst, EnvLab, EnvNul>;
+using EnvForm = std::variant<EnvVar, EnvBin, EnvAcc, EnvCst, EnvSub, EnvPol, EnvApp, EnvSet, EnvLoc,
+                             EnvDep, EnvFil, EnvErr, EnvOvl, EnvTof, EnvMrk, EnvLab, EnvOve, EnvNul>;
 
 struct Env {
     EnvForm v;
@@ -144,9 +224,21 @@ struct Env {
     Env& operator=(const Env&) = delete;
 };
 
-inline EnvP mkEnv(EnvForm f) { return std::make_shared<Env>(std::move(f)); }
+inline EnvP mkEnv(EnvForm f) { return std::make_shared<const Env>(std::move(f)); }
+// ENVDEP(env, label), the labelling wrapper of nearly every leaf.
+inline EnvP mkEnvDep(EnvP env, int32_t label) { return mkEnv(EnvDep{std::move(env), label}); }
+// The one shared ENVNUL.
+const EnvP& envNul();
 
-// The empty list gives ENVNUL, one element itself, e :: r gives ENVAPP(e, list2env r).
+// [] gives ENVNUL, [e] gives e itself, e :: r gives ENVAPP(e, list2env r):
+// a right-nested sequence in list order.
 EnvP list2env(const std::vector<EnvP>& envs);
+
+// ENVNUL, and ENVSETs and ENVAPPs made only of such environments.
+bool isNullEnv(const EnvP& e);
+
+// env wrapped in one ENVDEP per label, smallest innermost; an empty set
+// returns env itself.
+EnvP applyDepsEnv(EnvP env, const LabelSet& labels);
 
 }  // namespace qx

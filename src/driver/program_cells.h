@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "constraints/counters.h"
+#include "constraints/env.h"
 #include "syntax/checked.h"
 #include "syntax/term.h"
 
@@ -15,17 +17,21 @@ struct ReportState {
     std::string baseName;  // "" writes no Emacs Lisp file
 };
 
+// The record through which the check pipeline receives the checker's
+// start-up constants: the initial type environment (console output is the
+// driver's stream).
+struct CheckRecord {
+    EnvP initialTypeEnv;
+};
+
 struct ProgramCells {
     TermCounters terms;           // node labels and generated binder names
-    Counter tyVarCounter{1};      // type variables
-    Counter seqVarCounter{1};     // type-sequence variables
-    Counter envVarCounter{1};     // environment variables
-    Counter orVarCounter{1};      // or-variables
+    ConstraintCounters counters;  // type, sequence, environment, or-variables, markers
     Counter topDecCounter{1};     // the top-level declaration walk
-    Counter markerCounter{1};     // the solver's markers
     Counter errorIdCounter{1};    // identifiers of error records; never reset
     bool typeofReports = false;   // on: a solver run prints the typeof reports
     ReportState reportState;
+    CheckRecord check;            // built at start-up, never changed afterwards
 };
 
 }  // namespace qx

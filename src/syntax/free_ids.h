@@ -6,7 +6,7 @@
 #include <string>
 #include <utility>
 
-#include "solver/label_set.h"
+#include "syntax/label_set.h"
 #include "syntax/term.h"
 
 namespace qx {

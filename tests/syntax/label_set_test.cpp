@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "solver/label_set.h"
+#include "syntax/label_set.h"
 
 using namespace qx;
 using V = std::vector<int32_t>;
