@@ -34,10 +34,39 @@ TermList flatten(const TermList& slices) {
 
 namespace {
 
-TermP finishSlice(const LabelSet& labels, const TermP& node, TermList sliced) {
+// Membership of labels, asked once for every node of a program: a bitmap
+// over the labels up to the largest one, unless the set is too sparse for it.
+class Members {
+public:
+    explicit Members(const LabelSet& labels) : labels_(labels) {
+        if (labels.empty() || labels.min() < 0) return;
+        size_t top = size_t(labels.max());
+        if (top > 64 * labels.size() + (size_t(1) << 20)) return;
+        bits_.assign(top + 1, false);
+        for (int32_t l : labels) bits_[size_t(l)] = true;
+    }
+    bool operator()(int32_t l) const {
+        if (bits_.empty()) return labels_.contains(l);
+        return l >= 0 && size_t(l) < bits_.size() && bits_[size_t(l)];
+    }
+
+private:
+    const LabelSet& labels_;
+    std::vector<bool> bits_;
+};
+
+// Holes without children are all alike: one is shared by every slice.
+const TermP& emptyHole() {
+    static const TermP hole = mk_term(DOTS_D, 0, "", {}, {}, {});
+    return hole;
+}
+
+TermP finishSlice(const Members& member, const TermP& node, TermList sliced) {
     const Term& t = *node;
-    if (!labels.contains(t.label)) {
-        return mk_term(DOTS_D, 0, "", {}, {}, flatten(sliced));
+    if (!member(t.label)) {
+        TermList kept = flatten(sliced);
+        if (kept.empty()) return emptyHole();
+        return mk_term(DOTS_D, 0, "", {}, {}, std::move(kept));
     }
     if (t.cls == Cls::FILE) sliced = flatten(sliced);
     if (sliced == t.children) return node;  // nothing below was left out
@@ -54,6 +83,7 @@ TermP sliceTree(const LabelSet& labels, const TermP& root) {
         size_t next = 0;
         TermList sliced;
     };
+    const Members member(labels);
     std::vector<Frame> stack;
     stack.push_back({&root, 0, {}});
     TermP result;
@@ -66,7 +96,7 @@ TermP sliceTree(const LabelSet& labels, const TermP& root) {
             stack.push_back({child, 0, {}});
             continue;
         }
-        TermP done = finishSlice(labels, *stack[top].node, std::move(stack[top].sliced));
+        TermP done = finishSlice(member, *stack[top].node, std::move(stack[top].sliced));
         stack.pop_back();
         if (stack.empty()) result = std::move(done);
         else stack.back().sliced.push_back(std::move(done));
@@ -124,7 +154,7 @@ RegionColour colourOf(const ErrorKind& kind, int32_t l) {
 
 // Appends the regions of the subtree at node to out, in pre-order.
 void appendSliceRegions(bool withParents, const Term& node, const ErrorRecord& error,
-                        std::vector<ColouredRegion>& out) {
+                        const Members& isMember, std::vector<ColouredRegion>& out) {
     struct Item {
         const Term* t;
         bool withParents;
@@ -134,7 +164,7 @@ void appendSliceRegions(bool withParents, const Term& node, const ErrorRecord& e
         Item it = stack.back();
         stack.pop_back();
         const Term& t = *it.t;
-        bool member = error.labels.contains(t.label);
+        bool member = isMember(t.label);
         if (member) {
             RegionColour c = colourOf(error.kind, t.label);
             for (const Region& r : t.regions) out.push_back({c, r});
@@ -151,18 +181,19 @@ void appendSliceRegions(bool withParents, const Term& node, const ErrorRecord& e
 std::vector<ColouredRegion> sliceRegions(bool withParents, const Term& node,
                                          const ErrorRecord& error) {
     std::vector<ColouredRegion> out;
-    appendSliceRegions(withParents, node, error, out);
+    appendSliceRegions(withParents, node, error, Members(error.labels), out);
     return out;
 }
 
 std::vector<FileRegions> programRegions(const Term& program, const ErrorRecord& error) {
     if (program.cls != Cls::PROG) msg::wrongFormatInternal.raise();
+    const Members member(error.labels);
     std::vector<FileRegions> files;
     files.reserve(program.children.size());
     for (const TermP& f : program.children) {
         if (f->cls != Cls::FILE) msg::wrongFormatInternal.raise();
         FileRegions entry{{}, f->value};
-        for (const TermP& dec : f->children) appendSliceRegions(true, *dec, error, entry.regions);
+        for (const TermP& dec : f->children) appendSliceRegions(true, *dec, error, member, entry.regions);
         files.push_back(std::move(entry));
     }
     return files;
