@@ -1,123 +1,103 @@
-// Sets of node labels: the dependencies of types and errors. A value type over
-// a sorted vector, so that membership is a binary search and union and
-// intersection are linear merges without per-element allocation.
+// Sets of node labels: the dependencies of types and errors. The solver adds
+// labels one at a time and unites sets on every unification step, so values
+// are immutable and shared: copying a set is a pointer copy. Small sets (the
+// common case) are one shared sorted array, copied on change; a set that
+// outgrows it becomes a height-balanced search tree whose nodes are shared
+// between sets, where adding a label builds O(log n) nodes and uniting m
+// labels into n costs O(m log(n/m + 1)) instead of a full merge, so long
+// programs do not make a solver run quadratic. Tree depth is logarithmic.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace qx {
 
 class LabelSet {
 public:
-    using const_iterator = std::vector<int32_t>::const_iterator;
+    struct Node;  // the tree's node, private to label_set.cpp
+    using NodeP = std::shared_ptr<const Node>;
+
+    // Ascending walk; keeps the path to the current label.
+    class const_iterator {
+    public:
+        using iterator_category = std::forward_iterator_tag;
+        using value_type = int32_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = const int32_t*;
+        using reference = const int32_t&;
+
+        const_iterator() = default;
+        reference operator*() const;
+        pointer operator->() const { return &**this; }
+        const_iterator& operator++();
+        const_iterator operator++(int) {
+            const_iterator r = *this;
+            ++*this;
+            return r;
+        }
+        friend bool operator==(const const_iterator& a, const const_iterator& b) {
+            return a.at_ == b.at_ && a.top() == b.top();
+        }
+
+    private:
+        friend class LabelSet;
+        explicit const_iterator(const Node* root);
+        const_iterator(const int32_t* from, const int32_t* to);
+        const Node* top() const { return path_.empty() ? nullptr : path_.back(); }
+        void descendLeft(const Node* n);
+        const int32_t* at_ = nullptr;  // array walk; null when done or on a tree
+        const int32_t* stop_ = nullptr;
+        std::vector<const Node*> path_;
+    };
 
     LabelSet() = default;
 
     // Any order, duplicates allowed.
-    static LabelSet fromLabels(std::vector<int32_t> labels) {
-        std::sort(labels.begin(), labels.end());
-        labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
-        LabelSet s;
-        s.v_ = std::move(labels);
-        return s;
-    }
+    static LabelSet fromLabels(std::vector<int32_t> labels);
+    static LabelSet singleton(int32_t l);
 
-    bool empty() const { return v_.empty(); }
-    size_t size() const { return v_.size(); }
-    const_iterator begin() const { return v_.begin(); }
-    const_iterator end() const { return v_.end(); }
+    bool empty() const { return !root_ && !small_; }
+    size_t size() const;
+    const_iterator begin() const;
+    const_iterator end() const { return const_iterator(); }
 
-    bool contains(int32_t l) const { return std::binary_search(v_.begin(), v_.end(), l); }
-
-    static LabelSet singleton(int32_t l) {
-        LabelSet s;
-        s.v_.push_back(l);
-        return s;
-    }
+    bool contains(int32_t l) const;
     // The smallest and the largest label; the set must not be empty.
-    int32_t min() const { return v_.front(); }
-    int32_t max() const { return v_.back(); }
+    int32_t min() const;
+    int32_t max() const;
     // The labels in ascending order.
-    std::vector<int32_t> toVector() const { return v_; }
+    std::vector<int32_t> toVector() const;
 
-    // Removes l in place; an absent label leaves the set as it is.
-    void erase(int32_t l) {
-        auto it = std::lower_bound(v_.begin(), v_.end(), l);
-        if (it != v_.end() && *it == l) v_.erase(it);
-    }
-    LabelSet without(int32_t l) const {
-        LabelSet r = *this;
-        r.erase(l);
-        return r;
-    }
-    bool isSubsetOf(const LabelSet& o) const {
-        return std::includes(o.v_.begin(), o.v_.end(), v_.begin(), v_.end());
-    }
+    // In place; a label already present (absent) leaves the set as it is.
+    void insert(int32_t l) { *this = with(l); }
+    void erase(int32_t l) { *this = without(l); }
+    LabelSet with(int32_t l) const;
+    LabelSet without(int32_t l) const;
+    void unite(const LabelSet& o) { *this = unionOf(*this, o); }
 
-    // Adds l in place; a label already present leaves the set as it is.
-    void insert(int32_t l) {
-        // Labels mostly arrive in rising order: appending is the common case.
-        if (v_.empty() || v_.back() < l) {
-            v_.push_back(l);
-            return;
-        }
-        auto it = std::lower_bound(v_.begin(), v_.end(), l);
-        if (it == v_.end() || *it != l) v_.insert(it, l);
-    }
+    bool isSubsetOf(const LabelSet& o) const;
 
-    // The set with l added.
-    LabelSet with(int32_t l) const {
-        LabelSet r = *this;
-        r.insert(l);
-        return r;
-    }
-
-    void unite(const LabelSet& o) {
-        if (o.v_.empty()) return;
-        if (v_.empty() || v_.back() < o.v_.front()) {
-            v_.insert(v_.end(), o.v_.begin(), o.v_.end());
-            return;
-        }
-        *this = unionOf(*this, o);
-    }
-
-    friend LabelSet unionOf(const LabelSet& a, const LabelSet& b) {
-        if (a.empty()) return b;
-        if (b.empty()) return a;
-        LabelSet r;
-        r.v_.reserve(a.v_.size() + b.v_.size());
-        std::set_union(a.v_.begin(), a.v_.end(), b.v_.begin(), b.v_.end(), std::back_inserter(r.v_));
-        return r;
-    }
-
-    friend LabelSet intersectionOf(const LabelSet& a, const LabelSet& b) {
-        LabelSet r;
-        if (a.empty() || b.empty()) return r;
-        r.v_.reserve(std::min(a.v_.size(), b.v_.size()));
-        std::set_intersection(a.v_.begin(), a.v_.end(), b.v_.begin(), b.v_.end(),
-                              std::back_inserter(r.v_));
-        return r;
-    }
-
-    friend bool operator==(const LabelSet&, const LabelSet&) = default;
+    friend LabelSet unionOf(const LabelSet& a, const LabelSet& b);
+    friend LabelSet intersectionOf(const LabelSet& a, const LabelSet& b);
+    friend bool operator==(const LabelSet& a, const LabelSet& b);
     // Lexicographic on the ascending labels, for ordered containers of sets.
-    friend bool operator<(const LabelSet& a, const LabelSet& b) { return a.v_ < b.v_; }
+    friend bool operator<(const LabelSet& a, const LabelSet& b);
 
 private:
-    std::vector<int32_t> v_;
+    using Small = std::shared_ptr<const std::vector<int32_t>>;
+    // Sorted, duplicate-free labels; at most kSmall of them stay an array.
+    static LabelSet fromSorted(std::vector<int32_t> v);
+    static LabelSet fromTree(NodeP r);
+    NodeP tree() const;
+
+    // At most one is set; neither for the empty set.
+    NodeP root_;
+    Small small_;
 };
 
 // Inserts the labels of l into s one by one, in list order.
-inline LabelSet addLabelList(const std::vector<int32_t>& l, LabelSet s) {
-    if (l.size() > 8) {
-        std::vector<int32_t> all(s.begin(), s.end());
-        all.insert(all.end(), l.begin(), l.end());
-        return LabelSet::fromLabels(std::move(all));
-    }
-    for (int32_t x : l) s.insert(x);
-    return s;
-}
+LabelSet addLabelList(const std::vector<int32_t>& l, LabelSet s);
 
 }  // namespace qx

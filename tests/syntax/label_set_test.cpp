@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <set>
+
 #include "syntax/label_set.h"
 
 using namespace qx;
@@ -40,4 +44,68 @@ TEST(LabelSet, AddLabelList) {
     V many;
     for (int32_t i = 20; i > 0; --i) many.push_back(i % 10);
     EXPECT_EQ(items(addLabelList(many, s)), (V{0, 1, 2, 3, 4, 5, 6, 7, 8, 9}));
+}
+
+// The set against std::set on random operations, including sets that share
+// structure with each other.
+TEST(LabelSet, AgreesWithAnOrderedSetOnRandomOperations) {
+    uint32_t seed = 12345;
+    auto rnd = [&](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    std::vector<std::pair<LabelSet, std::set<int32_t>>> pool(1);
+    for (int step = 0; step < 4000; ++step) {
+        auto [s, ref] = pool[rnd(static_cast<uint32_t>(pool.size()))];
+        int32_t l = static_cast<int32_t>(rnd(3000)) - 100;
+        switch (rnd(5)) {
+            case 0:
+            case 1:
+                s = s.with(l);
+                ref.insert(l);
+                break;
+            case 2:
+                s = s.without(l);
+                ref.erase(l);
+                break;
+            case 3: {
+                const auto& [o, oref] = pool[rnd(static_cast<uint32_t>(pool.size()))];
+                EXPECT_EQ(intersectionOf(s, o).toVector(), [&] {
+                    V r;
+                    std::set_intersection(ref.begin(), ref.end(), oref.begin(), oref.end(), std::back_inserter(r));
+                    return r;
+                }());
+                EXPECT_EQ(s.isSubsetOf(o), std::includes(oref.begin(), oref.end(), ref.begin(), ref.end()));
+                EXPECT_EQ(s < o, ref < oref);
+                EXPECT_EQ(s == o, ref == oref);
+                s = unionOf(s, o);
+                ref.insert(oref.begin(), oref.end());
+                break;
+            }
+            default:
+                EXPECT_EQ(s.contains(l), ref.count(l) > 0);
+                break;
+        }
+        ASSERT_EQ(s.size(), ref.size());
+        ASSERT_EQ(items(s), V(ref.begin(), ref.end()));
+        if (!ref.empty()) {
+            EXPECT_EQ(s.min(), *ref.begin());
+            EXPECT_EQ(s.max(), *ref.rbegin());
+        }
+        if (pool.size() < 64) pool.emplace_back(s, ref);
+        else pool[rnd(64)] = {s, ref};
+    }
+}
+
+TEST(LabelSet, LargeSetsStayCheap) {
+    // Adding 200,000 labels one at a time, in falling order as wrappers are
+    // peeled from the outside in, and uniting many small sets into a large one.
+    LabelSet s;
+    for (int32_t l = 200000; l > 0; --l) s.insert(l);
+    EXPECT_EQ(s.size(), 200000u);
+    LabelSet big = s;
+    for (int32_t l = 0; l < 200000; ++l) big.unite(LabelSet::fromLabels({l, l + 300000}));
+    EXPECT_EQ(big.size(), 400001u);
+    EXPECT_EQ(s.size(), 200000u);  // the earlier value is untouched
+    EXPECT_EQ(unionOf(big, s), big);
 }

@@ -1,0 +1,290 @@
+#include "syntax/label_set.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace qx {
+
+// An AVL node. Subtrees are shared between sets and never change; every
+// operation builds new nodes along the paths it touches (join-based
+// algorithms, recursion bounded by the tree height).
+struct LabelSet::Node {
+    int32_t key;
+    uint8_t height;
+    uint32_t count;
+    NodeP left;
+    NodeP right;
+};
+
+namespace {
+
+using Node = LabelSet::Node;
+using NodeP = std::shared_ptr<const Node>;
+
+int height(const NodeP& n) { return n ? n->height : 0; }
+uint32_t count(const NodeP& n) { return n ? n->count : 0; }
+
+NodeP node(NodeP l, int32_t k, NodeP r) {
+    uint8_t h = static_cast<uint8_t>(std::max(height(l), height(r)) + 1);
+    uint32_t c = count(l) + count(r) + 1;
+    return std::make_shared<const Node>(Node{k, h, c, std::move(l), std::move(r)});
+}
+
+NodeP rotateLeft(const NodeP& n) { return node(node(n->left, n->key, n->right->left), n->right->key, n->right->right); }
+NodeP rotateRight(const NodeP& n) { return node(n->left->left, n->left->key, node(n->left->right, n->key, n->right)); }
+
+// l < k < r, with l the taller by more than one.
+NodeP joinRight(const NodeP& l, int32_t k, const NodeP& r) {
+    if (height(l->right) <= height(r) + 1) {
+        NodeP t = node(l->right, k, r);
+        if (height(t) <= height(l->left) + 1) return node(l->left, l->key, std::move(t));
+        return rotateLeft(node(l->left, l->key, rotateRight(t)));
+    }
+    NodeP t = joinRight(l->right, k, r);
+    NodeP u = node(l->left, l->key, t);
+    if (height(t) <= height(l->left) + 1) return u;
+    return rotateLeft(u);
+}
+
+NodeP joinLeft(const NodeP& l, int32_t k, const NodeP& r) {
+    if (height(r->left) <= height(l) + 1) {
+        NodeP t = node(l, k, r->left);
+        if (height(t) <= height(r->right) + 1) return node(std::move(t), r->key, r->right);
+        return rotateRight(node(rotateLeft(t), r->key, r->right));
+    }
+    NodeP t = joinLeft(l, k, r->left);
+    NodeP u = node(t, r->key, r->right);
+    if (height(t) <= height(r->right) + 1) return u;
+    return rotateRight(u);
+}
+
+// The tree of l, k and r, where every key of l is below k and every key of r above.
+NodeP join(const NodeP& l, int32_t k, const NodeP& r) {
+    if (height(l) > height(r) + 1) return joinRight(l, k, r);
+    if (height(r) > height(l) + 1) return joinLeft(l, k, r);
+    return node(l, k, r);
+}
+
+// The keys below k, whether k is present, the keys above k.
+std::tuple<NodeP, bool, NodeP> split(const NodeP& t, int32_t k) {
+    if (!t) return {nullptr, false, nullptr};
+    if (k == t->key) return {t->left, true, t->right};
+    if (k < t->key) {
+        auto [l, found, r] = split(t->left, k);
+        return {std::move(l), found, join(r, t->key, t->right)};
+    }
+    auto [l, found, r] = split(t->right, k);
+    return {join(t->left, t->key, l), found, std::move(r)};
+}
+
+std::pair<NodeP, int32_t> splitLast(const NodeP& t) {
+    if (!t->right) return {t->left, t->key};
+    auto [rest, last] = splitLast(t->right);
+    return {join(t->left, t->key, rest), last};
+}
+
+// l < r.
+NodeP join2(const NodeP& l, const NodeP& r) {
+    if (!l) return r;
+    auto [rest, last] = splitLast(l);
+    return join(rest, last, r);
+}
+
+NodeP uniteNodes(const NodeP& a, const NodeP& b) {
+    if (!a) return b;
+    if (!b || a == b) return a;
+    auto [l, found, r] = split(b, a->key);
+    (void)found;
+    NodeP ul = uniteNodes(a->left, l);
+    NodeP ur = uniteNodes(a->right, r);
+    // Nothing new on either side: the set is a itself.
+    if (ul == a->left && ur == a->right) return a;
+    return join(ul, a->key, ur);
+}
+
+// Balanced tree of the sorted, duplicate-free keys [lo, hi).
+NodeP build(const std::vector<int32_t>& keys, size_t lo, size_t hi) {
+    if (lo >= hi) return nullptr;
+    size_t mid = lo + (hi - lo) / 2;
+    return node(build(keys, lo, mid), keys[mid], build(keys, mid + 1, hi));
+}
+
+}  // namespace
+
+// Sets up to this size stay one sorted array.
+constexpr size_t kSmall = 32;
+
+LabelSet::const_iterator::const_iterator(const Node* root) { descendLeft(root); }
+
+LabelSet::const_iterator::const_iterator(const int32_t* from, const int32_t* to) {
+    if (from != to) {
+        at_ = from;
+        stop_ = to;
+    }
+}
+
+void LabelSet::const_iterator::descendLeft(const Node* n) {
+    for (; n; n = n->left.get()) path_.push_back(n);
+}
+
+LabelSet::const_iterator::reference LabelSet::const_iterator::operator*() const {
+    return at_ ? *at_ : path_.back()->key;
+}
+
+LabelSet::const_iterator& LabelSet::const_iterator::operator++() {
+    if (at_) {
+        if (++at_ == stop_) at_ = stop_ = nullptr;
+        return *this;
+    }
+    const Node* n = path_.back();
+    path_.pop_back();
+    descendLeft(n->right.get());
+    return *this;
+}
+
+LabelSet::const_iterator LabelSet::begin() const {
+    if (small_) return const_iterator(small_->data(), small_->data() + small_->size());
+    return const_iterator(root_.get());
+}
+
+LabelSet LabelSet::fromSorted(std::vector<int32_t> v) {
+    LabelSet r;
+    if (v.empty()) return r;
+    if (v.size() <= kSmall) {
+        r.small_ = std::make_shared<const std::vector<int32_t>>(std::move(v));
+    } else {
+        r.root_ = build(v, 0, v.size());
+    }
+    return r;
+}
+
+LabelSet LabelSet::fromTree(NodeP t) {
+    LabelSet r;
+    r.root_ = std::move(t);
+    return r;
+}
+
+LabelSet::NodeP LabelSet::tree() const {
+    if (small_) return build(*small_, 0, small_->size());
+    return root_;
+}
+
+LabelSet LabelSet::fromLabels(std::vector<int32_t> labels) {
+    std::sort(labels.begin(), labels.end());
+    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+    return fromSorted(std::move(labels));
+}
+
+LabelSet LabelSet::singleton(int32_t l) { return fromSorted({l}); }
+
+size_t LabelSet::size() const { return small_ ? small_->size() : count(root_); }
+
+bool LabelSet::contains(int32_t l) const {
+    if (small_) return std::binary_search(small_->begin(), small_->end(), l);
+    for (const Node* n = root_.get(); n;) {
+        if (l == n->key) return true;
+        n = l < n->key ? n->left.get() : n->right.get();
+    }
+    return false;
+}
+
+int32_t LabelSet::min() const {
+    if (small_) return small_->front();
+    const Node* n = root_.get();
+    while (n->left) n = n->left.get();
+    return n->key;
+}
+
+int32_t LabelSet::max() const {
+    if (small_) return small_->back();
+    const Node* n = root_.get();
+    while (n->right) n = n->right.get();
+    return n->key;
+}
+
+std::vector<int32_t> LabelSet::toVector() const {
+    if (small_) return *small_;
+    std::vector<int32_t> v;
+    v.reserve(size());
+    for (int32_t l : *this) v.push_back(l);
+    return v;
+}
+
+LabelSet LabelSet::with(int32_t l) const {
+    if (contains(l)) return *this;
+    if (root_) return fromTree(uniteNodes(node(nullptr, l, nullptr), root_));
+    std::vector<int32_t> v;
+    if (small_) {
+        v.reserve(small_->size() + 1);
+        auto it = std::lower_bound(small_->begin(), small_->end(), l);
+        v.insert(v.end(), small_->begin(), it);
+        v.push_back(l);
+        v.insert(v.end(), it, small_->end());
+    } else {
+        v.push_back(l);
+    }
+    return fromSorted(std::move(v));
+}
+
+LabelSet LabelSet::without(int32_t l) const {
+    if (!contains(l)) return *this;
+    if (small_) {
+        std::vector<int32_t> v = *small_;
+        v.erase(std::lower_bound(v.begin(), v.end(), l));
+        return fromSorted(std::move(v));
+    }
+    auto [lo, found, hi] = split(root_, l);
+    (void)found;
+    return fromTree(join2(lo, hi));
+}
+
+bool LabelSet::isSubsetOf(const LabelSet& o) const {
+    if (size() > o.size()) return false;
+    for (int32_t l : *this)
+        if (!o.contains(l)) return false;
+    return true;
+}
+
+LabelSet unionOf(const LabelSet& a, const LabelSet& b) {
+    if (a.empty() || (a.small_ && a.small_ == b.small_) || (a.root_ && a.root_ == b.root_)) return b;
+    if (b.empty()) return a;
+    if (a.small_ && b.small_) {
+        std::vector<int32_t> v;
+        v.reserve(a.small_->size() + b.small_->size());
+        std::set_union(a.small_->begin(), a.small_->end(), b.small_->begin(), b.small_->end(),
+                       std::back_inserter(v));
+        if (v.size() == b.small_->size()) return b;
+        if (v.size() == a.small_->size()) return a;
+        return LabelSet::fromSorted(std::move(v));
+    }
+    // The smaller set drives the splits.
+    const LabelSet& small = a.size() <= b.size() ? a : b;
+    const LabelSet& large = a.size() <= b.size() ? b : a;
+    return LabelSet::fromTree(uniteNodes(small.tree(), large.tree()));
+}
+
+LabelSet intersectionOf(const LabelSet& a, const LabelSet& b) {
+    const LabelSet& small = a.size() <= b.size() ? a : b;
+    const LabelSet& large = a.size() <= b.size() ? b : a;
+    std::vector<int32_t> common;
+    for (int32_t l : small)
+        if (large.contains(l)) common.push_back(l);
+    return LabelSet::fromSorted(std::move(common));
+}
+
+bool operator==(const LabelSet& a, const LabelSet& b) {
+    if (a.root_ == b.root_ && a.small_ == b.small_) return true;
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+bool operator<(const LabelSet& a, const LabelSet& b) {
+    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
+}
+
+LabelSet addLabelList(const std::vector<int32_t>& l, LabelSet s) {
+    if (l.size() > 8) return unionOf(s, LabelSet::fromLabels(l));
+    for (int32_t x : l) s.insert(x);
+    return s;
+}
+
+}  // namespace qx
