@@ -7,6 +7,7 @@ command -v g++ >/dev/null || need+=(g++)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v bison >/dev/null || need+=(bison)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+command -v emacs >/dev/null || need+=(emacs-nox)
 if [ ${#need[@]} -gt 0 ]; then
   SUDO=""
   [ "$(id -u)" = 0 ] || SUDO=sudo

@@ -6,16 +6,11 @@
 
 #include "constraints/counters.h"
 #include "constraints/env.h"
+#include "slicer/report_state.h"
 #include "syntax/checked.h"
 #include "syntax/term.h"
 
 namespace qx {
-
-// Numbering of the slice files of one check.
-struct ReportState {
-    int32_t sliceCounter = 1;
-    std::string baseName;  // "" writes no Emacs Lisp file
-};
 
 // The record through which the check pipeline receives the checker's
 // start-up constants: the initial type environment (console output is the

@@ -174,6 +174,7 @@ inline constexpr FixedImpossible unknownFixity{"unknown fixity"};
 inline constexpr FixedImpossible sequenceVariablesAtThisStage{"We shouldn't have sequence variables at this stage"};
 inline constexpr FixedImpossible tyconSequenceVariablesAtThisStage{"We shouldn't have sequence of type constructor variables at this stage"};
 inline constexpr FixedImpossible envVariableInTypableProgram{"If program is typable, we shouldn't get any environment variable"};
+inline constexpr FixedImpossible errorAfterMinimisation{"The error should be an error after minimisation"};
 
 // ---- Zarvo terms, term files and evaluator ----
 inline constexpr FixedImpossible destVariable{"dest_variable"};

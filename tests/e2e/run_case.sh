@@ -10,6 +10,7 @@
 #   status    the expected exit status (absent: 0)
 #   in/       files copied into the working directory first
 #   out/      files that must exist afterwards with exactly this content
+# Every Emacs Lisp file the run leaves must also load in Emacs.
 set -u
 case_dir=$1
 quillex=$2
@@ -54,6 +55,18 @@ if [ -d "$case_dir/out" ]; then
       fail=1
     fi
   done < <(find "$case_dir/out" -type f -print0)
+fi
+# The Emacs Lisp files quillex wrote (not those copied from in/) must read.
+lisp=()
+while IFS= read -r -d '' f; do
+  rel=${f#"$work/"}
+  [ -e "$case_dir/in/$rel" ] || lisp+=("$f")
+done < <(find "$work" -name '*.el' -type f -print0)
+if [ ${#lisp[@]} -gt 0 ]; then
+  if ! emacs --batch -Q --eval '(progn (dolist (f command-line-args-left) (load f nil t t)) (setq command-line-args-left nil))' \
+       "${lisp[@]}" > "$work/.emacs" 2>&1; then
+    echo "Emacs cannot read the Emacs Lisp files written:"; tail -5 "$work/.emacs"; fail=1
+  fi
 fi
 if [ -s "$work/.stderr" ] && [ "$expected_status" = 0 ]; then
   echo "unexpected standard error:"; head -20 "$work/.stderr"; fail=1

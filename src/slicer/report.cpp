@@ -1,0 +1,86 @@
+#include "slicer/report.h"
+
+#include "platform/files.h"
+#include "slicer/error_text.h"
+#include "slicer/lisp_slice.h"
+#include "slicer/print/export.h"
+#include "slicer/slice.h"
+#include "syntax/checked.h"
+#include "syntax/messages.h"
+
+namespace qx {
+
+namespace {
+
+// The slice a report shows: the record's own, unless it is the empty
+// program node that stands for "not built".
+TermP shownSlice(const TermP& slice, const LabelSet& labels, const TermP& program) {
+    if (!slice || (slice->kind == PROG_P && slice->children.empty()))
+        return sliceTree(labels, program);
+    return slice;
+}
+
+// "kind:  " TEXT "\n" "slice: " SLICE "\n\n".
+std::string kindAndSlice(const ErrorKind& kind, const TermP& slice, OutStream& out) {
+    return "kind:  " + toStringErrorKindText(kind) + "\nslice: " + exportTerm(*slice, out) + "\n\n";
+}
+
+void emit(OutStream& out, std::string_view text) {
+    out.write(text);
+    out.flush();
+}
+
+}  // namespace
+
+void printError(std::optional<uint64_t> elapsedMs, const ErrorRecord& record, const TermP& program,
+                OutStream& out) {
+    std::string text = "[ERROR";
+    if (elapsedMs) text += "(" + std::to_string(*elapsedMs) + "ms)";
+    text += "]\n";
+    text += kindAndSlice(record.kind, shownSlice(record.slice, record.labels, program), out);
+    emit(out, text);
+}
+
+void writeSliceFile(const ErrorRecord& record, int32_t n, const ReportState& state, OutStream& out) {
+    writeOutputFile(state.baseName + "-" + std::to_string(n) + ".el", sliceFileText(record, out));
+}
+
+void reportErrorRecord(std::optional<uint64_t> elapsedMs, const ErrorRecord& record,
+                       const TermP& program, ReportState& state, OutStream& out) {
+    printError(elapsedMs, record, program, out);
+    int32_t n = state.sliceCounter;
+    state.sliceCounter = checkedAdd(n, 1);
+    if (state.baseName.empty()) return;
+    writeSliceFile(record, n, state, out);
+}
+
+bool reportFoundError(uint64_t elapsedMs, const ErrorRecord& record, const TermP& program,
+                      ReportState& state, Enumeration& e, OutStream& out) {
+    reportErrorRecord(elapsedMs, record, program, state, out);
+    e.candidates = foldLabelSets(record.labels, e.current, std::move(e.candidates));
+    e.found.push_front(record);
+    if (e.candidates.pending.empty()) {
+        e.finished = true;
+        return false;
+    }
+    e.current = std::move(e.candidates.pending.front());
+    e.candidates.pending.pop_front();
+    return true;
+}
+
+void dumpFailedMinimisation(const FailedMinimisation& m, OutStream& out) {
+    auto sliceFor = [&](const LabelSet& s) { return sliceTree(s, m.program); };
+    emit(out, kindAndSlice(m.kind, shownSlice(m.slice, m.conflict, m.program), out));
+    emit(out, toString_term(*m.program) + "\n");
+    TermP conflictSlice = sliceFor(m.conflict);
+    emit(out, exportTerm(*conflictSlice, out) + "\n");
+    emit(out, "1: " + toString_term(*conflictSlice) + "\n");
+    emit(out, "2: " + toString_term(*sliceFor(m.kept1)) + "\n");
+    emit(out, "3: " + toString_term(*sliceFor(m.kept2)) + "\n");
+    emit(out, toStringErrorKind(m.kind) + "\n");
+    emit(out, m.kept2Text + "\n");
+    emit(out, m.envText + "\n");
+    msg::errorAfterMinimisation.raise();
+}
+
+}  // namespace qx

@@ -1,0 +1,65 @@
+// Reporting type errors: the console report of one error, its slice file,
+// and the report step of the error enumeration.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console.h"
+#include "slicer/candidates.h"
+#include "slicer/report_state.h"
+#include "solver/error_kind.h"
+#include "syntax/label_set.h"
+
+namespace qx {
+
+// Writes "[ERROR(Tms)]" (or "[ERROR]" without a time), the kind line, the
+// slice line and an empty line to out in one write, and flushes it. A record
+// whose slice is a PROG_P node without children is shown with the slice of
+// program for its labels.
+void printError(std::optional<uint64_t> elapsedMs, const ErrorRecord& record, const TermP& program,
+                OutStream& out);
+
+// Writes the slice file number n of record, baseName "-" n ".el", through the
+// output-file routine. Its failures pass through.
+void writeSliceFile(const ErrorRecord& record, int32_t n, const ReportState& state, OutStream& out);
+
+// The console report, then the next slice number taken from state, then,
+// when the base name is not empty, the slice file of that number.
+void reportErrorRecord(std::optional<uint64_t> elapsedMs, const ErrorRecord& record,
+                       const TermP& program, ReportState& state, OutStream& out);
+
+// The state of the error enumeration of one check.
+struct Enumeration {
+    LabelSet current;                // the filter being tried
+    CandidateState candidates;       // solved and pending filters
+    std::deque<ErrorRecord> found;   // the errors found, newest first
+    bool finished = false;           // no filter was left
+};
+
+// The report step of an error found and minimised under e.current:
+// elapsedMs is the enumeration's timer read after the record was built.
+// Reports the record, derives the next filters from its labels and records
+// it as found; then takes the next pending filter as e.current and returns
+// true, or sets e.finished and returns false when none is left.
+bool reportFoundError(uint64_t elapsedMs, const ErrorRecord& record, const TermP& program,
+                      ReportState& state, Enumeration& e, OutStream& out);
+
+// What the dump of a minimisation whose final solve found no error shows.
+struct FailedMinimisation {
+    TermP program;
+    ErrorKind kind;           // the error as the enumeration's solve found it
+    LabelSet conflict;        // its labels
+    TermP slice;              // the slice that came with it
+    LabelSet kept1, kept2;    // the kept sets after phases 1 and 2
+    std::string kept2Text;    // the label-set debug text of kept2, "[" included
+    std::string envText;      // the debug text of the environment of the final solve
+};
+
+// Writes the nine items of the dump, each flushed at once, then raises
+// Impossible "The error should be an error after minimisation".
+[[noreturn]] void dumpFailedMinimisation(const FailedMinimisation& m, OutStream& out);
+
+}  // namespace qx

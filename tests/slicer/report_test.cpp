@@ -1,0 +1,178 @@
+// Console reports, slice files, the report step of the enumeration and its
+// candidate filters, and the dump of a failed minimisation.
+#include <gtest/gtest.h>
+
+#include "../syntax/tree_helpers.h"
+#include "platform/files.h"
+#include "slicer/lisp_slice.h"
+#include "slicer/report.h"
+#include "slicer/slice.h"
+#include "slicer_helpers.h"
+
+namespace qx {
+namespace {
+
+using test::CapturedOut;
+namespace fs = std::filesystem;
+
+const std::string kHole = "\xE2\x9F\xA8..\xE2\x9F\xA9";
+const std::string kOpen = "\xE2\x9F\xA8..";
+const std::string kClose = "..\xE2\x9F\xA9";
+
+LabelSet L(std::vector<int32_t> v) { return LabelSet::fromLabels(std::move(v)); }
+
+class Reports : public ::testing::Test {
+protected:
+    void SetUp() override {
+        prog = test::parseText(dir, "p.vrx", "let y = f 1 ;;\n");
+        ASSERT_TRUE(prog);
+        // The label of f: ID_VID leaves are numbered first.
+        f = prog->children.at(0)->children.at(0)->children.at(0)->children.at(2)->children.at(0)
+                ->children.at(0)->children.at(0);
+        ASSERT_EQ(f->value, "f");
+        record = buildError(prog, ErrorRecord{0, nullptr, {}, ek::FREEID{"f"}, L({f->label})}, ids);
+    }
+    test::ScratchDir dir;
+    Counter ids{1};
+    TermP prog, f;
+    ErrorRecord record;
+};
+
+TEST_F(Reports, ConsoleReport) {
+    CapturedOut out;
+    printError(15, record, prog, out.stream());
+    printError(0, record, prog, out.stream());
+    printError(std::nullopt, record, prog, out.stream());
+    const std::string body = "kind:  f is a free identifier\nslice: " + kOpen + "f" + kClose + "\n\n";
+    EXPECT_EQ(out.text(), "[ERROR(15ms)]\n" + body + "[ERROR(0ms)]\n" + body + "[ERROR]\n" + body);
+}
+
+TEST_F(Reports, EmptyProgramNodeStandsForTheSliceOfTheLabels) {
+    CapturedOut out;
+    ErrorRecord r = record;
+    r.slice = mk_term(PROG_P, 5, "", {}, {}, {});
+    printError(std::nullopt, r, prog, out.stream());
+    EXPECT_EQ(out.text(), "[ERROR]\nkind:  f is a free identifier\nslice: " + kOpen + "f" + kClose +
+                              "\n\n");
+    // A program node with children is printed as it is.
+    CapturedOut out2;
+    r.slice = mk_term(PROG_P, 5, "", {}, {}, {mk_term(FILE_F, 6, "x", {}, {}, {})});
+    printError(std::nullopt, r, prog, out2.stream());
+    EXPECT_EQ(out2.text(), "[ERROR]\nkind:  f is a free identifier\nslice: \n\n\n");
+}
+
+TEST_F(Reports, SliceFilesAreNumberedPerCheck) {
+    CapturedOut out;
+    ReportState state{1, dir.file("res")};
+    reportErrorRecord(3, record, prog, state, out.stream());
+    reportErrorRecord(4, record, prog, state, out.stream());
+    EXPECT_EQ(state.sliceCounter, 3);
+    EXPECT_EQ(test::readFile(dir.file("res-1.el")), sliceFileText(record, out.stream()));
+    EXPECT_TRUE(fs::exists(dir.file("res-2.el")));
+    // A new check starts again at 1 and replaces the file.
+    ErrorRecord other = record;
+    other.id = 40;
+    state.sliceCounter = 1;
+    reportErrorRecord(5, other, prog, state, out.stream());
+    EXPECT_EQ(test::readFile(dir.file("res-1.el")), sliceFileText(other, out.stream()));
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        EXPECT_NE(e.path().extension(), ".tmp") << e.path();
+}
+
+TEST_F(Reports, WithoutBaseNameNoFileButTheNumberAdvances) {
+    CapturedOut out;
+    ReportState state{1, ""};
+    reportErrorRecord(std::nullopt, record, prog, state, out.stream());
+    EXPECT_EQ(state.sliceCounter, 2);
+    EXPECT_EQ(out.text().substr(0, 8), "[ERROR]\n");
+    size_t files = 0;
+    for (const auto& e : fs::directory_iterator(dir.path())) files += e.path().extension() != ".vrx";
+    EXPECT_EQ(files, 0u);
+}
+
+TEST_F(Reports, MissingDirectoryFailsAfterTheConsoleReport) {
+    CapturedOut out;
+    ReportState state{1, dir.file("nodir/res")};
+    EXPECT_THROW(reportErrorRecord(std::nullopt, record, prog, state, out.stream()),
+                 OutputFileFailure);
+    EXPECT_EQ(out.text().substr(0, 8), "[ERROR]\n");
+    EXPECT_EQ(state.sliceCounter, 2);
+    // The slice number cannot wrap.
+    ReportState last{INT32_MAX, ""};
+    EXPECT_THROW(reportErrorRecord(std::nullopt, record, prog, last, out.stream()), Overflow);
+}
+
+TEST(FoldLabelSets, NewCandidates) {
+    CandidateState s = foldLabelSets(L({0, 5}), L({}), {});
+    EXPECT_TRUE(s.solved.empty());
+    EXPECT_EQ(s.pending, (std::deque<LabelSet>{L({5})}));
+    // The smallest added label ends up first.
+    s = foldLabelSets(L({2, 4}), L({1}), {});
+    EXPECT_EQ(s.pending, (std::deque<LabelSet>{L({1, 2}), L({1, 4})}));
+    s = foldLabelSets(L({3, 7, 9}), L({}), {{}, {L({20})}});
+    EXPECT_EQ(s.pending, (std::deque<LabelSet>{L({3}), L({7}), L({9}), L({20})}));
+    // Proper supersets of a new candidate leave the pending list.
+    s = foldLabelSets(L({2}), L({1}), {{}, {L({1, 2, 4}), L({6})}});
+    EXPECT_EQ(s.pending, (std::deque<LabelSet>{L({1, 2}), L({6})}));
+    // Only label 0: nothing changes.
+    CandidateState given{{L({8})}, {L({9})}};
+    s = foldLabelSets(L({0}), L({1}), given);
+    EXPECT_EQ(s.pending, given.pending);
+    EXPECT_EQ(s.solved, given.solved);
+}
+
+TEST(FoldLabelSets, CoveredCandidatesAreNotMade) {
+    for (LabelSet covering : {L({1, 2}), L({1}), L({2}), L({})}) {
+        CandidateState pending = foldLabelSets(L({2}), L({1}), {{}, {covering}});
+        EXPECT_EQ(pending.pending, (std::deque<LabelSet>{covering}));
+        CandidateState solved = foldLabelSets(L({2}), L({1}), {{covering}, {}});
+        EXPECT_TRUE(solved.pending.empty());
+    }
+}
+
+TEST_F(Reports, ReportStepMovesToTheNextFilter) {
+    CapturedOut out;
+    ReportState state{1, ""};
+    Enumeration e;
+    e.current = L({});
+    ErrorRecord r = record;
+    r.labels = L({0, 3, 7});
+    EXPECT_TRUE(reportFoundError(2, r, prog, state, e, out.stream()));
+    EXPECT_EQ(e.current, L({3}));
+    EXPECT_EQ(e.candidates.pending, (std::deque<LabelSet>{L({7})}));
+    ASSERT_EQ(e.found.size(), 1u);
+    EXPECT_EQ(state.sliceCounter, 2);
+    // An error adding nothing new under the last filter completes the enumeration.
+    e.candidates.pending.clear();
+    ErrorRecord second = r;
+    second.labels = L({0});
+    EXPECT_FALSE(reportFoundError(3, second, prog, state, e, out.stream()));
+    EXPECT_TRUE(e.finished);
+    ASSERT_EQ(e.found.size(), 2u);
+    EXPECT_EQ(e.found.front().labels, L({0}));  // newest first
+    EXPECT_EQ(out.text().substr(0, 13), "[ERROR(2ms)]\n");
+}
+
+TEST_F(Reports, FailedMinimisationDump) {
+    CapturedOut out;
+    FailedMinimisation m{prog,
+                         ek::CTYVARCLASH{{"x", 12}, {"y", 30}},
+                         L({f->label}),
+                         mk_term(PROG_P, 9, "", {}, {}, {}),
+                         L({}),
+                         L({}),
+                         "[]",
+                         "ENVNUL"};
+    EXPECT_EQ(test::impossibleText([&] { dumpFailedMinimisation(m, out.stream()); }),
+              "The error should be an error after minimisation");
+    const std::string hole = toString_term(*sliceTree(L({}), prog));
+    const std::string fSlice = toString_term(*sliceTree(L({f->label}), prog));
+    EXPECT_EQ(out.text(),
+              "kind:  clash between the non-yet-generalised type variables x and y\nslice: " + kOpen +
+                  "f" + kClose + "\n\n" + toString_term(*prog) + "\n" + kOpen + "f" + kClose + "\n" +
+                  "1: " + fSlice + "\n2: " + hole + "\n3: " + hole + "\n" +
+                  "CTYVARCLASH((x,12),(y,30))\n[]\nENVNUL\n");
+}
+
+}  // namespace
+}  // namespace qx
