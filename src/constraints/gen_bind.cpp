@@ -4,6 +4,7 @@
 #include "constraints/gen.h"
 #include "constraints/gen_id.h"
 #include "syntax/free_ids.h"
+#include "syntax/depth_guard.h"
 #include "syntax/failures.h"
 
 namespace qx {
@@ -48,6 +49,7 @@ GenResult bindId(const Term& i, GenContext& ctx) {
 }  // namespace
 
 BindResult gen_bind(const Term& t, GenContext& ctx) {
+    ensureStackRoom();
     const int32_t l = t.label;
     const size_t n = t.children.size();
     const auto& ch = t.children;

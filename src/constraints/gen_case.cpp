@@ -289,6 +289,7 @@ struct Branch {
 }  // namespace
 
 GenResult gen_case(const Term& x, GenContext& ctx) {
+    ensureStackRoom();
     const int32_t l = x.label;
     const Term& s = *x.children[0];
     const Term& m = *x.children[1];

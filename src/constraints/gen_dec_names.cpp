@@ -2,6 +2,7 @@
 // head constructor of a type, and the checks of names declared twice or
 // redefined within one file.
 #include "constraints/gen.h"
+#include "syntax/depth_guard.h"
 #include "syntax/failures.h"
 #include "syntax/vocabulary.h"
 
@@ -26,6 +27,7 @@ void printAndFail(GenContext& ctx, const Term& t, const char* msg) {
 bool isBuiltinConstructor(const std::string& x) { return vocab::contains(vocab::builtinValueNames, x); }
 
 ArgsResult gen_args(const Term& t, GenContext& ctx) {
+    ensureStackRoom();
     const int32_t l = t.label;
     if (t.cls == Cls::ARGS && t.kind == ARGS_EM && t.children.empty()) {
         int32_t v = ctx.freshTy();

@@ -176,6 +176,7 @@ GenResult gen_exp(const Term& t, GenContext& ctx) {
 }
 
 GenResult gen_comp(const Term& t, GenContext& ctx) {
+    ensureStackRoom();
     const int32_t l = t.label;
     const auto& ch = t.children;
     const size_t n = ch.size();
