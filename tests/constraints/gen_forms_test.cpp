@@ -230,3 +230,43 @@ TEST(GenType, EveryForm) {
     };
     for (const auto& r : rows) EXPECT_EQ(genType(r.source), r.expected) << r.source;
 }
+
+// The check of the branches of a case as a whole: the verdict that ends the
+// case's environment (the error's labels: the rules, their patterns and the
+// nodes the classification looked at, the case and its match).
+TEST(GenCase, BranchChecks) {
+    const Row rows[] = {
+        {"case x of inl a => 1 of inr b => 2", "NUL"},
+        {"case x of inl a => 1 of inl b => 2", "ERR(redundant case)@6@11@12@16@17@22@23@27@28@29"},
+        {"case x of inl a => 1 of inr b => 2 of inl c => 3", "ERR(redundant case)"},
+        {"case x of inl a => 1 of _ => 2", "NUL"},
+        {"case x of _ => 1", "ERR(useless case expression)"},
+        {"case x of _ => 1 of y => 2", "ERR(a wild branch can only be the last branch)"},
+        {"case l of nil => 0 of h . t => 1", "NUL"},
+        {"case l of [] => 0", "ERR(non-exhaustive matching)"},
+        {"case l of (h . t) => 1", "LAB(5,3)@5"},
+        {"case l of inl a => 1 of nil => 2", "ERR(list and injection cases cannot be mixed)"},
+        {"case m of MSG(``h``, x) => 1", "ERR(missing _ branch in msg case)"},
+        {"case m of MSG(``h``, x) => 1 of _ => 2", "NUL"},
+        {"case m of MSG(``h``, x) => 1 of _ => 2 of _ => 3", "ERR(a msg case cannot have two _ branches)"},
+        {"case m of MSG(``h``, x) => 1 of y => 2", "ERR(a msg case can only have MSG branches)"},
+        {"case m of y => 1 of MSG(``h``, x) => 2", "ERR(a msg case can only have msg branches)"},
+        {"case b of {} => 0 of {x} => 1", "ERR(missing _ branch in bag case)"},
+        {"case b of {} => 0 of _ => 1", "ERR(missing {id} (for some identifier id) branch in bag case)"},
+        {"case b of {x} => 1 of _ => 2", "NUL"},
+        {"case b of {x} => 1 of {y} => 2", "ERR(redundant branches)"},
+        {"case b of {x} => 1 of y => 2", "ERR(a bag case can only have {}, {id} (for some identifier id), and _ branches)"},
+        {"case b of {x} => 1 of MSG(``h``, y) => 2", "ERR(bag and msg cases cannot be mixed)"},
+        {"case x of inl a => 1 of MSG(``h``, y) => 2", "ERR(pat and msg cases cannot be mixed)"},
+    };
+    for (const auto& r : rows) {
+        std::string env = genExp(r.source);
+        std::string verdict = env.substr(0, env.rfind("] : "));
+        // The verdict is the last element of the case's list.
+        size_t last = verdict.rfind("; ");
+        std::string got = verdict.substr(last + 2);
+        std::string want = r.expected;
+        if (want.find('@') == std::string::npos && want.rfind("ERR(", 0) == 0) got = got.substr(0, got.find(")@") + 1);
+        EXPECT_EQ(got, want) << r.source << "\n" << env;
+    }
+}
