@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "syntax/failures.h"
@@ -345,8 +346,24 @@ void FreeWalk::bindStep(bool recursive, const Term& b) {
 }  // namespace
 
 VidSet getVIdentsTerm(const Term& t) {
+    // The set is filled in key order, one hinted insertion per distinct
+    // identifier. Occurrences of a large tree are first told apart by
+    // hashing while their nodes are at hand, so that only the distinct ones
+    // are sorted.
+    std::vector<std::string_view> ids;
+    std::unordered_set<std::string_view> seen;
+    forEachVid(t, [&](const std::string& id) {
+        if (ids.size() < 4096) {
+            ids.push_back(id);
+            return;
+        }
+        if (seen.empty()) seen.insert(ids.begin(), ids.end());
+        if (seen.insert(id).second) ids.push_back(id);
+    });
+    std::sort(ids.begin(), ids.end());
     VidSet s;
-    forEachVid(t, [&](const std::string& id) { s.emplace(id); });
+    for (size_t i = 0; i < ids.size(); ++i)
+        if (i == 0 || ids[i] != ids[i - 1]) s.emplace_hint(s.end(), ids[i]);
     return s;
 }
 
