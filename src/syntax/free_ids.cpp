@@ -347,23 +347,25 @@ void FreeWalk::bindStep(bool recursive, const Term& b) {
 
 VidSet getVIdentsTerm(const Term& t) {
     // The set is filled in key order, one hinted insertion per distinct
-    // identifier. Occurrences of a large tree are first told apart by
-    // hashing while their nodes are at hand, so that only the distinct ones
-    // are sorted.
-    std::vector<std::string_view> ids;
+    // identifier. The identifiers of a large tree are first told apart by
+    // hashing while their nodes are at hand, and only the distinct ones are
+    // copied out and sorted, away from the scattered nodes.
+    constexpr size_t kSmall = 4096;
+    std::vector<std::string_view> found;  // views of the tree's own strings
     std::unordered_set<std::string_view> seen;
     forEachVid(t, [&](const std::string& id) {
-        if (ids.size() < 4096) {
-            ids.push_back(id);
+        if (found.size() < kSmall) {
+            found.push_back(id);
             return;
         }
-        if (seen.empty()) seen.insert(ids.begin(), ids.end());
-        if (seen.insert(id).second) ids.push_back(id);
+        if (seen.empty()) seen.insert(found.begin(), found.end());
+        if (seen.insert(id).second) found.push_back(id);
     });
+    std::vector<std::string> ids(found.begin(), found.end());
     std::sort(ids.begin(), ids.end());
     VidSet s;
-    for (size_t i = 0; i < ids.size(); ++i)
-        if (i == 0 || ids[i] != ids[i - 1]) s.emplace_hint(s.end(), ids[i]);
+    for (auto& id : ids)
+        if (s.empty() || *s.rbegin() != id) s.emplace_hint(s.end(), std::move(id));
     return s;
 }
 
