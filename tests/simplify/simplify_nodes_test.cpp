@@ -77,6 +77,25 @@ TEST(SimplifyNodes, WhereBecomesALetWithTheWheresRegions) {
     EXPECT_FALSE(let.regions.empty());
 }
 
+TEST(SimplifyNodes, PatternDeclarationValues) {
+    TranslationCells cells;
+    test::Parsed p = test::parseSource("let (x) = e;;\nlet (a, b) = e;;\nimport i;;\n");
+    test::Outcome o = test::simplifyProgram(cells, p);
+    ASSERT_EQ(o.failure, "");
+    const std::string& first = bindingOf(p.tree, 0).value;
+    const std::string& second = bindingOf(p.tree, 1).value;
+    EXPECT_EQ(first.rfind("_new", 0), 0u);
+    EXPECT_NE(first, second);
+    const TermList& decs = o.tree->children[0]->children;
+    ASSERT_EQ(decs.size(), 5u);
+    // The value's binding carries the pattern binding's value; the others none.
+    EXPECT_EQ(decs[0]->children[0]->value, first);
+    EXPECT_EQ(decs[1]->children[0]->value, second);
+    EXPECT_EQ(decs[2]->children[0]->value, "");
+    for (size_t i = 0; i < 3; ++i) EXPECT_EQ(decs[i]->label, 0);
+    EXPECT_EQ(decs[4], p.tree->children[0]->children[2]);
+}
+
 // Runs f on the work stack with fresh cells that are set up as in a pass.
 test::Outcome inPass(const std::function<TermP(SimplifyContext&)>& f, VidSet parameters = {}) {
     TranslationCells cells;
