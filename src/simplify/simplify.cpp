@@ -186,11 +186,10 @@ VidSet collectParameters(const Term& root) {
     return names;
 }
 
-TermP simplify(SimplifyContext& ctx, const TermP& program) {
+namespace {
+
+TermP simplifyProgram(SimplifyContext& ctx, const TermP& program) {
     TranslationCells& cells = ctx.cells;
-    // A failed earlier call may have left its parameter names behind.
-    cells.declaredParameters.clear();
-    resetFreshNames(cells.freshNames, *program);
     const VidSet parameters = collectParameters(*program);
     cells.declaredParameters.insert(parameters.begin(), parameters.end());
     const Term& p = *program;
@@ -206,9 +205,31 @@ TermP simplify(SimplifyContext& ctx, const TermP& program) {
         for (const auto& d : f.children) walk.declaration(d, decs);
         files.push_back(simp::rebuilt(f, std::move(decs)));
     }
-    TermP result = simp::rebuilt(p, std::move(files));
+    return simp::rebuilt(p, std::move(files));
+}
+
+}  // namespace
+
+TermP simplify(SimplifyContext& ctx, const TermP& program) {
+    TranslationCells& cells = ctx.cells;
+    // A failed earlier call may have left its parameter names behind.
     cells.declaredParameters.clear();
-    clearFreshNames(cells.freshNames);
+    // The used set starts as the program's identifiers. Nothing reads it
+    // while the simplifier runs and a normal return empties it, so the
+    // program's identifiers are only put in when a failure leaves the set
+    // behind, which spares a walk over the whole program.
+    FreshNameCells& names = cells.freshNames;
+    names.usedIdentifiers.clear();
+    names.idStream = IdStream{};
+    TermP result;
+    try {
+        result = simplifyProgram(ctx, program);
+    } catch (...) {
+        names.usedIdentifiers.merge(getVIdentsTerm(*program));
+        throw;
+    }
+    cells.declaredParameters.clear();
+    clearFreshNames(names);
     return result;
 }
 
