@@ -19,10 +19,6 @@ constexpr int kRememberFrom = 16;
 // on, so two walks that meet take the same samples, one per band at least.
 constexpr int kBandShift = 4;
 
-// States derived on top of the original stack cells; an empty rule adds one
-// without taking any, and the grammar never nests that deeply.
-constexpr int kMaxDerived = 64;
-
 constexpr int16_t kNone = -1;
 
 static_assert(kTerminalCount <= 128, "a set of terminals holds 128");
@@ -55,51 +51,34 @@ Fate fateOf(lr::LrAction a) {
     return Fate::Unknown;
 }
 
-// A walk over states: a pointer into the persistent stack (base, with the
-// cell above it, null while base is the start cell) and the states derived
-// by the simulated reductions on top of it.
-struct Walk {
-    const StackNode* base;
-    const StackNode* above = nullptr;
-    int16_t derived[kMaxDerived];
-    int n = 0;
-    bool sample = false;  // a new band has been entered and not yet sampled
-
-    Walk(const StackNode* b, int16_t d) : base(b) {
-        if (d != kNone) derived[n++] = d;
-    }
-    bool empty() const { return !base && n == 0; }
-    bool sampleDue() const { return sample && n <= 1 && base && !base->transient; }
-    int16_t derivedOnBase() const { return n ? derived[0] : kNone; }
-    int top() const { return n ? derived[n - 1] : base->state; }
-
-    // Makes the reduction by `rule`; false when it would fail.
-    bool reduce(int rule) {
-        if (rule >= lr::kRuleCount) return false;
-        const lr::RuleInfo& r = lr::kRules[rule];
-        const uint32_t band = base ? base->depth >> kBandShift : 0;
-        for (int k = r.length; k > 0; --k) {
-            if (n) {
-                --n;
-            } else if (base) {
-                above = base;
-                base = base->below.get();
-            } else {
-                return false;
-            }
-        }
-        if (empty() || n == kMaxDerived) return false;
-        if (base && base->depth >> kBandShift != band) sample = true;
-        const int below = top();
-        if (unsigned(below) >= unsigned(lr::kStateCount)) return false;
-        const int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + r.lhs];
-        if (to < 0) return false;
-        derived[n++] = to;
-        return true;
-    }
-};
+bool sampleDue(const StateWalk& w) { return w.sample && w.n <= 1 && w.base && !w.base->transient; }
+int16_t derivedOnBase(const StateWalk& w) { return w.n ? w.derived[0] : kNone; }
 
 }  // namespace
+
+bool StateWalk::reduce(int rule) {
+    if (unsigned(rule) >= unsigned(lr::kRuleCount)) return false;
+    const lr::RuleInfo& r = lr::kRules[rule];
+    const uint32_t band = base ? base->depth >> kBandShift : 0;
+    for (int k = r.length; k > 0; --k) {
+        if (n) {
+            --n;
+        } else if (base) {
+            owner = &base->below;
+            base = base->below.get();
+        } else {
+            return false;
+        }
+    }
+    if (empty() || n == kMaxDerived) return false;
+    if (base && base->depth >> kBandShift != band) sample = true;
+    const int below = top();
+    if (unsigned(below) >= unsigned(lr::kStateCount)) return false;
+    const int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + r.lhs];
+    if (to < 0) return false;
+    derived[n++] = to;
+    return true;
+}
 
 size_t LookaheadFates::hash(const Key& k) {
     uint64_t h = reinterpret_cast<uintptr_t>(k.node);
@@ -145,7 +124,7 @@ LookaheadFates::Slot& LookaheadFates::remember(const Key& k, Fate f) {
 uint32_t LookaheadFates::runFrom(const StackNode* node, int16_t derived) {
     if (const Slot* hit = find(Key{node, derived, 0, true})) return hit->run;
     const std::array<Terminals, lr::kStateCount>& own = ownActions();
-    Walk w(node, derived);
+    StateWalk w(node, derived);
     building_.clear();
     building_.push_back(uint32_t(runs_.size()));
     runs_.push_back(Run{node, derived, Fate::Unknown, kNoRun, kNoRun, {}, {}});
@@ -154,9 +133,9 @@ uint32_t LookaheadFates::runFrom(const StackNode* node, int16_t derived) {
     uint32_t after = kNoRun;  // the remembered run met
     for (;;) {
         if (w.empty()) break;
-        if (w.sampleDue()) {
+        if (sampleDue(w)) {
             w.sample = false;
-            const int16_t d = w.derivedOnBase();
+            const int16_t d = derivedOnBase(w);
             if (const Slot* hit = find(Key{w.base, d, 0, true})) {
                 after = hit->run;
                 break;
@@ -171,7 +150,9 @@ uint32_t LookaheadFates::runFrom(const StackNode* node, int16_t derived) {
         here |= own[size_t(top)];
         const lr::LrAction a = defaultAction(top);
         if (a.kind() != lr::LrAction::Reduce) {
-            end = fateOf(a);
+            // A default shift (no table of this grammar has one) would leave
+            // no place to land on: a real run tells.
+            end = a.kind() == lr::LrAction::Shift ? Fate::Unknown : fateOf(a);
             break;
         }
         if (!w.reduce(a.arg())) break;
@@ -198,23 +179,27 @@ uint32_t LookaheadFates::runFrom(const StackNode* node, int16_t derived) {
 }
 
 Fate LookaheadFates::of(const StackP& s, int terminal) {
-    Walk w(s.get(), kNone);
+    StateWalk w(s);
+    return settle(w, terminal);
+}
+
+Fate LookaheadFates::settle(StateWalk& w, int terminal) {
     path_.clear();
     Fate fate = Fate::Unknown;
     const bool dense = unsigned(terminal) < unsigned(kTerminalCount);
     for (int step = 0;; ++step) {
         if (w.empty()) break;
-        if (step >= kRememberFrom && w.sampleDue()) {
+        if (step >= kRememberFrom && sampleDue(w)) {
             w.sample = false;
-            Key k{w.base, w.derivedOnBase(), int16_t(terminal)};
+            Key k{w.base, derivedOnBase(w), int16_t(terminal)};
             if (const Slot* hit = find(k)) {
                 fate = hit->fate;
+                if (fate == Fate::Shifted) land(w, hit->landing);
                 break;
             }
-            if (path_.empty()) {
-                const StackP& highest = w.above ? w.above->below : s;
-                if (kept_.empty() || kept_.back() != highest) kept_.push_back(highest);
-            }
+            // The cells below this one must outlive what is remembered about
+            // them (their addresses name them).
+            if (path_.empty() && w.owner && (kept_.empty() || kept_.back() != *w.owner)) kept_.push_back(*w.owner);
             path_.push_back(k);
             if (dense) {
                 // Along the default path to the run the terminal leaves it
@@ -235,7 +220,7 @@ Fate LookaheadFates::of(const StackP& s, int terminal) {
                 }
                 // Walked on from the start of that run (already remembered
                 // as a start, so not sampled there again).
-                w = Walk(runs_[r].node, runs_[r].derived);
+                w = StateWalk(runs_[r].node, runs_[r].derived);
             }
         }
         const int top = w.top();
@@ -248,8 +233,24 @@ Fate LookaheadFates::of(const StackP& s, int terminal) {
         }
         if (!w.reduce(a.arg())) break;
     }
-    for (const Key& k : path_) remember(k, fate);
+    if (path_.empty()) return fate;
+    uint32_t landing = 0;
+    if (fate == Fate::Shifted) {
+        landing = uint32_t(landings_.size());
+        landings_.push_back(Landing{w.base, uint32_t(landingStates_.size()), uint32_t(w.n)});
+        landingStates_.insert(landingStates_.end(), w.derived, w.derived + w.n);
+    }
+    for (const Key& k : path_) remember(k, fate).landing = landing;
     return fate;
+}
+
+void LookaheadFates::land(StateWalk& w, uint32_t landing) const {
+    const Landing& l = landings_[landing];
+    w.base = l.base;
+    w.owner = nullptr;  // below a kept cell
+    w.n = int(l.count);
+    w.sample = false;
+    for (uint32_t i = 0; i < l.count; ++i) w.derived[i] = landingStates_[l.first + i];
 }
 
 }  // namespace qx

@@ -6,6 +6,7 @@
 // stream and add to the parse's record of lookahead fates (a pure function of
 // stack and terminal), so they leave no trace.
 #include <array>
+#include <optional>
 #include <string>
 
 #include "lexer/terminals.h"
@@ -63,6 +64,7 @@ public:
         trialEnv_.observer = nullptr;
         trialEnv_.transient = true;
         if (!trialEnv_.fates) trialEnv_.fates = &ownFates_;
+        fates_ = trialEnv_.fates;
     }
 
     ParseConfig run() {
@@ -83,20 +85,45 @@ public:
 private:
     const Configuration& entry(int i) const { return window_.at(size_t(i)); }
 
-    // True when the automaton, from stack s with lookahead t, certainly stops
-    // at ERROR or ACCEPT before shifting t: an edit that puts in t there gets
-    // no token past the offending token's place and cannot pass, so its real
-    // trial is skipped. That matters after a declaration: on most terminals
-    // the default reductions there unwind the whole declaration chain before
-    // the error shows.
-    bool stopsBeforeShifting(const StackP& s, int t) {
-        switch (trialEnv_.fates->of(s, t)) {
-        case Fate::Stuck:
-        case Fate::Accepted: return true;
-        case Fate::Shifted:
-        case Fate::Unknown: return false;
+    // Distance left and final action of a trial.
+    struct TrialEnd {
+        int distanceLeft;
+        std::optional<lr::LrAction> action;
+    };
+
+    // The trial parse on states alone: it needs neither values nor new stack
+    // cells, and the reductions that unwind the stack below the window are
+    // taken from the parse's record of lookahead fates, so its cost does not
+    // grow with the depth of the stack. It shifts, and so reads, the same
+    // tokens as the real trial. Empty when a step would fail (a broken stack
+    // or table): the real trial then shows how.
+    std::optional<TrialEnd> trialOnStates(const StackP& s, TokenPair pair, int d) {
+        StateWalk w(s);
+        for (;;) {
+            if (d == 0) return TrialEnd{0, std::nullopt};
+            if (w.empty()) return std::nullopt;
+            const int top = w.top();
+            if (unsigned(top) >= unsigned(lr::kStateCount)) return std::nullopt;
+            const int t = pair.token.terminal;
+            const lr::LrAction a = actionLookup(top, t);
+            switch (a.kind()) {
+            case lr::LrAction::Shift:
+                if (!w.push(a.arg())) return std::nullopt;
+                pair = get(pair.rest);
+                --d;
+                break;
+            case lr::LrAction::Reduce:
+                switch (fates_->settle(w, t)) {
+                case Fate::Shifted: break;
+                case Fate::Stuck: return TrialEnd{d, lr::LrAction::error()};
+                case Fate::Accepted: return TrialEnd{d, lr::LrAction::accept()};
+                case Fate::Unknown: return std::nullopt;
+                }
+                break;
+            case lr::LrAction::Error:
+            case lr::LrAction::Accept: return TrialEnd{d, a};
+            }
         }
-        return false;
     }
 
     // Reach of a trial from stack s over the edited pair: the tokens got
@@ -104,10 +131,14 @@ private:
     // least two such tokens scores the maximum.
     int trial(const StackP& s, const TokenPair& edited, int position, int inserted, int removed) {
         const int distance = position + inserted - removed + kMaxAdvance + 1;
-        scratch_ = Window{};
-        CountedResult r = countedParse(ParseConfig{edited, s, std::move(scratch_)}, distance, trialEnv_);
-        int reach = kMaxAdvance - r.distanceLeft - 1;
-        if (r.action && r.action->kind() == lr::LrAction::Accept && reach >= 0) reach = kMaxAdvance;
+        std::optional<TrialEnd> end = trialOnStates(s, edited, distance);
+        if (!end) {
+            scratch_ = Window{};
+            CountedResult r = countedParse(ParseConfig{edited, s, std::move(scratch_)}, distance, trialEnv_);
+            end = TrialEnd{r.distanceLeft, r.action};
+        }
+        int reach = kMaxAdvance - end->distanceLeft - 1;
+        if (end->action && end->action->kind() == lr::LrAction::Accept && reach >= 0) reach = kMaxAdvance;
         return reach;
     }
 
@@ -125,7 +156,7 @@ private:
         // insertions at this entry.
         const TokenStream behind = prependToken(e.pair.token, e.pair.rest);
         for (int t : kCandidateTerminals) {
-            if (neverPasses(t) || stopsBeforeShifting(e.stack, t)) continue;
+            if (neverPasses(t)) continue;
             int reach = trial(e.stack, TokenPair{voidToken(t, at), behind}, position, 1, 0);
             consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
             if (bestReach_ >= kMaxAdvance) return;
@@ -137,7 +168,7 @@ private:
         const Token& old = e.pair.token;
         if (old.terminal == T::EOF_) return;
         for (int t : kCandidateTerminals) {
-            if (neverPasses(t) || stopsBeforeShifting(e.stack, t)) continue;
+            if (neverPasses(t)) continue;
             int reach = trial(e.stack, TokenPair{voidToken(t, old.right), e.pair.rest}, position, 1, 1);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
             if (bestReach_ >= kMaxAdvance) return;
@@ -232,6 +263,7 @@ private:
     LrEnv trialEnv_;
     Window scratch_;
     LookaheadFates ownFates_;  // when the driver keeps none
+    LookaheadFates* fates_;
     Candidate best_;
     int bestReach_ = 0;
 };
