@@ -13,6 +13,7 @@
 #include "parser/lr_driver.h"
 #include "parser/lr_tables.h"
 #include "parser/parse_failures.h"
+#include "parser/trial_memo.h"
 
 namespace qx {
 
@@ -33,8 +34,8 @@ constexpr bool neverPasses(int terminal) { return terminal == T::EOF_; }
 
 // The terminals that may be inserted or put in place of a token, in trial
 // order: every terminal without a semantic value, EOF last.
-constexpr std::array<int, 72> kCandidateTerminals = [] {
-    std::array<int, 72> a{};
+constexpr std::array<int, EntryTrials::kTerminals> kCandidateTerminals = [] {
+    std::array<int, EntryTrials::kTerminals> a{};
     for (int t = 0; t <= 70; ++t) a[size_t(t)] = t;
     a[71] = T::EOF_;
     return a;
@@ -65,10 +66,12 @@ public:
         trialEnv_.transient = true;
         if (!trialEnv_.fates) trialEnv_.fates = &ownFates_;
         fates_ = trialEnv_.fates;
+        memo_ = env.trials ? env.trials : &ownMemo_;
     }
 
     ParseConfig run() {
         const int n = int(window_.size());
+        memo_->begin(window_);
         // Insertions, then replacements, then deletions of one, two and
         // three tokens; within each, the entry farthest back first. The
         // first candidate of the best reach wins, so a trial that accepts
@@ -97,19 +100,20 @@ private:
     // grow with the depth of the stack. It shifts, and so reads, the same
     // tokens as the real trial. Empty when a step would fail (a broken stack
     // or table): the real trial then shows how.
-    std::optional<TrialEnd> trialOnStates(const StackP& s, TokenPair pair, int d) {
+    std::optional<TrialEnd> trialOnStates(const StackP& s, const TokenPair& edited, int d) {
         StateWalk w(s);
+        const TokenPair* pair = &edited;
         for (;;) {
             if (d == 0) return TrialEnd{0, std::nullopt};
             if (w.empty()) return std::nullopt;
             const int top = w.top();
             if (unsigned(top) >= unsigned(lr::kStateCount)) return std::nullopt;
-            const int t = pair.token.terminal;
+            const int t = pair->token.terminal;
             const lr::LrAction a = actionLookup(top, t);
             switch (a.kind()) {
             case lr::LrAction::Shift:
                 if (!w.push(a.arg())) return std::nullopt;
-                pair = get(pair.rest);
+                pair = &getRef(pair->rest);
                 --d;
                 break;
             case lr::LrAction::Reduce:
@@ -126,16 +130,47 @@ private:
         }
     }
 
+    // The end of a trial of the given distance, from what an earlier trial
+    // of the same edit at the same entry found; empty when that tells
+    // nothing (it was not run, or it used up a shorter distance).
+    static std::optional<TrialEnd> recalled(const TrialOutcome& o, int distance) {
+        switch (o.stop) {
+        case TrialStop::Error:
+        case TrialStop::Accept:
+            if (o.shifts >= distance) return TrialEnd{0, std::nullopt};
+            return TrialEnd{distance - o.shifts,
+                            o.stop == TrialStop::Error ? lr::LrAction::error() : lr::LrAction::accept()};
+        case TrialStop::RanOut:
+            if (distance <= o.shifts) return TrialEnd{0, std::nullopt};
+            return std::nullopt;
+        case TrialStop::NotRun:
+        case TrialStop::Real: return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
     // Reach of a trial from stack s over the edited pair: the tokens got
     // past the offending token's place, less two; an acceptance after at
-    // least two such tokens scores the maximum.
-    int trial(const StackP& s, const TokenPair& edited, int position, int inserted, int removed) {
+    // least two such tokens scores the maximum. `edit` makes the edited pair
+    // when the trial must be run.
+    template <class Edit>
+    int trial(TrialOutcome& memo, const StackP& s, Edit edit, int position, int inserted, int removed) {
         const int distance = position + inserted - removed + kMaxAdvance + 1;
-        std::optional<TrialEnd> end = trialOnStates(s, edited, distance);
+        std::optional<TrialEnd> end = recalled(memo, distance);
         if (!end) {
-            scratch_ = Window{};
-            CountedResult r = countedParse(ParseConfig{edited, s, std::move(scratch_)}, distance, trialEnv_);
-            end = TrialEnd{r.distanceLeft, r.action};
+            const TokenPair edited = edit();
+            if (memo.stop != TrialStop::Real) end = trialOnStates(s, edited, distance);
+            if (end) {
+                memo.shifts = int16_t(distance - end->distanceLeft);
+                memo.stop = !end->action                                    ? TrialStop::RanOut
+                            : end->action->kind() == lr::LrAction::Accept ? TrialStop::Accept
+                                                                            : TrialStop::Error;
+            } else {
+                memo.stop = TrialStop::Real;
+                scratch_ = Window{};
+                CountedResult r = countedParse(ParseConfig{edited, s, std::move(scratch_)}, distance, trialEnv_);
+                end = TrialEnd{r.distanceLeft, r.action};
+            }
         }
         int reach = kMaxAdvance - end->distanceLeft - 1;
         if (end->action && end->action->kind() == lr::LrAction::Accept && reach >= 0) reach = kMaxAdvance;
@@ -151,13 +186,19 @@ private:
 
     void tryInsertions(int i, int position) {
         const Configuration& e = entry(i);
+        EntryTrials& memo = memo_->at(size_t(i));
         const Position at = e.pair.token.left;
         // The stream that starts with the entry's lookahead, shared by all
-        // insertions at this entry.
-        const TokenStream behind = prependToken(e.pair.token, e.pair.rest);
-        for (int t : kCandidateTerminals) {
+        // insertions at this entry; made when a trial needs it.
+        TokenStream behind;
+        for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
+            const int t = kCandidateTerminals[k];
             if (neverPasses(t)) continue;
-            int reach = trial(e.stack, TokenPair{voidToken(t, at), behind}, position, 1, 0);
+            auto edit = [&] {
+                if (!behind) behind = prependToken(e.pair.token, e.pair.rest);
+                return TokenPair{voidToken(t, at), behind};
+            };
+            int reach = trial(memo.inserted[k], e.stack, edit, position, 1, 0);
             consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
             if (bestReach_ >= kMaxAdvance) return;
         }
@@ -165,11 +206,14 @@ private:
 
     void tryReplacements(int i, int position) {
         const Configuration& e = entry(i);
+        EntryTrials& memo = memo_->at(size_t(i));
         const Token& old = e.pair.token;
         if (old.terminal == T::EOF_) return;
-        for (int t : kCandidateTerminals) {
+        for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
+            const int t = kCandidateTerminals[k];
             if (neverPasses(t)) continue;
-            int reach = trial(e.stack, TokenPair{voidToken(t, old.right), e.pair.rest}, position, 1, 1);
+            auto edit = [&] { return TokenPair{voidToken(t, old.right), e.pair.rest}; };
+            int reach = trial(memo.replaced[k], e.stack, edit, position, 1, 1);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
             if (bestReach_ >= kMaxAdvance) return;
         }
@@ -177,14 +221,15 @@ private:
 
     void tryDeletion(int i, int position, int count) {
         const Configuration& e = entry(i);
-        TokenPair p = e.pair;
-        Position left = p.token.left, right;
+        const TokenPair* p = &e.pair;
+        Position left = p->token.left, right;
         for (int k = 0; k < count; ++k) {
-            if (p.token.terminal == T::EOF_) return;
-            right = p.token.right;
-            p = get(p.rest);
+            if (p->token.terminal == T::EOF_) return;
+            right = p->token.right;
+            p = &getRef(p->rest);
         }
-        int reach = trial(e.stack, p, position, 0, count);
+        int reach = trial(memo_->at(size_t(i)).deleted[size_t(count - 1)], e.stack, [p] { return *p; }, position, 0,
+                          count);
         consider(Candidate{EditKind::Delete, position, 0, count, left, right}, reach);
     }
 
@@ -264,6 +309,8 @@ private:
     Window scratch_;
     LookaheadFates ownFates_;  // when the driver keeps none
     LookaheadFates* fates_;
+    TrialMemo ownMemo_;  // likewise
+    TrialMemo* memo_;
     Candidate best_;
     int bestReach_ = 0;
 };
