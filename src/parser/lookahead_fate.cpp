@@ -1,6 +1,7 @@
 #include "parser/lookahead_fate.h"
 
 #include <array>
+#include <optional>
 
 #include "parser/lr_tables.h"
 
@@ -183,11 +184,73 @@ Fate LookaheadFates::of(const StackP& s, int terminal) {
     return settle(w, terminal);
 }
 
+// The first reductions of a walk, before anything is sampled: the steps of
+// StateWalk::reduce in local variables, for the short walks that most
+// lookaheads take. Returns the number of steps made; `end` is set when a
+// step met an action other than a reduction. A step that the checked walk
+// would fail on is left undone, for it to fail on.
+int LookaheadFates::quickSteps(StateWalk& w, int terminal, std::optional<lr::LrAction>& end) {
+    const StackNode* base = w.base;
+    const StackP* owner = w.owner;
+    int n = w.n;
+    bool sample = w.sample;
+    int16_t* derived = w.derived;
+    int step = 0;
+    for (; step < kRememberFrom; ++step) {
+        if (!base && n == 0) break;
+        const int top = n ? derived[n - 1] : base->state;
+        if (unsigned(top) >= unsigned(lr::kStateCount)) break;
+        const lr::LrAction a{lr::kDenseActions[top * kTerminalCount + terminal]};
+        if (a.kind() != lr::LrAction::Reduce) {
+            end = a;
+            break;
+        }
+        if (unsigned(a.arg()) >= unsigned(lr::kRuleCount)) break;
+        const lr::RuleInfo& r = lr::kRules[a.arg()];
+        const StackNode* b = base;
+        const StackP* o = owner;
+        int m = n;
+        int k = r.length;
+        if (k <= m) {
+            m -= k;
+        } else {
+            k -= m;
+            m = 0;
+            for (; k > 0 && b; --k) {
+                o = &b->below;
+                b = b->below.get();
+            }
+            if (k > 0) break;
+        }
+        if ((!b && m == 0) || m == StateWalk::kMaxDerived) break;
+        const int below = m ? derived[m - 1] : b->state;
+        if (unsigned(below) >= unsigned(lr::kStateCount)) break;
+        const int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + r.lhs];
+        if (to < 0) break;
+        if (b && base && b != base && b->depth >> kBandShift != base->depth >> kBandShift) sample = true;
+        base = b;
+        owner = o;
+        derived[m] = to;
+        n = m + 1;
+    }
+    w.base = base;
+    w.owner = owner;
+    w.n = n;
+    w.sample = sample;
+    return step;
+}
+
 Fate LookaheadFates::settle(StateWalk& w, int terminal) {
     path_.clear();
     Fate fate = Fate::Unknown;
     const bool dense = unsigned(terminal) < unsigned(kTerminalCount);
-    for (int step = 0;; ++step) {
+    int first = 0;
+    if (dense) {
+        std::optional<lr::LrAction> end;
+        first = quickSteps(w, terminal, end);
+        if (end) return fateOf(*end);
+    }
+    for (int step = first;; ++step) {
         if (w.empty()) break;
         if (step >= kRememberFrom && sampleDue(w)) {
             w.sample = false;
@@ -242,6 +305,38 @@ Fate LookaheadFates::settle(StateWalk& w, int terminal) {
     }
     for (const Key& k : path_) remember(k, fate).landing = landing;
     return fate;
+}
+
+LookaheadFates::Terminals LookaheadFates::mayShift(const StackP& s) const {
+    // Beyond this many default reductions the remaining terminals are left
+    // to their own walks (which remember long unwindings).
+    constexpr int kSteps = 24;
+    const std::array<Terminals, lr::kStateCount>& own = ownActions();
+    const Terminals every = Terminals::all();
+    Terminals decided, shifts;
+    StateWalk w(s);
+    for (int step = 0; step < kSteps && !w.empty(); ++step) {
+        const int top = w.top();
+        if (unsigned(top) >= unsigned(lr::kStateCount)) break;
+        const Terminals here = own[size_t(top)].without(decided);
+        for (int t = 0; t < kTerminalCount; ++t) {
+            if (!here.has(t)) continue;
+            decided.add(t);
+            const lr::LrAction a{lr::kDenseActions[top * kTerminalCount + t]};
+            // A terminal that reduces otherwise than the default path does
+            // goes its own way: it may shift.
+            if (a.kind() == lr::LrAction::Shift || a.kind() == lr::LrAction::Reduce) shifts.add(t);
+        }
+        const lr::LrAction d = defaultAction(top);
+        if (d.kind() != lr::LrAction::Reduce) {
+            // Every terminal still on the default path meets its end here.
+            if (d.kind() == lr::LrAction::Shift) break;
+            return shifts;
+        }
+        if (!w.reduce(d.arg())) break;
+    }
+    shifts |= every.without(decided);
+    return shifts;
 }
 
 void LookaheadFates::land(StateWalk& w, uint32_t landing) const {

@@ -16,8 +16,10 @@
 // on its own only from the run where it leaves them.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "parser/lr_tables.h"
 #include "parser/parse_stack.h"
 
 namespace qx {
@@ -86,6 +88,14 @@ public:
     // for the parse, so that a long unwinding is walked once.
     Fate settle(StateWalk& w, int terminal);
 
+    struct Terminals;
+    // The terminals that may be shifted as the lookahead over s: every
+    // terminal not in the set is certain to end at ERROR or ACCEPT without a
+    // shift. Decided for all terminals at once along the first default
+    // reductions from s; a terminal that leaves them, or that they do not
+    // decide, is in the set.
+    Terminals mayShift(const StackP& s) const;
+
     // Number of remembered configurations (for tests).
     size_t remembered() const { return count_; }
 
@@ -94,6 +104,13 @@ public:
         uint64_t bits[2] = {0, 0};
         bool has(int t) const { return bits[t >> 6] >> (t & 63) & 1; }
         bool empty() const { return !(bits[0] | bits[1]); }
+        void add(int t) { bits[t >> 6] |= uint64_t(1) << (t & 63); }
+        Terminals without(const Terminals& o) const { return Terminals{{bits[0] & ~o.bits[0], bits[1] & ~o.bits[1]}}; }
+        static Terminals all() {
+            Terminals a;
+            for (int t = 0; t < kTerminalCount; ++t) a.add(t);
+            return a;
+        }
         Terminals& operator|=(const Terminals& o) {
             bits[0] |= o.bits[0];
             bits[1] |= o.bits[1];
@@ -143,6 +160,7 @@ private:
     static size_t hash(const Key& k);
     uint32_t runFrom(const StackNode* node, int16_t derived);
     void land(StateWalk& w, uint32_t landing) const;
+    static int quickSteps(StateWalk& w, int terminal, std::optional<lr::LrAction>& end);
 
     std::vector<Slot> slots_;  // open addressing, capacity a power of two
     size_t count_ = 0;

@@ -117,6 +117,10 @@ private:
                 --d;
                 break;
             case lr::LrAction::Reduce:
+                // The reductions within the trial's own states are made
+                // here; from the first that reaches into the stack below
+                // them on, the record of lookahead fates takes over.
+                if (reduceOnTop(w, a, t)) break;
                 switch (fates_->settle(w, t)) {
                 case Fate::Shifted: break;
                 case Fate::Stuck: return TrialEnd{d, lr::LrAction::error()};
@@ -128,6 +132,27 @@ private:
             case lr::LrAction::Accept: return TrialEnd{d, a};
             }
         }
+    }
+
+    // Makes the reductions on terminal t, from action a on, as long as each
+    // takes only states derived above the walk's base; true when they end
+    // in an action other than a reduction (looked up again by the caller),
+    // false when the next one reaches into the base (or a lookup fails).
+    static bool reduceOnTop(StateWalk& w, lr::LrAction a, int t) {
+        if (unsigned(t) >= unsigned(kTerminalCount)) return false;
+        do {
+            const lr::RuleInfo& r = lr::kRules[a.arg()];
+            if (r.length >= w.n) return false;
+            w.n -= r.length;
+            const int16_t to = lr::kDenseGotos[w.derived[w.n - 1] * lr::kNonterminalCount + r.lhs];
+            if (to < 0) {
+                w.n += r.length;  // left to the checked walk, which fails on it
+                return false;
+            }
+            w.derived[w.n++] = to;
+            a = lr::LrAction{lr::kDenseActions[to * kTerminalCount + t]};
+        } while (a.kind() == lr::LrAction::Reduce);
+        return true;
     }
 
     // The end of a trial of the given distance, from what an earlier trial
@@ -184,16 +209,28 @@ private:
         }
     }
 
+    // The entry's record, with the terminals its stack may shift.
+    EntryTrials& record(int i) {
+        EntryTrials& memo = memo_->at(size_t(i));
+        if (!memo.shiftsKnown) {
+            memo.mayShift = fates_->mayShift(entry(i).stack);
+            memo.shiftsKnown = true;
+        }
+        return memo;
+    }
+
     void tryInsertions(int i, int position) {
         const Configuration& e = entry(i);
-        EntryTrials& memo = memo_->at(size_t(i));
+        EntryTrials& memo = record(i);
         const Position at = e.pair.token.left;
         // The stream that starts with the entry's lookahead, shared by all
         // insertions at this entry; made when a trial needs it.
         TokenStream behind;
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
-            if (neverPasses(t)) continue;
+            // A terminal the stack cannot shift ends its trial at once, with
+            // no token got past: it cannot pass.
+            if (neverPasses(t) || !memo.mayShift.has(t)) continue;
             auto edit = [&] {
                 if (!behind) behind = prependToken(e.pair.token, e.pair.rest);
                 return TokenPair{voidToken(t, at), behind};
@@ -206,12 +243,14 @@ private:
 
     void tryReplacements(int i, int position) {
         const Configuration& e = entry(i);
-        EntryTrials& memo = memo_->at(size_t(i));
+        EntryTrials& memo = record(i);
         const Token& old = e.pair.token;
         if (old.terminal == T::EOF_) return;
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
-            if (neverPasses(t)) continue;
+            // A terminal the stack cannot shift ends its trial at once, with
+            // no token got past: it cannot pass.
+            if (neverPasses(t) || !memo.mayShift.has(t)) continue;
             auto edit = [&] { return TokenPair{voidToken(t, old.right), e.pair.rest}; };
             int reach = trial(memo.replaced[k], e.stack, edit, position, 1, 1);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lexer/token_stream.h"
+#include "parser/lookahead_fate.h"
 #include "parser/parse_stack.h"
 
 namespace qx {
@@ -43,6 +44,10 @@ struct EntryTrials {
     std::array<TrialOutcome, kTerminals> inserted;
     std::array<TrialOutcome, kTerminals> replaced;
     std::array<TrialOutcome, kDeletions> deleted;
+    // The terminals that the entry's stack may shift; an edit that puts in
+    // any other terminal cannot pass. Known once `shiftsKnown` is set.
+    LookaheadFates::Terminals mayShift;
+    bool shiftsKnown = false;
 
     bool names(const StackP& s, const TokenPair& p) const {
         return stack == s && rest == p.rest && terminal == p.token.terminal;
