@@ -1,6 +1,7 @@
 #include "parser/lookahead_fate.h"
 
 #include <array>
+#include <map>
 #include <optional>
 
 #include "parser/lr_tables.h"
@@ -55,7 +56,56 @@ Fate fateOf(lr::LrAction a) {
 bool sampleDue(const StateWalk& w) { return w.sample && w.n <= 1 && w.base && !w.base->transient; }
 int16_t derivedOnBase(const StateWalk& w) { return w.n ? w.derived[0] : kNone; }
 
+// The coarsest partition of the states that the signature below respects,
+// by refinement from the classes of one-step behaviour.
+std::array<int16_t, lr::kStateCount> computeClasses() {
+    std::array<int16_t, lr::kStateCount> cls{};
+    // What an action shows without its targets: its kind, and for a
+    // reduction the length and nonterminal of its rule.
+    auto shape = [](lr::LrAction a) -> int {
+        switch (a.kind()) {
+        case lr::LrAction::Reduce: {
+            const lr::RuleInfo& r = lr::kRules[a.arg()];
+            return 4 + r.length * lr::kNonterminalCount + r.lhs;
+        }
+        case lr::LrAction::Shift: return 1;
+        case lr::LrAction::Accept: return 2;
+        case lr::LrAction::Error: return 3;
+        }
+        return 0;
+    };
+    size_t classes = 0;
+    for (bool first = true;; first = false) {
+        std::map<std::vector<int>, int16_t> ids;
+        std::array<int16_t, lr::kStateCount> next{};
+        for (int q = 0; q < lr::kStateCount; ++q) {
+            std::vector<int> sig;
+            sig.reserve(kTerminalCount + lr::kNonterminalCount + 1);
+            if (!first) sig.push_back(cls[size_t(q)]);
+            for (int t = 0; t < kTerminalCount; ++t) {
+                const lr::LrAction a{lr::kDenseActions[q * kTerminalCount + t]};
+                sig.push_back(shape(a) * (lr::kStateCount + 1) +
+                              (first || a.kind() != lr::LrAction::Shift ? 0 : 1 + cls[size_t(a.arg())]));
+            }
+            for (int n = 0; n < lr::kNonterminalCount; ++n) {
+                const int16_t to = lr::kDenseGotos[q * lr::kNonterminalCount + n];
+                sig.push_back(to < 0 ? -1 : first ? 0 : cls[size_t(to)]);
+            }
+            next[size_t(q)] = ids.emplace(std::move(sig), int16_t(ids.size())).first->second;
+        }
+        cls = next;
+        if (!first && ids.size() == classes) return cls;
+        classes = ids.size();
+    }
+}
+
 }  // namespace
+
+int stateClass(int state) {
+    static const std::array<int16_t, lr::kStateCount> classes = computeClasses();
+    if (unsigned(state) >= unsigned(lr::kStateCount)) return -1;
+    return classes[size_t(state)];
+}
 
 bool StateWalk::reduce(int rule) {
     if (unsigned(rule) >= unsigned(lr::kRuleCount)) return false;

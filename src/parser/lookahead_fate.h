@@ -75,6 +75,13 @@ struct StateWalk {
     bool reduce(int rule);
 };
 
+// States that no parse on states alone tells apart: in each, every terminal
+// has an action of the same kind, reductions take as many entries for the
+// same nonterminal, and shifts and gotos lead to states of the same class.
+// Two trial parses whose stacks differ only by such states, over the same
+// tokens, shift as many tokens and stop alike.
+int stateClass(int state);
+
 class LookaheadFates {
 public:
     // The fate of `terminal` as the lookahead over stack s. Allocates only

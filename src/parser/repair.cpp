@@ -8,6 +8,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "lexer/terminals.h"
 #include "parser/lr_driver.h"
@@ -102,7 +103,11 @@ private:
     // or table): the real trial then shows how.
     std::optional<TrialEnd> trialOnStates(const StackP& s, const TokenPair& edited, int d) {
         StateWalk w(s);
-        const TokenPair* pair = &edited;
+        return runOnStates(w, &edited, d);
+    }
+
+    // The same from any configuration on states, with d shifts to go.
+    std::optional<TrialEnd> runOnStates(StateWalk& w, const TokenPair* pair, int d) {
         for (;;) {
             if (d == 0) return TrialEnd{0, std::nullopt};
             if (w.empty()) return std::nullopt;
@@ -174,6 +179,93 @@ private:
         return std::nullopt;
     }
 
+    static TrialOutcome outcomeOf(const TrialEnd& end, int distance) {
+        TrialOutcome o;
+        o.shifts = int16_t(distance - end.distanceLeft);
+        o.stop = !end.action                                    ? TrialStop::RanOut
+                 : end.action->kind() == lr::LrAction::Accept ? TrialStop::Accept
+                                                                : TrialStop::Error;
+        return o;
+    }
+
+    static int reachOf(const TrialEnd& end) {
+        int reach = kMaxAdvance - end.distanceLeft - 1;
+        if (end.action && end.action->kind() == lr::LrAction::Accept && reach >= 0) reach = kMaxAdvance;
+        return reach;
+    }
+
+    // Where the trials of the edits that put a terminal in at one entry
+    // stand once that terminal is shifted: the configuration, up to states
+    // of one class. Trials that stand alike there go on alike.
+    struct AfterShift {
+        static constexpr int kMaxDerived = 8;
+        const StackNode* base = nullptr;
+        int n = -1;  // -1: too many derived states to compare
+        std::array<int16_t, kMaxDerived + 1> classes{};
+        TrialOutcome outcome;
+
+        AfterShift(const StateWalk& w, int shifted) : base(w.base) {
+            if (w.n >= kMaxDerived) return;
+            n = w.n + 1;
+            for (int i = 0; i < w.n; ++i) classes[size_t(i)] = int16_t(stateClass(w.derived[i]));
+            classes[size_t(w.n)] = int16_t(stateClass(shifted));
+        }
+        bool operator==(const AfterShift& o) const {
+            if (n < 0 || base != o.base || n != o.n) return false;
+            for (int i = 0; i < n; ++i)
+                if (classes[size_t(i)] != o.classes[size_t(i)]) return false;
+            return true;
+        }
+    };
+
+    // The trial of an edit that puts terminal t in front of the tokens that
+    // `after` reads (called once t is shifted, as the real trial reads them),
+    // at an entry with stack s. `edit` makes the edited pair for a real
+    // trial. `alike` holds what the trials of this kind at this entry found
+    // so far.
+    template <class After, class Edit>
+    int trialPuttingIn(TrialOutcome& memo, const StackP& s, int t, After after, Edit edit, int position, int removed,
+                       std::vector<AfterShift>& alike) {
+        const int distance = position + 1 - removed + kMaxAdvance + 1;
+        std::optional<TrialEnd> end = recalled(memo, distance);
+        if (end) return reachOf(*end);
+        if (memo.stop != TrialStop::Real) {
+            StateWalk w(s);
+            switch (fates_->settle(w, t)) {
+            case Fate::Shifted: {
+                const int to = actionLookup(w.top(), t).arg();
+                AfterShift here(w, to);
+                for (const AfterShift& a : alike)
+                    if (a == here) {
+                        end = recalled(a.outcome, distance);
+                        break;
+                    }
+                if (!end && w.push(to)) {
+                    end = runOnStates(w, &after(), distance - 1);
+                    if (end && here.n >= 0) {
+                        here.outcome = outcomeOf(*end, distance);
+                        alike.push_back(here);
+                    }
+                }
+                break;
+            }
+            case Fate::Stuck: end = TrialEnd{distance, lr::LrAction::error()}; break;
+            case Fate::Accepted: end = TrialEnd{distance, lr::LrAction::accept()}; break;
+            case Fate::Unknown: break;
+            }
+        }
+        if (end) {
+            memo = outcomeOf(*end, distance);
+        } else {
+            memo.stop = TrialStop::Real;
+            scratch_ = Window{};
+            const TokenPair edited = edit();
+            CountedResult r = countedParse(ParseConfig{edited, s, std::move(scratch_)}, distance, trialEnv_);
+            end = TrialEnd{r.distanceLeft, r.action};
+        }
+        return reachOf(*end);
+    }
+
     // Reach of a trial from stack s over the edited pair: the tokens got
     // past the offending token's place, less two; an acceptance after at
     // least two such tokens scores the maximum. `edit` makes the edited pair
@@ -186,10 +278,7 @@ private:
             const TokenPair edited = edit();
             if (memo.stop != TrialStop::Real) end = trialOnStates(s, edited, distance);
             if (end) {
-                memo.shifts = int16_t(distance - end->distanceLeft);
-                memo.stop = !end->action                                    ? TrialStop::RanOut
-                            : end->action->kind() == lr::LrAction::Accept ? TrialStop::Accept
-                                                                            : TrialStop::Error;
+                memo = outcomeOf(*end, distance);
             } else {
                 memo.stop = TrialStop::Real;
                 scratch_ = Window{};
@@ -197,9 +286,7 @@ private:
                 end = TrialEnd{r.distanceLeft, r.action};
             }
         }
-        int reach = kMaxAdvance - end->distanceLeft - 1;
-        if (end->action && end->action->kind() == lr::LrAction::Accept && reach >= 0) reach = kMaxAdvance;
-        return reach;
+        return reachOf(*end);
     }
 
     void consider(const Candidate& c, int reach) {
@@ -226,16 +313,18 @@ private:
         // The stream that starts with the entry's lookahead, shared by all
         // insertions at this entry; made when a trial needs it.
         TokenStream behind;
+        alike_.clear();
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
             // A terminal the stack cannot shift ends its trial at once, with
             // no token got past: it cannot pass.
             if (neverPasses(t) || !memo.mayShift.has(t)) continue;
+            auto after = [&]() -> const TokenPair& { return e.pair; };
             auto edit = [&] {
                 if (!behind) behind = prependToken(e.pair.token, e.pair.rest);
                 return TokenPair{voidToken(t, at), behind};
             };
-            int reach = trial(memo.inserted[k], e.stack, edit, position, 1, 0);
+            int reach = trialPuttingIn(memo.inserted[k], e.stack, t, after, edit, position, 0, alike_);
             consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
             if (bestReach_ >= kMaxAdvance) return;
         }
@@ -246,13 +335,15 @@ private:
         EntryTrials& memo = record(i);
         const Token& old = e.pair.token;
         if (old.terminal == T::EOF_) return;
+        alike_.clear();
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
             // A terminal the stack cannot shift ends its trial at once, with
             // no token got past: it cannot pass.
             if (neverPasses(t) || !memo.mayShift.has(t)) continue;
+            auto after = [&]() -> const TokenPair& { return getRef(e.pair.rest); };
             auto edit = [&] { return TokenPair{voidToken(t, old.right), e.pair.rest}; };
-            int reach = trial(memo.replaced[k], e.stack, edit, position, 1, 1);
+            int reach = trialPuttingIn(memo.replaced[k], e.stack, t, after, edit, position, 1, alike_);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
             if (bestReach_ >= kMaxAdvance) return;
         }
@@ -349,6 +440,7 @@ private:
     LookaheadFates ownFates_;  // when the driver keeps none
     LookaheadFates* fates_;
     TrialMemo ownMemo_;  // likewise
+    std::vector<AfterShift> alike_;
     TrialMemo* memo_;
     Candidate best_;
     int bestReach_ = 0;
