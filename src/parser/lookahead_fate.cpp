@@ -154,7 +154,11 @@ LookaheadFates::Slot& LookaheadFates::remember(const Key& k, Fate f) {
         slots_ = std::vector<Slot>(old.empty() ? 1024 : old.size() * 2);
         count_ = 0;
         for (Slot& s : old)
-            if (s.key.node) remember(s.key, s.fate).run = s.run;
+            if (s.key.node) {
+                Slot& moved = remember(s.key, s.fate);
+                moved.run = s.run;
+                moved.landing = s.landing;
+            }
     }
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
