@@ -270,8 +270,19 @@ std::string disagreement(const std::string& s, const fs::path& file, int& compar
     return failure;
 }
 
-fs::path scratchFile(const char* what) {
-    return fs::temp_directory_path() / (std::string("qx_repair_model_") + what + "_" + std::to_string(getpid()) + ".vrx");
+// Compares the model and the parser on `count` texts from make(i), on the
+// big stack; the first disagreement, or "".
+template <class Make>
+std::string firstDisagreement(const char* what, int count, Make make, int& compared) {
+    const fs::path file =
+        fs::temp_directory_path() / (std::string("qx_repair_model_") + what + "_" + std::to_string(getpid()) + ".vrx");
+    std::string failure;
+    runWithLargeStack([&] {
+        for (int it = 0; it < count && failure.empty(); ++it) failure = disagreement(make(it), file, compared);
+        return 0;
+    });
+    fs::remove(file);
+    return failure;
 }
 
 const char* const kPieces[] = {
@@ -308,25 +319,19 @@ TEST(RepairModel, RecordedSyntaxErrorsAgree) {
             run.clear();
         }
     }
-    const fs::path file = scratchFile("files");
     std::mt19937 rng(7031);
     int compared = 0;
-    std::string failure;
-    runWithLargeStack([&] {
-        for (int it = 0; it < 500 && failure.empty(); ++it) {
-            std::string s = seeds[rng() % seeds.size()];
-            for (int m = 1 + int(rng() % 4); m > 0; --m) {
-                size_t p = s.empty() ? 0 : rng() % s.size();
-                if (rng() % 2 && !s.empty())
-                    s.erase(p, 1 + rng() % 4);
-                else
-                    s.insert(p, kPieces[rng() % std::size(kPieces)]);
-            }
-            failure = disagreement(s, file, compared);
+    const std::string failure = firstDisagreement("files", 500, [&](int) {
+        std::string s = seeds[rng() % seeds.size()];
+        for (int m = 1 + int(rng() % 4); m > 0; --m) {
+            size_t p = s.empty() ? 0 : rng() % s.size();
+            if (rng() % 2 && !s.empty())
+                s.erase(p, 1 + rng() % 4);
+            else
+                s.insert(p, kPieces[rng() % std::size(kPieces)]);
         }
-        return 0;
-    });
-    fs::remove(file);
+        return s;
+    }, compared);
     EXPECT_EQ(failure, "");
     EXPECT_GT(compared, 300);
 }
@@ -347,34 +352,28 @@ TEST(RepairModel, DamageAfterLongChainsAndDeepNestingAgrees) {
     };
     static const char* const damage[] = {" ) ) ) ;;", " + 1 ) )", " type 'c1 p + 1 + 1 + 1 + 1 + 1 ;;", " ] in (",
                                           " = = 1 ) ;; let", " >>= ) >>="};
-    const fs::path file = scratchFile("chains");
     std::mt19937 rng(4409);
     int compared = 0;
-    std::string failure;
-    runWithLargeStack([&] {
-        for (int it = 0; it < 60 && failure.empty(); ++it) {
-            const int n = it % 10 == 9 ? 1000 : 40 + int(rng() % 260);
-            std::string s = chain(it % 4, n);
-            const size_t tail = s.size() - s.size() / 4;  // damage in the last quarter
-            switch (rng() % 3) {
-            case 0: s.insert(tail + rng() % (s.size() - tail), damage[rng() % std::size(damage)]); break;
-            case 1:
-                for (int k = 2 + int(rng() % 3); k > 0; --k) s.insert(s.size() - 2, damage[rng() % std::size(damage)]);
-                break;
-            default:
-                for (int m = 1 + int(rng() % 4); m > 0; --m) {
-                    const size_t p = tail + rng() % (s.size() - tail);
-                    if (rng() % 2)
-                        s.erase(p, 1 + rng() % 4);
-                    else
-                        s.insert(p, kPieces[rng() % std::size(kPieces)]);
-                }
+    const std::string failure = firstDisagreement("chains", 60, [&](int it) {
+        const int n = it % 10 == 9 ? 1000 : 40 + int(rng() % 260);
+        std::string s = chain(it % 4, n);
+        const size_t tail = s.size() - s.size() / 4;  // damage in the last quarter
+        switch (rng() % 3) {
+        case 0: s.insert(tail + rng() % (s.size() - tail), damage[rng() % std::size(damage)]); break;
+        case 1:
+            for (int k = 2 + int(rng() % 3); k > 0; --k) s.insert(s.size() - 2, damage[rng() % std::size(damage)]);
+            break;
+        default:
+            for (int m = 1 + int(rng() % 4); m > 0; --m) {
+                const size_t p = tail + rng() % (s.size() - tail);
+                if (rng() % 2)
+                    s.erase(p, 1 + rng() % 4);
+                else
+                    s.insert(p, kPieces[rng() % std::size(kPieces)]);
             }
-            failure = disagreement(s, file, compared);
         }
-        return 0;
-    });
-    fs::remove(file);
+        return s;
+    }, compared);
     EXPECT_EQ(failure, "");
     EXPECT_GT(compared, 50);
 }
