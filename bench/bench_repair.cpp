@@ -60,10 +60,13 @@ TokenStream oneFaultNearTheEnd(int n) {
     return declarations(n, [n](int line) { return line == n - 3; });
 }
 
-double secondsToRepair(int n, TokenStream (*make)(int), int expected) {
+// Best time of five parses of the stream that make() returns (all of its
+// tokens already read); exits unless each makes `expected` repairs.
+template <class Make>
+double bestParseSeconds(Make make, int expected) {
     double best = 1e30;
     for (int round = 0; round < 5; ++round) {
-        TokenStream s = make(n);
+        TokenStream s = make();
         int reports = 0;
         SyntaxErrorCallback count = [&](const std::string&, Position, Position) { ++reports; };
         LrEnv env;
@@ -81,6 +84,10 @@ double secondsToRepair(int n, TokenStream (*make)(int), int expected) {
         best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
     }
     return best;
+}
+
+double secondsToRepair(int n, TokenStream (*make)(int), int expected) {
+    return bestParseSeconds([&] { return make(n); }, expected);
 }
 
 // Times the pair of files and prints the times and their ratio; false when
@@ -114,29 +121,16 @@ std::string nestingThenDamage(int depth, int errors) {
            "\n";
 }
 
-// Best time of the parse of one text, its tokens scanned beforehand.
+// The same for a text, scanned beforehand.
 double secondsToParseText(const std::string& text, int expected) {
-    double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        TokenStream head = makeTokenStream(std::make_shared<ScannerState>("b.vrx", std::make_unique<StringInput>(text)));
-        for (TokenPair p = get(head); p.token.terminal != T::EOF_;) p = get(p.rest);
-        int reports = 0;
-        SyntaxErrorCallback count = [&](const std::string&, Position, Position) { ++reports; };
-        LrEnv env;
-        env.onError = &count;
-        auto t0 = std::chrono::steady_clock::now();
-        {
-            Accepted a = lrParse(get(head), env);
-            if (a.value.tag != 1) std::abort();
-        }
-        auto t1 = std::chrono::steady_clock::now();
-        if (reports != expected) {
-            std::fprintf(stderr, "expected %d repairs, got %d\n", expected, reports);
-            std::exit(1);
-        }
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    return best;
+    return bestParseSeconds(
+        [&] {
+            TokenStream head =
+                makeTokenStream(std::make_shared<ScannerState>("b.vrx", std::make_unique<StringInput>(text)));
+            for (TokenPair p = get(head); p.token.terminal != T::EOF_;) p = get(p.rest);
+            return head;
+        },
+        expected);
 }
 
 // The same number of errors over a stack ten times deeper; false when that
