@@ -14,6 +14,11 @@
 // and remembered in runs, each noting the terminals that leave it there;
 // a terminal then follows the runs it stays on in a few steps and is walked
 // on its own only from the run where it leaves them.
+//
+// For a lookahead that is shifted, the record also keeps where the walk
+// landed (the stack cell reached and the states derived on it), so that the
+// repair's trial parses, which run on states alone, go on from there without
+// unwinding the stack below the window again.
 #pragma once
 #include <cstdint>
 #include <optional>

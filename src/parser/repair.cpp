@@ -1,10 +1,12 @@
 // Syntax-error repair: one small edit of the recent tokens (an insertion, a
 // replacement, or the deletion of one to three tokens) at the offending
 // token or at one of the tokens before it that the window still holds,
-// judged by trial parses from the saved configurations. The trials only
-// build deferred values on stacks of their own, read the memoised token
-// stream and add to the parse's record of lookahead fates (a pure function of
-// stack and terminal), so they leave no trace.
+// judged by trial parses from the saved configurations. The trials run on
+// states alone (a trial's outcome depends on nothing else), read the
+// memoised token stream and add to the parse's record of lookahead fates and
+// of trial outcomes (pure functions of states and tokens), so they leave no
+// trace; a configuration the walk on states cannot handle is tried by a real
+// trial, which only builds deferred values on stacks of its own.
 #include <array>
 #include <optional>
 #include <string>
@@ -77,10 +79,10 @@ public:
         // three tokens; within each, the entry farthest back first. The
         // first candidate of the best reach wins, so a trial that accepts
         // (the highest reach there is) ends the search.
-        for (int i = 0; i < n && bestReach_ < kMaxAdvance; ++i) tryInsertions(i, n - 1 - i);
-        for (int i = 0; i < n && bestReach_ < kMaxAdvance; ++i) tryReplacements(i, n - 1 - i);
+        for (int i = 0; i < n && bestReach_ < ceiling_; ++i) tryInsertions(i, n - 1 - i);
+        for (int i = 0; i < n && bestReach_ < ceiling_; ++i) tryReplacements(i, n - 1 - i);
         for (int c = 1; c <= kLongestDeletion; ++c)
-            for (int i = 0; i < n && bestReach_ < kMaxAdvance; ++i) tryDeletion(i, n - 1 - i, c);
+            for (int i = 0; i < n && bestReach_ < ceiling_; ++i) tryDeletion(i, n - 1 - i, c);
         if (bestReach_ < kMinAdvance) giveUp();
         report(best_);
         return apply(best_, n);
@@ -293,7 +295,37 @@ private:
         if (reach >= kMinAdvance && reach > bestReach_) {
             bestReach_ = reach;
             best_ = c;
+            // Only an acceptance scores above a trial that used up its
+            // distance, and a trial accepts only on EOF: with no EOF among
+            // the tokens any trial looks at, nothing later can win. (That
+            // trial has read them all, so stopping reads no token less.)
+            if (reach == kMaxAdvance - 1 && acceptsOnlyOnEof() && !eofWithinReach()) ceiling_ = reach;
         }
+    }
+
+    // True when every ACCEPT of the tables is for EOF.
+    static bool acceptsOnlyOnEof() {
+        static const bool only = [] {
+            for (int q = 0; q < lr::kStateCount; ++q)
+                for (int t = 0; t < kTerminalCount; ++t)
+                    if (t != T::EOF_ && lr::LrAction{lr::kDenseActions[q * kTerminalCount + t]}.kind() ==
+                                            lr::LrAction::Accept)
+                        return false;
+            return true;
+        }();
+        return only;
+    }
+
+    // Whether EOF is among the offending token and the tokens after it that
+    // a trial can have as its lookahead (a trial stops when its distance,
+    // which ends that many tokens past the offending one, is used up).
+    bool eofWithinReach() const {
+        const TokenPair* p = &offending_;
+        for (int k = 0; k <= kMaxAdvance; ++k) {
+            if (p->token.terminal == T::EOF_) return true;
+            p = &getRef(p->rest);
+        }
+        return false;
     }
 
     // The entry's record, with the terminals its stack may shift.
@@ -326,7 +358,7 @@ private:
             };
             int reach = trialPuttingIn(memo.inserted[k], e.stack, t, after, edit, position, 0, alike_);
             consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
-            if (bestReach_ >= kMaxAdvance) return;
+            if (bestReach_ >= ceiling_) return;
         }
     }
 
@@ -345,7 +377,7 @@ private:
             auto edit = [&] { return TokenPair{voidToken(t, old.right), e.pair.rest}; };
             int reach = trialPuttingIn(memo.replaced[k], e.stack, t, after, edit, position, 1, alike_);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
-            if (bestReach_ >= kMaxAdvance) return;
+            if (bestReach_ >= ceiling_) return;
         }
     }
 
@@ -444,6 +476,7 @@ private:
     TrialMemo* memo_;
     Candidate best_;
     int bestReach_ = 0;
+    int ceiling_ = kMaxAdvance;  // the highest reach a later candidate may still have
 };
 
 }  // namespace
