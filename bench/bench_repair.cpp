@@ -4,12 +4,16 @@
 // such error near the end (the repair then looks down the whole declaration
 // chain). Prints the ratio of the two times of each pair; fails when a cost
 // grows worse than linearly (ratio above 12) or a repair is missing.
+// Then 300 syntax errors made while a stack of depth 1,000 and 10,000 lies
+// below the window (a long item sequence, and deep nesting): the cost of a
+// repair must not grow with that depth (ratio at most 1.5).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
 
+#include "lexer/scanner.h"
 #include "lexer/terminals.h"
 #include "lexer/token_stream.h"
 #include "parser/lr_driver.h"
@@ -56,10 +60,13 @@ TokenStream oneFaultNearTheEnd(int n) {
     return declarations(n, [n](int line) { return line == n - 3; });
 }
 
-double secondsToRepair(int n, TokenStream (*make)(int), int expected) {
+// Best time of five parses of the stream that make() returns (all of its
+// tokens already read); exits unless each makes `expected` repairs.
+template <class Make>
+double bestParseSeconds(Make make, int expected) {
     double best = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        TokenStream s = make(n);
+    for (int round = 0; round < 5; ++round) {
+        TokenStream s = make();
         int reports = 0;
         SyntaxErrorCallback count = [&](const std::string&, Position, Position) { ++reports; };
         LrEnv env;
@@ -79,6 +86,10 @@ double secondsToRepair(int n, TokenStream (*make)(int), int expected) {
     return best;
 }
 
+double secondsToRepair(int n, TokenStream (*make)(int), int expected) {
+    return bestParseSeconds([&] { return make(n); }, expected);
+}
+
 // Times the pair of files and prints the times and their ratio; false when
 // the ratio is above 12.
 bool linear(const char* what, int small, int large, TokenStream (*make)(int), bool errorPerDeclaration) {
@@ -90,11 +101,57 @@ bool linear(const char* what, int small, int large, TokenStream (*make)(int), bo
     return b / a <= 12.0;
 }
 
+std::string repeated(const std::string& s, int n) {
+    std::string out;
+    out.reserve(s.size() * size_t(n));
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
+// A main expression of about depth / 2 items, then `errors` times a closing
+// parenthesis too many inside it.
+std::string itemsThenDamage(int depth, int errors) {
+    return "main 0" + repeated(" + 1", depth / 2) + repeated(" + 1 ) )", errors) + "\n";
+}
+
+// depth / 3 nested lets, then `errors` times a closing parenthesis too many
+// in the innermost one.
+std::string nestingThenDamage(int depth, int errors) {
+    return "main " + repeated("let x = ", depth / 3) + "1" + repeated(" ) ) + 1", errors) + repeated(" in x", depth / 3) +
+           "\n";
+}
+
+// The same for a text, scanned beforehand.
+double secondsToParseText(const std::string& text, int expected) {
+    return bestParseSeconds(
+        [&] {
+            TokenStream head =
+                makeTokenStream(std::make_shared<ScannerState>("b.vrx", std::make_unique<StringInput>(text)));
+            for (TokenPair p = get(head); p.token.terminal != T::EOF_;) p = get(p.rest);
+            return head;
+        },
+        expected);
+}
+
+// The same number of errors over a stack ten times deeper; false when that
+// costs more than 1.5 times as much.
+bool flat(const char* what, std::string (*make)(int, int)) {
+    constexpr int kErrors = 300;
+    const double a = secondsToParseText(make(1000, kErrors), kErrors);
+    const double b = secondsToParseText(make(10000, kErrors), kErrors);
+    std::printf("%d syntax errors after %s of depth %d: %.4f s\n", kErrors, what, 1000, a);
+    std::printf("%d syntax errors after %s of depth %d: %.4f s\n", kErrors, what, 10000, b);
+    std::printf("ratio: %.2f\n", b / a);
+    return b / a <= 1.5;
+}
+
 }  // namespace
 
 int main() {
     const bool each = linear("repair %d syntax errors: %.4f s\n", 100, 1000, faultyDeclarations, true);
     const bool nearTheEnd =
         linear("one syntax error near the end of %d declarations: %.4f s\n", 20000, 200000, oneFaultNearTheEnd, false);
-    return each && nearTheEnd ? 0 : 1;
+    const bool items = flat("an item sequence", itemsThenDamage);
+    const bool nesting = flat("nested lets", nestingThenDamage);
+    return each && nearTheEnd && items && nesting ? 0 : 1;
 }

@@ -16,7 +16,9 @@ TokenCell::~TokenCell() {
     }
 }
 
-TokenPair get(const TokenStream& s) {
+TokenPair get(const TokenStream& s) { return getRef(s); }
+
+const TokenPair& getRef(const TokenStream& s) {
     if (!s) throw Impossible("reading a token stream that does not exist");
     TokenCell& cell = *s;
     if (cell.pair) return *cell.pair;

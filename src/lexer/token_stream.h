@@ -29,6 +29,10 @@ struct TokenCell {
 // (lexer/lex_errors.h); the cell then stays unread.
 TokenPair get(const TokenStream& s);
 
+// The same pair as get, held by the cell: valid as long as the cell lives.
+// Readers that walk far ahead use it to copy no token.
+const TokenPair& getRef(const TokenStream& s);
+
 // The first cell of an input.
 TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner);
 

@@ -1,6 +1,8 @@
 #include "parser/lookahead_fate.h"
 
 #include <array>
+#include <map>
+#include <optional>
 
 #include "parser/lr_tables.h"
 
@@ -18,10 +20,6 @@ constexpr int kRememberFrom = 16;
 // many stack depths. The sampling depends only on the walk from that cell
 // on, so two walks that meet take the same samples, one per band at least.
 constexpr int kBandShift = 4;
-
-// States derived on top of the original stack cells; an empty rule adds one
-// without taking any, and the grammar never nests that deeply.
-constexpr int kMaxDerived = 64;
 
 constexpr int16_t kNone = -1;
 
@@ -55,51 +53,83 @@ Fate fateOf(lr::LrAction a) {
     return Fate::Unknown;
 }
 
-// A walk over states: a pointer into the persistent stack (base, with the
-// cell above it, null while base is the start cell) and the states derived
-// by the simulated reductions on top of it.
-struct Walk {
-    const StackNode* base;
-    const StackNode* above = nullptr;
-    int16_t derived[kMaxDerived];
-    int n = 0;
-    bool sample = false;  // a new band has been entered and not yet sampled
+bool sampleDue(const StateWalk& w) { return w.sample && w.n <= 1 && w.base && !w.base->transient; }
+int16_t derivedOnBase(const StateWalk& w) { return w.n ? w.derived[0] : kNone; }
 
-    Walk(const StackNode* b, int16_t d) : base(b) {
-        if (d != kNone) derived[n++] = d;
-    }
-    bool empty() const { return !base && n == 0; }
-    bool sampleDue() const { return sample && n <= 1 && base && !base->transient; }
-    int16_t derivedOnBase() const { return n ? derived[0] : kNone; }
-    int top() const { return n ? derived[n - 1] : base->state; }
-
-    // Makes the reduction by `rule`; false when it would fail.
-    bool reduce(int rule) {
-        if (rule >= lr::kRuleCount) return false;
-        const lr::RuleInfo& r = lr::kRules[rule];
-        const uint32_t band = base ? base->depth >> kBandShift : 0;
-        for (int k = r.length; k > 0; --k) {
-            if (n) {
-                --n;
-            } else if (base) {
-                above = base;
-                base = base->below.get();
-            } else {
-                return false;
-            }
+// The coarsest partition of the states that the signature below respects,
+// by refinement from the classes of one-step behaviour.
+std::array<int16_t, lr::kStateCount> computeClasses() {
+    std::array<int16_t, lr::kStateCount> cls{};
+    // What an action shows without its targets: its kind, and for a
+    // reduction the length and nonterminal of its rule.
+    auto shape = [](lr::LrAction a) -> int {
+        switch (a.kind()) {
+        case lr::LrAction::Reduce: {
+            const lr::RuleInfo& r = lr::kRules[a.arg()];
+            return 4 + r.length * lr::kNonterminalCount + r.lhs;
         }
-        if (empty() || n == kMaxDerived) return false;
-        if (base && base->depth >> kBandShift != band) sample = true;
-        const int below = top();
-        if (unsigned(below) >= unsigned(lr::kStateCount)) return false;
-        const int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + r.lhs];
-        if (to < 0) return false;
-        derived[n++] = to;
-        return true;
+        case lr::LrAction::Shift: return 1;
+        case lr::LrAction::Accept: return 2;
+        case lr::LrAction::Error: return 3;
+        }
+        return 0;
+    };
+    size_t classes = 0;
+    for (bool first = true;; first = false) {
+        std::map<std::vector<int>, int16_t> ids;
+        std::array<int16_t, lr::kStateCount> next{};
+        for (int q = 0; q < lr::kStateCount; ++q) {
+            std::vector<int> sig;
+            sig.reserve(kTerminalCount + lr::kNonterminalCount + 1);
+            if (!first) sig.push_back(cls[size_t(q)]);
+            for (int t = 0; t < kTerminalCount; ++t) {
+                const lr::LrAction a{lr::kDenseActions[q * kTerminalCount + t]};
+                sig.push_back(shape(a) * (lr::kStateCount + 1) +
+                              (first || a.kind() != lr::LrAction::Shift ? 0 : 1 + cls[size_t(a.arg())]));
+            }
+            for (int n = 0; n < lr::kNonterminalCount; ++n) {
+                const int16_t to = lr::kDenseGotos[q * lr::kNonterminalCount + n];
+                sig.push_back(to < 0 ? -1 : first ? 0 : cls[size_t(to)]);
+            }
+            next[size_t(q)] = ids.emplace(std::move(sig), int16_t(ids.size())).first->second;
+        }
+        cls = next;
+        if (!first && ids.size() == classes) return cls;
+        classes = ids.size();
     }
-};
+}
 
 }  // namespace
+
+int stateClass(int state) {
+    static const std::array<int16_t, lr::kStateCount> classes = computeClasses();
+    if (unsigned(state) >= unsigned(lr::kStateCount)) return -1;
+    return classes[size_t(state)];
+}
+
+bool StateWalk::reduce(int rule) {
+    if (unsigned(rule) >= unsigned(lr::kRuleCount)) return false;
+    const lr::RuleInfo& r = lr::kRules[rule];
+    const uint32_t band = base ? base->depth >> kBandShift : 0;
+    for (int k = r.length; k > 0; --k) {
+        if (n) {
+            --n;
+        } else if (base) {
+            owner = &base->below;
+            base = base->below.get();
+        } else {
+            return false;
+        }
+    }
+    if (empty() || n == kMaxDerived) return false;
+    if (base && base->depth >> kBandShift != band) sample = true;
+    const int below = top();
+    if (unsigned(below) >= unsigned(lr::kStateCount)) return false;
+    const int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + r.lhs];
+    if (to < 0) return false;
+    derived[n++] = to;
+    return true;
+}
 
 size_t LookaheadFates::hash(const Key& k) {
     uint64_t h = reinterpret_cast<uintptr_t>(k.node);
@@ -124,7 +154,11 @@ LookaheadFates::Slot& LookaheadFates::remember(const Key& k, Fate f) {
         slots_ = std::vector<Slot>(old.empty() ? 1024 : old.size() * 2);
         count_ = 0;
         for (Slot& s : old)
-            if (s.key.node) remember(s.key, s.fate).run = s.run;
+            if (s.key.node) {
+                Slot& moved = remember(s.key, s.fate);
+                moved.run = s.run;
+                moved.landing = s.landing;
+            }
     }
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash(k) & mask;; i = (i + 1) & mask) {
@@ -145,7 +179,7 @@ LookaheadFates::Slot& LookaheadFates::remember(const Key& k, Fate f) {
 uint32_t LookaheadFates::runFrom(const StackNode* node, int16_t derived) {
     if (const Slot* hit = find(Key{node, derived, 0, true})) return hit->run;
     const std::array<Terminals, lr::kStateCount>& own = ownActions();
-    Walk w(node, derived);
+    StateWalk w(node, derived);
     building_.clear();
     building_.push_back(uint32_t(runs_.size()));
     runs_.push_back(Run{node, derived, Fate::Unknown, kNoRun, kNoRun, {}, {}});
@@ -154,9 +188,9 @@ uint32_t LookaheadFates::runFrom(const StackNode* node, int16_t derived) {
     uint32_t after = kNoRun;  // the remembered run met
     for (;;) {
         if (w.empty()) break;
-        if (w.sampleDue()) {
+        if (sampleDue(w)) {
             w.sample = false;
-            const int16_t d = w.derivedOnBase();
+            const int16_t d = derivedOnBase(w);
             if (const Slot* hit = find(Key{w.base, d, 0, true})) {
                 after = hit->run;
                 break;
@@ -171,7 +205,9 @@ uint32_t LookaheadFates::runFrom(const StackNode* node, int16_t derived) {
         here |= own[size_t(top)];
         const lr::LrAction a = defaultAction(top);
         if (a.kind() != lr::LrAction::Reduce) {
-            end = fateOf(a);
+            // A default shift (no table of this grammar has one) would leave
+            // no place to land on: a real run tells.
+            end = a.kind() == lr::LrAction::Shift ? Fate::Unknown : fateOf(a);
             break;
         }
         if (!w.reduce(a.arg())) break;
@@ -198,23 +234,89 @@ uint32_t LookaheadFates::runFrom(const StackNode* node, int16_t derived) {
 }
 
 Fate LookaheadFates::of(const StackP& s, int terminal) {
-    Walk w(s.get(), kNone);
+    StateWalk w(s);
+    return settle(w, terminal);
+}
+
+// The first reductions of a walk, before anything is sampled: the steps of
+// StateWalk::reduce in local variables, for the short walks that most
+// lookaheads take. Returns the number of steps made; `end` is set when a
+// step met an action other than a reduction. A step that the checked walk
+// would fail on is left undone, for it to fail on.
+int LookaheadFates::quickSteps(StateWalk& w, int terminal, std::optional<lr::LrAction>& end) {
+    const StackNode* base = w.base;
+    const StackP* owner = w.owner;
+    int n = w.n;
+    bool sample = w.sample;
+    int16_t* derived = w.derived;
+    int step = 0;
+    for (; step < kRememberFrom; ++step) {
+        if (!base && n == 0) break;
+        const int top = n ? derived[n - 1] : base->state;
+        if (unsigned(top) >= unsigned(lr::kStateCount)) break;
+        const lr::LrAction a{lr::kDenseActions[top * kTerminalCount + terminal]};
+        if (a.kind() != lr::LrAction::Reduce) {
+            end = a;
+            break;
+        }
+        if (unsigned(a.arg()) >= unsigned(lr::kRuleCount)) break;
+        const lr::RuleInfo& r = lr::kRules[a.arg()];
+        const StackNode* b = base;
+        const StackP* o = owner;
+        int m = n;
+        int k = r.length;
+        if (k <= m) {
+            m -= k;
+        } else {
+            k -= m;
+            m = 0;
+            for (; k > 0 && b; --k) {
+                o = &b->below;
+                b = b->below.get();
+            }
+            if (k > 0) break;
+        }
+        if ((!b && m == 0) || m == StateWalk::kMaxDerived) break;
+        const int below = m ? derived[m - 1] : b->state;
+        if (unsigned(below) >= unsigned(lr::kStateCount)) break;
+        const int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + r.lhs];
+        if (to < 0) break;
+        if (b && base && b != base && b->depth >> kBandShift != base->depth >> kBandShift) sample = true;
+        base = b;
+        owner = o;
+        derived[m] = to;
+        n = m + 1;
+    }
+    w.base = base;
+    w.owner = owner;
+    w.n = n;
+    w.sample = sample;
+    return step;
+}
+
+Fate LookaheadFates::settle(StateWalk& w, int terminal) {
     path_.clear();
     Fate fate = Fate::Unknown;
     const bool dense = unsigned(terminal) < unsigned(kTerminalCount);
-    for (int step = 0;; ++step) {
+    int first = 0;
+    if (dense) {
+        std::optional<lr::LrAction> end;
+        first = quickSteps(w, terminal, end);
+        if (end) return fateOf(*end);
+    }
+    for (int step = first;; ++step) {
         if (w.empty()) break;
-        if (step >= kRememberFrom && w.sampleDue()) {
+        if (step >= kRememberFrom && sampleDue(w)) {
             w.sample = false;
-            Key k{w.base, w.derivedOnBase(), int16_t(terminal)};
+            Key k{w.base, derivedOnBase(w), int16_t(terminal)};
             if (const Slot* hit = find(k)) {
                 fate = hit->fate;
+                if (fate == Fate::Shifted) land(w, hit->landing);
                 break;
             }
-            if (path_.empty()) {
-                const StackP& highest = w.above ? w.above->below : s;
-                if (kept_.empty() || kept_.back() != highest) kept_.push_back(highest);
-            }
+            // The cells below this one must outlive what is remembered about
+            // them (their addresses name them).
+            if (path_.empty() && w.owner && (kept_.empty() || kept_.back() != *w.owner)) kept_.push_back(*w.owner);
             path_.push_back(k);
             if (dense) {
                 // Along the default path to the run the terminal leaves it
@@ -235,7 +337,7 @@ Fate LookaheadFates::of(const StackP& s, int terminal) {
                 }
                 // Walked on from the start of that run (already remembered
                 // as a start, so not sampled there again).
-                w = Walk(runs_[r].node, runs_[r].derived);
+                w = StateWalk(runs_[r].node, runs_[r].derived);
             }
         }
         const int top = w.top();
@@ -248,8 +350,56 @@ Fate LookaheadFates::of(const StackP& s, int terminal) {
         }
         if (!w.reduce(a.arg())) break;
     }
-    for (const Key& k : path_) remember(k, fate);
+    if (path_.empty()) return fate;
+    uint32_t landing = 0;
+    if (fate == Fate::Shifted) {
+        landing = uint32_t(landings_.size());
+        landings_.push_back(Landing{w.base, uint32_t(landingStates_.size()), uint32_t(w.n)});
+        landingStates_.insert(landingStates_.end(), w.derived, w.derived + w.n);
+    }
+    for (const Key& k : path_) remember(k, fate).landing = landing;
     return fate;
+}
+
+LookaheadFates::Terminals LookaheadFates::mayShift(const StackP& s) const {
+    // Beyond this many default reductions the remaining terminals are left
+    // to their own walks (which remember long unwindings).
+    constexpr int kSteps = 24;
+    const std::array<Terminals, lr::kStateCount>& own = ownActions();
+    const Terminals every = Terminals::all();
+    Terminals decided, shifts;
+    StateWalk w(s);
+    for (int step = 0; step < kSteps && !w.empty(); ++step) {
+        const int top = w.top();
+        if (unsigned(top) >= unsigned(lr::kStateCount)) break;
+        const Terminals here = own[size_t(top)].without(decided);
+        for (int t = 0; t < kTerminalCount; ++t) {
+            if (!here.has(t)) continue;
+            decided.add(t);
+            const lr::LrAction a{lr::kDenseActions[top * kTerminalCount + t]};
+            // A terminal that reduces otherwise than the default path does
+            // goes its own way: it may shift.
+            if (a.kind() == lr::LrAction::Shift || a.kind() == lr::LrAction::Reduce) shifts.add(t);
+        }
+        const lr::LrAction d = defaultAction(top);
+        if (d.kind() != lr::LrAction::Reduce) {
+            // Every terminal still on the default path meets its end here.
+            if (d.kind() == lr::LrAction::Shift) break;
+            return shifts;
+        }
+        if (!w.reduce(d.arg())) break;
+    }
+    shifts |= every.without(decided);
+    return shifts;
+}
+
+void LookaheadFates::land(StateWalk& w, uint32_t landing) const {
+    const Landing& l = landings_[landing];
+    w.base = l.base;
+    w.owner = nullptr;  // below a kept cell
+    w.n = int(l.count);
+    w.sample = false;
+    for (uint32_t i = 0; i < l.count; ++i) w.derived[i] = landingStates_[l.first + i];
 }
 
 }  // namespace qx

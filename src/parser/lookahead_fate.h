@@ -14,10 +14,17 @@
 // and remembered in runs, each noting the terminals that leave it there;
 // a terminal then follows the runs it stays on in a few steps and is walked
 // on its own only from the run where it leaves them.
+//
+// For a lookahead that is shifted, the record also keeps where the walk
+// landed (the stack cell reached and the states derived on it), so that the
+// repair's trial parses, which run on states alone, go on from there without
+// unwinding the stack below the window again.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "parser/lr_tables.h"
 #include "parser/parse_stack.h"
 
 namespace qx {
@@ -29,11 +36,77 @@ enum class Fate : uint8_t {
     Unknown,  // the reductions would fail (broken stack or table); only a real run can tell how
 };
 
+// A parse stack on states alone, for walks and trial parses that need no
+// semantic values: a cell of the real stack (`base`) and the states derived
+// on top of it, bottom first. Reductions pop the derived states first and
+// then move `base` down the real stack; nothing is allocated.
+struct StateWalk {
+    // Derived states on top of the base: reductions add one each, shifts of a
+    // trial one each; a trial shifts at most a few dozen tokens.
+    static constexpr int kMaxDerived = 128;
+
+    const StackNode* base;
+    // Holds `base` (null when the base is known to be kept elsewhere).
+    const StackP* owner;
+    int16_t derived[kMaxDerived];
+    int n = 0;
+    bool sample = false;  // a new band of depths has been entered and not yet sampled
+
+    explicit StateWalk(const StackP& s) : base(s.get()), owner(&s) {}
+    StateWalk(const StackNode* b, int16_t d) : base(b), owner(nullptr) {
+        if (d >= 0) derived[n++] = d;
+    }
+    StateWalk(const StateWalk& o) : base(o.base), owner(o.owner), n(o.n), sample(o.sample) {
+        for (int i = 0; i < n; ++i) derived[i] = o.derived[i];
+    }
+    StateWalk& operator=(const StateWalk& o) {
+        base = o.base;
+        owner = o.owner;
+        n = o.n;
+        sample = o.sample;
+        for (int i = 0; i < n; ++i) derived[i] = o.derived[i];
+        return *this;
+    }
+
+    bool empty() const { return !base && n == 0; }
+    int top() const { return n ? derived[n - 1] : base->state; }
+    // The shift of a trial; false when there is no room.
+    bool push(int state) {
+        if (n == kMaxDerived) return false;
+        derived[n++] = int16_t(state);
+        return true;
+    }
+    // Makes the reduction by `rule`; false when it would fail.
+    bool reduce(int rule);
+};
+
+// States that no parse on states alone tells apart: in each, every terminal
+// has an action of the same kind, reductions take as many entries for the
+// same nonterminal, and shifts and gotos lead to states of the same class.
+// Two trial parses whose stacks differ only by such states, over the same
+// tokens, shift as many tokens and stop alike.
+int stateClass(int state);
+
 class LookaheadFates {
 public:
     // The fate of `terminal` as the lookahead over stack s. Allocates only
     // when it has something new to remember; reads and changes nothing else.
     Fate of(const StackP& s, int terminal);
+
+    // Makes, on states alone, the reductions that `terminal` as the lookahead
+    // takes from w, and returns the fate they end in. When that is Shifted, w
+    // is left where the action on `terminal` is its shift; otherwise w is
+    // left anywhere. What it finds below the cells it passes is remembered
+    // for the parse, so that a long unwinding is walked once.
+    Fate settle(StateWalk& w, int terminal);
+
+    struct Terminals;
+    // The terminals that may be shifted as the lookahead over s: every
+    // terminal not in the set is certain to end at ERROR or ACCEPT without a
+    // shift. Decided for all terminals at once along the first default
+    // reductions from s; a terminal that leaves them, or that they do not
+    // decide, is in the set.
+    Terminals mayShift(const StackP& s) const;
 
     // Number of remembered configurations (for tests).
     size_t remembered() const { return count_; }
@@ -43,6 +116,13 @@ public:
         uint64_t bits[2] = {0, 0};
         bool has(int t) const { return bits[t >> 6] >> (t & 63) & 1; }
         bool empty() const { return !(bits[0] | bits[1]); }
+        void add(int t) { bits[t >> 6] |= uint64_t(1) << (t & 63); }
+        Terminals without(const Terminals& o) const { return Terminals{{bits[0] & ~o.bits[0], bits[1] & ~o.bits[1]}}; }
+        static Terminals all() {
+            Terminals a;
+            for (int t = 0; t < kTerminalCount; ++t) a.add(t);
+            return a;
+        }
         Terminals& operator|=(const Terminals& o) {
             bits[0] |= o.bits[0];
             bits[1] |= o.bits[1];
@@ -64,7 +144,15 @@ private:
     struct Slot {
         Key key;
         Fate fate = Fate::Unknown;
-        uint32_t run = 0;  // index into runs_ (run keys)
+        uint32_t run = 0;      // index into runs_ (run keys)
+        uint32_t landing = 0;  // index into landings_ (terminal keys that are Shifted)
+    };
+    // Where a Shifted walk ends: the base and the states derived on it, kept
+    // in `landingStates_`.
+    struct Landing {
+        const StackNode* base;
+        uint32_t first;
+        uint32_t count;
     };
     // The default path from one configuration up to the next one remembered
     // on it (`next`, kNoRun where the path ends within this run).
@@ -83,6 +171,8 @@ private:
     Slot& remember(const Key& k, Fate f);
     static size_t hash(const Key& k);
     uint32_t runFrom(const StackNode* node, int16_t derived);
+    void land(StateWalk& w, uint32_t landing) const;
+    static int quickSteps(StateWalk& w, int terminal, std::optional<lr::LrAction>& end);
 
     std::vector<Slot> slots_;  // open addressing, capacity a power of two
     size_t count_ = 0;
@@ -91,6 +181,8 @@ private:
     std::vector<StackP> kept_;
     std::vector<Key> path_;  // the configurations of the current walk
     std::vector<Run> runs_;
+    std::vector<Landing> landings_;
+    std::vector<int16_t> landingStates_;
     std::vector<uint32_t> building_;  // the runs of the default path being walked
 };
 

@@ -3,6 +3,7 @@
 #include "lexer/terminals.h"
 #include "parser/parse_failures.h"
 #include "parser/rule_actions.h"
+#include "parser/trial_memo.h"
 
 namespace qx {
 
@@ -129,8 +130,10 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
 
 Accepted lrParse(TokenPair first, const LrEnv& given) {
     LookaheadFates own;
+    TrialMemo ownTrials;
     LrEnv env = given;
     if (!env.fates) env.fates = &own;
+    if (!env.trials) env.trials = &ownTrials;
     StackP start = startStack(first);
     ParseConfig c{std::move(first), std::move(start), Window{}};
     c.window.push(Configuration{c.stack, c.pair});

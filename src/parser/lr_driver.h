@@ -25,6 +25,7 @@ struct ReductionObserver {
 
 struct LrEnv;
 struct ParseConfig;
+class TrialMemo;
 using RepairFn = ParseConfig (*)(const TokenPair& offending, const Window& window, const LrEnv& env);
 
 // The syntax-error repair: given the offending pair and the window, returns
@@ -35,14 +36,16 @@ ParseConfig repairSyntaxError(const TokenPair& offending, const Window& window, 
 // What the driver passes along unread: the cells handed to every reduction,
 // the input's error callback, an optional observer, and the repair that every
 // ERROR goes to. `fates` is the parse's own record of lookahead fates
-// (lrParse provides one when it is null); `transient` marks the stack cells
-// of a trial parse.
+// (lrParse provides one when it is null), `trials` the record of the
+// repair's trial parses (likewise); `transient` marks the stack cells of a
+// trial parse.
 struct LrEnv {
     ActionContext* cells = nullptr;
     const SyntaxErrorCallback* onError = nullptr;
     ReductionObserver* observer = nullptr;
     RepairFn repair = &repairSyntaxError;
     LookaheadFates* fates = nullptr;
+    TrialMemo* trials = nullptr;
     bool transient = false;
 };
 

@@ -1,17 +1,22 @@
 // Syntax-error repair: one small edit of the recent tokens (an insertion, a
 // replacement, or the deletion of one to three tokens) at the offending
 // token or at one of the tokens before it that the window still holds,
-// judged by trial parses from the saved configurations. The trials only
-// build deferred values on stacks of their own, read the memoised token
-// stream and add to the parse's record of lookahead fates (a pure function of
-// stack and terminal), so they leave no trace.
+// judged by trial parses from the saved configurations. The trials run on
+// states alone (a trial's outcome depends on nothing else), read the
+// memoised token stream and add to the parse's record of lookahead fates and
+// of trial outcomes (pure functions of states and tokens), so they leave no
+// trace; a configuration the walk on states cannot handle is tried by a real
+// trial, which only builds deferred values on stacks of its own.
 #include <array>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "lexer/terminals.h"
 #include "parser/lr_driver.h"
 #include "parser/lr_tables.h"
 #include "parser/parse_failures.h"
+#include "parser/trial_memo.h"
 
 namespace qx {
 
@@ -32,8 +37,8 @@ constexpr bool neverPasses(int terminal) { return terminal == T::EOF_; }
 
 // The terminals that may be inserted or put in place of a token, in trial
 // order: every terminal without a semantic value, EOF last.
-constexpr std::array<int, 72> kCandidateTerminals = [] {
-    std::array<int, 72> a{};
+constexpr std::array<int, EntryTrials::kTerminals> kCandidateTerminals = [] {
+    std::array<int, EntryTrials::kTerminals> a{};
     for (int t = 0; t <= 70; ++t) a[size_t(t)] = t;
     a[71] = T::EOF_;
     return a;
@@ -63,18 +68,21 @@ public:
         trialEnv_.observer = nullptr;
         trialEnv_.transient = true;
         if (!trialEnv_.fates) trialEnv_.fates = &ownFates_;
+        fates_ = trialEnv_.fates;
+        memo_ = env.trials ? env.trials : &ownMemo_;
     }
 
     ParseConfig run() {
         const int n = int(window_.size());
+        memo_->begin(window_);
         // Insertions, then replacements, then deletions of one, two and
         // three tokens; within each, the entry farthest back first. The
         // first candidate of the best reach wins, so a trial that accepts
         // (the highest reach there is) ends the search.
-        for (int i = 0; i < n && bestReach_ < kMaxAdvance; ++i) tryInsertions(i, n - 1 - i);
-        for (int i = 0; i < n && bestReach_ < kMaxAdvance; ++i) tryReplacements(i, n - 1 - i);
+        for (int i = 0; i < n && bestReach_ < ceiling_; ++i) tryInsertions(i, n - 1 - i);
+        for (int i = 0; i < n && bestReach_ < ceiling_; ++i) tryReplacements(i, n - 1 - i);
         for (int c = 1; c <= kLongestDeletion; ++c)
-            for (int i = 0; i < n && bestReach_ < kMaxAdvance; ++i) tryDeletion(i, n - 1 - i, c);
+            for (int i = 0; i < n && bestReach_ < ceiling_; ++i) tryDeletion(i, n - 1 - i, c);
         if (bestReach_ < kMinAdvance) giveUp();
         report(best_);
         return apply(best_, n);
@@ -83,77 +91,307 @@ public:
 private:
     const Configuration& entry(int i) const { return window_.at(size_t(i)); }
 
-    // True when the automaton, from stack s with lookahead t, certainly stops
-    // at ERROR or ACCEPT before shifting t: an edit that puts in t there gets
-    // no token past the offending token's place and cannot pass, so its real
-    // trial is skipped. That matters after a declaration: on most terminals
-    // the default reductions there unwind the whole declaration chain before
-    // the error shows.
-    bool stopsBeforeShifting(const StackP& s, int t) {
-        switch (trialEnv_.fates->of(s, t)) {
-        case Fate::Stuck:
-        case Fate::Accepted: return true;
-        case Fate::Shifted:
-        case Fate::Unknown: return false;
+    // Distance left and final action of a trial.
+    struct TrialEnd {
+        int distanceLeft;
+        std::optional<lr::LrAction> action;
+    };
+
+    // The trial parse on states alone: it needs neither values nor new stack
+    // cells, and the reductions that unwind the stack below the window are
+    // taken from the parse's record of lookahead fates, so its cost does not
+    // grow with the depth of the stack. It shifts, and so reads, the same
+    // tokens as the real trial. Empty when a step would fail (a broken stack
+    // or table): the real trial then shows how.
+    std::optional<TrialEnd> trialOnStates(const StackP& s, const TokenPair& edited, int d) {
+        StateWalk w(s);
+        return runOnStates(w, &edited, d);
+    }
+
+    // The same from any configuration on states, with d shifts to go.
+    std::optional<TrialEnd> runOnStates(StateWalk& w, const TokenPair* pair, int d) {
+        for (;;) {
+            if (d == 0) return TrialEnd{0, std::nullopt};
+            if (w.empty()) return std::nullopt;
+            const int top = w.top();
+            if (unsigned(top) >= unsigned(lr::kStateCount)) return std::nullopt;
+            const int t = pair->token.terminal;
+            const lr::LrAction a = actionLookup(top, t);
+            switch (a.kind()) {
+            case lr::LrAction::Shift:
+                if (!w.push(a.arg())) return std::nullopt;
+                pair = &getRef(pair->rest);
+                --d;
+                break;
+            case lr::LrAction::Reduce:
+                // The reductions within the trial's own states are made
+                // here; from the first that reaches into the stack below
+                // them on, the record of lookahead fates takes over.
+                if (reduceOnTop(w, a, t)) break;
+                switch (fates_->settle(w, t)) {
+                case Fate::Shifted: break;
+                case Fate::Stuck: return TrialEnd{d, lr::LrAction::error()};
+                case Fate::Accepted: return TrialEnd{d, lr::LrAction::accept()};
+                case Fate::Unknown: return std::nullopt;
+                }
+                break;
+            case lr::LrAction::Error:
+            case lr::LrAction::Accept: return TrialEnd{d, a};
+            }
         }
-        return false;
+    }
+
+    // Makes the reductions on terminal t, from action a on, as long as each
+    // takes only states derived above the walk's base; true when they end
+    // in an action other than a reduction (looked up again by the caller),
+    // false when the next one reaches into the base (or a lookup fails).
+    static bool reduceOnTop(StateWalk& w, lr::LrAction a, int t) {
+        if (unsigned(t) >= unsigned(kTerminalCount)) return false;
+        do {
+            const lr::RuleInfo& r = lr::kRules[a.arg()];
+            if (r.length >= w.n) return false;
+            w.n -= r.length;
+            const int16_t to = lr::kDenseGotos[w.derived[w.n - 1] * lr::kNonterminalCount + r.lhs];
+            if (to < 0) {
+                w.n += r.length;  // left to the checked walk, which fails on it
+                return false;
+            }
+            w.derived[w.n++] = to;
+            a = lr::LrAction{lr::kDenseActions[to * kTerminalCount + t]};
+        } while (a.kind() == lr::LrAction::Reduce);
+        return true;
+    }
+
+    // The end of a trial of the given distance, from what an earlier trial
+    // of the same edit at the same entry found; empty when that tells
+    // nothing (it was not run, or it used up a shorter distance).
+    static std::optional<TrialEnd> recalled(const TrialOutcome& o, int distance) {
+        switch (o.stop) {
+        case TrialStop::Error:
+        case TrialStop::Accept:
+            if (o.shifts >= distance) return TrialEnd{0, std::nullopt};
+            return TrialEnd{distance - o.shifts,
+                            o.stop == TrialStop::Error ? lr::LrAction::error() : lr::LrAction::accept()};
+        case TrialStop::RanOut:
+            if (distance <= o.shifts) return TrialEnd{0, std::nullopt};
+            return std::nullopt;
+        case TrialStop::NotRun:
+        case TrialStop::Real: return std::nullopt;
+        }
+        return std::nullopt;
+    }
+
+    static TrialOutcome outcomeOf(const TrialEnd& end, int distance) {
+        TrialOutcome o;
+        o.shifts = int16_t(distance - end.distanceLeft);
+        o.stop = !end.action                                    ? TrialStop::RanOut
+                 : end.action->kind() == lr::LrAction::Accept ? TrialStop::Accept
+                                                                : TrialStop::Error;
+        return o;
+    }
+
+    static int reachOf(const TrialEnd& end) {
+        int reach = kMaxAdvance - end.distanceLeft - 1;
+        if (end.action && end.action->kind() == lr::LrAction::Accept && reach >= 0) reach = kMaxAdvance;
+        return reach;
+    }
+
+    // Where the trials of the edits that put a terminal in at one entry
+    // stand once that terminal is shifted: the configuration, up to states
+    // of one class. Trials that stand alike there go on alike.
+    struct AfterShift {
+        static constexpr int kMaxDerived = 8;
+        const StackNode* base = nullptr;
+        int n = -1;  // -1: too many derived states to compare
+        std::array<int16_t, kMaxDerived + 1> classes{};
+        TrialOutcome outcome;
+
+        AfterShift(const StateWalk& w, int shifted) : base(w.base) {
+            if (w.n >= kMaxDerived) return;
+            n = w.n + 1;
+            for (int i = 0; i < w.n; ++i) classes[size_t(i)] = int16_t(stateClass(w.derived[i]));
+            classes[size_t(w.n)] = int16_t(stateClass(shifted));
+        }
+        bool operator==(const AfterShift& o) const {
+            if (n < 0 || base != o.base || n != o.n) return false;
+            for (int i = 0; i < n; ++i)
+                if (classes[size_t(i)] != o.classes[size_t(i)]) return false;
+            return true;
+        }
+    };
+
+    // The trial of an edit that puts terminal t in front of the tokens that
+    // `after` reads (called once t is shifted, as the real trial reads them),
+    // at an entry with stack s. `edit` makes the edited pair for a real
+    // trial. `alike` holds what the trials of this kind at this entry found
+    // so far.
+    template <class After, class Edit>
+    int trialPuttingIn(TrialOutcome& memo, const StackP& s, int t, After after, Edit edit, int position, int removed,
+                       std::vector<AfterShift>& alike) {
+        const int distance = position + 1 - removed + kMaxAdvance + 1;
+        std::optional<TrialEnd> end = recalled(memo, distance);
+        if (end) return reachOf(*end);
+        if (memo.stop != TrialStop::Real) {
+            StateWalk w(s);
+            switch (fates_->settle(w, t)) {
+            case Fate::Shifted: {
+                const int to = actionLookup(w.top(), t).arg();
+                AfterShift here(w, to);
+                for (const AfterShift& a : alike)
+                    if (a == here) {
+                        end = recalled(a.outcome, distance);
+                        break;
+                    }
+                if (!end && w.push(to)) {
+                    end = runOnStates(w, &after(), distance - 1);
+                    if (end && here.n >= 0) {
+                        here.outcome = outcomeOf(*end, distance);
+                        alike.push_back(here);
+                    }
+                }
+                break;
+            }
+            case Fate::Stuck: end = TrialEnd{distance, lr::LrAction::error()}; break;
+            case Fate::Accepted: end = TrialEnd{distance, lr::LrAction::accept()}; break;
+            case Fate::Unknown: break;
+            }
+        }
+        if (end) {
+            memo = outcomeOf(*end, distance);
+        } else {
+            memo.stop = TrialStop::Real;
+            scratch_ = Window{};
+            const TokenPair edited = edit();
+            CountedResult r = countedParse(ParseConfig{edited, s, std::move(scratch_)}, distance, trialEnv_);
+            end = TrialEnd{r.distanceLeft, r.action};
+        }
+        return reachOf(*end);
     }
 
     // Reach of a trial from stack s over the edited pair: the tokens got
     // past the offending token's place, less two; an acceptance after at
-    // least two such tokens scores the maximum.
-    int trial(const StackP& s, const TokenPair& edited, int position, int inserted, int removed) {
+    // least two such tokens scores the maximum. `edit` makes the edited pair
+    // when the trial must be run.
+    template <class Edit>
+    int trial(TrialOutcome& memo, const StackP& s, Edit edit, int position, int inserted, int removed) {
         const int distance = position + inserted - removed + kMaxAdvance + 1;
-        scratch_ = Window{};
-        CountedResult r = countedParse(ParseConfig{edited, s, std::move(scratch_)}, distance, trialEnv_);
-        int reach = kMaxAdvance - r.distanceLeft - 1;
-        if (r.action && r.action->kind() == lr::LrAction::Accept && reach >= 0) reach = kMaxAdvance;
-        return reach;
+        std::optional<TrialEnd> end = recalled(memo, distance);
+        if (!end) {
+            const TokenPair edited = edit();
+            if (memo.stop != TrialStop::Real) end = trialOnStates(s, edited, distance);
+            if (end) {
+                memo = outcomeOf(*end, distance);
+            } else {
+                memo.stop = TrialStop::Real;
+                scratch_ = Window{};
+                CountedResult r = countedParse(ParseConfig{edited, s, std::move(scratch_)}, distance, trialEnv_);
+                end = TrialEnd{r.distanceLeft, r.action};
+            }
+        }
+        return reachOf(*end);
     }
 
     void consider(const Candidate& c, int reach) {
         if (reach >= kMinAdvance && reach > bestReach_) {
             bestReach_ = reach;
             best_ = c;
+            // Only an acceptance scores above a trial that used up its
+            // distance, and a trial accepts only on EOF: with no EOF among
+            // the tokens any trial looks at, nothing later can win. (That
+            // trial has read them all, so stopping reads no token less.)
+            if (reach == kMaxAdvance - 1 && acceptsOnlyOnEof() && !eofWithinReach()) ceiling_ = reach;
         }
+    }
+
+    // True when every ACCEPT of the tables is for EOF.
+    static bool acceptsOnlyOnEof() {
+        static const bool only = [] {
+            for (int q = 0; q < lr::kStateCount; ++q)
+                for (int t = 0; t < kTerminalCount; ++t)
+                    if (t != T::EOF_ && lr::LrAction{lr::kDenseActions[q * kTerminalCount + t]}.kind() ==
+                                            lr::LrAction::Accept)
+                        return false;
+            return true;
+        }();
+        return only;
+    }
+
+    // Whether EOF is among the offending token and the tokens after it that
+    // a trial can have as its lookahead (a trial stops when its distance,
+    // which ends that many tokens past the offending one, is used up).
+    bool eofWithinReach() const {
+        const TokenPair* p = &offending_;
+        for (int k = 0; k <= kMaxAdvance; ++k) {
+            if (p->token.terminal == T::EOF_) return true;
+            p = &getRef(p->rest);
+        }
+        return false;
+    }
+
+    // The entry's record, with the terminals its stack may shift.
+    EntryTrials& record(int i) {
+        EntryTrials& memo = memo_->at(size_t(i));
+        if (!memo.shiftsKnown) {
+            memo.mayShift = fates_->mayShift(entry(i).stack);
+            memo.shiftsKnown = true;
+        }
+        return memo;
     }
 
     void tryInsertions(int i, int position) {
         const Configuration& e = entry(i);
+        EntryTrials& memo = record(i);
         const Position at = e.pair.token.left;
         // The stream that starts with the entry's lookahead, shared by all
-        // insertions at this entry.
-        const TokenStream behind = prependToken(e.pair.token, e.pair.rest);
-        for (int t : kCandidateTerminals) {
-            if (neverPasses(t) || stopsBeforeShifting(e.stack, t)) continue;
-            int reach = trial(e.stack, TokenPair{voidToken(t, at), behind}, position, 1, 0);
+        // insertions at this entry; made when a trial needs it.
+        TokenStream behind;
+        alike_.clear();
+        for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
+            const int t = kCandidateTerminals[k];
+            // A terminal the stack cannot shift ends its trial at once, with
+            // no token got past: it cannot pass.
+            if (neverPasses(t) || !memo.mayShift.has(t)) continue;
+            auto after = [&]() -> const TokenPair& { return e.pair; };
+            auto edit = [&] {
+                if (!behind) behind = prependToken(e.pair.token, e.pair.rest);
+                return TokenPair{voidToken(t, at), behind};
+            };
+            int reach = trialPuttingIn(memo.inserted[k], e.stack, t, after, edit, position, 0, alike_);
             consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
-            if (bestReach_ >= kMaxAdvance) return;
+            if (bestReach_ >= ceiling_) return;
         }
     }
 
     void tryReplacements(int i, int position) {
         const Configuration& e = entry(i);
+        EntryTrials& memo = record(i);
         const Token& old = e.pair.token;
         if (old.terminal == T::EOF_) return;
-        for (int t : kCandidateTerminals) {
-            if (neverPasses(t) || stopsBeforeShifting(e.stack, t)) continue;
-            int reach = trial(e.stack, TokenPair{voidToken(t, old.right), e.pair.rest}, position, 1, 1);
+        alike_.clear();
+        for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
+            const int t = kCandidateTerminals[k];
+            // A terminal the stack cannot shift ends its trial at once, with
+            // no token got past: it cannot pass.
+            if (neverPasses(t) || !memo.mayShift.has(t)) continue;
+            auto after = [&]() -> const TokenPair& { return getRef(e.pair.rest); };
+            auto edit = [&] { return TokenPair{voidToken(t, old.right), e.pair.rest}; };
+            int reach = trialPuttingIn(memo.replaced[k], e.stack, t, after, edit, position, 1, alike_);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
-            if (bestReach_ >= kMaxAdvance) return;
+            if (bestReach_ >= ceiling_) return;
         }
     }
 
     void tryDeletion(int i, int position, int count) {
         const Configuration& e = entry(i);
-        TokenPair p = e.pair;
-        Position left = p.token.left, right;
+        const TokenPair* p = &e.pair;
+        Position left = p->token.left, right;
         for (int k = 0; k < count; ++k) {
-            if (p.token.terminal == T::EOF_) return;
-            right = p.token.right;
-            p = get(p.rest);
+            if (p->token.terminal == T::EOF_) return;
+            right = p->token.right;
+            p = &getRef(p->rest);
         }
-        int reach = trial(e.stack, p, position, 0, count);
+        int reach = trial(memo_->at(size_t(i)).deleted[size_t(count - 1)], e.stack, [p] { return *p; }, position, 0,
+                          count);
         consider(Candidate{EditKind::Delete, position, 0, count, left, right}, reach);
     }
 
@@ -232,8 +470,13 @@ private:
     LrEnv trialEnv_;
     Window scratch_;
     LookaheadFates ownFates_;  // when the driver keeps none
+    LookaheadFates* fates_;
+    TrialMemo ownMemo_;  // likewise
+    std::vector<AfterShift> alike_;
+    TrialMemo* memo_;
     Candidate best_;
     int bestReach_ = 0;
+    int ceiling_ = kMaxAdvance;  // the highest reach a later candidate may still have
 };
 
 }  // namespace

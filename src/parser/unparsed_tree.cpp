@@ -8,24 +8,26 @@ namespace {
 
 const char* const kOutsideText = "The parser failed on somewhere outside the text of the file";
 
-// The column of line's end, or 0 when the scan recorded none.
-int32_t lineEnd(int32_t line, const LineEnds& ends) {
+// The column of the line's newline character, or 0 when it has none.
+int32_t newlineColumn(int32_t line, const LineEnds& ends) {
     if (auto v = ends.newlines.find(line); v && *v >= 1) return *v;
-    // The last line reached has no newline entry; it still holds text when
-    // its end lies past column 1.
-    if (line == ends.lastLineEnd.line && ends.lastLineEnd.column > 1) return ends.lastLineEnd.column;
     return 0;
 }
 
 }  // namespace
 
 Position placePosition(Position p, const LineEnds& ends) {
-    if (int32_t v = lineEnd(p.line, ends)) return p.column <= v ? p : Position{p.line, v};
+    if (int32_t v = newlineColumn(p.line, ends)) return p.column <= v ? p : Position{p.line, v};
     if (p.line > INT32_MIN) {
-        if (int32_t w = lineEnd(p.line - 1, ends)) return {p.line - 1, w};
+        if (int32_t w = newlineColumn(p.line - 1, ends)) return {p.line - 1, w};
     }
+    // No newline on the line nor on the one before: the first line, without
+    // a newline read on it (a one-line file, or a scan stopped there). Its
+    // end as the scan recorded it still places what lies on it.
+    const Position last = ends.lastLineEnd;
+    if (p.line == last.line && last.column > 1) return p.column <= last.column ? p : Position{p.line, last.column};
     // An empty text ends where it starts; that place is still "at its end".
-    if (p == ends.lastLineEnd) return p;
+    if (p == last) return p;
     throw Impossible(kOutsideText);
 }
 

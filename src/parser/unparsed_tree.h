@@ -21,8 +21,10 @@ struct LineEnds {
 };
 
 // Moves a position into the text: past the end of its line it goes to the
-// line's end (its newline). An empty last line (the end of a file that ends
-// with a newline) goes to the newline of the line before. Raises Impossible
+// line's end (its newline). A position on a line without a newline (the
+// last line, whether empty or not) goes to the newline of the line before;
+// only on the first line does the recorded end of the scan stand in for a
+// newline. Raises Impossible
 // "The parser failed on somewhere outside the text of the file" for a
 // position that lies on no line of the text.
 Position placePosition(Position p, const LineEnds& ends);

@@ -132,3 +132,50 @@ TEST(LookaheadFate, SkippedReductionsChangeNoReport) {
     EXPECT_EQ(run(nullptr), watched);
     EXPECT_GE(watched.size(), 3u);
 }
+
+TEST(LookaheadFate, SettledWalksStandWhereTheRealParseShifts) {
+    // Long chains, so that many walks are remembered (and the record grows
+    // several times); every terminal that is shifted must leave the walk on
+    // the stack that the real parse shifts it onto.
+    const std::vector<std::string> texts = {
+        "main 0" + repeated(" + 1", 150),
+        "main " + repeated("let x = ", 80) + "1" + repeated(" in x", 80),
+        "main 0" + repeated(" >>= 1", 150),
+        repeated("let x = ( 1 ) ;; ", 100) + "main x",
+    };
+    size_t remembered = 0;
+    for (const std::string& text : texts) {
+        LookaheadFates fates;
+        std::vector<Configuration> configs = configurationsOf(text);
+        for (int pass = 0; pass < 2; ++pass) {
+            for (size_t i = 0; i < configs.size(); ++i) {
+                const StackP& s = configs[pass ? configs.size() - 1 - i : i].stack;
+                for (int t = 0; t < kTerminalCount; ++t) {
+                    StateWalk w(s);
+                    const Fate fate = fates.settle(w, t);
+                    ASSERT_EQ(fate, realFate(s, t)) << text.substr(0, 20) << " entry " << i << " terminal " << t;
+                    if (fate != Fate::Shifted) continue;
+                    Token tok;
+                    tok.terminal = t;
+                    Token eof;
+                    eof.terminal = T::EOF_;
+                    LrEnv env;
+                    env.transient = true;
+                    ParseConfig c{TokenPair{tok, prependToken(eof, nullptr)}, s, Window{}};
+                    CountedResult r = countedParse(std::move(c), 1, env);
+                    // The real stack below the shifted entry, against the walk.
+                    std::vector<int> walked, real;
+                    for (int j = w.n - 1; j >= 0 && walked.size() < 40; --j) walked.push_back(w.derived[j]);
+                    for (const StackNode* b = w.base; b && walked.size() < 40; b = b->below.get())
+                        walked.push_back(b->state);
+                    const StackNode* under = r.config.stack->below.get();
+                    for (const StackNode* b = under; b && real.size() < 40; b = b->below.get()) real.push_back(b->state);
+                    ASSERT_EQ(walked, real) << text.substr(0, 20) << " entry " << i << " terminal " << t;
+                    ASSERT_EQ(w.n + (w.base ? w.base->depth + 1 : 0), under->depth + 1);
+                }
+            }
+        }
+        remembered += fates.remembered();
+    }
+    EXPECT_GT(remembered, 5000u);
+}

@@ -28,6 +28,17 @@ TEST(Mutation, DamagedFilesStillGiveATree) {
         seeds.push_back(s.str());
     }
     ASSERT_FALSE(seeds.empty());
+    // Long chains and deep nesting, so that much of the damage comes with a
+    // deep stack below the repair's window.
+    auto repeated = [](const std::string& piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i) out += piece;
+        return out;
+    };
+    seeds.push_back("main 0" + repeated(" + 1", 2000) + "\n");
+    seeds.push_back("main " + repeated("let x = ", 700) + "1" + repeated(" in x", 700) + "\n");
+    seeds.push_back("main 0" + repeated(" >>= 1", 2000) + "\n");
+    seeds.push_back("let y = " + repeated("1 + ", 2000) + "1 ;;\n" + repeated("let x = ( [ 1 ] ) ;;\n", 300));
     static const char* const pieces[] = {
         "let", " in ", "(", ")", "[", "]", ";", ";;", "=", "+", "x", "1", "\\", ".", " of ", "=>", "case",
         "if", "then", "else", "`a`", "``b``", "\"s\"", "{", "}", ":", "Int", "->", "*", "infix", "infixr 2 ",

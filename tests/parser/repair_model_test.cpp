@@ -248,6 +248,54 @@ std::string readAll(const fs::path& p) {
     return s.str();
 }
 
+// The model's and the parser's records for one text, written to `file`;
+// empty when they agree (or the text does not scan), else both.
+std::string disagreement(const std::string& s, const fs::path& file, int& compared) {
+    std::optional<std::vector<std::string>> expected = Model(file.string()).run(s);
+    if (!expected) return "";
+    std::ofstream(file, std::ios::binary) << s;
+    ActionContext cells;
+    TermCounters counters;
+    std::ostringstream console;
+    ParseEnvironment env{cells, counters, console, {}};
+    parseSpecFiles({file.string()}, env);
+    std::vector<std::string> actual;
+    for (const SyntaxError& e : env.syntaxErrors) actual.push_back(e.message);
+    ++compared;
+    if (actual == *expected) return "";
+    std::string failure = "for:\n" + s + "\nmodel:\n";
+    for (const std::string& m : *expected) failure += "  " + m + "\n";
+    failure += "parser:\n";
+    for (const std::string& m : actual) failure += "  " + m + "\n";
+    return failure;
+}
+
+// Compares the model and the parser on `count` texts from make(i), on the
+// big stack; the first disagreement, or "".
+template <class Make>
+std::string firstDisagreement(const char* what, int count, Make make, int& compared) {
+    const fs::path file =
+        fs::temp_directory_path() / (std::string("qx_repair_model_") + what + "_" + std::to_string(getpid()) + ".vrx");
+    std::string failure;
+    runWithLargeStack([&] {
+        for (int it = 0; it < count && failure.empty(); ++it) failure = disagreement(make(it), file, compared);
+        return 0;
+    });
+    fs::remove(file);
+    return failure;
+}
+
+const char* const kPieces[] = {
+    "let", " in ", "(", ")", "[", "]", ";", ";;", "=", "+", "x", "1", "\\", ".", " of ", "=>", "case", "if",
+    "then", "else", "{", "}", ":", "Int", "->", "*", "infix", "main", "MSGS", "Base", "Prior", "|", "@|",
+    "where", "letrec", "_", "op", "import", "constant", "type", "?", ">>", ">>=", "&", " or ", "any", "\n"};
+
+std::string repeated(const std::string& s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+}
+
 }  // namespace
 
 TEST(RepairModel, RecordedSyntaxErrorsAgree) {
@@ -271,45 +319,61 @@ TEST(RepairModel, RecordedSyntaxErrorsAgree) {
             run.clear();
         }
     }
-    static const char* const pieces[] = {
-        "let", " in ", "(", ")", "[", "]", ";", ";;", "=", "+", "x", "1", "\\", ".", " of ", "=>", "case", "if",
-        "then", "else", "{", "}", ":", "Int", "->", "*", "infix", "main", "MSGS", "Base", "Prior", "|", "@|",
-        "where", "letrec", "_", "op", "import", "constant", "type", "?", ">>", ">>=", "&", " or ", "any", "\n"};
-    const fs::path file = fs::temp_directory_path() / ("qx_repair_model_" + std::to_string(getpid()) + ".vrx");
     std::mt19937 rng(7031);
     int compared = 0;
-    std::string failure;
-    runWithLargeStack([&] {
-        for (int it = 0; it < 500 && failure.empty(); ++it) {
-            std::string s = seeds[rng() % seeds.size()];
-            for (int m = 1 + int(rng() % 4); m > 0; --m) {
-                size_t p = s.empty() ? 0 : rng() % s.size();
-                if (rng() % 2 && !s.empty())
-                    s.erase(p, 1 + rng() % 4);
-                else
-                    s.insert(p, pieces[rng() % (sizeof pieces / sizeof *pieces)]);
-            }
-            std::optional<std::vector<std::string>> expected = Model(file.string()).run(s);
-            if (!expected) continue;
-            std::ofstream(file, std::ios::binary) << s;
-            ActionContext cells;
-            TermCounters counters;
-            std::ostringstream console;
-            ParseEnvironment env{cells, counters, console, {}};
-            parseSpecFiles({file.string()}, env);
-            std::vector<std::string> actual;
-            for (const SyntaxError& e : env.syntaxErrors) actual.push_back(e.message);
-            ++compared;
-            if (actual != *expected) {
-                failure = "for:\n" + s + "\nmodel:\n";
-                for (const std::string& m : *expected) failure += "  " + m + "\n";
-                failure += "parser:\n";
-                for (const std::string& m : actual) failure += "  " + m + "\n";
-            }
+    const std::string failure = firstDisagreement("files", 500, [&](int) {
+        std::string s = seeds[rng() % seeds.size()];
+        for (int m = 1 + int(rng() % 4); m > 0; --m) {
+            size_t p = s.empty() ? 0 : rng() % s.size();
+            if (rng() % 2 && !s.empty())
+                s.erase(p, 1 + rng() % 4);
+            else
+                s.insert(p, kPieces[rng() % std::size(kPieces)]);
         }
-        return 0;
-    });
-    fs::remove(file);
+        return s;
+    }, compared);
     EXPECT_EQ(failure, "");
     EXPECT_GT(compared, 300);
+}
+
+TEST(RepairModel, DamageAfterLongChainsAndDeepNestingAgrees) {
+    // A long right-recursive stack below the window when the errors come: a
+    // main expression of many items, nested lets, a long >>= chain, a
+    // declaration's long sum; then damage near the end, several errors in a
+    // row (the repairs share most of their window), or a run of tokens that
+    // the repair eats a few at a time.
+    auto chain = [](int kind, int n) -> std::string {
+        switch (kind) {
+        case 0: return "main 0" + repeated(" + 1", n);
+        case 1: return "main " + repeated("let x = ", n) + "1" + repeated(" in x", n);
+        case 2: return "main 0" + repeated(" >>= 1", n);
+        default: return "let y = " + repeated("1 + ", n) + "1 ;;\nmain y";
+        }
+    };
+    static const char* const damage[] = {" ) ) ) ;;", " + 1 ) )", " type 'c1 p + 1 + 1 + 1 + 1 + 1 ;;", " ] in (",
+                                          " = = 1 ) ;; let", " >>= ) >>="};
+    std::mt19937 rng(4409);
+    int compared = 0;
+    const std::string failure = firstDisagreement("chains", 60, [&](int it) {
+        const int n = it % 10 == 9 ? 1000 : 40 + int(rng() % 260);
+        std::string s = chain(it % 4, n);
+        const size_t tail = s.size() - s.size() / 4;  // damage in the last quarter
+        switch (rng() % 3) {
+        case 0: s.insert(tail + rng() % (s.size() - tail), damage[rng() % std::size(damage)]); break;
+        case 1:
+            for (int k = 2 + int(rng() % 3); k > 0; --k) s.insert(s.size() - 2, damage[rng() % std::size(damage)]);
+            break;
+        default:
+            for (int m = 1 + int(rng() % 4); m > 0; --m) {
+                const size_t p = tail + rng() % (s.size() - tail);
+                if (rng() % 2)
+                    s.erase(p, 1 + rng() % 4);
+                else
+                    s.insert(p, kPieces[rng() % std::size(kPieces)]);
+            }
+        }
+        return s;
+    }, compared);
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(compared, 50);
 }

@@ -33,14 +33,16 @@ TEST(PlacePosition, NewlineEntries) {
     for (const auto& c : cases) EXPECT_EQ(placePosition(c.in, ends), c.want) << c.in.line << "." << c.in.column;
 }
 
-TEST(PlacePosition, LastLineWithoutNewlineStaysOnItsLine) {
+TEST(PlacePosition, LastLineWithoutNewlineGoesToTheLineBefore) {
     // "ab\nlet x" (no final newline): EOF at 2.6.
     NewlineMap m = lines({{1, 3}});
+    // The last line has no newline: everything on it, EOF too, goes to the
+    // newline of the line before, whatever the scan's recorded end says.
     LineEnds ends{m, {2, 6}};
-    EXPECT_EQ(placePosition({2, 1}, ends), (Position{2, 1}));
-    EXPECT_EQ(placePosition({2, 5}, ends), (Position{2, 5}));
-    EXPECT_EQ(placePosition({2, 6}, ends), (Position{2, 6}));  // EOF itself
-    EXPECT_EQ(placePosition({2, 9}, ends), (Position{2, 6}));
+    EXPECT_EQ(placePosition({2, 1}, ends), (Position{1, 3}));
+    EXPECT_EQ(placePosition({2, 5}, ends), (Position{1, 3}));
+    EXPECT_EQ(placePosition({2, 6}, ends), (Position{1, 3}));  // EOF itself
+    EXPECT_EQ(placePosition({2, 9}, ends), (Position{1, 3}));
 }
 
 TEST(PlacePosition, SingleLineFiles) {
