@@ -151,3 +151,65 @@ size_t StringInput::read(char* out, size_t n) {
 }
 
 }  // namespace qx
+
+namespace qx {
+
+OutputFileFailure::OutputFileFailure(std::string f, std::string n)
+    : std::runtime_error("cannot write output file " + n), function(std::move(f)),
+      name(std::move(n)) {}
+
+std::string OutputFileFailure::message() const {
+    return "cannot open or close one of the output file (function:" + function + ",name:" + name +
+           ")\n";
+}
+
+namespace {
+
+int createExclusive(const std::string& tmp) {
+    const int flags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int fd;
+        do fd = ::open(tmp.c_str(), flags, 0644);
+        while (fd < 0 && errno == EINTR);
+        if (fd >= 0) return fd;
+        // A temporary file left by an interrupted run: remove the entry
+        // itself (never what a link points to) and try once more.
+        if (errno != EEXIST || attempt > 0 || ::unlink(tmp.c_str()) != 0) break;
+    }
+    throw OutputFileFailure("openOut", tmp);
+}
+
+bool writeAll(int fd, std::string_view text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+}  // namespace
+
+void writeOutputFile(const std::string& name, std::string_view text) {
+    const std::string tmp = name + ".tmp";
+    int fd = createExclusive(tmp);
+    if (!writeAll(fd, text)) {
+        ::close(fd);
+        ::unlink(tmp.c_str());
+        throw OutputFileFailure("output", tmp);
+    }
+    if (::close(fd) != 0) {
+        ::unlink(tmp.c_str());
+        throw OutputFileFailure("closeOut", tmp);
+    }
+    if (::rename(tmp.c_str(), name.c_str()) != 0) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        throw OutputRenameFailure("cannot rename " + tmp + " onto " + name + ": " +
+                                  std::strerror(err));
+    }
+}
+
+}  // namespace qx

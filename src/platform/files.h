@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -75,5 +76,32 @@ private:
     std::string text_;
     size_t pos_ = 0;
 };
+
+// ---- Output files ----
+// Every file the program writes goes through writeOutputFile: the text is
+// written to NAME.tmp, created exclusively (never through an existing file or
+// link), closed and renamed onto NAME, so that NAME is either its old self or
+// the complete new text. On every failure NAME.tmp is removed again.
+
+// NAME.tmp could not be created, written or closed. function is the failed
+// step ("openOut", "output" or "closeOut") and name the temporary file's name.
+struct OutputFileFailure : std::runtime_error {
+    std::string function;
+    std::string name;
+    OutputFileFailure(std::string f, std::string n);
+    // The program's text for it: "cannot open or close one of the output
+    // file (function:" F ",name:" N ")" and a line feed.
+    std::string message() const;
+};
+
+// The complete NAME.tmp could not be renamed onto NAME.
+struct OutputRenameFailure : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+// Writes text as the file name. A stale name.tmp left by an earlier run is
+// removed first (a link is removed, not followed); when the temporary file
+// still cannot be created exclusively, that is an "openOut" failure.
+void writeOutputFile(const std::string& name, std::string_view text);
 
 }  // namespace qx
