@@ -10,6 +10,9 @@
 #   status    the expected exit status (absent: 0)
 #   in/       files copied into the working directory first
 #   out/      files that must exist afterwards with exactly this content
+#   absent    paths, one per line, that must not exist afterwards (not
+#             even as a dangling link)
+#   bin/      stand-ins for external commands, put first on PATH
 set -u
 case_dir=$1
 quillex=$2
@@ -24,7 +27,10 @@ if [ -f "$case_dir/args" ]; then mapfile -t args < "$case_dir/args"; fi
 input=/dev/null
 if [ -f "$case_dir/stdin" ]; then input="$case_dir/stdin"; fi
 
-(cd "$work" && "$quillex" "${args[@]}" < "$input" > "$work/.stdout" 2> "$work/.stderr")
+path=$PATH
+if [ -d "$case_dir/bin" ]; then path="$(cd "$case_dir/bin" && pwd):$PATH"; fi
+
+(cd "$work" && PATH=$path "$quillex" "${args[@]}" < "$input" > "$work/.stdout" 2> "$work/.stderr")
 status=$?
 
 expected_status=0
@@ -54,6 +60,14 @@ if [ -d "$case_dir/out" ]; then
       fail=1
     fi
   done < <(find "$case_dir/out" -type f -print0)
+fi
+if [ -f "$case_dir/absent" ]; then
+  while IFS= read -r rel; do
+    if [ -n "$rel" ] && { [ -e "$work/$rel" ] || [ -L "$work/$rel" ]; }; then
+      echo "$rel exists but must not"
+      fail=1
+    fi
+  done < "$case_dir/absent"
 fi
 if [ -s "$work/.stderr" ] && [ "$expected_status" = 0 ]; then
   echo "unexpected standard error:"; head -20 "$work/.stderr"; fail=1
