@@ -10,6 +10,9 @@
 #   status    the expected exit status (absent: 0)
 #   in/       files copied into the working directory first
 #   out/      files that must exist afterwards with exactly this content
+#   absent    paths, one per line, that must not exist afterwards (not
+#             even as a dangling link)
+#   bin/      stand-ins for external commands, put first on PATH
 # Every Emacs Lisp file the run leaves must also load in Emacs.
 set -u
 case_dir=$1
@@ -25,7 +28,10 @@ if [ -f "$case_dir/args" ]; then mapfile -t args < "$case_dir/args"; fi
 input=/dev/null
 if [ -f "$case_dir/stdin" ]; then input="$case_dir/stdin"; fi
 
-(cd "$work" && "$quillex" "${args[@]}" < "$input" > "$work/.stdout" 2> "$work/.stderr")
+path=$PATH
+if [ -d "$case_dir/bin" ]; then path="$(cd "$case_dir/bin" && pwd):$PATH"; fi
+
+(cd "$work" && PATH=$path "$quillex" "${args[@]}" < "$input" > "$work/.stdout" 2> "$work/.stderr")
 status=$?
 
 expected_status=0
@@ -67,6 +73,14 @@ if [ ${#lisp[@]} -gt 0 ]; then
        "${lisp[@]}" > "$work/.emacs" 2>&1; then
     echo "Emacs cannot read the Emacs Lisp files written:"; tail -5 "$work/.emacs"; fail=1
   fi
+fi
+if [ -f "$case_dir/absent" ]; then
+  while IFS= read -r rel; do
+    if [ -n "$rel" ] && { [ -e "$work/$rel" ] || [ -L "$work/$rel" ]; }; then
+      echo "$rel exists but must not"
+      fail=1
+    fi
+  done < "$case_dir/absent"
 fi
 if [ -s "$work/.stderr" ] && [ "$expected_status" = 0 ]; then
   echo "unexpected standard error:"; head -20 "$work/.stderr"; fail=1
