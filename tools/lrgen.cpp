@@ -1,9 +1,17 @@
-// Build-time generator of the parser tables: reads the LALR(1) automaton
-// that Bison reports as XML for src/parser/grammar.y, the grammar file itself
-// (rule captures and the nonterminal order) and the terminal list, and
-// writes the tables as C++ data.
+// Build-time generator of parser tables: reads the LALR(1) automaton that
+// Bison reports as XML for a grammar-only Bison file (src/parser/grammar.y,
+// src/zarvo/ascii/term_grammar.y), the grammar file itself (rule captures
+// and the nonterminal order) and the terminal list, and writes the tables as
+// C++ data.
 //
-//   lrgen AUTOMATON.xml GRAMMAR.y TERMINALS.def OUT.cpp
+//   lrgen [OPTION...] AUTOMATON.xml GRAMMAR.y TERMINALS.def OUT.cpp
+//
+// Options (defaults: the specification grammar):
+//   --namespace=NS   namespace of the tables (qx::lr)
+//   --header=H       header declaring them, included by the output
+//                    (parser/lr_tables.h)
+//   --start=SYMBOL   the start nonterminal (file)
+//   --valued=A,B,..  terminals whose tokens carry a value
 //
 // The automaton is taken as Bison built it (every lookahead explicit), with
 // two changes: the state that Bison adds after shifting the end marker is
@@ -203,7 +211,7 @@ Grammar readGrammar(const std::string& text) {
         std::string caps = trim(t.substr(at + 1, end - at - 1));
         r.masks.assign(r.rhs.size(), 0);
         std::vector<std::string> groups;
-        {
+        if (!caps.empty()) {
             std::string cur;
             for (char c : caps) {
                 if (c == ';') { groups.push_back(trim(cur)); cur.clear(); }
@@ -258,10 +266,43 @@ std::map<std::string, int> readTerminals(const std::string& text, int& count) {
     return r;
 }
 
-// Terminals that carry a value (their semval tag is 100 + terminal).
 // Position check marker for unvalued terminals (not examined at reduction).
 const int kNoCheck = -2;
-const std::set<std::string> kValued = {"ID", "NUM", "TYPEVAR", "INT", "REAL", "ATOM", "ATOMS", "STRING"};
+
+// What differs between the grammars.
+struct Options {
+    std::string ns = "qx::lr";
+    std::string header = "parser/lr_tables.h";
+    std::string start = "file";
+    // Terminals that carry a value (their semval tag is 100 + terminal).
+    std::set<std::string> valued = {"ID", "NUM", "TYPEVAR", "INT", "REAL", "ATOM", "ATOMS", "STRING"};
+};
+
+// Reads the leading options; the positional arguments are left in args.
+Options readOptions(std::vector<std::string>& args) {
+    Options o;
+    size_t i = 0;
+    for (; i < args.size() && args[i].rfind("--", 0) == 0; ++i) {
+        const std::string& a = args[i];
+        size_t eq = a.find('=');
+        if (eq == std::string::npos) die("option without a value: " + a);
+        std::string key = a.substr(2, eq - 2), value = a.substr(eq + 1);
+        if (key == "namespace") o.ns = value;
+        else if (key == "header") o.header = value;
+        else if (key == "start") o.start = value;
+        else if (key == "valued") {
+            o.valued.clear();
+            std::string cur;
+            for (char c : value + ",") {
+                if (c != ',') { cur += c; continue; }
+                if (!cur.empty()) o.valued.insert(cur);
+                cur.clear();
+            }
+        } else die("unknown option " + a);
+    }
+    args.erase(args.begin(), args.begin() + long(i));
+    return o;
+}
 
 enum ActKind { kShift = 0, kReduce = 1, kAccept = 2, kError = 3 };
 struct Act {
@@ -275,11 +316,13 @@ struct Act {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) die("usage: lrgen AUTOMATON.xml GRAMMAR.y TERMINALS.def OUT.cpp");
-    auto doc = parseXml(readFile(argv[1]));
-    Grammar gram = readGrammar(readFile(argv[2]));
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const Options opt = readOptions(args);
+    if (args.size() != 4) die("usage: lrgen [OPTION...] AUTOMATON.xml GRAMMAR.y TERMINALS.def OUT.cpp");
+    auto doc = parseXml(readFile(args[0]));
+    Grammar gram = readGrammar(readFile(args[1]));
     int termCount = 0;
-    auto termNum = readTerminals(readFile(argv[3]), termCount);
+    auto termNum = readTerminals(readFile(args[2]), termCount);
     std::map<std::string, int> ntNum;
     for (size_t i = 0; i < gram.nonterminals.size(); ++i) ntNum[gram.nonterminals[i]] = int(i);
     const int ntCount = int(gram.nonterminals.size());
@@ -369,10 +412,11 @@ int main(int argc, char** argv) {
         for (auto& [k, c] : seen) conflicts.push_back(c);
     }
 
-    // The accepting state: goto(0, file); its shift on EOF leads to Bison's
+    // The accepting state: goto(0, start); its shift on EOF leads to Bison's
     // final state, which goes away.
-    int fileNt = ntNum.at("file"), eofT = termNum.at("EOF");
-    if (!bs[0].gotos.count(fileNt)) die("no goto on file from state 0");
+    if (!ntNum.count(opt.start)) die("no start nonterminal " + opt.start);
+    int fileNt = ntNum.at(opt.start), eofT = termNum.at("EOF");
+    if (!bs[0].gotos.count(fileNt)) die("no goto on " + opt.start + " from state 0");
     int acceptState = bs[0].gotos[fileNt];
     auto& acc = bs[size_t(acceptState)];
     if (acc.acts.size() != 1 || !acc.acts.count(eofT) || acc.acts[eofT].kind != kShift)
@@ -442,8 +486,9 @@ int main(int argc, char** argv) {
 
     // ---- Output.
     std::ostringstream o;
-    o << "// Generated by tools/lrgen from src/parser/grammar.y; do not edit.\n"
-         "#include \"parser/lr_tables.h\"\n\nnamespace qx::lr {\n\n";
+    std::string grammarName = args[1].substr(args[1].find_last_of('/') + 1);
+    o << "// Generated by tools/lrgen from " << grammarName << "; do not edit.\n"
+      << "#include \"" << opt.header << "\"\n\nnamespace " << opt.ns << " {\n\n";
     o << "static_assert(kStateCount == " << stateCount << " && kRuleCount == " << ruleCount
       << " && kNonterminalCount == " << ntCount << " && kTerminalCount == " << termCount << ");\n\n";
     auto act = [](const Act& a) { return "LrAction{" + std::to_string(a.bits()) + "u}"; };
@@ -515,7 +560,7 @@ int main(int argc, char** argv) {
         o << " ";
         for (size_t i = 0; i < r.rhs.size(); ++i) {
             const std::string& s = r.rhs[i];
-            int tag = ntNum.count(s) ? ntNum[s] : kValued.count(s) ? 100 + termNum[s] : kNoCheck;
+            int tag = ntNum.count(s) ? ntNum[s] : opt.valued.count(s) ? 100 + termNum[s] : kNoCheck;
             o << " " << tag << ",";
             ++rhsTotal;
         }
@@ -547,9 +592,9 @@ int main(int argc, char** argv) {
     for (int n = 0; n < ntCount; ++n) o << (n ? ", " : "") << (nullable[size_t(n)] ? "true" : "false");
     o << "};\n\nconst char* const kNonterminalNames[kNonterminalCount] = {";
     for (int n = 0; n < ntCount; ++n) o << (n ? ", " : "") << "\"" << gram.nonterminals[size_t(n)] << "\"";
-    o << "};\n\n}  // namespace qx::lr\n";
+    o << "};\n\n}  // namespace " << opt.ns << "\n";
 
-    std::string outPath = argv[4], tmp = outPath + ".tmp";
+    std::string outPath = args[3], tmp = outPath + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary);
         out << o.str();

@@ -106,13 +106,7 @@ bool ScannerState::refill() {
         eof_ = true;
         return false;
     }
-    buf_.erase(0, pos_);
-    pos_ = 0;
-    size_t old = buf_.size();
-    buf_.resize(old + kReadRequest);
-    size_t n = input_->read(buf_.data() + old, kReadRequest);
-    buf_.resize(old + n);
-    if (n == 0) {
+    if (!refillBuffer(*input_, buf_, pos_, kReadRequest)) {
         eof_ = true;
         return false;
     }

@@ -132,6 +132,16 @@ size_t TextFileInput::read(char* out, size_t n) {
     return produced;
 }
 
+bool refillBuffer(CharInput& in, std::string& buf, size_t& pos, size_t n) {
+    buf.erase(0, pos);
+    pos = 0;
+    size_t old = buf.size();
+    buf.resize(old + n);
+    size_t got = in.read(buf.data() + old, n);
+    buf.resize(old + got);
+    return got != 0;
+}
+
 size_t StringInput::read(char* out, size_t n) {
     size_t k = text_.size() - pos_;
     if (k > n) k = n;

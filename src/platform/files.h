@@ -60,6 +60,11 @@ private:
     size_t rawPos_ = 0, rawLen_ = 0;
 };
 
+// The buffer refill of the scanners: drops buf[0, pos) (pos becomes 0),
+// keeps the rest and appends one read of up to n characters. False when
+// the read gave nothing, at the end of the input.
+bool refillBuffer(CharInput& in, std::string& buf, size_t& pos, size_t n);
+
 // Characters held in memory, delivered unchanged.
 class StringInput final : public CharInput {
 public:

@@ -1,0 +1,394 @@
+#include "zarvo/ascii/term_parser.h"
+
+#include <algorithm>
+#include <optional>
+#include <variant>
+
+#include "parser/parse_failures.h"
+#include "platform/files.h"
+#include "platform/timer.h"
+#include "zarvo/ascii/ascii_names.h"
+#include "zarvo/ascii/term_tables.h"
+
+namespace qx::zarvo {
+
+namespace {
+
+using tflr::LrAction;
+
+LrAction action(int state, int terminal) {
+    return LrAction{tflr::kDenseActions[state * tflr::kTerminalCount + terminal]};
+}
+int gotoState(int state, int nonterminal) { return tflr::kDenseGotos[state * tflr::kNonterminalCount + nonterminal]; }
+
+// ---- Values of the parse stack.
+
+struct Name {
+    std::string text;  // decoded
+    bool rawBoundId;   // the raw text is exactly "bound_id"
+};
+struct ParsedTerm {
+    zarvo_term term;
+    bool binderForm;  // written as a "bound_id" term
+};
+// Lists built by right recursion are kept in reverse order.
+using Terms = std::vector<zarvo_term>;
+using Params = std::vector<zarvo_parameter>;
+using Bterms = std::vector<zarvo_bterm>;
+using Value = std::variant<std::monostate, std::string, Name, ParsedTerm, zarvo_parameter, Params, Terms,
+                           zarvo_bterm, Bterms>;
+
+// ---- Tokens: the scanner's, behind a queue that repairs read ahead in
+// and edit.
+
+class Tokens {
+public:
+    explicit Tokens(TermFileScanner& s) : scanner_(s) {}
+    // The k-th token from here (the scanner gives EOF again and again at
+    // the end).
+    const TermFileToken& peek(size_t k) {
+        while (queue_.size() - head_ <= k) queue_.push_back(scanner_.next());
+        return queue_[head_ + k];
+    }
+    TermFileToken take() {
+        peek(0);
+        TermFileToken t = std::move(queue_[head_++]);
+        if (head_ == queue_.size()) {
+            queue_.clear();
+            head_ = 0;
+        }
+        return t;
+    }
+    void pushFront(TermFileToken t) {
+        if (head_ > 0) queue_[--head_] = std::move(t);
+        else queue_.insert(queue_.begin(), std::move(t));
+    }
+    void dropFront() {
+        peek(0);
+        ++head_;
+    }
+
+private:
+    TermFileScanner& scanner_;
+    // Normally one token; more only while a repair looks ahead.
+    std::vector<TermFileToken> queue_;
+    size_t head_ = 0;
+};
+
+// ---- Trial parses of the repair: states only, over the real stack
+// without copying it.
+
+class TrialStack {
+public:
+    explicit TrialStack(const std::vector<int16_t>& base) : base_(base), height_(base.size()) {}
+    int top() const { return extra_.empty() ? base_[height_ - 1] : extra_.back(); }
+    size_t size() const { return height_ + extra_.size(); }
+    void pop(size_t n) {
+        size_t fromExtra = std::min(n, extra_.size());
+        extra_.resize(extra_.size() - fromExtra);
+        height_ -= n - fromExtra;
+    }
+    void push(int s) { extra_.push_back(int16_t(s)); }
+
+private:
+    const std::vector<int16_t>& base_;
+    size_t height_;
+    std::vector<int16_t> extra_;
+};
+
+constexpr int kCheckTokens = 10;  // real tokens a repair is tried on
+constexpr int kMinProgress = 2;   // real tokens it must let through
+
+struct TrialResult {
+    int shifted;
+    bool accepted;
+};
+
+// How far a token sequence gets from the stack.
+TrialResult trial(const std::vector<int16_t>& stack, const std::vector<int>& seq) {
+    TrialStack st(stack);
+    size_t i = 0;
+    while (i < seq.size()) {
+        LrAction a = action(st.top(), seq[i]);
+        switch (a.kind()) {
+            case LrAction::Shift:
+                st.push(a.arg());
+                ++i;
+                break;
+            case LrAction::Reduce: {
+                const auto& r = tflr::kRules[a.arg()];
+                st.pop(r.length);
+                st.push(gotoState(st.top(), r.lhs));
+                break;
+            }
+            case LrAction::Accept: return {int(i), true};
+            case LrAction::Error: return {int(i), false};
+        }
+    }
+    return {int(i), false};
+}
+
+// Whether the terminal is shifted (or accepted) after the reductions it
+// calls for.
+bool willBeShifted(const std::vector<int16_t>& stack, int terminal) {
+    TrialStack st(stack);
+    for (;;) {
+        LrAction a = action(st.top(), terminal);
+        switch (a.kind()) {
+            case LrAction::Shift: case LrAction::Accept: return true;
+            case LrAction::Error: return false;
+            case LrAction::Reduce: {
+                const auto& r = tflr::kRules[a.arg()];
+                st.pop(r.length);
+                st.push(gotoState(st.top(), r.lhs));
+                break;
+            }
+        }
+    }
+}
+
+struct Repair {
+    std::vector<int> removed;
+    std::vector<int> inserted;
+};
+
+// Terminals a repair may put in: all that the scanner can produce but EOF.
+constexpr int kInsertable[] = {TT::LPAREN, TT::RPAREN, TT::LBRACE, TT::RBRACE, TT::COLON,
+                               TT::COMMA,  TT::SEMICOLON, TT::SEP,  TT::ID};
+
+// The repair that lets the parse go furthest over the next few tokens
+// (reaching acceptance counts as all the way), the first in the order
+// tried on ties: one insertion, the deletion, one replacement, two
+// insertions. None when no candidate gets kMinProgress tokens through.
+std::optional<Repair> findRepair(const std::vector<int16_t>& stack, Tokens& tokens) {
+    std::vector<int> ahead;
+    for (size_t k = 0; k <= size_t(kCheckTokens); ++k) {
+        ahead.push_back(tokens.peek(k).terminal);
+        if (ahead.back() == TT::EOF_) break;
+    }
+    const int offending = ahead[0];
+    std::optional<Repair> best;
+    int bestProgress = kMinProgress - 1;
+    auto consider = [&](Repair r) {
+        std::vector<int> seq = r.inserted;
+        size_t from = r.removed.size();
+        size_t to = std::min(ahead.size(), from + size_t(kCheckTokens));
+        seq.insert(seq.end(), ahead.begin() + long(from), ahead.begin() + long(to));
+        TrialResult t = trial(stack, seq);
+        int progress = t.accepted ? kCheckTokens : t.shifted - int(r.inserted.size());
+        if (progress > bestProgress) {
+            bestProgress = progress;
+            best = std::move(r);
+        }
+    };
+    for (int x : kInsertable) consider({{}, {x}});
+    if (offending != TT::EOF_) {
+        consider({{offending}, {}});
+        for (int x : kInsertable)
+            if (x != offending) consider({{offending}, {x}});
+    }
+    for (int x : kInsertable)
+        for (int y : kInsertable) consider({{}, {x, y}});
+    return best;
+}
+
+std::string names(const std::vector<int>& ts) {
+    std::string s;
+    for (int t : ts) {
+        s += ' ';
+        s += termFileTerminalName(t);
+    }
+    return s;
+}
+
+void report(std::ostream& out, const std::string& m) {
+    out << m << '\n';
+    out.flush();
+}
+
+// ---- The rule actions.
+
+template <class T>
+T take(Value& v) {
+    return std::move(std::get<T>(v));
+}
+
+// An element followed by a list (kept reversed): the element goes last.
+template <class List, class Elem>
+Value prepend(Elem e, Value& list) {
+    List l = take<List>(list);
+    l.push_back(std::move(e));
+    return l;
+}
+
+class Reducer {
+public:
+    bool conversionFailed = false;
+
+    // The value of rule r from the values of its right-hand side.
+    Value reduce(int r, Value* v) {
+        switch (r) {
+            case 0: case 2: return Terms{take<ParsedTerm>(v[0]).term};
+            case 1: return prepend<Terms>(take<ParsedTerm>(v[0]).term, v[1]);
+            case 3: return prepend<Terms>(take<ParsedTerm>(v[0]).term, v[2]);
+            case 4: return Terms{};
+            case 5: return std::move(v[0]);
+            case 6: case 7: return std::monostate{};
+            case 8: {
+                Name value = take<Name>(v[1]);
+                Name kind = take<Name>(v[3]);
+                Params ps = take<Params>(v[4]);
+                Bterms bs = take<Bterms>(v[7]);
+                std::reverse(ps.begin(), ps.end());
+                std::reverse(bs.begin(), bs.end());
+                zarvo_operator op{std::move(ps), zarvo_opid{std::move(kind.text), std::move(value.text)}};
+                return ParsedTerm{mk_zarvo_term_op(std::move(op), std::move(bs)), value.rawBoundId};
+            }
+            case 9: {
+                Terms ts = take<Terms>(v[3]);
+                Bterms bs;
+                bs.reserve(ts.size());
+                for (size_t i = ts.size(); i-- > 0;) bs.push_back(plainBterm(std::move(ts[i])));
+                return ParsedTerm{mk_zarvo_term("!wf", {}, std::move(bs)), false};
+            }
+            case 10: {
+                std::string raw = take<std::string>(v[0]);
+                bool boundId = raw == "bound_id";
+                return Name{decodeName(raw), boundId};
+            }
+            case 11: return zarvo_parameter{take<Name>(v[2]).text, take<Name>(v[0]).text};
+            case 12: return zarvo_parameter{take<Name>(v[1]).text, {}};
+            case 13: return Params{take<zarvo_parameter>(v[0])};
+            case 14: return prepend<Params>(take<zarvo_parameter>(v[0]), v[2]);
+            case 15: return Params{};
+            case 16: return std::move(v[1]);
+            case 17: return bterm(take<ParsedTerm>(v[0]));
+            case 18: return Bterms{take<zarvo_bterm>(v[0])};
+            case 19: return prepend<Bterms>(take<zarvo_bterm>(v[0]), v[2]);
+            case 20: return Bterms{};
+            case 21: return std::move(v[0]);
+            default: throw MlyAction();
+        }
+    }
+
+private:
+    // A term in bound-term position: a binder when written as one.
+    zarvo_bterm bterm(ParsedTerm p) {
+        const zarvo_term& t = p.term;
+        if (!p.binderForm) return plainBterm(std::move(p.term));
+        if (t.opid().kind != "OPID" || t.bterms().size() != 1 || !t.bterms()[0].vars.empty()) {
+            // Reported once the parse has accepted, as the conversion of an
+            // accepted file would.
+            conversionFailed = true;
+            return plainBterm(std::move(p.term));
+        }
+        std::vector<std::string> vars;
+        vars.reserve(t.params().size());
+        for (const auto& q : t.params()) vars.push_back(q.value);
+        return {t.bterms()[0].body, std::move(vars)};
+    }
+};
+
+}  // namespace
+
+std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& out, bool& syntaxError) {
+    Tokens tokens(scanner);
+    Reducer reducer;
+    std::vector<int16_t> states{0};
+    std::vector<Value> values(1);
+    // Whether the lookahead is known to be shifted (or accepted) after the
+    // reductions it calls for. Reductions by a state's default action
+    // would otherwise meet an error only later, with a stack from which no
+    // small repair at the error's real place can be found.
+    bool lookaheadChecked = false;
+    for (;;) {
+        const TermFileToken& la = tokens.peek(0);
+        LrAction a = action(states.back(), la.terminal);
+        if (a.kind() == LrAction::Reduce && !lookaheadChecked) {
+            if (!willBeShifted(states, la.terminal)) a = LrAction::error();
+            lookaheadChecked = true;
+        }
+        switch (a.kind()) {
+            case LrAction::Shift: {
+                lookaheadChecked = false;
+                TermFileToken t = tokens.take();
+                states.push_back(int16_t(a.arg()));
+                if (t.terminal == TT::ID) values.emplace_back(std::move(t.text));
+                else values.emplace_back();
+                break;
+            }
+            case LrAction::Reduce: {
+                const auto& r = tflr::kRules[a.arg()];
+                size_t base = values.size() - r.length;
+                Value v = reducer.reduce(a.arg(), values.data() + base);
+                values.resize(base);
+                states.resize(base);
+                states.push_back(int16_t(gotoState(states.back(), r.lhs)));
+                values.push_back(std::move(v));
+                break;
+            }
+            case LrAction::Accept: {
+                if (reducer.conversionFailed) throw Impossible("");
+                Terms ts = take<Terms>(values.back());
+                std::reverse(ts.begin(), ts.end());
+                return ts;
+            }
+            case LrAction::Error: {
+                syntaxError = true;
+                std::optional<Repair> r = findRepair(states, tokens);
+                if (!r) {
+                    report(out, std::string("syntax error found at ") + termFileTerminalName(la.terminal));
+                    throw lr::ParseError();
+                }
+                if (r->removed.empty()) report(out, "syntax error: inserting " + names(r->inserted));
+                else if (r->inserted.empty()) report(out, "syntax error: deleting " + names(r->removed));
+                else report(out, "syntax error: replacing " + names(r->removed) + " with " + names(r->inserted));
+                lookaheadChecked = false;
+                for (size_t i = 0; i < r->removed.size(); ++i) tokens.dropFront();
+                for (size_t i = r->inserted.size(); i-- > 0;) tokens.pushFront({r->inserted[i], {}});
+                break;
+            }
+        }
+    }
+}
+
+std::vector<zarvo_term> parseAsciiFiles(const std::vector<std::string>& files, bool progress, std::ostream& out) {
+    std::vector<zarvo_term> all;
+    for (const std::string& path : files) {
+        std::unique_ptr<CharInput> in;
+        try {
+            in = TextFileInput::open(path);
+        } catch (const std::exception&) {
+            in = nullptr;
+        }
+        if (!in) throw TermFileAccessFailure("open", path);
+        // The scanner owns the input: whatever ends this file's parse, its
+        // destruction closes the file.
+        TermFileScanner scanner(std::move(in), path, out);
+        if (progress) {
+            out << "[start parsing " << path << "]\n";
+            out.flush();
+        }
+        const int64_t start = realClockReading();
+        bool syntaxError = false;
+        std::vector<zarvo_term> terms;
+        try {
+            terms = parseAsciiTerms(scanner, out, syntaxError);
+        } catch (const InputReadFailure&) {
+            throw TermFileAccessFailure("read", path);
+        }
+        const int64_t seconds = checkRealTimer(start) / 1000000000;
+        if (progress) {
+            out << "[end parsing " << path << ": " << seconds << "s]\n";
+            out.flush();
+        }
+        const bool closed = scanner.closeInput();
+        if (syntaxError) throw Fail("unparsable");
+        if (!closed) throw TermFileAccessFailure("close", path);
+        all.reserve(all.size() + terms.size());
+        for (auto& t : terms) all.push_back(std::move(t));
+    }
+    return all;
+}
+
+}  // namespace qx::zarvo

@@ -1,0 +1,112 @@
+#include "zarvo/ascii/writer.h"
+
+#include "syntax/format.h"
+#include "zarvo/ascii/ascii_names.h"
+
+namespace qx::zarvo {
+
+namespace {
+
+class Writer {
+public:
+    explicit Writer(const std::string& base) : base_(base) {}
+
+    std::string run(const zarvo_term* t, const zarvo_bterm* b) {
+        if (t) todo_.push_back({Item::Term, t, nullptr, 0});
+        else todo_.push_back({Item::Bterm, nullptr, b, 0});
+        while (!todo_.empty()) {
+            Item it = todo_.back();
+            todo_.pop_back();
+            switch (it.kind) {
+                case Item::Term: term(*it.t, it.extra); break;
+                case Item::Bterm: bterm(*it.b, it.extra); break;
+                case Item::Separator:
+                    out_ += ";\n";
+                    indent(it.extra);
+                    break;
+                case Item::Close: out_ += ')'; break;
+            }
+        }
+        return std::move(out_);
+    }
+
+private:
+    // The indentation is the caller's string followed by `extra` blanks.
+    struct Item {
+        enum Kind { Term, Bterm, Separator, Close } kind;
+        const zarvo_term* t;
+        const zarvo_bterm* b;
+        size_t extra;
+    };
+
+    void indent(size_t extra) {
+        out_ += base_;
+        out_.append(extra, ' ');
+    }
+
+    void header(const zarvo_term& t) {
+        out_ += '{';
+        const std::string& name = t.opname();
+        if (name == "bound_id") out_ += "\\x62ound_id";
+        else appendEncodedName(out_, name, true);
+        out_ += ':';
+        appendEncodedName(out_, t.opid().kind, true);
+        for (const auto& p : t.params()) {
+            out_ += ',';
+            appendEncodedName(out_, p.value, false);
+            out_ += ':';
+            appendEncodedName(out_, p.kind, true);
+        }
+        out_ += '}';
+    }
+
+    void term(const zarvo_term& t, size_t extra) {
+        header(t);
+        const auto& bs = t.bterms();
+        if (bs.empty()) {
+            out_ += "()";
+            return;
+        }
+        out_ += '\n';
+        indent(extra);
+        out_ += '(';
+        todo_.push_back({Item::Close, nullptr, nullptr, 0});
+        for (size_t i = bs.size(); i-- > 0;) {
+            todo_.push_back({Item::Bterm, nullptr, &bs[i], extra + 1});
+            if (i > 0) todo_.push_back({Item::Separator, nullptr, nullptr, extra + 1});
+        }
+    }
+
+    void bterm(const zarvo_bterm& b, size_t extra) {
+        if (b.vars.empty()) {
+            term(b.body, extra);
+            return;
+        }
+        std::vector<std::string> names;
+        names.reserve(b.vars.size());
+        for (const auto& v : b.vars) names.push_back(encodeOptionalName(v));
+        out_ += "{bound_id:OPID,";
+        out_ += format(names, ",", FormatStyle::ColonV, "", "");
+        out_ += "}\n";
+        indent(extra);
+        out_ += '(';
+        todo_.push_back({Item::Close, nullptr, nullptr, 0});
+        todo_.push_back({Item::Term, &b.body, nullptr, extra + 1});
+    }
+
+    const std::string& base_;
+    std::string out_;
+    std::vector<Item> todo_;
+};
+
+}  // namespace
+
+std::string toStringAsciiTerm(const std::string& indentation, const zarvo_term& t) {
+    return Writer(indentation).run(&t, nullptr);
+}
+
+std::string toStringAsciiBterm(const std::string& indentation, const zarvo_bterm& b) {
+    return Writer(indentation).run(nullptr, &b);
+}
+
+}  // namespace qx::zarvo

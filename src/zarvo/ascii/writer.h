@@ -1,0 +1,27 @@
+// The writer of the Zarvo ASCII term syntax.
+//
+// A term is written as "{" OPID-VALUE ":" OPID-KIND, then "," VALUE ":" KIND
+// for each parameter, then "}"; with no bound terms "()" follows on the same
+// line; otherwise a newline, the indentation, "(", the bound terms separated
+// by ";" and a newline, and ")". Each level of bound terms is indented by
+// one more blank. A bound term that binds names x1..xk is written as the
+// wrapper term {bound_id:OPID,x1:v,...,xk:v} over its body, indented by
+// one more blank again. Strings are encoded as name tokens (see
+// ascii_names.h), and a term's own operator "bound_id" is written
+// \x62ound_id, so that every term reads back as itself.
+#pragma once
+#include <string>
+
+#include "zarvo/terms/term.h"
+
+namespace qx::zarvo {
+
+// The text of a term whose bound-term list starts its lines with
+// `indentation`. No leading indentation, no trailing newline. Never fails;
+// walks without recursion.
+std::string toStringAsciiTerm(const std::string& indentation, const zarvo_term& t);
+
+// The text of one bound term at the given indentation.
+std::string toStringAsciiBterm(const std::string& indentation, const zarvo_bterm& b);
+
+}  // namespace qx::zarvo

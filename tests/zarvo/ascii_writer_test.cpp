@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include "zarvo/ascii/ascii_names.h"
+#include "term_helpers.h"
+
+using namespace qx::zarvo;
+using namespace qx::zarvo::testing;
+
+TEST(AsciiWriter, WorkedExample) {
+    zarvo_term t = app(lam("x", var("x")), num(5));
+    EXPECT_EQ(toStringAsciiTerm("", t),
+              "{apply:OPID}\n"
+              "({lambda:OPID}\n"
+              " ({bound_id:OPID,x:v}\n"
+              "  ({variable:OPID,x:v}()));\n"
+              " {natural_number:OPID,5:n}())");
+}
+
+TEST(AsciiWriter, Layout) {
+    EXPECT_EQ(toStringAsciiTerm("", mk_zarvo_term("a", {}, {})), "{a:OPID}()");
+    EXPECT_EQ(toStringAsciiTerm("", binds({"x", "", "y"}, var("x"))),
+              "{lambda:OPID}\n({bound_id:OPID,x:v,:v,y:v}\n ({variable:OPID,x:v}()))");
+    zarvo_term three = mk_zarvo_term("f", {}, {plainBterm(num(1)), plainBterm(num(2)), plainBterm(num(3))});
+    EXPECT_EQ(toStringAsciiTerm("  ", three),
+              "{f:OPID}\n  ({natural_number:OPID,1:n}();\n   {natural_number:OPID,2:n}();\n"
+              "   {natural_number:OPID,3:n}())");
+    zarvo_bterm plain = plainBterm(three);
+    EXPECT_EQ(toStringAsciiBterm("  ", plain), toStringAsciiTerm("  ", three));
+    EXPECT_EQ(toStringAsciiTerm("", mk_zarvo_term_op({{}, {"t", "c"}}, {})), "{c:t}()");
+}
+
+TEST(AsciiWriter, NamesAreEncodedWhenTheyWouldNotReadBack) {
+    struct Case {
+        const char* in;
+        const char* required;  // as opid value or kind
+        const char* optional;  // as parameter value
+    } cases[] = {
+        {"abc", "abc", "abc"},
+        {"a\\ b", "a\\ b", "a\\ b"},          // an escape of the syntax stays
+        {"\\\\:", "\\\\:", "\\\\:"},
+        {"", "\\x", ""},
+        {"two words", "two\\x20words", "two\\x20words"},
+        {"a;b", "a\\x3bb", "a\\x3bb"},
+        {"ends\\", "ends\\x5c", "ends\\x5c"},
+        {"\\x41", "\\x5cx41", "\\x5cx41"},
+        {"caf\xc3\xa9", "caf\\xc3\\xa9", "caf\\xc3\\xa9"},
+        {"a\\ b c", "a\\x5c\\x20b\\x20c", "a\\x5c\\x20b\\x20c"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(encodeRequiredName(c.in), c.required) << c.in;
+        EXPECT_EQ(encodeOptionalName(c.in), c.optional) << c.in;
+        EXPECT_EQ(decodeName(encodeRequiredName(c.in)), c.in) << c.in;
+    }
+    // Names of proof-system libraries read as written.
+    for (const char* raw : {"a\\ b", "x\\,y", "\\", "a\\", "\\xZZ", "\\X41"}) EXPECT_EQ(decodeName(raw), raw);
+    EXPECT_EQ(decodeName("\\x41\\x4A"), "AJ");
+
+    EXPECT_EQ(toStringAsciiTerm("", mk_zarvo_term("bound_id", {}, {})), "{\\x62ound_id:OPID}()");
+    EXPECT_EQ(toStringAsciiTerm("", mk_zarvo_term("", {{"", ""}}, {})), "{\\x:OPID,:\\x}()");
+}
