@@ -23,11 +23,12 @@ bool emptyBinder(const zarvo_term& t) {
 bool isNil(const zarvo_term& t) { return t.opname() == "nil" && bare(t); }
 bool isConsCell(const zarvo_term& t) { return t.opname() == "cons" && twoSubterms(t); }
 
-// Operators never put in parentheses where a subterm would be.
+// Operators never put in parentheses where a subterm would be. "bool" is
+// one of them so that Int * Bool prints without parentheses.
 bool atomic(const zarvo_term& t) {
     const std::string& op = t.opname();
-    return op == "variable" || op == "int" || op == "pair" || op == "natural_number" || op == "prop" ||
-           op == "universe";
+    return op == "variable" || op == "int" || op == "bool" || op == "pair" || op == "natural_number" ||
+           op == "prop" || op == "universe";
 }
 
 class Printer {
