@@ -2,6 +2,7 @@
 // stack, and the rules of the core operators.
 #include "zarvo/eval/eval.h"
 
+#include <deque>
 #include <exception>
 #include <new>
 #include <string_view>
@@ -355,7 +356,7 @@ private:
     static bool isGuard(const Frame& f) { return f.kind == Frame::Kind::Eval && f.phase == Frame::Phase::Guard; }
 
     void push(Frame f) {
-        if (depth_ >= ctx_.maxDepth) throw EvalTooDeep();
+        if (depth_ >= ctx_.maxDepth || stack_.size() >= ctx_.maxFrames) throw EvalTooDeep();
         stack_.push_back(std::move(f));
         ++depth_;
     }
@@ -508,7 +509,7 @@ private:
     const EvalContext& ctx_;
     const definitionMap& defs_;
     Libraries libs_;
-    std::vector<Frame> stack_;
+    std::deque<Frame> stack_;  // no reallocation of a long stack
     // Every call still in force: the frames and the guards they answer for.
     uint64_t depth_ = 0;
     std::optional<Ret> ret_;

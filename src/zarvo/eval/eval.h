@@ -13,10 +13,10 @@
 // evaluator keeps its pending steps on a heap stack, never on the C++
 // stack, and a step whose only remaining work is its continuation gives its
 // place to that continuation, so long tail-recursive evaluations run in
-// constant memory. Nesting beyond the context's depth limit (counting every
-// step that is still in force, also those given up for their continuation)
-// ends the whole evaluation with EvalTooDeep; no guard catches that, nor
-// running out of memory.
+// constant memory. Nesting beyond the context's limits (on the steps still
+// in force, also those given up for their continuation, and on the frames
+// kept) ends the whole evaluation with EvalTooDeep; no guard catches that,
+// nor running out of memory.
 #pragma once
 #include <cstdint>
 #include <ostream>
@@ -27,11 +27,15 @@
 
 namespace qx::zarvo {
 
-// The default nesting limit. A step still in force costs nothing once it
-// has given its place to its continuation, and about 0.5 KB while it waits
-// for a principal subterm; the limit keeps a non-terminating evaluation
-// within a few gigabytes and stops it within seconds.
-constexpr uint32_t kEvalMaxDepth = uint32_t(1) << 23;
+// The default limits of one evaluation. A step that has given its place to
+// its continuation costs no memory but still counts as nested: up to
+// kEvalMaxDepth of them (a definition that unfolds to itself fails after
+// that many steps, some ten seconds). Steps that wait for a principal
+// subterm, and full evaluations waiting for a subterm, keep a frame: up to
+// kEvalMaxFrames of them, each with what it keeps alive some 350 to 600
+// bytes in the runaway evaluations measured, so 1.5 to 2.5 GB at most.
+constexpr uint32_t kEvalMaxDepth = uint32_t(1) << 24;
+constexpr uint32_t kEvalMaxFrames = uint32_t(1) << 22;
 
 // Built once and shared by every evaluation.
 struct EvalContext {
@@ -39,6 +43,7 @@ struct EvalContext {
     zarvo_term conditions;  // !condition_cons(): rebuilt abstractions' first subterm
     std::ostream* out;      // the diagnostic of a malformed library node
     uint32_t maxDepth = kEvalMaxDepth;
+    uint32_t maxFrames = kEvalMaxFrames;
 };
 
 // A context with fresh axiom() and !condition_cons() terms.
