@@ -112,6 +112,10 @@ TEST(ZarvoTerms, NameSets) {
 
     EXPECT_EQ(get_all_ids(lam("x", app(var("x"), var("y")))), set({"apply", "lambda", "variable", "x", "y"}));
     EXPECT_EQ(get_all_ids(num(5)), set({"natural_number"}));
+    // String order: bytes as unsigned values, a proper prefix first.
+    NameSet ordered = fo_free_vars(app(app(var("\xff"), var("ab")), app(var("a"), var("B"))));
+    EXPECT_EQ(std::vector<std::string>(ordered.begin(), ordered.end()),
+              (std::vector<std::string>{"B", "a", "ab", "\xff"}));
 
     std::ostringstream out;
     zarvo_term ty = mk_zarvo_term("function", {}, {plainBterm(var("a")), zarvo_bterm{var("b"), {""}}});

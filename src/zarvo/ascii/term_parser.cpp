@@ -254,6 +254,7 @@ public:
             case 10: {
                 std::string raw = take<std::string>(v[0]);
                 bool boundId = raw == "bound_id";
+                if (raw.find('\\') == std::string::npos) return Name{std::move(raw), boundId};
                 return Name{decodeName(raw), boundId};
             }
             case 11: return zarvo_parameter{take<Name>(v[2]).text, take<Name>(v[0]).text};
@@ -302,10 +303,10 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
     // small repair at the error's real place can be found.
     bool lookaheadChecked = false;
     for (;;) {
-        const TermFileToken& la = tokens.peek(0);
-        LrAction a = action(states.back(), la.terminal);
+        const int la = tokens.peek(0).terminal;
+        LrAction a = action(states.back(), la);
         if (a.kind() == LrAction::Reduce && !lookaheadChecked) {
-            if (!willBeShifted(states, la.terminal)) a = LrAction::error();
+            if (!willBeShifted(states, la)) a = LrAction::error();
             lookaheadChecked = true;
         }
         switch (a.kind()) {
@@ -337,7 +338,7 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
                 syntaxError = true;
                 std::optional<Repair> r = findRepair(states, tokens);
                 if (!r) {
-                    report(out, std::string("syntax error found at ") + termFileTerminalName(la.terminal));
+                    report(out, std::string("syntax error found at ") + termFileTerminalName(la));
                     throw lr::ParseError();
                 }
                 if (r->removed.empty()) report(out, "syntax error: inserting " + names(r->inserted));

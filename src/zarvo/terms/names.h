@@ -11,7 +11,8 @@ namespace qx::zarvo {
 // arguments of a second-order instance are not looked at); any other term
 // the free variables of its bodies minus the names each bound term binds.
 // Parameters never count. Computed once per node and kept there, so this
-// is cheap on terms that were asked before. Walks without recursion.
+// is cheap on terms that were asked before (the cache makes terms unfit for
+// use from several threads at once). Walks without recursion.
 // Raises Impossible "dest_variable" for a malformed variable term.
 const NameSet& fo_free_vars(const zarvo_term& t);
 
