@@ -11,6 +11,7 @@
 
 #include "zarvo/eval/eval_rules.h"
 #include "zarvo/eval/eval_values.h"
+#include "zarvo/eval/name_table.h"
 #include "zarvo/eval/term_rewrite.h"
 #include "zarvo/terms/subst.h"
 
@@ -83,7 +84,7 @@ struct OpInfo {
 };
 
 const OpInfo& opInfo(const std::string& op) {
-    static const std::unordered_map<std::string_view, OpInfo> table = {
+    static const NameTable<OpInfo> table = {
         {"add", {Rule::Arithmetic, 2, false}},
         {"subtract", {Rule::Arithmetic, 2, false}},
         {"multiply", {Rule::Arithmetic, 2, false}},
@@ -116,19 +117,19 @@ const OpInfo& opInfo(const std::string& op) {
         {"limited_type_case", {Rule::Lookup, 1, false}},
     };
     static const OpInfo lookup{Rule::Lookup, 0, false};
-    auto it = table.find(op);
-    return it == table.end() ? lookup : it->second;
+    const OpInfo* info = table.find(op);
+    return info ? *info : lookup;
 }
 
 // The principal subterms of full evaluation.
 uint8_t fullPrincipal(const std::string& op) {
-    static const std::unordered_map<std::string_view, uint8_t> table = {
+    static const NameTable<uint8_t> table = {
         {"equal", 3}, {"pair", 2},     {"cons", 2},   {"union", 2}, {"subtype_rel", 2}, {"inl", 1},
         {"inr", 1},   {"list", 1},     {"function", 1}, {"product", 1}, {"isect", 1},   {"tunion", 1},
         {"set", 1},   {"quotient", 1},
     };
-    auto it = table.find(op);
-    return it == table.end() ? 0 : it->second;
+    const uint8_t* n = table.find(op);
+    return n ? *n : 0;
 }
 
 // ---- Core rules.
