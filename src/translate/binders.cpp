@@ -39,7 +39,8 @@ zarvo_term letOfTuple(const Term& q, const TermP& rhs, const TermP& body, Transl
     zarvo_term b = toZarvoTerm(body, ctx);
     for (auto& s : scopes) s.leave();
     if (names.size() < 2) throw Impossible("");
-    return zarvo::mk_zarvo_term(names.size() == 2 ? "spread" : "spreadn", {},
+    std::string opid = names.size() == 2 ? "spread" : "spreadn";
+    return zarvo::mk_zarvo_term(std::move(opid), {},
                                 {zarvo::plainBterm(std::move(e)), zarvo_bterm{std::move(b), std::move(names)}});
 }
 
