@@ -18,6 +18,7 @@
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
 #include "platform/bigstack.h"
+#include "child_process.h"
 
 using namespace qx;
 
@@ -50,26 +51,12 @@ struct Sample {
 double secondsToBuild(const std::string& file, size_t& nodes);
 
 Sample measure(const std::string& file) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
+    return bench::inChildProcess<Sample>([&] {
         Sample s;
         s.seconds = secondsToBuild(file, s.nodes);
-        struct rusage ru;
-        getrusage(RUSAGE_SELF, &ru);
-        s.peakKiB = ru.ru_maxrss;
-        ssize_t n = write(fds[1], &s, sizeof s);
-        _exit(n == ssize_t(sizeof s) ? 0 : 1);
-    }
-    close(fds[1]);
-    Sample s;
-    if (read(fds[0], &s, sizeof s) != ssize_t(sizeof s)) s = {};
-    close(fds[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return s;
+        s.peakKiB = bench::peakMemoryKiB();
+        return s;
+    });
 }
 
 double secondsToBuild(const std::string& file, size_t& nodes) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "syntax/failures.h"
@@ -345,8 +346,26 @@ void FreeWalk::bindStep(bool recursive, const Term& b) {
 }  // namespace
 
 VidSet getVIdentsTerm(const Term& t) {
+    // The set is filled in key order, one hinted insertion per distinct
+    // identifier. The identifiers of a large tree are first told apart by
+    // hashing while their nodes are at hand, and only the distinct ones are
+    // copied out and sorted, away from the scattered nodes.
+    constexpr size_t kSmall = 4096;
+    std::vector<std::string_view> found;  // views of the tree's own strings
+    std::unordered_set<std::string_view> seen;
+    forEachVid(t, [&](const std::string& id) {
+        if (found.size() < kSmall) {
+            found.push_back(id);
+            return;
+        }
+        if (seen.empty()) seen.insert(found.begin(), found.end());
+        if (seen.insert(id).second) found.push_back(id);
+    });
+    std::vector<std::string> ids(found.begin(), found.end());
+    std::sort(ids.begin(), ids.end());
     VidSet s;
-    forEachVid(t, [&](const std::string& id) { s.emplace(id); });
+    for (auto& id : ids)
+        if (s.empty() || *s.rbegin() != id) s.emplace_hint(s.end(), std::move(id));
     return s;
 }
 

@@ -13,8 +13,10 @@
 
 namespace qx::test {
 
-// The tree of the files, or null with the failure in console.
-inline TermP parseFiles(const std::vector<std::string>& names, std::string& console) {
+// The tree of the files, or null with the failure in console. countersOut,
+// when given, receives the counters as the parse left them.
+inline TermP parseFiles(const std::vector<std::string>& names, std::string& console,
+                        TermCounters* countersOut = nullptr) {
     TermP tree;
     runWithLargeStack([&] {
         ActionContext cells;
@@ -27,6 +29,7 @@ inline TermP parseFiles(const std::vector<std::string>& names, std::string& cons
             out << "parse failure: " << e.what() << "\n";
         }
         console = out.str();
+        if (countersOut) *countersOut = counters;
         return 0;
     });
     return tree;

@@ -1,0 +1,124 @@
+// Times the simplifier alone on parsed programs of 20,000 and 200,000
+// declarations (pattern declarations, functions over tuple parameters,
+// lists, parameter names to rename), prints the ratio of the two times (it
+// must stay at most 12: linear cost) and the peak memory.
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "parser/action_context.h"
+#include "parser/parse_env.h"
+#include "parser/parse_files.h"
+#include "platform/bigstack.h"
+#include "simplify/simplify.h"
+#include "child_process.h"
+
+using namespace qx;
+
+namespace {
+
+std::string program(int n) {
+    std::string s = "specification bench\n\nparameter p : Int ;;\n";
+    for (int i = 0; i < n; ++i) {
+        std::string k = std::to_string(i);
+        switch (i % 5) {
+            case 0: s += "let (a" + k + ", (b" + k + ", c" + k + ")) = (" + k + ", ([x; y], z)) ;;\n"; break;
+            case 1: s += "let f" + k + " (x, y) u = x + u * " + k + " ;;\n"; break;
+            case 2: s += "let l" + k + " = [" + k + "; 2; 3; 4; 5; 6; 7; 8] ;;\n"; break;
+            case 3: s += "let g" + k + " = \\p . let (q, r, s) = (p, 1, 2) in q >>= h ;;\n"; break;
+            default: s += "let h" + k + " = (x, y) where (x, y) = (``a b c``, (1, 2, 3, 4)) ;;\n"; break;
+        }
+    }
+    return s;
+}
+
+struct Sample {
+    double seconds = 1e30;     // wall time of the simplify call
+    double userSeconds = 0;    // its thread's user time
+    size_t decls = 0;
+    long peakKiB = 0;
+};
+
+double since(const timeval& a, const timeval& b) {
+    return double(b.tv_sec - a.tv_sec) + 1e-6 * double(b.tv_usec - a.tv_usec);
+}
+
+Sample simplifyOnce(const std::string& file) {
+    Sample s;
+    runWithLargeStack([&] {
+        ActionContext actionCells;
+        TermCounters counters;
+        std::ostringstream console;
+        ParseEnvironment env{actionCells, counters, console, {}};
+        TermP tree = parseSpecFiles({file}, env);
+        TranslationCells cells;
+        SimplifyContext ctx{cells, counters.label, console};
+        struct rusage r0, r1;
+        getrusage(RUSAGE_THREAD, &r0);
+        auto t0 = std::chrono::steady_clock::now();
+        TermP simple = simplify(ctx, tree);
+        auto t1 = std::chrono::steady_clock::now();
+        getrusage(RUSAGE_THREAD, &r1);
+        s.seconds = std::chrono::duration<double>(t1 - t0).count();
+        s.userSeconds = since(r0.ru_utime, r1.ru_utime);
+        s.decls = simple->children.front()->children.size();
+        if (!console.str().empty()) std::cerr << console.str();
+        return 0;
+    });
+    return s;
+}
+
+// Each measurement runs in a child process of its own, from a fresh heap.
+Sample measure(const std::string& file) {
+    return bench::inChildProcess<Sample>([&] {
+        Sample s = simplifyOnce(file);
+        s.peakKiB = bench::peakMemoryKiB();
+        return s;
+    });
+}
+
+void report(const char* size, const Sample& s) {
+    std::printf("simplify, %s declarations: %.3f s (user %.3f s; %zu declarations after), peak memory %.1f MiB\n",
+                size, s.seconds, s.userSeconds, s.decls, double(s.peakKiB) / 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::string small = (dir / ("qx_bench_simplify_small_" + std::to_string(getpid()) + ".vrx")).string();
+    const std::string large = (dir / ("qx_bench_simplify_large_" + std::to_string(getpid()) + ".vrx")).string();
+    if (argc == 2) {
+        // One size of the caller's choice, in this process (for profiling).
+        std::ofstream(small, std::ios::binary) << program(std::stoi(argv[1]));
+        Sample s = simplifyOnce(small);
+        std::filesystem::remove(small);
+        report(argv[1], s);
+        return 0;
+    }
+    std::ofstream(small, std::ios::binary) << program(20000);
+    std::ofstream(large, std::ios::binary) << program(200000);
+
+    Sample s, l;
+    for (int round = 0; round < 3; ++round) {
+        Sample a = measure(small), b = measure(large);
+        if (a.seconds < s.seconds) s = a;
+        if (b.seconds < l.seconds) l = b;
+    }
+    std::filesystem::remove(small);
+    std::filesystem::remove(large);
+
+    double ratio = l.seconds / s.seconds;
+    report("20000", s);
+    report("200000", l);
+    std::printf("ratio: %.2f (limit 12); user-time ratio %.2f\n", ratio, l.userSeconds / s.userSeconds);
+    return ratio <= 12.0 ? 0 : 1;
+}

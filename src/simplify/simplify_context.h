@@ -1,0 +1,18 @@
+// What every step of the simplifier works with: the shared cells, the check's
+// node-label counter (only the binders of lambdas made from function
+// parameters take labels) and standard output for the dumps before failures.
+#pragma once
+#include <iosfwd>
+
+#include "simplify/translation_cells.h"
+#include "syntax/checked.h"
+
+namespace qx {
+
+struct SimplifyContext {
+    TranslationCells& cells;
+    Counter& labels;
+    std::ostream& out;
+};
+
+}  // namespace qx
