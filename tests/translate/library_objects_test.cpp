@@ -27,7 +27,6 @@ zarvo_term Q(std::string q, zarvo_term d, std::string v, zarvo_term body) {
                                 {zarvo::plainBterm(std::move(d)), zarvo::zarvo_bterm{std::move(body), {std::move(v)}}});
 }
 zarvo_term U1() { return T("universe", {}, {{"l", "i'"}}); }
-zarvo_term VA1() { return T("vatype", {}, {{"l", "i'"}}); }
 zarvo_term VA() { return T("vatype", {}, {{"l", "i"}}); }
 zarvo_term Msg() { return T("Message", {}, {{"l", "i"}}); }
 zarvo_term ClassT(zarvo_term v) {
@@ -284,7 +283,9 @@ TEST(LibraryObjects, BinderIndexAnswersAsTheSearch) {
             const auto* f = std::get_if<SchemeFound>(&direct);
             std::optional<VPoly> indexed = index.nth(name, n);
             ASSERT_EQ(indexed.has_value(), f && f->count == 1) << name << n;
-            if (indexed) EXPECT_EQ(toStringIty(*indexed->ity), toStringIty(*f->scheme.ity)) << name << n;
+            if (indexed) {
+                EXPECT_EQ(toStringIty(*indexed->ity), toStringIty(*f->scheme.ity)) << name << n;
+            }
         }
     }
     EXPECT_TRUE(index.nth("x", 2).has_value());
