@@ -15,6 +15,12 @@ const std::string& identifier(const Term& n) {
     return n.value;
 }
 
+// The name of an argument `name bracketed-arguments : type`.
+const std::string& argumentName(const Term& a) {
+    if (a.kind != ARG_A || a.children.size() != 3) unexpected();
+    return identifier(*a.children[0]);
+}
+
 // The names bound by a bracketed argument list [a : A; b : B].
 std::vector<std::string> boundNames(const Term& n) {
     std::vector<std::string> names;
@@ -23,10 +29,7 @@ std::vector<std::string> boundNames(const Term& n) {
         return names;
     }
     if (n.kind != ARGS_LSEQ) unexpected();
-    for (const TermP& a : n.children) {
-        if (a->kind != ARG_A || a->children.size() != 3) unexpected();
-        names.push_back(identifier(*a->children[0]));
-    }
+    for (const TermP& a : n.children) names.push_back(argumentName(*a));
     return names;
 }
 
@@ -39,8 +42,7 @@ std::vector<ArgPosition> formalParameters(const Term& args) {
     }
     if (args.kind != ARGS_PSEQ) unexpected();
     for (const TermP& a : args.children) {
-        if (a->kind != ARG_A || a->children.size() != 3) unexpected();
-        const std::string& name = identifier(*a->children[0]);
+        const std::string& name = argumentName(*a);
         formals.push_back(ArgPosition{boundNames(*a->children[1]), name});
     }
     return formals;
