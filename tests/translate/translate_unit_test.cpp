@@ -239,6 +239,25 @@ TEST(TranslateForms, IdentifiersOfOperatorsDefinitionsAndParameters) {
     EXPECT_EQ(h.tr(h.atom("ab")), "{token:OPID,ab:t}()");
 }
 
+TEST(TranslateForms, OverloadedConstantTakesTheChosenAlternativesName) {
+    HandContext h;
+    h.ctx.constantArities["plus"] = tr::OperatorEntry{{}, "plus-op"};
+    auto use = [&](std::vector<std::optional<std::string>> names, std::vector<int32_t> chosen) {
+        TermP e = h.t.var("plus");
+        const int32_t label = e->children[0]->children[0]->label;
+        h.maps->labOr[label] = {7, 8 + label};
+        h.maps->oveEnv[7] = std::move(names);
+        h.maps->uni.orvarMap[8 + label] = OrChoice{LabelSet(), std::move(chosen)};
+        return h.tr(e);
+    };
+    EXPECT_EQ(use({"int-plus", "real-plus"}, {1}), "{real-plus:OPID}()");
+    EXPECT_EQ(use({"int-plus", std::nullopt}, {1}), "{plus-op:OPID}()");
+    EXPECT_EQ(use({"int-plus", "real-plus"}, {0, 1}), "{plus-op:OPID}()");
+    EXPECT_EQ(use({"int-plus"}, {3}), "{plus-op:OPID}()");
+    EXPECT_EQ(use({"int-plus"}, {-1}), "{plus-op:OPID}()");
+    EXPECT_EQ(h.tr(h.t.var("plus")), "{plus-op:OPID}()");
+}
+
 TEST(TranslateForms, DispatchFailuresAndDumps) {
     HandContext h;
     EXPECT_EQ(h.tr(h.exp(ATEXP_ANY, {h.t.var("x")})), "Impossible \"cannot convert an any term\"");
@@ -375,37 +394,63 @@ TEST(TranslateConstants, MadeOnceAndShared) {
     for (auto [t, n] : names) EXPECT_EQ(zarvo::toStringAsciiTerm("", *t), std::string("{") + n + ":OPID}()");
 }
 
+// The length of the chain of `op` terms down the last subterm, and the
+// term at its end.
+std::pair<size_t, zarvo::zarvo_term> chainOf(zarvo::zarvo_term t, const std::string& op) {
+    size_t n = 0;
+    while (t.opname() == op) {
+        ++n;
+        zarvo::zarvo_term next = t.bterms().back().body;
+        t = next;
+    }
+    return {n, t};
+}
+
 TEST(TranslateLong, LongListsBagsApplicationsAndDeepNesting) {
     const int scale = test::largeInputScale();
+    const size_t n = 100000 / size_t(scale);
     {   // a list literal, simplified into a chain of "." as long as the list
         HandContext h;
         TermP chain = h.t.var("nil");
-        for (int i = 0; i < 100000 / scale; ++i) chain = h.t.node(EXP_OP, {h.num("1"), chain}, ".");
-        std::string r = h.tr(chain);
-        EXPECT_EQ(r.rfind("{cons:OPID}(", 0), 0u);
-        EXPECT_EQ(r.size(), size_t(100000 / scale) * std::string("{cons:OPID}({natural_number:OPID,1:n}();)").size() +
-                                std::string("{nil:OPID}()").size());
+        for (size_t i = 0; i < n; ++i) chain = h.t.node(EXP_OP, {h.num(std::to_string(i)), chain}, ".");
+        zarvo::zarvo_term t = h.term(chain);
+        EXPECT_EQ(test::asciiLine(t.bterms()[0].body), N(int(n - 1)));
+        auto [len, end] = chainOf(t, "cons");
+        EXPECT_EQ(len, n);
+        EXPECT_TRUE(end.sameNode(h.constants.nil));
     }
     {
         HandContext h;
         TermList es;
-        for (int i = 0; i < 100000 / scale; ++i) es.push_back(h.num(std::to_string(i)));
-        std::string r = h.tr(h.exp(ATEXP_BAG, es));
-        EXPECT_EQ(r.rfind("{cons-bag:OPID}(" + N(0) + ";{cons-bag:OPID}(" + N(1), 0), 0u);
+        for (size_t i = 0; i < n; ++i) es.push_back(h.num(std::to_string(i)));
+        zarvo::zarvo_term t = h.term(h.exp(ATEXP_BAG, es));
+        EXPECT_EQ(test::asciiLine(t.bterms()[0].body), N(0));
+        auto [len, end] = chainOf(t, "cons-bag");
+        EXPECT_EQ(len, n);
+        EXPECT_TRUE(end.sameNode(h.constants.emptyBag));
     }
     {
         HandContext h;
         TermP a = h.t.var("f");
         for (int i = 0; i < 10000; ++i) a = h.t.app(a, h.num(std::to_string(i)));
-        std::string r = h.tr(a);
-        EXPECT_NE(r.find(V("f") + ";" + N(0) + ")"), std::string::npos);
+        zarvo::zarvo_term t = h.term(a);
+        EXPECT_EQ(test::asciiLine(t.bterms()[1].body), N(9999));
+        size_t depth = 0;
+        while (t.opname() == "apply") {
+            ++depth;
+            zarvo::zarvo_term f = t.bterms()[0].body;
+            t = f;
+        }
+        EXPECT_EQ(depth, 10000u);
+        EXPECT_EQ(test::asciiLine(t), V("f"));
     }
     {   // nesting 10,000 deep on the large stack
         HandContext h;
         TermP e = h.t.var("x");
         for (int i = 0; i < 10000; ++i) e = h.t.lam(h.t.pvar("x"), h.t.node(EXP_ITE, {h.t.var("b"), e, h.num("0")}));
-        std::string r = h.tr(e);
-        EXPECT_EQ(r.rfind("{lambda:OPID}", 0), 0u);
+        zarvo::zarvo_term t = h.term(e);
+        EXPECT_EQ(t.opname(), "lambda");
+        EXPECT_TRUE(h.ctx.boundNames.empty());
     }
 }
 

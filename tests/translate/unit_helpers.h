@@ -43,6 +43,16 @@ struct HandContext {
         });
         return r;
     }
+    // The term itself (the writer's text of a long chain is quadratic in
+    // its length, being indented by depth).
+    zarvo::zarvo_term term(const TermP& e) {
+        std::optional<zarvo::zarvo_term> r;
+        runWithLargeStack([&] {
+            r = tr::toZarvoTerm(e, ctx);
+            return 0;
+        });
+        return *r;
+    }
     std::string printed() {
         std::string s = out.str();
         out.str("");
