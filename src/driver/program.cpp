@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "constraints/initial_env.h"
 #include "driver/buildinfo.h"
 #include "syntax/messages.h"
 #include "driver/program_cells.h"
@@ -60,9 +61,12 @@ void printMessage(OutStream& out, std::string_view text) {
 }
 
 int quillexMain(const std::vector<std::string>& args, OutStream& out) {
-    // Start-up: the program's cells and the default settings of a run; the
-    // message catalogue and name lists are constants.
+    // Start-up: the program's cells, the checker's start-up records and the
+    // default settings of a run, in this order; the message catalogue and name
+    // lists are constants. The initial type environment takes type variables
+    // 1 to 27; every check resets the counters and draws them again.
     ProgramCells cells;
+    cells.check.initialTypeEnv = initialTypeEnv(cells.counters);
     const RunConfig defaultConfig;
 
     out.write(kBanner);
