@@ -116,6 +116,19 @@ TEST(PpIty, DeepTypesOnTheWorkStack) {
     want += "Int|" + std::string(n, '(') + "Int";
     for (int k = 0; k < n; ++k) want += ") -> Int";
     EXPECT_TRUE(text == want);
+
+    // Wrapper chains as long as a program's label sets cost no stack.
+    ItyP d = base("Int");
+    for (int k = 0; k < 200000; ++k) d = dep(d, k);
+    ItySeqP q = seq({d});
+    for (int k = 0; k < 200000; ++k) q = seqDep(q, k);
+    ItyConP c = name("List");
+    for (int k = 0; k < 200000; ++k) c = conDep(c, k);
+    runWithLargeStack([&] {
+        text = ppIty(*app(q, c), nullptr, FormatStyle::S0) + "|" + ppSubtyping(SubSeq{q, q}, nullptr);
+        return 0;
+    }, size_t(16) << 20);
+    EXPECT_EQ(text, "(Int)List|((Int) < (Int))");
 }
 
 TEST(Typeof, ReportLines) {
