@@ -3,7 +3,9 @@
 #include <set>
 
 #include "solver/solver_impl.h"
+#include "solver/print_env.h"
 #include "solver/subst.h"
+#include "solver/typeof_report.h"
 #include "solver/type_ops.h"
 #include "syntax/depth_guard.h"
 #include "syntax/failures.h"
@@ -281,7 +283,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                 if (!settings_.typeofSwitch) return;
                 VidSearch r = lookupVid(u.tyc, tof.id);
                 if (r.kind == TycSearch::Kind::UNDECIDED) return;
-                if (settings_.typeofReport) settings_.typeofReport(tof.id, r.scheme ? &*r.scheme : nullptr, settings_.out);
+                reportTypeof(tof.id, r.scheme ? &*r.scheme : nullptr, settings_.out);
             },
             [&](const EnvMrk&) {
                 throw Impossible("marker environment should not be generated at inital constraint generation");
@@ -406,8 +408,8 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
         auto* bin = std::get_if<EnvBin>(&e->v);
         bool accepted = bin && (std::holds_alternative<BindTyc>(bin->binder) || std::holds_alternative<BindVid>(bin->binder));
         if (!accepted) {
-            if (settings_.debugEnvText && settings_.out) {
-                settings_.out->write(settings_.debugEnvText(e));
+            if (settings_.out) {
+                settings_.out->write(toStringEnv(*e));
                 settings_.out->flush();
             }
             throw Impossible("The environment should be a constrained binder");

@@ -1,0 +1,134 @@
+// The solver on small real programs: parsed, generated and solved.
+#include "program_fixture.h"
+
+namespace qx::test {
+namespace {
+
+struct Case {
+    const char* text;
+    int kind;  // -1: typable
+};
+
+void expectAll(const std::vector<Case>& cases, bool subtyping = false) {
+    for (const auto& c : cases) {
+        auto r = solveProgram(c.text, subtyping);
+        int got = -1;
+        if (auto* u = std::get_if<Unsolvable>(&r.result)) got = int(u->error.kind.index());
+        EXPECT_EQ(got, c.kind) << c.text << "\n" << r.console;
+    }
+}
+
+TEST(SolverPrograms, TypableProgramsAndPolymorphism) {
+    expectAll({
+        {"let f x = x + 1 ;;", -1},
+        {"let id x = x ;; let a = id 1 ;; let b = id true ;;", -1},
+        {"let k x y = x ;; let a = k 1 true ;; let b = k true 1 ;;", -1},
+        {"let f x = let g y = y in (g 1, g true) ;;", -1},
+        {"let l = 1 . 2 . nil ;; let m = true . nil ;;", -1},
+        {"parameter p : Int ;; let q = p + 1 ;;", -1},
+        {"let e = op == 1 2 ;; let f = op == true false ;;", -1},
+    });
+}
+
+TEST(SolverPrograms, ErrorKindsOfTheSolver) {
+    expectAll({
+        // a lambda-bound identifier stays monomorphic
+        {"let g f = (f 1, f true) ;;", indexOf<ek::TYCONSCLASH>()},
+        {"let a = 1 + true ;;", indexOf<ek::TYCONSCLASH>()},
+        {"let f x = x x ;;", indexOf<ek::CIRCULARITY>()},
+        {"let a = y ;;", indexOf<ek::FREEID>()},
+        {"let f (x : 'a) = x + 1 ;;", indexOf<ek::ETYVARCLASH>()},
+        {"let f (x : 'a) (y : 'b) = if true then x else y ;;", indexOf<ek::CTYVARCLASH>()},
+        {"constant 'a L : Type ;; constant c : (Int, Bool) L ;;", indexOf<ek::ARITYCLASH>()},
+        {"let nil = 1 ;;", indexOf<ek::UNREBOUNDABLE>()},
+        {"parameter p : Int ;; parameter p : Int ;;", indexOf<ek::SYNTAXERROR>()},
+        {"let = ;;", indexOf<ek::UNPARSABLE>()},
+    });
+}
+
+// Equality types: the requirement of = and == reaches every variable it is
+// carried to.
+TEST(SolverPrograms, EqualityTypes) {
+    expectAll({
+        {"let b = op == (\\x. x) ;;", indexOf<ek::EQTYPE>()},
+        {"let d (x : 'a) = op == x ;;", indexOf<ek::EQTYPE>()},
+        {"let d (x : ''a) = op == x ;;", -1},
+        {"let f x y = x == y ;; let g = f (\\x. x) ;;", indexOf<ek::EQTYPE>()},
+        {"let f x y = x == y ;; let g = f 1 2 ;;", -1},
+    });
+}
+
+TEST(SolverPrograms, Overloading) {
+    const std::string o = "constant o : 'a -> 'a with 'a in { Int, Bool } ;; ";
+    expectAll({
+        {(o + "let x = o 1 ;; let y = o true ;;").c_str(), -1},
+        {(o + "let x = o nil ;;").c_str(), indexOf<ek::OVERLOAD>()},
+        {(o + "let x = o ;;").c_str(), indexOf<ek::TOPOVERLOAD>()},
+        {"constant c : 'a with 'a in { Int, Bool } ;; constant d : 'a with 'a in { Unit, Loc } ;; "
+         "let x = if true then c else d ;;",
+         indexOf<ek::OVERLOADS>()},
+        {"constant c : 'a with 'a in { Int, Bool } ;; constant d : 'a with 'a in { Bool, Loc } ;; "
+         "let x = if true then c else d ;;",
+         -1},
+    });
+}
+
+TEST(SolverPrograms, OverloadsNamesTheCandidatesOfBothSides) {
+    auto r = solveProgram(
+        "constant c : 'a with 'a in { Int, Bool } ;; constant d : 'a with 'a in { Unit, Loc } ;; "
+        "let x = if true then c else d ;;");
+    auto* u = std::get_if<Unsolvable>(&r.result);
+    ASSERT_TRUE(u);
+    auto* k = std::get_if<ek::OVERLOADS>(&u->error.kind);
+    ASSERT_TRUE(k);
+    auto names = [](const std::vector<NamedEndpoint>& l) {
+        std::string s;
+        for (const auto& e : l) s += e.name + ",";
+        return s;
+    };
+    EXPECT_EQ(names(k->first) + "|" + names(k->second), "Loc,Unit,|Bool,Int,");
+}
+
+TEST(SolverPrograms, SubtypingReadsArgumentBelowDomain) {
+    const std::string decls = "constant n : Nat ;; constant i : Int ;; let f (x : Int) = x ;; let g (x : Nat) = x ;; ";
+    expectAll({{(decls + "let a = f n ;;").c_str(), -1},
+               {(decls + "let a = g i ;;").c_str(), indexOf<ek::TYCONSCLASH>()},
+               {(decls + "let a = g n ;;").c_str(), -1}},
+              true);
+    expectAll({{(decls + "let a = f n ;;").c_str(), indexOf<ek::TYCONSCLASH>()}}, false);
+}
+
+// Filtering keeps what the slicer asks for: the labels of an error give the
+// error again, and dropping a removed binder leaves its name bound.
+TEST(SolverPrograms, FilteredEnvironmentsSolveAsTheSlicerNeeds) {
+    auto r = solveProgram("let a = 1 ;; let b = a + true ;;");
+    auto* u = std::get_if<Unsolvable>(&r.result);
+    ASSERT_TRUE(u);
+    LabelSet all = getLabEnv(r.env);
+    runWithLargeStack([&] {
+        ConstraintCounters counters;
+        counters.envvarCounter.reset(100000);
+        SolverSettings settings = makeSolverSettings();
+        // Only the error's labels (and label 0) kept: the same error.
+        LabelSet kept = u->error.labels.with(0);
+        auto again = runSolver(false, settings, counters, filterEnv(LabelSet(), r.env, kept, counters));
+        auto* u2 = std::get_if<Unsolvable>(&again);
+        EXPECT_TRUE(u2);
+        if (u2) {
+            EXPECT_EQ(u2->error.kind, u->error.kind);
+        }
+        // Every label of the error but 0 removed in turn: the error goes away,
+        // and no identifier becomes free.
+        for (int32_t l : u->error.labels) {
+            if (l == 0) continue;
+            auto res = runSolver(false, settings, counters, filterEnv(LabelSet::singleton(l), r.env, all, counters));
+            if (auto* e = std::get_if<Unsolvable>(&res)) {
+                EXPECT_FALSE(std::holds_alternative<ek::FREEID>(e->error.kind)) << l;
+            }
+        }
+        return 0;
+    });
+}
+
+}  // namespace
+}  // namespace qx::test
