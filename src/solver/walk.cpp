@@ -190,7 +190,7 @@ std::optional<ItyP> lookupLabelType(const UniEnv& u, int32_t label) {
 UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
     ensureStackRoom();
     Stack st;
-    st.push_back(Task{env, L, acc});
+    st.push_back(Task{env, std::make_shared<const LabelSet>(L), acc});
     while (!st.empty()) {
         Task t = std::move(st.back());
         st.pop_back();
@@ -200,18 +200,29 @@ UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
 }
 
 void Solver::step(const Task& t, UniEnv& u, Stack& st) {
-    const LabelSet& L = t.labels;
+    const LabelSet& L = *t.labels;
     std::visit(
         Overloaded{
             [&](const EnvNul&) {},
             [&](const EnvApp& a) {
-                st.push_back(Task{a.second, L, t.acc});
-                st.push_back(Task{a.first, L, t.acc});
+                st.push_back(Task{a.second, t.labels, t.acc});
+                st.push_back(Task{a.first, t.labels, t.acc});
             },
             [&](const EnvSet& s) {
-                for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], L, t.acc});
+                for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], t.labels, t.acc});
             },
-            [&](const EnvDep& d) { st.push_back(Task{d.env, L.with(d.label), d.label}); },
+            [&](const EnvDep& d) {
+                // A nest of wrappers adds its labels at once.
+                LabelSet inner = L.with(d.label);
+                const EnvP* body = &d.env;
+                int32_t acc = d.label;
+                while (auto* dd = std::get_if<EnvDep>(&(*body)->v)) {
+                    inner.insert(dd->label);
+                    acc = dd->label;
+                    body = &dd->env;
+                }
+                st.push_back(Task{*body, std::make_shared<const LabelSet>(std::move(inner)), acc});
+            },
             [&](const EnvFil& f) {
                 try {
                     u = walk(f.env, u, L.with(f.label), t.acc);
