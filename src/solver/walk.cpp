@@ -70,6 +70,29 @@ const std::string& binderName(const Binder& b) {
 
 [[noreturn]] void unexpectedTyc() { throw Impossible("Unexpected type environment in unification environment"); }
 
+// Visits one entry of a typing context with f, which handles the six forms a
+// context is made of (ENVNUL, ENVMRK, ENVVAR, ENVDEP, ENVAPP, ENVBIN); any
+// other form is an internal failure.
+template <class F>
+void visitTycForm(const Env& e, F f) {
+    std::visit(Overloaded{
+                   std::move(f),
+                   [](const EnvAcc&) { unexpectedTyc(); },
+                   [](const EnvCst&) { unexpectedTyc(); },
+                   [](const EnvSub&) { unexpectedTyc(); },
+                   [](const EnvPol&) { unexpectedTyc(); },
+                   [](const EnvSet&) { unexpectedTyc(); },
+                   [](const EnvLoc&) { unexpectedTyc(); },
+                   [](const EnvFil&) { unexpectedTyc(); },
+                   [](const EnvErr&) { unexpectedTyc(); },
+                   [](const EnvOvl&) { unexpectedTyc(); },
+                   [](const EnvTof&) { unexpectedTyc(); },
+                   [](const EnvLab&) { unexpectedTyc(); },
+                   [](const EnvOve&) { unexpectedTyc(); },
+               },
+               e.v);
+}
+
 }  // namespace
 
 Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap) {
@@ -88,7 +111,7 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
         Item it = std::move(todo.back());
         todo.pop_back();
         const EnvP& e = *it.env;
-        std::visit(Overloaded{
+        visitTycForm(*e, Overloaded{
                        [&](const EnvNul&) {},
                        [&](const EnvMrk&) {},
                        [&](const EnvVar&) { r.barrier = run.nextSeq++; },
@@ -101,20 +124,7 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
                            auto entryP = std::make_shared<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
                            r.index = r.index.with(keyOf(binderKey(b.binder), binderName(b.binder)), std::move(entryP));
                        },
-                       [&](const EnvAcc&) { unexpectedTyc(); },
-                       [&](const EnvCst&) { unexpectedTyc(); },
-                       [&](const EnvSub&) { unexpectedTyc(); },
-                       [&](const EnvPol&) { unexpectedTyc(); },
-                       [&](const EnvSet&) { unexpectedTyc(); },
-                       [&](const EnvLoc&) { unexpectedTyc(); },
-                       [&](const EnvFil&) { unexpectedTyc(); },
-                       [&](const EnvErr&) { unexpectedTyc(); },
-                       [&](const EnvOvl&) { unexpectedTyc(); },
-                       [&](const EnvTof&) { unexpectedTyc(); },
-                       [&](const EnvLab&) { unexpectedTyc(); },
-                       [&](const EnvOve&) { unexpectedTyc(); },
-                   },
-                   e->v);
+                   });
     }
     return r;
 }
@@ -467,7 +477,7 @@ IeTyvars Solver::monOfTyc(const UniEnv& u) {
         const Env* e = todo.back();
         todo.pop_back();
         bool stop = false;
-        std::visit(Overloaded{
+        visitTycForm(*e, Overloaded{
                        [&](const EnvNul&) {},
                        [&](const EnvMrk& m) { stop = u.marker && *u.marker == m.marker; },
                        [&](const EnvVar&) { stop = true; },
@@ -485,20 +495,7 @@ IeTyvars Solver::monOfTyc(const UniEnv& u) {
                            for (auto& [k, l] : v.explicitTyvars) acc.explicitTyvars.try_emplace(k, std::move(l));
                            for (auto& [k, l] : v.implicitTyvars) acc.implicitTyvars.try_emplace(k, std::move(l));
                        },
-                       [&](const EnvAcc&) { unexpectedTyc(); },
-                       [&](const EnvCst&) { unexpectedTyc(); },
-                       [&](const EnvSub&) { unexpectedTyc(); },
-                       [&](const EnvPol&) { unexpectedTyc(); },
-                       [&](const EnvSet&) { unexpectedTyc(); },
-                       [&](const EnvLoc&) { unexpectedTyc(); },
-                       [&](const EnvFil&) { unexpectedTyc(); },
-                       [&](const EnvErr&) { unexpectedTyc(); },
-                       [&](const EnvOvl&) { unexpectedTyc(); },
-                       [&](const EnvTof&) { unexpectedTyc(); },
-                       [&](const EnvLab&) { unexpectedTyc(); },
-                       [&](const EnvOve&) { unexpectedTyc(); },
-                   },
-                   e->v);
+                   });
         if (stop) break;
     }
     return acc;
