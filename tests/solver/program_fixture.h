@@ -15,6 +15,7 @@
 #include "constraints/initial_env.h"
 #include "solver/filter.h"
 #include "solver/uni_env.h"
+#include "syntax/failures.h"
 
 namespace qx::test {
 
@@ -22,6 +23,7 @@ struct ProgramRun {
     EnvP env;
     SolveResult result;
     std::string console;
+    std::string failure;  // an internal failure that left generation or the run
 };
 
 // A program that the solver found typable or not; the environment is kept
@@ -44,9 +46,17 @@ inline ProgramRun solveProgram(const std::string& text, bool subtyping = false) 
         EnvP initial = initialTypeEnv(counters);
         counters.reset();
         std::ostringstream diag;
-        r.env = gen_decs(tree, std::nullopt, {}, initial, counters, diag);
-        SolverSettings settings = makeSolverSettings();
-        r.result = runSolver(subtyping, settings, counters, r.env);
+        try {
+            r.env = gen_decs(tree, std::nullopt, {}, initial, counters, diag);
+            SolverSettings settings = makeSolverSettings();
+            r.result = runSolver(subtyping, settings, counters, r.env);
+        } catch (const Impossible& e) {
+            r.failure = "Impossible: " + e.message;
+        } catch (const Unimplemented& e) {
+            r.failure = "Unimplemented: " + e.message;
+        } catch (const std::exception& e) {
+            r.failure = e.what();
+        }
         return 0;
     });
     return r;

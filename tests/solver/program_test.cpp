@@ -1,5 +1,8 @@
 // The solver on small real programs: parsed, generated and solved.
+#include <filesystem>
+
 #include "program_fixture.h"
+#include "syntax/failures.h"
 
 namespace qx::test {
 namespace {
@@ -14,7 +17,7 @@ void expectAll(const std::vector<Case>& cases, bool subtyping = false) {
         auto r = solveProgram(c.text, subtyping);
         int got = -1;
         if (auto* u = std::get_if<Unsolvable>(&r.result)) got = int(u->error.kind.index());
-        EXPECT_EQ(got, c.kind) << c.text << "\n" << r.console;
+        EXPECT_EQ(got, c.kind) << c.text << "\n" << r.console << r.failure;
     }
 }
 
@@ -128,6 +131,87 @@ TEST(SolverPrograms, FilteredEnvironmentsSolveAsTheSlicerNeeds) {
         }
         return 0;
     });
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// Every fixture program of the front end, typable or not, solves without an
+// internal failure: type errors end the run as data.
+TEST(SolverPrograms, FixtureProgramsNeverEndInAnInternalFailure) {
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (const auto& dir : {"tests/trees", "examples"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(QX_SOURCE_DIR) / dir)) {
+            if (entry.path().extension() != ".vrx") continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            ++files;
+            for (bool subtyping : {false, true})
+                EXPECT_EQ(solveProgram(text.str(), subtyping).failure, "") << entry.path();
+        }
+    }
+    EXPECT_GT(files, 5);
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The filtered runs of the enumeration take parts out of a program (an
+// overloading's own checks among them); what is left never ends in an
+// internal failure either.
+TEST(SolverPrograms, FilteredFixtureProgramsNeverEndInAnInternalFailure) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> programs = {
+        {"type variable among the types", "constant o : 'a -> 'a with 'a in { Int, 'b } ;; let x = o 1 ;;"},
+        {"repeated constructor", "constant o : 'a -> 'a with 'a in { Int, Int } ;; let x = o 1 ;;"},
+        {"explicit variable against an overloaded constant",
+         "constant c : 'a with 'a in { Int, Bool } ;; let d (x : 'b) = if true then x else c ;;"},
+    };
+    for (const char* name : {"tests/trees/dec_constants.vrx", "tests/trees/dec_types.vrx", "tests/trees/dec_bindings.vrx",
+                             "tests/trees/exp_scopes.vrx"}) {
+        std::ifstream in(fs::path(QX_SOURCE_DIR) / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        programs.push_back({name, text.str()});
+    }
+    for (const auto& [name, text] : programs) {
+        ProgramRun p = solveProgram(text);
+        ASSERT_EQ(p.failure, "") << name;
+        LabelSet all = getLabEnv(p.env);
+        std::string failure;
+        runWithLargeStack([&] {
+            ConstraintCounters counters;
+            counters.envvarCounter.reset(1000000);
+            counters.tyvarCounter.reset(1000000);
+            SolverSettings settings = makeSolverSettings();
+            int tried = 0;
+            for (int32_t l : all) {
+                if (++tried > 400 || !failure.empty()) break;
+                for (int mode = 0; mode < 2; ++mode) {
+                    try {
+                        EnvP f = mode == 0 ? filterEnv(LabelSet::singleton(l), p.env, all, counters)
+                                           : filterEnv(LabelSet(), p.env, all.without(l), counters);
+                        runSolver(false, settings, counters, f);
+                        runSolver(true, settings, counters, f);
+                    } catch (const Impossible& e) {
+                        failure = "label " + std::to_string(l) + ": Impossible " + e.message;
+                    } catch (const Unimplemented& e) {
+                        failure = "label " + std::to_string(l) + ": Unimplemented " + e.message;
+                    }
+                }
+            }
+            return 0;
+        });
+        EXPECT_EQ(failure, "") << name;
+    }
 }
 
 }  // namespace
