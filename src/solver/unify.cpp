@@ -291,9 +291,9 @@ void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
             }
             auto [d2, k2] = extractDepsItycon(c2->con);
             auto [d1, k1] = extractDepsItycon(c1->con);
-            LabelSet L2 = unionOf(L, unionOf(d1, d2));
-            push(st, mkEnv(EnvCst{CsSeq{c2->seq, c1->seq}}), L2);
-            push(st, mkEnv(EnvCst{CsNam{c2->con, c1->con}}), L2);
+            auto L2 = std::make_shared<const LabelSet>(unionOf(L, unionOf(d1, d2)));
+            pushCst(st, CsSeq{c2->seq, c1->seq}, L2);
+            pushCst(st, CsNam{c2->con, c1->con}, std::move(L2));
             return;
         }
         const auto& o2 = std::get<ItyOr>(t2->v);
@@ -368,7 +368,8 @@ void Solver::unifySeq(ItySeqP s1, ItySeqP s2, UniEnv& u, LabelSet L, Stack& st) 
             raise(ek::ARITYCLASH{ArityEndpoint{int32_t(x1.items.size()), x1.label},
                                  ArityEndpoint{int32_t(x2.items.size()), x2.label}},
                   std::move(L));
-        for (size_t i = x1.items.size(); i-- > 0;) push(st, mkEnv(EnvCst{CsIty{x2.items[i], x1.items[i]}}), L);
+        auto shared = std::make_shared<const LabelSet>(std::move(L));
+        for (size_t i = x1.items.size(); i-- > 0;) pushCst(st, CsIty{x2.items[i], x1.items[i]}, shared);
         return;
     }
 }
@@ -576,7 +577,7 @@ void Solver::orAgainstHead(const ItyP& head, const ItyOr& o, UniEnv& u, const La
     if (e && e->alternatives.size() == 1) {
         auto r = nthItyseqDeps(e->alternatives.front(), o.choice.seq);
         if (!r) return;
-        push(st, mkEnv(EnvCst{CsIty{head, *r}}), unionOf(e->labels, L));
+        pushCst(st, CsIty{head, *r}, unionOf(e->labels, L));
         return;
     }
     std::string name;
@@ -606,7 +607,7 @@ void Solver::orAgainstHead(const ItyP& head, const ItyOr& o, UniEnv& u, const La
         if (c.kind == CandSearch::Kind::NONE) return;
         LabelSet D2 = unionOf(c.labels, D1);
         if (vR != 0) run.uni.orvarMap.insert_or_assign(vR, OrChoice{D2, {c.position}});
-        push(st, mkEnv(EnvCst{CsIty{head, c.type}}), D2);
+        pushCst(st, CsIty{head, c.type}, D2);
         return;
     }
     if (c.kind == CandSearch::Kind::FOUND) {
@@ -628,7 +629,7 @@ void Solver::orAgainstHead(const ItyP& head, const ItyOr& o, UniEnv& u, const La
 void Solver::pushPending(Stack& st, const std::vector<OverloadingConstraint>& pending, const LabelSet& L) {
     // Solved from the last to the first: the last is pushed last.
     for (const auto& c : pending)
-        push(st, mkEnv(EnvCst{CsIty{mkItyOr(c.second), mkItyOr(c.first)}}), unionOf(c.labels, L));
+        pushCst(st, CsIty{mkItyOr(c.second), mkItyOr(c.first)}, unionOf(c.labels, L));
 }
 
 void Solver::orAgainstOr(const ItyOr& o1, const ItyOr& o2, UniEnv& u, const LabelSet& L, Stack& st) {
@@ -640,13 +641,13 @@ void Solver::orAgainstOr(const ItyOr& o1, const ItyOr& o2, UniEnv& u, const Labe
     if (e2 && e2->alternatives.size() == 1) {
         auto r = nthItyseqDeps(e2->alternatives.front(), o2.choice.seq);
         if (!r) return;
-        push(st, mkEnv(EnvCst{CsIty{mkItyOr(o1.choice), *r}}), unionOf(e2->labels, L));
+        pushCst(st, CsIty{mkItyOr(o1.choice), *r}, unionOf(e2->labels, L));
         return;
     }
     if (e1 && e1->alternatives.size() == 1) {
         auto r = nthItyseqDeps(e1->alternatives.front(), o1.choice.seq);
         if (!r) return;
-        push(st, mkEnv(EnvCst{CsIty{mkItyOr(o2.choice), *r}}), unionOf(e1->labels, L));
+        pushCst(st, CsIty{mkItyOr(o2.choice), *r}, unionOf(e1->labels, L));
         return;
     }
     auto M2 = orFull(o2.choice.seq);

@@ -201,11 +201,14 @@ std::optional<ItyP> lookupLabelType(const UniEnv& u, int32_t label) {
 UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
     ensureStackRoom();
     Stack st;
-    st.push_back(Task{env, std::make_shared<const LabelSet>(L), acc});
+    st.push_back(Task{env, std::make_shared<const LabelSet>(L), acc, std::nullopt});
     while (!st.empty()) {
         Task t = std::move(st.back());
         st.pop_back();
-        step(t, u, st);
+        if (t.cst)
+            unify(*t.cst, u, *t.labels, st);
+        else
+            step(t, u, st);
     }
     return u;
 }
@@ -216,11 +219,11 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
         Overloaded{
             [&](const EnvNul&) {},
             [&](const EnvApp& a) {
-                st.push_back(Task{a.second, t.labels, t.acc});
-                st.push_back(Task{a.first, t.labels, t.acc});
+                st.push_back(Task{a.second, t.labels, t.acc, std::nullopt});
+                st.push_back(Task{a.first, t.labels, t.acc, std::nullopt});
             },
             [&](const EnvSet& s) {
-                for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], t.labels, t.acc});
+                for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], t.labels, t.acc, std::nullopt});
             },
             [&](const EnvDep& d) {
                 // A nest of wrappers adds its labels at once.
@@ -232,7 +235,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                     acc = dd->label;
                     body = &dd->env;
                 }
-                st.push_back(Task{*body, std::make_shared<const LabelSet>(std::move(inner)), acc});
+                st.push_back(Task{*body, std::make_shared<const LabelSet>(std::move(inner)), acc, std::nullopt});
             },
             [&](const EnvFil& f) {
                 try {
@@ -331,7 +334,7 @@ void Solver::accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t a
                 if (isDummyType(in.type)) return;
                 ItyP ty = relabelIty(in.type, r.origin == Origin::PRELUDE, acc);
                 push(st, in.env, L);
-                push(st, mkEnv(EnvCst{CsIty{ty, mkItyVar(x.var, kNeq)}}), L);
+                pushCst(st, CsIty{ty, mkItyVar(x.var, kNeq)}, L);
             },
             [&](const AccAtm& x) {
                 TycSearch r = searchTyc(u.tyc, kAtmKey, x.id);
@@ -368,8 +371,8 @@ void Solver::accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t a
                 bool prelude = r.entry && originOf(*r.entry) == Origin::PRELUDE;
                 body = relabelIty(body, prelude, acc);
                 params = relabelItyseq(params, prelude, acc);
-                push(st, mkEnv(EnvCst{CsIty{body, mkItyVar(x.var, kNeq)}}), L);
-                push(st, mkEnv(EnvCst{CsSeq{mkItySeqVar(x.seqVar), params}}), L);
+                pushCst(st, CsIty{body, mkItyVar(x.var, kNeq)}, L);
+                pushCst(st, CsSeq{mkItySeqVar(x.seqVar), params}, L);
             },
         },
         a);
