@@ -31,15 +31,28 @@ public:
     static Tyc appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap);
 
 private:
+    // The labels are shared by the tasks of one sequence, so that a long
+    // chain under the same labels does not copy them once per part.
+    // A task is an environment to walk, or a constraint that the unifier
+    // handed back (held directly, without an environment around it).
     struct Task {
         EnvP env;
-        LabelSet labels;
+        std::shared_ptr<const LabelSet> labels;
         int32_t acc;
+        std::optional<Constraint> cst;
     };
     using Stack = std::vector<Task>;
 
     void step(const Task& t, UniEnv& u, Stack& st);
-    void push(Stack& st, EnvP env, const LabelSet& L) { st.push_back(Task{std::move(env), L, 0}); }
+    void push(Stack& st, EnvP env, const LabelSet& L) {
+        st.push_back(Task{std::move(env), std::make_shared<const LabelSet>(L), 0, std::nullopt});
+    }
+    void pushCst(Stack& st, Constraint c, std::shared_ptr<const LabelSet> L) {
+        st.push_back(Task{nullptr, std::move(L), 0, std::move(c)});
+    }
+    void pushCst(Stack& st, Constraint c, const LabelSet& L) {
+        pushCst(st, std::move(c), std::make_shared<const LabelSet>(L));
+    }
 
     // The arms of the walk.
     void accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t acc, Stack& st);

@@ -9,7 +9,6 @@
 // context is a copy.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -83,11 +82,21 @@ struct TycEntry {
 };
 using TycEntryP = std::shared_ptr<const TycEntry>;
 
+// A binder kind and name, compared by a hash of both first so that a search
+// seldom compares names.
+struct TycKey {
+    size_t hash;
+    std::string key;
+    friend bool operator<(const TycKey& a, const TycKey& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.key < b.key;
+    }
+};
+
 // The typing context: the chain of what the walk has solved, newest at the
 // right, with an index of the newest binder of each kind and name.
 struct Tyc {
     EnvP chain;
-    PMap<std::string, TycEntryP> index;
+    PMap<TycKey, TycEntryP> index;
     int64_t barrier = -1;  // seq of the newest unresolved environment variable
 };
 
@@ -104,13 +113,7 @@ struct SolverSettings {
     TermP placeholderSlice;
     bool subtypingSwitch = false;
     bool typeofSwitch = false;
-    OutStream* out = nullptr;
-    // Writes the report of one typeof request: found is null when the
-    // identifier has no value binder. Unset: nothing is written.
-    std::function<void(const std::string& ident, const Scheme* found, OutStream* out)> typeofReport;
-    // The debug text of an environment, written before the failure that a
-    // binding of an unexpected kind at a generalisation point ends in.
-    std::function<std::string(const EnvP&)> debugEnvText;
+    OutStream* out = nullptr;  // typeof reports and diagnostics; none: not written
 };
 
 // Made with the placeholder slice and an unset output stream.

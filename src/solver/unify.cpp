@@ -227,16 +227,9 @@ UniEnv Solver::unifyNow(const ItyP& a, const ItyP& b, const UniEnv& u, const Lab
 void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
     RunMaps& run = *u.run;
     for (;;) {
-        if (auto* d = std::get_if<ItyDep>(&t2->v)) {
-            L.insert(d->label);
-            t2 = d->ity;
-            continue;
-        }
-        if (auto* d = std::get_if<ItyDep>(&t1->v)) {
-            L.insert(d->label);
-            t1 = d->ity;
-            continue;
-        }
+        // The right side's wrappers first.
+        peelDeps(t2, L);
+        peelDeps(t1, L);
         if (auto* v2 = std::get_if<ItyVar>(&t2->v)) {
             if (auto* v1 = std::get_if<ItyVar>(&t1->v)) {
                 if (v1->var == v2->var) return;
@@ -298,9 +291,9 @@ void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
             }
             auto [d2, k2] = extractDepsItycon(c2->con);
             auto [d1, k1] = extractDepsItycon(c1->con);
-            LabelSet L2 = unionOf(L, unionOf(d1, d2));
-            push(st, mkEnv(EnvCst{CsSeq{c2->seq, c1->seq}}), L2);
-            push(st, mkEnv(EnvCst{CsNam{c2->con, c1->con}}), L2);
+            auto L2 = std::make_shared<const LabelSet>(unionOf(L, unionOf(d1, d2)));
+            pushCst(st, CsSeq{c2->seq, c1->seq}, L2);
+            pushCst(st, CsNam{c2->con, c1->con}, std::move(L2));
             return;
         }
         const auto& o2 = std::get<ItyOr>(t2->v);
@@ -318,14 +311,8 @@ void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
 }
 
 void Solver::unifyNam(ItyConP c1, ItyConP c2, LabelSet L) {
-    while (auto* d = std::get_if<ItyConDep>(&c1->v)) {
-        L.insert(d->label);
-        c1 = d->con;
-    }
-    while (auto* d = std::get_if<ItyConDep>(&c2->v)) {
-        L.insert(d->label);
-        c2 = d->con;
-    }
+    peelDeps(c1, L);
+    peelDeps(c2, L);
     const auto& x = bareName(c1);
     const auto& y = bareName(c2);
     if (namesAgree(x.name, y.name)) return;
@@ -335,16 +322,9 @@ void Solver::unifyNam(ItyConP c1, ItyConP c2, LabelSet L) {
 void Solver::unifySeq(ItySeqP s1, ItySeqP s2, UniEnv& u, LabelSet L, Stack& st) {
     RunMaps& run = *u.run;
     for (;;) {
-        if (auto* d = std::get_if<ItySeqDep>(&s1->v)) {
-            L.insert(d->label);
-            s1 = d->seq;
-            continue;
-        }
-        if (auto* d = std::get_if<ItySeqDep>(&s2->v)) {
-            L.insert(d->label);
-            s2 = d->seq;
-            continue;
-        }
+        // The left side is examined first.
+        peelDeps(s1, L);
+        peelDeps(s2, L);
         if (auto* p = std::get_if<ItySeqVar>(&s1->v)) {
             if (auto* q = std::get_if<ItySeqVar>(&s2->v)) {
                 if (p->var == q->var) return;
@@ -388,7 +368,8 @@ void Solver::unifySeq(ItySeqP s1, ItySeqP s2, UniEnv& u, LabelSet L, Stack& st) 
             raise(ek::ARITYCLASH{ArityEndpoint{int32_t(x1.items.size()), x1.label},
                                  ArityEndpoint{int32_t(x2.items.size()), x2.label}},
                   std::move(L));
-        for (size_t i = x1.items.size(); i-- > 0;) push(st, mkEnv(EnvCst{CsIty{x2.items[i], x1.items[i]}}), L);
+        auto shared = std::make_shared<const LabelSet>(std::move(L));
+        for (size_t i = x1.items.size(); i-- > 0;) pushCst(st, CsIty{x2.items[i], x1.items[i]}, shared);
         return;
     }
 }
@@ -596,7 +577,7 @@ void Solver::orAgainstHead(const ItyP& head, const ItyOr& o, UniEnv& u, const La
     if (e && e->alternatives.size() == 1) {
         auto r = nthItyseqDeps(e->alternatives.front(), o.choice.seq);
         if (!r) return;
-        push(st, mkEnv(EnvCst{CsIty{head, *r}}), unionOf(e->labels, L));
+        pushCst(st, CsIty{head, *r}, unionOf(e->labels, L));
         return;
     }
     std::string name;
@@ -626,7 +607,7 @@ void Solver::orAgainstHead(const ItyP& head, const ItyOr& o, UniEnv& u, const La
         if (c.kind == CandSearch::Kind::NONE) return;
         LabelSet D2 = unionOf(c.labels, D1);
         if (vR != 0) run.uni.orvarMap.insert_or_assign(vR, OrChoice{D2, {c.position}});
-        push(st, mkEnv(EnvCst{CsIty{head, c.type}}), D2);
+        pushCst(st, CsIty{head, c.type}, D2);
         return;
     }
     if (c.kind == CandSearch::Kind::FOUND) {
@@ -648,7 +629,7 @@ void Solver::orAgainstHead(const ItyP& head, const ItyOr& o, UniEnv& u, const La
 void Solver::pushPending(Stack& st, const std::vector<OverloadingConstraint>& pending, const LabelSet& L) {
     // Solved from the last to the first: the last is pushed last.
     for (const auto& c : pending)
-        push(st, mkEnv(EnvCst{CsIty{mkItyOr(c.second), mkItyOr(c.first)}}), unionOf(c.labels, L));
+        pushCst(st, CsIty{mkItyOr(c.second), mkItyOr(c.first)}, unionOf(c.labels, L));
 }
 
 void Solver::orAgainstOr(const ItyOr& o1, const ItyOr& o2, UniEnv& u, const LabelSet& L, Stack& st) {
@@ -660,13 +641,13 @@ void Solver::orAgainstOr(const ItyOr& o1, const ItyOr& o2, UniEnv& u, const Labe
     if (e2 && e2->alternatives.size() == 1) {
         auto r = nthItyseqDeps(e2->alternatives.front(), o2.choice.seq);
         if (!r) return;
-        push(st, mkEnv(EnvCst{CsIty{mkItyOr(o1.choice), *r}}), unionOf(e2->labels, L));
+        pushCst(st, CsIty{mkItyOr(o1.choice), *r}, unionOf(e2->labels, L));
         return;
     }
     if (e1 && e1->alternatives.size() == 1) {
         auto r = nthItyseqDeps(e1->alternatives.front(), o1.choice.seq);
         if (!r) return;
-        push(st, mkEnv(EnvCst{CsIty{mkItyOr(o2.choice), *r}}), unionOf(e1->labels, L));
+        pushCst(st, CsIty{mkItyOr(o2.choice), *r}, unionOf(e1->labels, L));
         return;
     }
     auto M2 = orFull(o2.choice.seq);

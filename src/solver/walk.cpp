@@ -3,7 +3,9 @@
 #include <set>
 
 #include "solver/solver_impl.h"
+#include "solver/print_env.h"
 #include "solver/subst.h"
+#include "solver/typeof_report.h"
 #include "solver/type_ops.h"
 #include "syntax/depth_guard.h"
 #include "syntax/failures.h"
@@ -44,12 +46,13 @@ void Solver::raise(ErrorKind kind, LabelSet labels) const {
 
 namespace {
 
-std::string keyOf(char kind, const std::string& name) {
+TycKey keyOf(char kind, const std::string& name) {
     std::string k;
     k.reserve(name.size() + 1);
     k.push_back(kind);
     k += name;
-    return k;
+    size_t h = std::hash<std::string>{}(k);
+    return TycKey{h, std::move(k)};
 }
 
 char binderKey(const Binder& b) {
@@ -67,6 +70,29 @@ const std::string& binderName(const Binder& b) {
 }
 
 [[noreturn]] void unexpectedTyc() { throw Impossible("Unexpected type environment in unification environment"); }
+
+// Visits one entry of a typing context with f, which handles the six forms a
+// context is made of (ENVNUL, ENVMRK, ENVVAR, ENVDEP, ENVAPP, ENVBIN); any
+// other form is an internal failure.
+template <class F>
+void visitTycForm(const Env& e, F f) {
+    std::visit(Overloaded{
+                   std::move(f),
+                   [](const EnvAcc&) { unexpectedTyc(); },
+                   [](const EnvCst&) { unexpectedTyc(); },
+                   [](const EnvSub&) { unexpectedTyc(); },
+                   [](const EnvPol&) { unexpectedTyc(); },
+                   [](const EnvSet&) { unexpectedTyc(); },
+                   [](const EnvLoc&) { unexpectedTyc(); },
+                   [](const EnvFil&) { unexpectedTyc(); },
+                   [](const EnvErr&) { unexpectedTyc(); },
+                   [](const EnvOvl&) { unexpectedTyc(); },
+                   [](const EnvTof&) { unexpectedTyc(); },
+                   [](const EnvLab&) { unexpectedTyc(); },
+                   [](const EnvOve&) { unexpectedTyc(); },
+               },
+               e.v);
+}
 
 }  // namespace
 
@@ -86,7 +112,7 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
         Item it = std::move(todo.back());
         todo.pop_back();
         const EnvP& e = *it.env;
-        std::visit(Overloaded{
+        visitTycForm(*e, Overloaded{
                        [&](const EnvNul&) {},
                        [&](const EnvMrk&) {},
                        [&](const EnvVar&) { r.barrier = run.nextSeq++; },
@@ -99,20 +125,7 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
                            auto entryP = std::make_shared<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
                            r.index = r.index.with(keyOf(binderKey(b.binder), binderName(b.binder)), std::move(entryP));
                        },
-                       [&](const EnvAcc&) { unexpectedTyc(); },
-                       [&](const EnvCst&) { unexpectedTyc(); },
-                       [&](const EnvSub&) { unexpectedTyc(); },
-                       [&](const EnvPol&) { unexpectedTyc(); },
-                       [&](const EnvSet&) { unexpectedTyc(); },
-                       [&](const EnvLoc&) { unexpectedTyc(); },
-                       [&](const EnvFil&) { unexpectedTyc(); },
-                       [&](const EnvErr&) { unexpectedTyc(); },
-                       [&](const EnvOvl&) { unexpectedTyc(); },
-                       [&](const EnvTof&) { unexpectedTyc(); },
-                       [&](const EnvLab&) { unexpectedTyc(); },
-                       [&](const EnvOve&) { unexpectedTyc(); },
-                   },
-                   e->v);
+                   });
     }
     return r;
 }
@@ -188,28 +201,42 @@ std::optional<ItyP> lookupLabelType(const UniEnv& u, int32_t label) {
 UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
     ensureStackRoom();
     Stack st;
-    st.push_back(Task{env, L, acc});
+    st.push_back(Task{env, std::make_shared<const LabelSet>(L), acc, std::nullopt});
     while (!st.empty()) {
         Task t = std::move(st.back());
         st.pop_back();
-        step(t, u, st);
+        if (t.cst)
+            unify(*t.cst, u, *t.labels, st);
+        else
+            step(t, u, st);
     }
     return u;
 }
 
 void Solver::step(const Task& t, UniEnv& u, Stack& st) {
-    const LabelSet& L = t.labels;
+    const LabelSet& L = *t.labels;
     std::visit(
         Overloaded{
             [&](const EnvNul&) {},
             [&](const EnvApp& a) {
-                st.push_back(Task{a.second, L, t.acc});
-                st.push_back(Task{a.first, L, t.acc});
+                st.push_back(Task{a.second, t.labels, t.acc, std::nullopt});
+                st.push_back(Task{a.first, t.labels, t.acc, std::nullopt});
             },
             [&](const EnvSet& s) {
-                for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], L, t.acc});
+                for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], t.labels, t.acc, std::nullopt});
             },
-            [&](const EnvDep& d) { st.push_back(Task{d.env, L.with(d.label), d.label}); },
+            [&](const EnvDep& d) {
+                // A nest of wrappers adds its labels at once.
+                LabelSet inner = L.with(d.label);
+                const EnvP* body = &d.env;
+                int32_t acc = d.label;
+                while (auto* dd = std::get_if<EnvDep>(&(*body)->v)) {
+                    inner.insert(dd->label);
+                    acc = dd->label;
+                    body = &dd->env;
+                }
+                st.push_back(Task{*body, std::make_shared<const LabelSet>(std::move(inner)), acc, std::nullopt});
+            },
             [&](const EnvFil& f) {
                 try {
                     u = walk(f.env, u, L.with(f.label), t.acc);
@@ -281,7 +308,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                 if (!settings_.typeofSwitch) return;
                 VidSearch r = lookupVid(u.tyc, tof.id);
                 if (r.kind == TycSearch::Kind::UNDECIDED) return;
-                if (settings_.typeofReport) settings_.typeofReport(tof.id, r.scheme ? &*r.scheme : nullptr, settings_.out);
+                reportTypeof(tof.id, r.scheme ? &*r.scheme : nullptr, settings_.out);
             },
             [&](const EnvMrk&) {
                 throw Impossible("marker environment should not be generated at inital constraint generation");
@@ -307,7 +334,7 @@ void Solver::accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t a
                 if (isDummyType(in.type)) return;
                 ItyP ty = relabelIty(in.type, r.origin == Origin::PRELUDE, acc);
                 push(st, in.env, L);
-                push(st, mkEnv(EnvCst{CsIty{ty, mkItyVar(x.var, kNeq)}}), L);
+                pushCst(st, CsIty{ty, mkItyVar(x.var, kNeq)}, L);
             },
             [&](const AccAtm& x) {
                 TycSearch r = searchTyc(u.tyc, kAtmKey, x.id);
@@ -344,8 +371,8 @@ void Solver::accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t a
                 bool prelude = r.entry && originOf(*r.entry) == Origin::PRELUDE;
                 body = relabelIty(body, prelude, acc);
                 params = relabelItyseq(params, prelude, acc);
-                push(st, mkEnv(EnvCst{CsIty{body, mkItyVar(x.var, kNeq)}}), L);
-                push(st, mkEnv(EnvCst{CsSeq{mkItySeqVar(x.seqVar), params}}), L);
+                pushCst(st, CsIty{body, mkItyVar(x.var, kNeq)}, L);
+                pushCst(st, CsSeq{mkItySeqVar(x.seqVar), params}, L);
             },
         },
         a);
@@ -406,8 +433,8 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
         auto* bin = std::get_if<EnvBin>(&e->v);
         bool accepted = bin && (std::holds_alternative<BindTyc>(bin->binder) || std::holds_alternative<BindVid>(bin->binder));
         if (!accepted) {
-            if (settings_.debugEnvText && settings_.out) {
-                settings_.out->write(settings_.debugEnvText(e));
+            if (settings_.out) {
+                settings_.out->write(toStringEnv(*e));
                 settings_.out->flush();
             }
             throw Impossible("The environment should be a constrained binder");
@@ -454,7 +481,7 @@ IeTyvars Solver::monOfTyc(const UniEnv& u) {
         const Env* e = todo.back();
         todo.pop_back();
         bool stop = false;
-        std::visit(Overloaded{
+        visitTycForm(*e, Overloaded{
                        [&](const EnvNul&) {},
                        [&](const EnvMrk& m) { stop = u.marker && *u.marker == m.marker; },
                        [&](const EnvVar&) { stop = true; },
@@ -472,20 +499,7 @@ IeTyvars Solver::monOfTyc(const UniEnv& u) {
                            for (auto& [k, l] : v.explicitTyvars) acc.explicitTyvars.try_emplace(k, std::move(l));
                            for (auto& [k, l] : v.implicitTyvars) acc.implicitTyvars.try_emplace(k, std::move(l));
                        },
-                       [&](const EnvAcc&) { unexpectedTyc(); },
-                       [&](const EnvCst&) { unexpectedTyc(); },
-                       [&](const EnvSub&) { unexpectedTyc(); },
-                       [&](const EnvPol&) { unexpectedTyc(); },
-                       [&](const EnvSet&) { unexpectedTyc(); },
-                       [&](const EnvLoc&) { unexpectedTyc(); },
-                       [&](const EnvFil&) { unexpectedTyc(); },
-                       [&](const EnvErr&) { unexpectedTyc(); },
-                       [&](const EnvOvl&) { unexpectedTyc(); },
-                       [&](const EnvTof&) { unexpectedTyc(); },
-                       [&](const EnvLab&) { unexpectedTyc(); },
-                       [&](const EnvOve&) { unexpectedTyc(); },
-                   },
-                   e->v);
+                   });
         if (stop) break;
     }
     return acc;
