@@ -2,6 +2,7 @@
 #include <ostream>
 
 #include "simplify/fresh_names.h"
+#include "slicer/print/export.h"
 #include "syntax/failures.h"
 #include "syntax/queries.h"
 #include "translate/fresh.h"
@@ -222,9 +223,11 @@ zarvo_term translateCase(const Term& n, TranslationContext& ctx) {
             if (auto r = bagCase(s, m, ctx)) return *r;
         }
     }
-    // The slice text of the match would follow here; its printer is not
-    // part of this build yet, so only the node's own text is written.
+    // The match's tree text, then its specification text, for the user to
+    // see which case form was met.
     ctx.out << toString_term(m) << "\n";
+    std::string text = exportTerm(m, ctx.out);
+    ctx.out << text;
     flushDump(ctx.out);
     throw Unimplemented("");
 }

@@ -277,7 +277,8 @@ TEST(TranslateForms, DispatchFailuresAndDumps) {
     EXPECT_EQ(h.printed(), toString_term(*rec->children[0]->children[2]));
     TermP odd = h.caseOf(h.t.var("s"), {h.plainRule(h.t.pvar("x"), h.num("1"))});
     EXPECT_EQ(h.tr(odd), "Unimplemented \"\"");
-    EXPECT_EQ(h.printed(), toString_term(*odd->children[1]) + "\n");
+    // The match's tree text, a line break, then its specification text.
+    EXPECT_EQ(h.printed(), toString_term(*odd->children[1]) + "\nof x => 1");
     EXPECT_EQ(h.tr(h.caseOf(h.t.var("s"), {h.rule(h.t.node(CASEPAT_ONEBAG, {h.wild()}), h.num("1")), h.plainRule(h.wild(), h.num("0"))})),
               "Impossible \"We have transformed the pat of a msg casepat into an id.\"");
 }

@@ -1,5 +1,7 @@
 #include "slicer/print/export.h"
 
+#include <ostream>
+
 #include "syntax/depth_guard.h"
 #include "syntax/format.h"
 #include "syntax/messages.h"
@@ -71,7 +73,8 @@ bool knownShape(const Term& t) {
 
 class Printer {
 public:
-    Printer(std::string& text, OutStream& out) : s_(text), out_(out) {}
+    // The dump of a node of unknown shape goes to exactly one of the streams.
+    Printer(std::string& text, OutStream* out, std::ostream* os) : s_(text), out_(out), os_(os) {}
 
     void node(const Term& t) {
         ensureStackRoom();
@@ -311,26 +314,38 @@ private:
     }
 
     [[noreturn]] void unexpected(const Term& t) {
-        out_.write(toString_term(t));
-        out_.flush();
+        if (out_) {
+            out_->write(toString_term(t));
+            out_->flush();
+        } else {
+            *os_ << toString_term(t);
+            os_->flush();
+        }
         msg::wrongTermFormat.raise();
     }
 
     std::string& s_;
-    OutStream& out_;
+    OutStream* out_;
+    std::ostream* os_;
 };
 
 }  // namespace
 
 std::string exportTerm(const Term& t, OutStream& out) {
     std::string text;
-    Printer(text, out).node(t);
+    Printer(text, &out, nullptr).node(t);
+    return text;
+}
+
+std::string exportTerm(const Term& t, std::ostream& out) {
+    std::string text;
+    Printer(text, nullptr, &out).node(t);
     return text;
 }
 
 std::string exportList(std::string_view sep, const TermList& terms, OutStream& out) {
     std::string text;
-    Printer(text, out).list(sep, terms);
+    Printer(text, &out, nullptr).list(sep, terms);
     return text;
 }
 

@@ -1,6 +1,7 @@
 // The slice text printer: a labelled tree, or an error slice whose dropped
 // parts are DOTS_D holes, printed back as specification text.
 #pragma once
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +17,8 @@ namespace qx {
 // ("export" itself is a reserved word of the language we write in.)
 std::string exportTerm(const Term& t, OutStream& out);
 inline std::string exportTerm(const TermP& t, OutStream& out) { return exportTerm(*t, out); }
+// The same, for stages that write through a standard stream.
+std::string exportTerm(const Term& t, std::ostream& out);
 
 // The texts of the terms, in order, with sep between neighbours.
 std::string exportList(std::string_view sep, const TermList& terms, OutStream& out);
