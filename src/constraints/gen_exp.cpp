@@ -137,7 +137,9 @@ GenResult gen_exp(const Term& t, GenContext& ctx) {
                 x = list2env({cst(V(a.var), V(b.var), l), dep(lab(l, a.var), l), cst(V(v), tBool(l), l)});
                 ty = tDeq(V(a.var), l);
             } else {
-                x = nul();
+                // The translation of "<>" needs the compared type as much as
+                // that of "=": record the left operand's type for it too.
+                x = t.value == "<>" ? dep(lab(l, a.var), l) : nul();
                 ty = arrow(l, V(a.var), arrow(l, V(b.var), V(v)));
             }
             return {list2env({a.env, b.env, x, dep(accVid(t.value, w), l), cst(V(w), ty, l)}), v};
