@@ -1,0 +1,96 @@
+// Times constraint generation on parsed programs of 20,000 and 200,000
+// declarations of every common form, in one file (so that the per-file name
+// lists grow with the program), and prints the ratio of the two times; it
+// fails when the cost grows worse than linearly (ratio above 12).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "constraints/gen_decs.h"
+#include "parser/action_context.h"
+#include "parser/parse_env.h"
+#include "parser/parse_files.h"
+#include "platform/bigstack.h"
+#include "syntax/queries.h"
+
+using namespace qx;
+
+namespace {
+
+std::string program(int n) {
+    std::string s = "specification bench\n\n";
+    for (int i = 0; i < n; ++i) {
+        std::string k = std::to_string(i);
+        switch (i % 8) {
+            case 0: s += "let f" + k + " x y = if x = y then x + " + k + " else y * 2 ;;\n"; break;
+            case 1: s += "constant c" + k + " (x : Int) : 'a List -> Bool ;;\n"; break;
+            case 2: s += "let (a" + k + ", b" + k + ") = (1, [x; y; z]) ;;\n"; break;
+            case 3: s += "let g" + k + " = \\z. case z of inl a => a of inr b => b ;;\n"; break;
+            case 4: s += "parameter p" + k + " : Int * Bool ;;\n"; break;
+            case 5: s += "MSGS (``h" + k + "`` : Int, msg m" + k + ", base b" + k + ") ;;\n"; break;
+            case 6: s += "type 'a T" + k + " = 'a List ;;\n"; break;
+            default: s += "letrec r" + k + " n = let u = r" + k + " n in (u, \"text\", 3.5) ;;\n"; break;
+        }
+    }
+    return s;
+}
+
+TermP parse(const std::string& file) {
+    TermP tree;
+    runWithLargeStack([&] {
+        ActionContext cells;
+        TermCounters counters;
+        std::ostringstream console;
+        ParseEnvironment env{cells, counters, console, {}};
+        tree = parseSpecFiles({file}, env);
+        if (!console.str().empty()) std::cerr << console.str();
+        return 0;
+    });
+    return tree;
+}
+
+double secondsToGenerate(const TermP& tree) {
+    double secs = 0;
+    runWithLargeStack([&] {
+        ConstraintCounters counters;
+        std::ostringstream diag;
+        auto t0 = std::chrono::steady_clock::now();
+        EnvP env = gen_decs(tree, std::nullopt, getImports(*tree), envNul(), counters, diag);
+        auto t1 = std::chrono::steady_clock::now();  // releasing the environment is not generating
+        secs = std::chrono::duration<double>(t1 - t0).count();
+        return 0;
+    });
+    return secs;
+}
+
+}  // namespace
+
+int main() {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    const std::string small = (dir / ("qx_bench_gen_small_" + std::to_string(getpid()) + ".vrx")).string();
+    const std::string large = (dir / ("qx_bench_gen_large_" + std::to_string(getpid()) + ".vrx")).string();
+    std::ofstream(small, std::ios::binary) << program(20000);
+    std::ofstream(large, std::ios::binary) << program(200000);
+    TermP s = parse(small), l = parse(large);
+    std::filesystem::remove(small);
+    std::filesystem::remove(large);
+    if (!s || !l) return 1;
+
+    double ts = 1e30, tl = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        ts = std::min(ts, secondsToGenerate(s));
+        tl = std::min(tl, secondsToGenerate(l));
+    }
+    double ratio = tl / ts;
+    std::printf("generate 20000 declarations: %.4f s\n", ts);
+    std::printf("generate 200000 declarations: %.4f s\n", tl);
+    std::printf("ratio: %.2f (limit 12)\n", ratio);
+    return ratio <= 12.0 ? 0 : 1;
+}
