@@ -6,6 +6,7 @@
 // (Debian package ocaml-nox) is installed with apt-get when missing.
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,7 +77,9 @@ void writePrograms(int n, int errors, const fs::path& qx, const fs::path* ml) {
 }
 
 struct Run {
-    double seconds = 0;
+    double seconds = 0;  // processor time of the child (user and system), so
+                         // that a loaded machine does not skew the figures
+    double wall = 0;
     int status = -1;
     std::string out;
 };
@@ -99,10 +102,14 @@ Run runTimed(const std::vector<std::string>& argv, const fs::path& outFile, int 
         posix_spawn_file_actions_destroy(&fa);
         if (rc != 0) return best;
         int status = 0;
-        waitpid(pid, &status, 0);
-        double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        struct rusage use {};
+        wait4(pid, &status, 0, &use);
+        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+        const double s = secs(use.ru_utime) + secs(use.ru_stime);
         if (s < best.seconds) {
             best.seconds = s;
+            best.wall = wall;
             best.status = status;
         }
     }
@@ -147,12 +154,15 @@ int main() {
     writePrograms(10000, 0, qx10, &ml10);
     Run q = runTimed({quillex, qx10.string()}, dir / "out10k", 3);
     const bool typable = q.out.find("Program is typable.") != std::string::npos;
-    std::printf("quillex, 10,000 declarations: %.3f s (%s)\n", q.seconds, typable ? "typable" : "NOT TYPABLE");
+    std::printf("quillex, 10,000 declarations: %.3f s processor time, %.3f s real (%s)\n", q.seconds, q.wall,
+                typable ? "typable" : "NOT TYPABLE");
     failures += !typable;
     if (installOcaml()) {
         Run o = runTimed({"ocamlc", "-stop-after", "typing", "-c", ml10.string()}, dir / "ocaml10k", 3);
-        std::printf("ocamlc -stop-after typing, same program: %.3f s (status %d)\n", o.seconds, o.status);
-        if (o.status == 0) std::printf("ratio quillex / ocaml: %.2f (goal: at most 0.5)\n", q.seconds / o.seconds);
+        std::printf("ocamlc -stop-after typing, same program: %.3f s processor time, %.3f s real (status %d)\n",
+                    o.seconds, o.wall, o.status);
+        if (o.status == 0)
+            std::printf("ratio quillex / ocaml (processor time): %.2f (goal: at most 0.5)\n", q.seconds / o.seconds);
     } else {
         std::printf("ocamlc not available: no comparison\n");
     }
@@ -162,7 +172,8 @@ int main() {
     writePrograms(100000, 0, qx100, nullptr);
     Run big = runTimed({quillex, qx100.string()}, dir / "out100k", 1);
     const bool bigOk = big.out.find("Program is typable.") != std::string::npos;
-    std::printf("quillex, 100,000 declarations: %.3f s (%s)\n", big.seconds, bigOk ? "typable" : "FAILED");
+    std::printf("quillex, 100,000 declarations: %.3f s processor time, %.3f s real (%s)\n", big.seconds, big.wall,
+                bigOk ? "typable" : "FAILED");
     failures += !bigOk;
 
     // 10,000 declarations with 20 independent errors, default time limit.
@@ -171,7 +182,7 @@ int main() {
     Run e = runTimed({quillex, qxErr.string()}, dir / "outErr", 1);
     const bool finished = e.out.find("[FINISHED IN") != std::string::npos;
     const int reported = count(e.out, "[ERROR(");
-    std::printf("quillex, 10,000 declarations with 20 errors: %.3f s, %d errors reported, %s\n", e.seconds,
+    std::printf("quillex, 10,000 declarations with 20 errors: %.3f s real, %d errors reported, %s\n", e.wall,
                 reported, finished ? "[FINISHED IN ...]" : "time limit reached ([TIMER RAN OFF ...])");
     failures += !(finished && reported == 20);
 
