@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "constraints/env.h"
 #include "driver/program_cells.h"
 #include "driver/time_limit.h"
 #include "platform/console.h"
@@ -14,6 +15,7 @@ namespace qx {
 
 struct SlicerResult {
     bool ok = false;
+    EnvP env;           // the environment of the check, initial environment included
     TermP checkedTree;  // a PROG_P node
 };
 
