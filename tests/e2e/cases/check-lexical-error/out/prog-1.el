@@ -1,5 +1,5 @@
 (setq qiv-slice-data '(((id . 1)
-                (regions . (("prog.vrx" . ((L (2 9 2 9) Y)))))
+                (regions . (("prog.vrx" . ((L (1 13 1 13) Y)))))
                 (slice . "⟨..parsing_error;;\n..⟩")
                 (assumptions . ())
                 (kind . (PAR "unparsable: prog.vrx:unclosed string at end of file"))
