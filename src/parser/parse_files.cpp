@@ -74,7 +74,7 @@ TermP parseInput(const std::string& name, SpecInput& input, ParseEnvironment& en
         head.reset();
         Accepted accepted = lrParse(std::move(first), LrEnv{&env.cells, &onError, nullptr});
         if (accepted.value.tag != kFileNonterminal || !accepted.value.thunk) throw lr::ParseInternal();
-        return acceptedTree(std::move(accepted.value.thunk), name, env, lines.ends(), rollback);
+        return acceptedTree(resolved(accepted.value.thunk), name, env, lines.ends(), rollback);
     } catch (...) {
         rollback.restore();
         return reportParseFailure(std::current_exception(), name, env, lines.ends());
