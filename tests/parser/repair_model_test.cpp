@@ -377,3 +377,31 @@ TEST(RepairModel, DamageAfterLongChainsAndDeepNestingAgrees) {
     EXPECT_EQ(failure, "");
     EXPECT_GT(compared, 50);
 }
+
+TEST(RepairModel, ListThatGrowsByOneItemPerRepairAgrees) {
+    // Each repair goes back to the oldest entry of its window and parses
+    // again a closing parenthesis that ends a list one item longer than the
+    // last time; also after a long item sequence, inside nested lists, and
+    // with random damage on top.
+    static const char* const shapes[][3] = {{"main 0", " + 1 ) )", ""},
+                                            {"main 0 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1", " + 1 ) )", " + 1"},
+                                            {"main ( 1 ( 2", " + 1 ) )", " ) )"},
+                                            {"main 0", " ( 1 ) ) 2", ""}};
+    std::mt19937 rng(6113);
+    int compared = 0;
+    const std::string failure = firstDisagreement("growing", 40, [&](int it) {
+        const auto& shape = shapes[it % std::size(shapes)];
+        std::string s = shape[0] + repeated(shape[1], it < 8 ? 80 : 20 + int(rng() % 60)) + shape[2] + "\n";
+        if (it >= 8)
+            for (int m = int(rng() % 3); m > 0; --m) {
+                const size_t p = rng() % s.size();
+                if (rng() % 2)
+                    s.erase(p, 1 + rng() % 3);
+                else
+                    s.insert(p, kPieces[rng() % std::size(kPieces)]);
+            }
+        return s;
+    }, compared);
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(compared, 30);
+}
