@@ -99,13 +99,11 @@ bool reduceRun(ParseConfig& c, int rule, const LrEnv& env) {
         if (next != state) break;
         yp = &y->below;
     }
+    if (count < kShortestDeferredRun) return false;
     // Only where the run got past the entry is its end that of the entry.
     for (const Met& m : met)
         if (count > m.before) env.runs->remember(*m.e, rule, state, RunEnds::End{last, to, count - m.before});
-    if (count < kShortestDeferredRun) return false;
-    auto value = std::make_shared<RuleThunk>();
-    value->rule = RuleThunk::kDeferredRule;
-    value->deferred = std::make_unique<DeferredRun>(
+    auto value = std::make_shared<const DeferredThunk>(
         DeferredRun{c.stack, count, int16_t(rule), c.pair.token.left, env.cells, nullptr});
     const Position left = last->left, right = top->right;
     StackP rest = last->below;

@@ -38,8 +38,8 @@ const ThunkP& emptyRuleValue(int rule) {
 }
 
 const ThunkP& resolved(const ThunkP& t) {
-    if (!t || !t->deferred) return t;
-    DeferredRun& d = *t->deferred;
+    if (!t || t->rule != RuleThunk::kDeferredRule) return t;
+    DeferredRun& d = static_cast<const DeferredThunk&>(*t).run;
     if (!d.value) {
         // The run's reductions, innermost first, each on a stack of the
         // entry it popped and one entry for the value made before.
@@ -56,7 +56,7 @@ const ThunkP& resolved(const ThunkP& t) {
             right = red.right;
             below = &(*below)->below;
         }
-        if (!made.thunk || made.thunk->deferred) throw MlyAction();
+        if (!made.thunk || made.thunk->rule == RuleThunk::kDeferredRule) throw MlyAction();
         d.value = std::move(made.thunk);
         d.top.reset();
     }

@@ -33,16 +33,28 @@ void releaseStack(StackP s) {
 
 // Moves out what a thunk holds: its children into `pending`, a deferred
 // run's stack to releaseStack.
-void detach(RuleThunk& t, std::vector<ThunkP>& pending) {
-    for (auto& c : t.captures)
+void detach(const RuleThunk& t, std::vector<ThunkP>& pending) {
+    for (auto& c : const_cast<RuleThunk&>(t).captures)
         if (c.child) pending.push_back(std::move(c.child));
-    if (t.deferred) {
-        if (t.deferred->value) pending.push_back(std::move(t.deferred->value));
-        releaseStack(std::move(t.deferred->top));
+    if (t.rule == RuleThunk::kDeferredRule) {
+        DeferredRun& d = static_cast<const DeferredThunk&>(t).run;
+        if (d.value) pending.push_back(std::move(d.value));
+        releaseStack(std::move(d.top));
     }
 }
 
 }  // namespace
+
+DeferredThunk::~DeferredThunk() {
+    std::vector<ThunkP> pending;
+    detach(*this, pending);
+    // What it held goes the way of any value's children.
+    rule = -1;
+    if (!pending.empty()) {
+        captures.resize(1);
+        captures[0].child = std::move(pending.back());
+    }
+}
 
 RuleThunk::~RuleThunk() {
     std::vector<ThunkP> pending;
@@ -50,7 +62,7 @@ RuleThunk::~RuleThunk() {
     while (!pending.empty()) {
         ThunkP t = std::move(pending.back());
         pending.pop_back();
-        if (t && t.use_count() == 1) detach(const_cast<RuleThunk&>(*t), pending);
+        if (t && t.use_count() == 1) detach(*t, pending);
     }
 }
 

@@ -50,9 +50,8 @@ struct RuleThunk {
     std::vector<Capture> captures;
     // Set when the rule refers to one of the shared cells.
     ActionContext* cells = nullptr;
-    // Set (with rule kDeferredRule) on the value of a deferred run; the
-    // accessors and `resolved` see the value it packages instead.
-    mutable std::unique_ptr<DeferredRun> deferred;
+    // The rule of a DeferredThunk: the accessors and `resolved` see the
+    // value it packages instead.
     static constexpr int16_t kDeferredRule = -2;
 
     RuleThunk() = default;
@@ -72,6 +71,14 @@ struct RuleThunk {
     Position left(int pos) const;
     Position right(int pos) const;
     bool isEmptyRule() const { return captures.empty() && cells == nullptr; }
+};
+
+// The value of a deferred run (made with its own type, so that no other
+// value grows).
+struct DeferredThunk : RuleThunk {
+    explicit DeferredThunk(DeferredRun r) : run(std::move(r)) { rule = kDeferredRule; }
+    ~DeferredThunk();
+    mutable DeferredRun run;
 };
 
 // The value t stands for: t itself, or the value a deferred run packages
