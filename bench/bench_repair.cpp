@@ -6,7 +6,9 @@
 // grows worse than linearly (ratio above 12) or a repair is missing.
 // Then 300 syntax errors made while a stack of depth 1,000 and 10,000 lies
 // below the window (a long item sequence, and deep nesting): the cost of a
-// repair must not grow with that depth (ratio at most 1.5).
+// repair must not grow with that depth (ratio at most 1.5). Last, 1,500
+// against 3,000 repairs that each parse again the end of a list that grows
+// by one item per repair, alone and after 3,000 items.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -145,6 +147,24 @@ bool flat(const char* what, std::string (*make)(int, int)) {
     return b / a <= 1.5;
 }
 
+// "main 0", `items` items, then `errors` times " + 1 ) )": each repair goes
+// back to the oldest entry of its window and parses again a closing
+// parenthesis that ends a list one item longer than the last time.
+std::string growingList(int items, int errors) {
+    return "main 0" + repeated(" + 1", items) + repeated(" + 1 ) )", errors) + "\n";
+}
+
+// Twice the errors of that shape; false when that costs more than 2.6 times
+// as much (the values of the list built again at every repair made it 4).
+bool growing(int items) {
+    const double a = secondsToParseText(growingList(items, 1500), 1500);
+    const double b = secondsToParseText(growingList(items, 3000), 3000);
+    std::printf("1500 repairs of a growing list after %d items: %.4f s\n", items, a);
+    std::printf("3000 repairs of a growing list after %d items: %.4f s\n", items, b);
+    std::printf("ratio: %.2f\n", b / a);
+    return b / a <= 2.6;
+}
+
 }  // namespace
 
 int main() {
@@ -153,5 +173,7 @@ int main() {
         linear("one syntax error near the end of %d declarations: %.4f s\n", 20000, 200000, oneFaultNearTheEnd, false);
     const bool items = flat("an item sequence", itemsThenDamage);
     const bool nesting = flat("nested lets", nestingThenDamage);
-    return each && nearTheEnd && items && nesting ? 0 : 1;
+    const bool grows = growing(0);
+    const bool growsAfterItems = growing(3000);
+    return each && nearTheEnd && items && nesting && grows && growsAfterItems ? 0 : 1;
 }

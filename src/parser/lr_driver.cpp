@@ -1,5 +1,7 @@
 #include "parser/lr_driver.h"
 
+#include <vector>
+
 #include "lexer/terminals.h"
 #include "parser/parse_failures.h"
 #include "parser/rule_actions.h"
@@ -38,7 +40,81 @@ inline void shift(ParseConfig& c, int state, const LrEnv& env) {
     c.pair = get(c.pair.rest);
 }
 
-inline void reduce(ParseConfig& c, int rule, const LrEnv& env) {
+// Runs shorter than this are made one reduction at a time.
+constexpr int kShortestDeferredRun = 16;
+// Every this many entries of depth, a walk down a run looks up where the run
+// ends, and remembers it.
+constexpr uint32_t kRunEndSpacing = 64;
+
+// Whether the entry may be the first right-hand-side symbol of the rule:
+// what ruleActions would check of it.
+inline bool fitsFirst(const lr::RuleInfo& ri, const StackNode& e) {
+    if (ri.rhsTags[0] != lr::kNoCheck && e.value.tag != ri.rhsTags[0]) return false;
+    if (!(ri.masks[0] & Capture::Value)) return true;
+    return e.value.tag >= SemVal::kTerminalBase ? bool(e.value.text) : bool(e.value.thunk);
+}
+
+// Makes, in one step, the run of reductions of a two-symbol rule that each
+// time goes back to the state it was made in (a right-recursive list closed
+// at its end), with its value deferred; false when the run is short (or
+// the rule is of another kind), and nothing is done. The run is found by a
+// walk on states alone; the entries below keep their values for the
+// packaging. The reductions of such a list are otherwise made again, at a
+// cost of its length, by each repair that goes back before its end.
+bool reduceRun(ParseConfig& c, int rule, const LrEnv& env) {
+    const lr::RuleInfo& ri = lr::kRules[rule];
+    if (ri.length != 2 || ri.shape != lr::kShapeOwn) return false;
+    const StackNode* top = c.stack.get();
+    // The second symbol takes the value made by the reduction before.
+    if (ri.rhsTags[1] != lr::kNoCheck && (ri.rhsTags[1] != ri.lhs || top->value.tag != ri.lhs)) return false;
+    if ((ri.masks[1] & Capture::Value) && !top->value.thunk) return false;
+    const int state = top->state;
+    const StackNode* last = nullptr;  // the entry the run's last reduction pops first
+    int to = -1, count = 0;
+    // Entries met on the way where the end is looked up and, when not
+    // found, remembered, with the reductions made before them.
+    struct Met {
+        const StackP* e;
+        int before;
+    };
+    std::vector<Met> met;
+    for (const StackP* yp = &top->below; *yp && (*yp)->below && fitsFirst(ri, **yp);) {
+        const StackNode* y = yp->get();
+        if (env.runs && y->depth % kRunEndSpacing == 0) {
+            if (const RunEnds::End* e = env.runs->find(y, rule, state)) {
+                count += e->count;
+                last = e->last;
+                to = e->to;
+                break;
+            }
+            if (!y->transient) met.push_back(Met{yp, count});
+        }
+        const StackNode* z = y->below.get();
+        if (unsigned(z->state) >= unsigned(lr::kStateCount)) break;
+        const int next = lr::kDenseGotos[z->state * lr::kNonterminalCount + ri.lhs];
+        if (next < 0) break;
+        ++count;
+        last = y;
+        to = next;
+        if (next != state) break;
+        yp = &y->below;
+    }
+    if (count < kShortestDeferredRun) return false;
+    // Only where the run got past the entry is its end that of the entry.
+    for (const Met& m : met)
+        if (count > m.before) env.runs->remember(*m.e, rule, state, RunEnds::End{last, to, count - m.before});
+    auto value = std::make_shared<const DeferredThunk>(
+        DeferredRun{c.stack, count, int16_t(rule), c.pair.token.left, env.cells, nullptr});
+    const Position left = last->left, right = top->right;
+    StackP rest = last->below;
+    c.stack = pushEntry(std::move(rest), to, SemVal::nonterminal(ri.lhs, std::move(value)), left, right, env.transient);
+    return true;
+}
+
+// `mayRun`: whether a run of reductions may be made in one step (with an
+// observer, each reduction is shown).
+inline void reduce(ParseConfig& c, int rule, const LrEnv& env, bool mayRun = false) {
+    if (mayRun && !env.observer && reduceRun(c, rule, env)) return;
     Reduction red = ruleActions(rule, c.pair.token.left, c.stack, env.cells);
     if (!red.rest) throw lr::ParseImpossible();
     if (env.observer) env.observer->reduced(rule, red.value, red.left, red.right);
@@ -83,7 +159,7 @@ CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
         case lr::LrAction::Reduce:
             if (++reductions == kReductionsBeforeAsking)
                 if (std::optional<lr::LrAction> end = foreseen(c, env)) return {std::move(c), d, end};
-            reduce(c, a.arg(), env);
+            reduce(c, a.arg(), env, reductions >= kReductionsBeforeAsking);
             break;
         case lr::LrAction::Error:
         case lr::LrAction::Accept:
@@ -117,7 +193,7 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
                     break;
                 }
             }
-            reduce(c, a.arg(), env);
+            reduce(c, a.arg(), env, reductions >= kReductionsBeforeAsking);
             break;
         case lr::LrAction::Error:
             repair();
@@ -131,7 +207,9 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
 Accepted lrParse(TokenPair first, const LrEnv& given) {
     LookaheadFates own;
     TrialMemo ownTrials;
+    RunEnds ownRuns;
     LrEnv env = given;
+    if (!env.runs) env.runs = &ownRuns;
     if (!env.fates) env.fates = &own;
     if (!env.trials) env.trials = &ownTrials;
     StackP start = startStack(first);

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 #include "parser/action_context.h"
 #include "parser/lookahead_fate.h"
@@ -21,6 +22,44 @@ using SyntaxErrorCallback = std::function<void(const std::string& text, Position
 struct ReductionObserver {
     virtual ~ReductionObserver() = default;
     virtual void reduced(int rule, const SemVal& value, Position left, Position right) = 0;
+};
+
+// Where the runs of reductions that the driver makes in one step end (see
+// lr_driver.cpp), by an entry on the run's way, the rule and the state the
+// run goes back to: a run over a long list is found again from where it
+// met the list's older part. The entries named are kept.
+class RunEnds {
+public:
+    struct End {
+        const StackNode* last;  // the entry the run's last reduction pops first
+        int to;                 // the state it ends in
+        int count;              // reductions from the named entry on
+    };
+    const End* find(const StackNode* e, int rule, int state) const {
+        auto it = ends_.find(Key{e, rule, state});
+        return it == ends_.end() ? nullptr : &it->second.end;
+    }
+    void remember(const StackP& e, int rule, int state, End end) {
+        ends_.insert_or_assign(Key{e.get(), rule, state}, Held{e, end});
+    }
+
+private:
+    struct Key {
+        const StackNode* e;
+        int rule;
+        int state;
+        bool operator==(const Key&) const = default;
+    };
+    struct KeyHash {
+        size_t operator()(const Key& k) const {
+            return std::hash<const void*>()(k.e) ^ (size_t(k.rule) * 0x9e3779b97f4a7c15ull) ^ size_t(k.state) << 20;
+        }
+    };
+    struct Held {
+        StackP e;
+        End end;
+    };
+    std::unordered_map<Key, Held, KeyHash> ends_;
 };
 
 struct LrEnv;
@@ -46,6 +85,7 @@ struct LrEnv {
     RepairFn repair = &repairSyntaxError;
     LookaheadFates* fates = nullptr;
     TrialMemo* trials = nullptr;
+    RunEnds* runs = nullptr;  // likewise
     bool transient = false;
 };
 

@@ -74,7 +74,10 @@ TermP parseInput(const std::string& name, SpecInput& input, ParseEnvironment& en
         head.reset();
         Accepted accepted = lrParse(std::move(first), LrEnv{&env.cells, &onError, nullptr});
         if (accepted.value.tag != kFileNonterminal || !accepted.value.thunk) throw lr::ParseInternal();
-        return acceptedTree(std::move(accepted.value.thunk), name, env, lines.ends(), rollback);
+        // Held by nothing else, so that the tree build can release it as it goes.
+        ThunkP file = resolved(accepted.value.thunk);
+        accepted.value.thunk.reset();
+        return acceptedTree(std::move(file), name, env, lines.ends(), rollback);
     } catch (...) {
         rollback.restore();
         return reportParseFailure(std::current_exception(), name, env, lines.ends());

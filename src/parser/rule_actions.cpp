@@ -37,6 +37,32 @@ const ThunkP& emptyRuleValue(int rule) {
     return emptyValues().values[size_t(rule)];
 }
 
+const ThunkP& resolved(const ThunkP& t) {
+    if (!t || t->rule != RuleThunk::kDeferredRule) return t;
+    DeferredRun& d = static_cast<const DeferredThunk&>(*t).run;
+    if (!d.value) {
+        // The run's reductions, innermost first, each on a stack of the
+        // entry it popped and one entry for the value made before.
+        if (!d.top) throw MlyAction();
+        SemVal made = d.top->value;
+        Position left = d.top->left, right = d.top->right;
+        const StackP* below = &d.top->below;
+        for (int k = 0; k < d.count; ++k) {
+            if (!*below) throw MlyAction();
+            Reduction red = ruleActions(d.rule, d.lookaheadLeft,
+                                        pushEntry(*below, d.top->state, std::move(made), left, right, true), d.cells);
+            made = std::move(red.value);
+            left = red.left;
+            right = red.right;
+            below = &(*below)->below;
+        }
+        if (!made.thunk || made.thunk->rule == RuleThunk::kDeferredRule) throw MlyAction();
+        d.value = std::move(made.thunk);
+        d.top.reset();
+    }
+    return d.value;
+}
+
 Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, ActionContext* cells) {
     if (rule < 0 || rule >= lr::kRuleCount) throw MlyAction();
     const lr::RuleInfo& ri = lr::kRules[rule];

@@ -1,21 +1,68 @@
 #include "parser/semval.h"
 
+#include "parser/parse_stack.h"
 #include "syntax/failures.h"
 
 namespace qx {
 
+namespace {
+
+// Stacks held by deferred runs. A stack's values hold thunks, and a
+// deferred thunk holds a stack again: releasing them one inside the other
+// would recurse as deep as such runs nest. The outermost release on a
+// thread frees them one after the other instead.
+struct HeldStacks {
+    std::vector<StackP> stacks;
+    bool releasing = false;
+};
+thread_local HeldStacks heldStacks;
+
+void releaseStack(StackP s) {
+    if (!s) return;
+    HeldStacks& h = heldStacks;
+    h.stacks.push_back(std::move(s));
+    if (h.releasing) return;
+    h.releasing = true;
+    while (!h.stacks.empty()) {
+        StackP p = std::move(h.stacks.back());
+        h.stacks.pop_back();
+        p.reset();
+    }
+    h.releasing = false;
+}
+
+// Moves out what a thunk holds: its children into `pending`, a deferred
+// run's stack to releaseStack.
+void detach(const RuleThunk& t, std::vector<ThunkP>& pending) {
+    for (auto& c : const_cast<RuleThunk&>(t).captures)
+        if (c.child) pending.push_back(std::move(c.child));
+    if (t.rule == RuleThunk::kDeferredRule) {
+        DeferredRun& d = static_cast<const DeferredThunk&>(t).run;
+        if (d.value) pending.push_back(std::move(d.value));
+        releaseStack(std::move(d.top));
+    }
+}
+
+}  // namespace
+
+DeferredThunk::~DeferredThunk() {
+    std::vector<ThunkP> pending;
+    detach(*this, pending);
+    // What it held goes the way of any value's children.
+    rule = -1;
+    if (!pending.empty()) {
+        captures.resize(1);
+        captures[0].child = std::move(pending.back());
+    }
+}
+
 RuleThunk::~RuleThunk() {
     std::vector<ThunkP> pending;
-    for (auto& c : captures)
-        if (c.child) pending.push_back(std::move(c.child));
+    detach(*this, pending);
     while (!pending.empty()) {
         ThunkP t = std::move(pending.back());
         pending.pop_back();
-        if (t && t.use_count() == 1) {
-            auto& caps = const_cast<RuleThunk&>(*t).captures;
-            for (auto& c : caps)
-                if (c.child) pending.push_back(std::move(c.child));
-        }
+        if (t && t.use_count() == 1) detach(*t, pending);
     }
 }
 
@@ -28,7 +75,7 @@ static const Capture& at(const RuleThunk& t, int pos) {
 const ThunkP& RuleThunk::childPtr(int pos) const {
     const Capture& c = at(*this, pos);
     if (!(c.mask & Capture::Value) || !c.child) throw Impossible("rule value captured no child");
-    return c.child;
+    return resolved(c.child);
 }
 const RuleThunk& RuleThunk::child(int pos) const { return *childPtr(pos); }
 const std::string& RuleThunk::text(int pos) const {

@@ -16,6 +16,23 @@ struct ActionContext;  // the parser's shared cells (parser/action_context.h)
 
 struct RuleThunk;
 using ThunkP = std::shared_ptr<const RuleThunk>;
+struct StackNode;  // parser/parse_stack.h
+
+// A run of reductions of one two-symbol rule whose values are not packaged
+// yet: `count` reductions, the first of which popped the entry below `top`
+// and `top` itself, each later one the next entry below and the value made
+// before. The driver makes such a run in one step (a long right-recursive
+// list closed at its end); its value is packaged on first use, so a repair
+// that goes back before the run and parses it again pays for its length
+// only when the run survives.
+struct DeferredRun {
+    std::shared_ptr<const StackNode> top;  // released once the value is made
+    int count = 0;
+    int16_t rule = -1;
+    Position lookaheadLeft{0, 0};
+    ActionContext* cells = nullptr;
+    ThunkP value;  // once made
+};
 
 // What a rule keeps of one right-hand-side position.
 struct Capture {
@@ -33,6 +50,9 @@ struct RuleThunk {
     std::vector<Capture> captures;
     // Set when the rule refers to one of the shared cells.
     ActionContext* cells = nullptr;
+    // The rule of a DeferredThunk: the accessors and `resolved` see the
+    // value it packages instead.
+    static constexpr int16_t kDeferredRule = -2;
 
     RuleThunk() = default;
     RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k)
@@ -52,6 +72,18 @@ struct RuleThunk {
     Position right(int pos) const;
     bool isEmptyRule() const { return captures.empty() && cells == nullptr; }
 };
+
+// The value of a deferred run (made with its own type, so that no other
+// value grows).
+struct DeferredThunk : RuleThunk {
+    explicit DeferredThunk(DeferredRun r) : run(std::move(r)) { rule = kDeferredRule; }
+    ~DeferredThunk();
+    mutable DeferredRun run;
+};
+
+// The value t stands for: t itself, or the value a deferred run packages
+// (made on first use).
+const ThunkP& resolved(const ThunkP& t);
 
 // The tagged parse-stack value: a nonterminal's thunk, a valued terminal's
 // text, or nothing.

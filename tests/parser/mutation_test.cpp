@@ -38,6 +38,9 @@ TEST(Mutation, DamagedFilesStillGiveATree) {
     seeds.push_back("main 0" + repeated(" + 1", 2000) + "\n");
     seeds.push_back("main " + repeated("let x = ", 700) + "1" + repeated(" in x", 700) + "\n");
     seeds.push_back("main 0" + repeated(" >>= 1", 2000) + "\n");
+    // Errors whose repairs each parse again the end of a list that grows.
+    seeds.push_back("main 0" + repeated(" + 1 ) )", 300) + "\n");
+    seeds.push_back("main 0" + repeated(" + 1", 1000) + repeated(" + 1 ) )", 300) + "\n");
     seeds.push_back("let y = " + repeated("1 + ", 2000) + "1 ;;\n" + repeated("let x = ( [ 1 ] ) ;;\n", 300));
     static const char* const pieces[] = {
         "let", " in ", "(", ")", "[", "]", ";", ";;", "=", "+", "x", "1", "\\", ".", " of ", "=>", "case",

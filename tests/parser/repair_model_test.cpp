@@ -296,6 +296,18 @@ std::string repeated(const std::string& s, int n) {
     return out;
 }
 
+// `count` random edits at or after `from`: the erasure of 1 to `longest`
+// bytes, or an inserted piece.
+void damageFrom(std::string& s, size_t from, int count, int longest, std::mt19937& rng) {
+    for (int m = count; m > 0; --m) {
+        const size_t p = from + rng() % (s.size() - from);
+        if (rng() % 2)
+            s.erase(p, 1 + rng() % unsigned(longest));
+        else
+            s.insert(p, kPieces[rng() % std::size(kPieces)]);
+    }
+}
+
 }  // namespace
 
 TEST(RepairModel, RecordedSyntaxErrorsAgree) {
@@ -363,17 +375,31 @@ TEST(RepairModel, DamageAfterLongChainsAndDeepNestingAgrees) {
         case 1:
             for (int k = 2 + int(rng() % 3); k > 0; --k) s.insert(s.size() - 2, damage[rng() % std::size(damage)]);
             break;
-        default:
-            for (int m = 1 + int(rng() % 4); m > 0; --m) {
-                const size_t p = tail + rng() % (s.size() - tail);
-                if (rng() % 2)
-                    s.erase(p, 1 + rng() % 4);
-                else
-                    s.insert(p, kPieces[rng() % std::size(kPieces)]);
-            }
+        default: damageFrom(s, tail, 1 + int(rng() % 4), 4, rng);
         }
         return s;
     }, compared);
     EXPECT_EQ(failure, "");
     EXPECT_GT(compared, 50);
+}
+
+TEST(RepairModel, ListThatGrowsByOneItemPerRepairAgrees) {
+    // Each repair goes back to the oldest entry of its window and parses
+    // again a closing parenthesis that ends a list one item longer than the
+    // last time; also after a long item sequence, inside nested lists, and
+    // with random damage on top.
+    static const char* const shapes[][3] = {{"main 0", " + 1 ) )", ""},
+                                            {"main 0 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1", " + 1 ) )", " + 1"},
+                                            {"main ( 1 ( 2", " + 1 ) )", " ) )"},
+                                            {"main 0", " ( 1 ) ) 2", ""}};
+    std::mt19937 rng(6113);
+    int compared = 0;
+    const std::string failure = firstDisagreement("growing", 40, [&](int it) {
+        const auto& shape = shapes[it % std::size(shapes)];
+        std::string s = shape[0] + repeated(shape[1], it < 8 ? 80 : 20 + int(rng() % 60)) + shape[2] + "\n";
+        if (it >= 8) damageFrom(s, 0, int(rng() % 3), 3, rng);
+        return s;
+    }, compared);
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(compared, 30);
 }

@@ -26,7 +26,7 @@ TypevarEntry tvarAt(const RuleThunk& t, int pos) {
     if (pos < 1 || size_t(pos) > t.captures.size()) wrongRule("type variable", t);
     const Capture& c = t.captures[size_t(pos - 1)];
     if (c.child) {
-        const RuleThunk* k = c.child.get();
+        const RuleThunk* k = t.childPtr(pos).get();
         if (k->rule == 113) k = &k->child(1);
         if (k->rule != 114) wrongRule("type variable", *k);
         return {k->text(1), k->left(1), k->right(1)};
