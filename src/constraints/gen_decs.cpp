@@ -390,9 +390,9 @@ void append(NameList& into, const DeclaredNames& more) {
     for (const auto& e : more) into.add(e);
 }
 
-// The program with the library's declarations of the imported names in
-// front, as files of their own.
-TermP treeToWalk(const TermP& program, const std::optional<TermP>& library, const std::vector<std::string>& imports) {
+}  // namespace
+
+TermP withImportedDecs(const TermP& program, const std::optional<TermP>& library, const std::vector<std::string>& imports) {
     if (imports.empty() || !library || !*library) return program;
     std::optional<TermP> sel = getDecIdent(*library, imports);
     if (!sel || !*sel) return program;
@@ -403,12 +403,10 @@ TermP treeToWalk(const TermP& program, const std::optional<TermP>& library, cons
     return mk_term(s.kind, s.label, s.value, s.regions, s.parents, std::move(files));
 }
 
-}  // namespace
-
 EnvP gen_decs(const TermP& program, const std::optional<TermP>& library, const std::vector<std::string>& imports,
               const EnvP& initial, ConstraintCounters& counters, std::ostream& diag) {
     GenContext ctx{counters, diag};
-    TermP root = treeToWalk(program, library, imports);
+    TermP root = withImportedDecs(program, library, imports);
     if (root->cls != Cls::PROG || root->kind != PROG_P) impossible("term is not a program");
     ImportSorts sorts;
     if (!imports.empty()) sorts = importSorts(*root);

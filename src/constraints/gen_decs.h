@@ -13,6 +13,12 @@
 
 namespace qx {
 
+// The program with the library's declarations of the imported names in
+// front, as files of their own; the program alone without imports, without a
+// library or when the library declares none of them.
+TermP withImportedDecs(const TermP& program, const std::optional<TermP>& library,
+                       const std::vector<std::string>& imports);
+
 // ENVAPP(initial, one ENVFIL per file). With a library tree and imports, the
 // library's declarations of the imported names are generated first, as files
 // of their own. Fresh variables come from counters; a malformed node is

@@ -1,15 +1,163 @@
 #include "driver/slicer.h"
 
+#include <exception>
+
+#include "constraints/gen_decs.h"
+#include "parser/action_context.h"
+#include "parser/parse_env.h"
+#include "parser/parse_files.h"
+#include "platform/timer.h"
+#include "slicer/finished.h"
+#include "slicer/minimise.h"
+#include "slicer/report.h"
+#include "slicer/sanity.h"
+#include "solver/filter.h"
 #include "syntax/failures.h"
+#include "syntax/queries.h"
 
 namespace qx {
 
-SlicerResult runSlicer(ProgramCells& /*cells*/, OutStream& /*out*/, bool /*checkSanity*/,
-                       bool /*consoleReports*/, const std::optional<std::string>& /*outputFile*/,
-                       const std::optional<std::string>& /*libFile*/,
-                       const std::vector<std::string>& /*files*/, const TimeLimit& /*timeLimit*/,
-                       bool /*useSubtyping*/) {
-    throw Unimplemented("check pipeline");
+namespace {
+
+constexpr int64_t kNsPerMs = 1000000;
+
+uint64_t elapsedMs(int64_t start) { return uint64_t(checkRealTimer(start) / kNsPerMs); }
+
+void emit(OutStream& out, const std::string& text) {
+    out.write(text);
+    out.flush();
+}
+
+// The name of the Emacs Lisp files: an output name ending in ".el" without
+// that ending; "" (no file) for any other.
+std::string baseNameOf(const std::optional<std::string>& outputFile) {
+    if (!outputFile || outputFile->size() < 3 || !outputFile->ends_with(".el")) return "";
+    return outputFile->substr(0, outputFile->size() - 3);
+}
+
+// The newest error found whose labels all survive the filter: the filtered
+// environment still holds it, so no solve is needed.
+const ErrorRecord* errorUnderFilter(const Enumeration& e) {
+    for (const ErrorRecord& r : e.found)
+        if (intersectionOf(r.labels, e.current).empty()) return &r;
+    return nullptr;
+}
+
+struct Check {
+    ProgramCells& cells;
+    OutStream& out;
+    CheckSolver& solver;
+    const TermP& program;
+    const EnvP& env;
+};
+
+// Every error of env, each minimised and reported, until no candidate filter
+// is left or the time limit has passed. The first solve, of the whole
+// environment, always runs: a program is never found typable without it.
+Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit) {
+    const LabelSet allLabels = getLabEnv(c.env);
+    Enumeration e;
+    for (bool first = true;; first = false) {
+        if (!first && timeLimit.compare(int64_t(elapsedMs(start))) < 0) return e;
+        if (const ErrorRecord* known = errorUnderFilter(e)) {
+            e.candidates = foldLabelSets(known->labels, e.current, std::move(e.candidates));
+        } else {
+            SolveResult r = c.solver.solve(filterEnv(e.current, c.env, allLabels, c.solver.counters));
+            c.cells.typeofReports = c.solver.settings.typeofSwitch;
+            if (const Unsolvable* u = std::get_if<Unsolvable>(&r)) {
+                ErrorRecord record = minimiseError(c.env, c.program, c.solver, *u, c.cells.errorIdCounter, c.out);
+                if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out))
+                    return e;
+                continue;
+            }
+            e.candidates.solved.insert(e.current);
+        }
+        if (!takeNextFilter(e)) return e;
+    }
+}
+
+// The timing line, the verdict (or the sanity pass and its verdict) and the
+// finished-message file.
+bool finishCheck(Check& c, const Enumeration& e, int64_t start, bool checkSanity, bool consoleReports,
+                 const std::string& baseName) {
+    const uint64_t t = elapsedMs(start);
+    if (consoleReports) {
+        const std::string n = std::to_string(t);
+        if (e.found.empty()) emit(c.out, "[TYPABLE(" + n + "ms)]\n\n");
+        else if (e.finished) emit(c.out, "[FINISHED IN " + n + "ms]\n");
+        else emit(c.out, "[TIMER RAN OFF (" + n + "ms)]\n");
+    }
+    if (!e.found.empty() || !checkSanity) {
+        const bool ok = e.found.empty();
+        const std::string verdict = ok ? "Program is typable" : "Program is not typable and therefore not sane";
+        if (consoleReports) emit(c.out, "\n" + verdict + ".\n");
+        genFinished(finishedLispM("slicer worked OK, ", verdict), c.cells.reportState);
+        return ok;
+    }
+    SanityReporter reporter{c.program, c.cells.reportState, c.cells.errorIdCounter, c.out};
+    const SanityVerdict v = runSanityPass(c.env, c.solver, baseName, reporter);
+    if (consoleReports) {
+        const std::string n = std::to_string(v.elapsedMs);
+        emit(c.out, v.sane ? "[TYPABLE(" + n + "ms)]\n\n" : "[FINISHED IN " + n + "ms]\n");
+    }
+    genFinished(finishedLispM("slicer worked OK, ",
+                              v.sane ? "program is typable and sane" : "program is typable but not sane"),
+                c.cells.reportState);
+    if (consoleReports) emit(c.out, v.sane ? "[TYPABLE AND SANE]\n" : "[TYPABLE BUT NOT SANE]\n");
+    return v.sane;
+}
+
+std::string failureMessage(const std::exception_ptr& failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const Impossible& f) {
+        return f.message;
+    } catch (const Unimplemented& f) {
+        return f.message;
+    } catch (...) {
+        return "";
+    }
+}
+
+}  // namespace
+
+SlicerResult runSlicer(ProgramCells& cells, OutStream& out, bool checkSanity, bool consoleReports,
+                       const std::optional<std::string>& outputFile,
+                       const std::optional<std::string>& libFile,
+                       const std::vector<std::string>& files, const TimeLimit& timeLimit,
+                       bool useSubtyping) {
+    cells.terms.label.reset();
+    cells.counters.reset();
+    const std::string baseName = baseNameOf(outputFile);
+    cells.reportState = ReportState{1, baseName};
+    try {
+        OutStreamView console(out);
+        ActionContext actions;
+        ParseEnvironment parsing{actions, cells.terms, console, {}};
+        std::optional<TermP> library;
+        if (libFile) library = parseSpecFiles({*libFile}, parsing);
+        const TermP program = parseSpecFiles(files, parsing);
+        const std::vector<std::string> imports = getImports(*program);
+        const TermP checked = withImportedDecs(program, library, imports);
+        const EnvP env = gen_decs(checked, std::nullopt, imports, cells.check.initialTypeEnv, cells.counters, console);
+        console.flush();
+
+        SolverSettings settings = makeSolverSettings();
+        settings.out = &out;
+        CheckSolver solver{useSubtyping, settings, cells.counters};
+        const int64_t start = realClockReading();
+        settings.typeofSwitch = true;
+        cells.typeofReports = true;
+        Check c{cells, out, solver, checked, env};
+        const Enumeration e = enumerateErrors(c, start, timeLimit);
+        const bool ok = finishCheck(c, e, start, checkSanity, consoleReports, baseName);
+        return SlicerResult{ok, checked};
+    } catch (...) {
+        const std::exception_ptr failure = std::current_exception();
+        genFinished(finishedLispM("slicer encountered an internal bug, ", failureMessage(failure)),
+                    cells.reportState);
+        throw;
+    }
 }
 
 }  // namespace qx

@@ -59,6 +59,10 @@ bool reportFoundError(uint64_t elapsedMs, const ErrorRecord& record, const TermP
     reportErrorRecord(elapsedMs, record, program, state, out);
     e.candidates = foldLabelSets(record.labels, e.current, std::move(e.candidates));
     e.found.push_front(record);
+    return takeNextFilter(e);
+}
+
+bool takeNextFilter(Enumeration& e) {
     if (e.candidates.pending.empty()) {
         e.finished = true;
         return false;

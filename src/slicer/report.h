@@ -47,6 +47,10 @@ struct Enumeration {
 bool reportFoundError(uint64_t elapsedMs, const ErrorRecord& record, const TermP& program,
                       ReportState& state, Enumeration& e, OutStream& out);
 
+// The next pending filter as e.current (true), or e.finished when none is
+// left (false).
+bool takeNextFilter(Enumeration& e);
+
 // What the dump of a minimisation whose final solve found no error shows.
 struct FailedMinimisation {
     TermP program;

@@ -122,7 +122,10 @@ struct Filter {
     EnvP labelled(const EnvP& e, const EnvDep& d) {
         auto [labels, body] = collapseEnv(d.env);
         labels.insert(d.label);
-        if (labels.isSubsetOf(both)) return e;
+        // Membership by search: the kept set is as large as the program.
+        bool whole = true;
+        for (int32_t l : labels) whole = whole && both.contains(l);
+        if (whole) return e;
         for (int32_t l : labels)
             if (!removed.contains(l) && !kept.contains(l)) return envNul();
         return dummyOf(body);

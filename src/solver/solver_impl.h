@@ -31,15 +31,19 @@ public:
     static Tyc appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap);
 
 private:
+    // The labels are shared by the tasks of one sequence, so that a long
+    // chain under the same labels does not copy them once per part.
     struct Task {
         EnvP env;
-        LabelSet labels;
+        std::shared_ptr<const LabelSet> labels;
         int32_t acc;
     };
     using Stack = std::vector<Task>;
 
     void step(const Task& t, UniEnv& u, Stack& st);
-    void push(Stack& st, EnvP env, const LabelSet& L) { st.push_back(Task{std::move(env), L, 0}); }
+    void push(Stack& st, EnvP env, const LabelSet& L) {
+        st.push_back(Task{std::move(env), std::make_shared<const LabelSet>(L), 0});
+    }
 
     // The arms of the walk.
     void accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t acc, Stack& st);

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "solver/type_ops.h"
 #include "syntax/depth_guard.h"
 
 namespace qx {
@@ -64,15 +65,8 @@ std::optional<SeqBinding> resolveSeqvar(RunMaps& run, int32_t v) {
 ItySeqP substItyseq(const ItySeqP& s, RunMaps& run) {
     ensureStackRoom();
     return std::visit(Overloaded{
-                          [&](const ItySeqSeq& x) -> ItySeqP {
-                              std::vector<ItyP> items;
-                              items.reserve(x.items.size());
-                              bool same = true;
-                              for (const auto& i : x.items) {
-                                  items.push_back(substIty(i, run));
-                                  same = same && items.back() == i;
-                              }
-                              return same ? s : mkItySeqSeq(std::move(items), x.label);
+                          [&](const ItySeqSeq& x) {
+                              return mapSeqItems(s, x, [&](const ItyP& i) { return substIty(i, run); });
                           },
                           [&](const ItySeqVar& v) -> ItySeqP {
                               auto b = resolveSeqvar(run, v.var);

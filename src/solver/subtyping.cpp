@@ -177,14 +177,8 @@ void Solver::subtyping(const Subtyping& sub, UniEnv& u, const LabelSet& L0, Stac
 
     if (auto* x = std::get_if<SubNam>(&sub)) {
         ItyConP c1 = x->left, c2 = x->right;
-        while (auto* d = std::get_if<ItyConDep>(&c1->v)) {
-            L.insert(d->label);
-            c1 = d->con;
-        }
-        while (auto* d = std::get_if<ItyConDep>(&c2->v)) {
-            L.insert(d->label);
-            c2 = d->con;
-        }
+        peelDeps(c1, L);
+        peelDeps(c2, L);
         const auto& a = std::get<ItyConNam>(c1->v);
         const auto& b = std::get<ItyConNam>(c2->v);
         if (nameBelow(a.name, b.name)) return;
@@ -196,16 +190,8 @@ void Solver::subtyping(const Subtyping& sub, UniEnv& u, const LabelSet& L0, Stac
         ItySeqP s1 = imp ? std::get<SubImp>(sub).left : std::get<SubSeq>(sub).left;
         ItySeqP s2 = imp ? std::get<SubImp>(sub).right : std::get<SubSeq>(sub).right;
         for (;;) {
-            if (auto* d = std::get_if<ItySeqDep>(&s1->v)) {
-                L.insert(d->label);
-                s1 = d->seq;
-                continue;
-            }
-            if (auto* d = std::get_if<ItySeqDep>(&s2->v)) {
-                L.insert(d->label);
-                s2 = d->seq;
-                continue;
-            }
+            peelDeps(s1, L);
+            peelDeps(s2, L);
             auto* v = std::get_if<ItySeqVar>(&s1->v);
             auto* w = std::get_if<ItySeqVar>(&s2->v);
             if (v && w && v->var == w->var) return;
@@ -274,16 +260,9 @@ void Solver::subtyping(const Subtyping& sub, UniEnv& u, const LabelSet& L0, Stac
     const auto& si = std::get<SubIty>(sub);
     ItyP lo = si.left, hi = si.right;
     for (;;) {
-        if (auto* d = std::get_if<ItyDep>(&lo->v)) {
-            L.insert(d->label);
-            lo = d->ity;
-            continue;
-        }
-        if (auto* d = std::get_if<ItyDep>(&hi->v)) {
-            L.insert(d->label);
-            hi = d->ity;
-            continue;
-        }
+        // The subtype's wrappers first.
+        peelDeps(lo, L);
+        peelDeps(hi, L);
         auto* p = std::get_if<ItyVar>(&hi->v);
         auto* q = std::get_if<ItyVar>(&lo->v);
         if (p && q) {

@@ -336,15 +336,8 @@ ItySeqP renameItyseq(const Renaming& r, const ItySeqP& s) {
     if (r.empty()) return s;
     ensureStackRoom();
     return std::visit(Overloaded{
-                          [&](const ItySeqSeq& x) -> ItySeqP {
-                              std::vector<ItyP> items;
-                              items.reserve(x.items.size());
-                              bool same = true;
-                              for (const auto& i : x.items) {
-                                  items.push_back(renameIty(r, i));
-                                  same = same && items.back() == i;
-                              }
-                              return same ? s : mkItySeqSeq(std::move(items), x.label);
+                          [&](const ItySeqSeq& x) {
+                              return mapSeqItems(s, x, [&](const ItyP& i) { return renameIty(r, i); });
                           },
                           [&](const ItySeqVar&) { return s; },
                           [&](const ItySeqDep& d) -> ItySeqP {

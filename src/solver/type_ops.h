@@ -69,6 +69,40 @@ inline bool isDummyType(const ItyP& t) {
     return v && v->var == 0;
 }
 
+// Removes the dependency wrappers at the top of a value, adding their labels.
+inline void peelDeps(ItyP& t, LabelSet& L) {
+    while (auto* d = std::get_if<ItyDep>(&t->v)) {
+        L.insert(d->label);
+        t = d->ity;
+    }
+}
+inline void peelDeps(ItySeqP& s, LabelSet& L) {
+    while (auto* d = std::get_if<ItySeqDep>(&s->v)) {
+        L.insert(d->label);
+        s = d->seq;
+    }
+}
+inline void peelDeps(ItyConP& c, LabelSet& L) {
+    while (auto* d = std::get_if<ItyConDep>(&c->v)) {
+        L.insert(d->label);
+        c = d->con;
+    }
+}
+
+// The sequence with f applied to each of its types; the sequence itself
+// when no type changes.
+template <class F>
+ItySeqP mapSeqItems(const ItySeqP& s, const ItySeqSeq& x, F&& f) {
+    std::vector<ItyP> items;
+    items.reserve(x.items.size());
+    bool same = true;
+    for (const auto& i : x.items) {
+        items.push_back(f(i));
+        same = same && items.back() == i;
+    }
+    return same ? s : mkItySeqSeq(std::move(items), x.label);
+}
+
 // The one subtyping constraint that says sub <= sup.
 inline Subtyping subItyOf(ItyP sub, ItyP sup) { return SubIty{std::move(sub), std::move(sup)}; }
 

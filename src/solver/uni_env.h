@@ -9,7 +9,6 @@
 // context is a copy.
 #pragma once
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -104,13 +103,7 @@ struct SolverSettings {
     TermP placeholderSlice;
     bool subtypingSwitch = false;
     bool typeofSwitch = false;
-    OutStream* out = nullptr;
-    // Writes the report of one typeof request: found is null when the
-    // identifier has no value binder. Unset: nothing is written.
-    std::function<void(const std::string& ident, const Scheme* found, OutStream* out)> typeofReport;
-    // The debug text of an environment, written before the failure that a
-    // binding of an unexpected kind at a generalisation point ends in.
-    std::function<std::string(const EnvP&)> debugEnvText;
+    OutStream* out = nullptr;  // typeof reports and diagnostics; none: not written
 };
 
 // Made with the placeholder slice and an unset output stream.

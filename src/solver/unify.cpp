@@ -227,16 +227,9 @@ UniEnv Solver::unifyNow(const ItyP& a, const ItyP& b, const UniEnv& u, const Lab
 void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
     RunMaps& run = *u.run;
     for (;;) {
-        if (auto* d = std::get_if<ItyDep>(&t2->v)) {
-            L.insert(d->label);
-            t2 = d->ity;
-            continue;
-        }
-        if (auto* d = std::get_if<ItyDep>(&t1->v)) {
-            L.insert(d->label);
-            t1 = d->ity;
-            continue;
-        }
+        // The right side's wrappers first.
+        peelDeps(t2, L);
+        peelDeps(t1, L);
         if (auto* v2 = std::get_if<ItyVar>(&t2->v)) {
             if (auto* v1 = std::get_if<ItyVar>(&t1->v)) {
                 if (v1->var == v2->var) return;
@@ -318,14 +311,8 @@ void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
 }
 
 void Solver::unifyNam(ItyConP c1, ItyConP c2, LabelSet L) {
-    while (auto* d = std::get_if<ItyConDep>(&c1->v)) {
-        L.insert(d->label);
-        c1 = d->con;
-    }
-    while (auto* d = std::get_if<ItyConDep>(&c2->v)) {
-        L.insert(d->label);
-        c2 = d->con;
-    }
+    peelDeps(c1, L);
+    peelDeps(c2, L);
     const auto& x = bareName(c1);
     const auto& y = bareName(c2);
     if (namesAgree(x.name, y.name)) return;
@@ -335,16 +322,9 @@ void Solver::unifyNam(ItyConP c1, ItyConP c2, LabelSet L) {
 void Solver::unifySeq(ItySeqP s1, ItySeqP s2, UniEnv& u, LabelSet L, Stack& st) {
     RunMaps& run = *u.run;
     for (;;) {
-        if (auto* d = std::get_if<ItySeqDep>(&s1->v)) {
-            L.insert(d->label);
-            s1 = d->seq;
-            continue;
-        }
-        if (auto* d = std::get_if<ItySeqDep>(&s2->v)) {
-            L.insert(d->label);
-            s2 = d->seq;
-            continue;
-        }
+        // The left side is examined first.
+        peelDeps(s1, L);
+        peelDeps(s2, L);
         if (auto* p = std::get_if<ItySeqVar>(&s1->v)) {
             if (auto* q = std::get_if<ItySeqVar>(&s2->v)) {
                 if (p->var == q->var) return;

@@ -3,7 +3,9 @@
 #include <set>
 
 #include "solver/solver_impl.h"
+#include "solver/print_env.h"
 #include "solver/subst.h"
+#include "solver/typeof_report.h"
 #include "solver/type_ops.h"
 #include "syntax/depth_guard.h"
 #include "syntax/failures.h"
@@ -68,6 +70,29 @@ const std::string& binderName(const Binder& b) {
 
 [[noreturn]] void unexpectedTyc() { throw Impossible("Unexpected type environment in unification environment"); }
 
+// Visits one entry of a typing context with f, which handles the six forms a
+// context is made of (ENVNUL, ENVMRK, ENVVAR, ENVDEP, ENVAPP, ENVBIN); any
+// other form is an internal failure.
+template <class F>
+void visitTycForm(const Env& e, F f) {
+    std::visit(Overloaded{
+                   std::move(f),
+                   [](const EnvAcc&) { unexpectedTyc(); },
+                   [](const EnvCst&) { unexpectedTyc(); },
+                   [](const EnvSub&) { unexpectedTyc(); },
+                   [](const EnvPol&) { unexpectedTyc(); },
+                   [](const EnvSet&) { unexpectedTyc(); },
+                   [](const EnvLoc&) { unexpectedTyc(); },
+                   [](const EnvFil&) { unexpectedTyc(); },
+                   [](const EnvErr&) { unexpectedTyc(); },
+                   [](const EnvOvl&) { unexpectedTyc(); },
+                   [](const EnvTof&) { unexpectedTyc(); },
+                   [](const EnvLab&) { unexpectedTyc(); },
+                   [](const EnvOve&) { unexpectedTyc(); },
+               },
+               e.v);
+}
+
 }  // namespace
 
 Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap) {
@@ -86,7 +111,7 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
         Item it = std::move(todo.back());
         todo.pop_back();
         const EnvP& e = *it.env;
-        std::visit(Overloaded{
+        visitTycForm(*e, Overloaded{
                        [&](const EnvNul&) {},
                        [&](const EnvMrk&) {},
                        [&](const EnvVar&) { r.barrier = run.nextSeq++; },
@@ -99,20 +124,7 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
                            auto entryP = std::make_shared<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
                            r.index = r.index.with(keyOf(binderKey(b.binder), binderName(b.binder)), std::move(entryP));
                        },
-                       [&](const EnvAcc&) { unexpectedTyc(); },
-                       [&](const EnvCst&) { unexpectedTyc(); },
-                       [&](const EnvSub&) { unexpectedTyc(); },
-                       [&](const EnvPol&) { unexpectedTyc(); },
-                       [&](const EnvSet&) { unexpectedTyc(); },
-                       [&](const EnvLoc&) { unexpectedTyc(); },
-                       [&](const EnvFil&) { unexpectedTyc(); },
-                       [&](const EnvErr&) { unexpectedTyc(); },
-                       [&](const EnvOvl&) { unexpectedTyc(); },
-                       [&](const EnvTof&) { unexpectedTyc(); },
-                       [&](const EnvLab&) { unexpectedTyc(); },
-                       [&](const EnvOve&) { unexpectedTyc(); },
-                   },
-                   e->v);
+                   });
     }
     return r;
 }
@@ -188,7 +200,7 @@ std::optional<ItyP> lookupLabelType(const UniEnv& u, int32_t label) {
 UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
     ensureStackRoom();
     Stack st;
-    st.push_back(Task{env, L, acc});
+    st.push_back(Task{env, std::make_shared<const LabelSet>(L), acc});
     while (!st.empty()) {
         Task t = std::move(st.back());
         st.pop_back();
@@ -198,18 +210,29 @@ UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
 }
 
 void Solver::step(const Task& t, UniEnv& u, Stack& st) {
-    const LabelSet& L = t.labels;
+    const LabelSet& L = *t.labels;
     std::visit(
         Overloaded{
             [&](const EnvNul&) {},
             [&](const EnvApp& a) {
-                st.push_back(Task{a.second, L, t.acc});
-                st.push_back(Task{a.first, L, t.acc});
+                st.push_back(Task{a.second, t.labels, t.acc});
+                st.push_back(Task{a.first, t.labels, t.acc});
             },
             [&](const EnvSet& s) {
-                for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], L, t.acc});
+                for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], t.labels, t.acc});
             },
-            [&](const EnvDep& d) { st.push_back(Task{d.env, L.with(d.label), d.label}); },
+            [&](const EnvDep& d) {
+                // A nest of wrappers adds its labels at once.
+                LabelSet inner = L.with(d.label);
+                const EnvP* body = &d.env;
+                int32_t acc = d.label;
+                while (auto* dd = std::get_if<EnvDep>(&(*body)->v)) {
+                    inner.insert(dd->label);
+                    acc = dd->label;
+                    body = &dd->env;
+                }
+                st.push_back(Task{*body, std::make_shared<const LabelSet>(std::move(inner)), acc});
+            },
             [&](const EnvFil& f) {
                 try {
                     u = walk(f.env, u, L.with(f.label), t.acc);
@@ -281,7 +304,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                 if (!settings_.typeofSwitch) return;
                 VidSearch r = lookupVid(u.tyc, tof.id);
                 if (r.kind == TycSearch::Kind::UNDECIDED) return;
-                if (settings_.typeofReport) settings_.typeofReport(tof.id, r.scheme ? &*r.scheme : nullptr, settings_.out);
+                reportTypeof(tof.id, r.scheme ? &*r.scheme : nullptr, settings_.out);
             },
             [&](const EnvMrk&) {
                 throw Impossible("marker environment should not be generated at inital constraint generation");
@@ -406,8 +429,8 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
         auto* bin = std::get_if<EnvBin>(&e->v);
         bool accepted = bin && (std::holds_alternative<BindTyc>(bin->binder) || std::holds_alternative<BindVid>(bin->binder));
         if (!accepted) {
-            if (settings_.debugEnvText && settings_.out) {
-                settings_.out->write(settings_.debugEnvText(e));
+            if (settings_.out) {
+                settings_.out->write(toStringEnv(*e));
                 settings_.out->flush();
             }
             throw Impossible("The environment should be a constrained binder");
@@ -454,7 +477,7 @@ IeTyvars Solver::monOfTyc(const UniEnv& u) {
         const Env* e = todo.back();
         todo.pop_back();
         bool stop = false;
-        std::visit(Overloaded{
+        visitTycForm(*e, Overloaded{
                        [&](const EnvNul&) {},
                        [&](const EnvMrk& m) { stop = u.marker && *u.marker == m.marker; },
                        [&](const EnvVar&) { stop = true; },
@@ -472,20 +495,7 @@ IeTyvars Solver::monOfTyc(const UniEnv& u) {
                            for (auto& [k, l] : v.explicitTyvars) acc.explicitTyvars.try_emplace(k, std::move(l));
                            for (auto& [k, l] : v.implicitTyvars) acc.implicitTyvars.try_emplace(k, std::move(l));
                        },
-                       [&](const EnvAcc&) { unexpectedTyc(); },
-                       [&](const EnvCst&) { unexpectedTyc(); },
-                       [&](const EnvSub&) { unexpectedTyc(); },
-                       [&](const EnvPol&) { unexpectedTyc(); },
-                       [&](const EnvSet&) { unexpectedTyc(); },
-                       [&](const EnvLoc&) { unexpectedTyc(); },
-                       [&](const EnvFil&) { unexpectedTyc(); },
-                       [&](const EnvErr&) { unexpectedTyc(); },
-                       [&](const EnvOvl&) { unexpectedTyc(); },
-                       [&](const EnvTof&) { unexpectedTyc(); },
-                       [&](const EnvLab&) { unexpectedTyc(); },
-                       [&](const EnvOve&) { unexpectedTyc(); },
-                   },
-                   e->v);
+                   });
         if (stop) break;
     }
     return acc;

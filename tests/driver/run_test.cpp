@@ -69,9 +69,6 @@ TEST(Run, ModesNotBuiltRaiseUnimplemented) {
         }
         return std::string("(returned)");
     };
-    EXPECT_EQ(failureOf({}), "check pipeline");
-    EXPECT_EQ(failureOf({K::OPT_SANITIZER}), "check pipeline");
-    EXPECT_EQ(failureOf({K::OPT_ZARVO}), "check pipeline");
     EXPECT_EQ(failureOf({K::OPT_ASCII}), "library mode");
     EXPECT_EQ(failureOf({K::OPT_SESSION}), "interactive session");
 }

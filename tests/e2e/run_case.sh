@@ -10,6 +10,8 @@
 #   status    the expected exit status (absent: 0)
 #   in/       files copied into the working directory first
 #   out/      files that must exist afterwards with exactly this content
+#   mask-times  (present: on) elapsed times in the output, "(12ms" and
+#             "IN 12ms", are compared as "(NNNms" and "IN NNNms"
 # Every Emacs Lisp file the run leaves must also load in Emacs.
 set -u
 case_dir=$1
@@ -35,6 +37,11 @@ if [ "$(head -n 1 "$case_dir/expected")" = "@BANNER@" ]; then
   { cat "$banner"; tail -n +2 "$case_dir/expected"; } > "$work/.expected"
 else
   cp "$case_dir/expected" "$work/.expected"
+fi
+
+if [ -f "$case_dir/mask-times" ]; then
+  sed -E 's/([(]|IN )[0-9]+ms/\1NNNms/g' "$work/.stdout" > "$work/.stdout.masked"
+  mv "$work/.stdout.masked" "$work/.stdout"
 fi
 
 fail=0

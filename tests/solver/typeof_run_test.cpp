@@ -25,7 +25,6 @@ std::string reportsOf(std::vector<EnvP> parts, bool typeofOn = true) {
     PipeCapture capture;
     SolverSettings settings = makeSolverSettings();
     settings.out = &capture.out();
-    settings.typeofReport = reportTypeof;
     settings.typeofSwitch = typeofOn;
     ConstraintCounters counters;
     counters.reset();

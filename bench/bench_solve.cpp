@@ -1,0 +1,117 @@
+// Times solver runs on generated typable programs of 1,000, 10,000 and
+// 100,000 declarations (parsed and generated first, untimed), each the best
+// of a few runs, with one filtered run as the error enumeration makes them;
+// prints the time per run and the ratio per tenfold (at most 12: linear).
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "constraints/gen_decs.h"
+#include "constraints/initial_env.h"
+#include "parser/action_context.h"
+#include "parser/parse_env.h"
+#include "parser/parse_files.h"
+#include "platform/bigstack.h"
+#include "solver/filter.h"
+#include "solver/uni_env.h"
+
+using namespace qx;
+
+namespace {
+
+// Declarations that use a few earlier ones each: polymorphic uses,
+// constants, equality, overloading resolved by an argument.
+std::string program(int n) {
+    std::string s = "specification bench\n\n";
+    s += "constant o : 'a -> 'a with 'a in { Int, Bool } ;;\n";
+    s += "let id x = x ;;\n";
+    for (int i = 0; i < n; ++i) {
+        std::string k = std::to_string(i);
+        switch (i % 5) {
+            case 0: s += "let f" + k + " x y = if x == y then x + " + k + " else y * 2 ;;\n"; break;
+            case 1: s += "constant c" + k + " : Int -> Bool ;;\n"; break;
+            case 2: s += "let g" + k + " = (id " + k + ", id true) ;;\n"; break;
+            case 3: s += "let h" + k + " z = (id z, c" + std::to_string(i - 2) + " 3) ;;\n"; break;
+            default: s += "let k" + k + " = o (f" + std::to_string(i - 4) + " 1 2) ;;\n"; break;
+        }
+    }
+    return s;
+}
+
+struct Timing {
+    double whole = 0, filtered = 0;
+    bool ok = false;
+};
+
+Timing measure(const std::string& file) {
+    Timing t;
+    runWithLargeStack([&] {
+        ActionContext cells;
+        TermCounters termCounters;
+        std::ostringstream console;
+        ParseEnvironment penv{cells, termCounters, console, {}};
+        TermP tree = parseSpecFiles({file}, penv);
+        ConstraintCounters counters;
+        EnvP initial = initialTypeEnv(counters);
+        counters.reset();
+        std::ostringstream diag;
+        EnvP env = gen_decs(tree, std::nullopt, {}, initial, counters, diag);
+        SolverSettings settings = makeSolverSettings();
+        LabelSet all = getLabEnv(env);
+        // A filter of one declaration's label, as a minimisation step makes it.
+        LabelSet removed = LabelSet::singleton(all.max() / 2);
+        t.whole = t.filtered = 1e30;
+        t.ok = true;
+        for (int round = 0; round < 3; ++round) {
+            auto t0 = std::chrono::steady_clock::now();
+            SolveResult r = runSolver(false, settings, counters, env);
+            auto t1 = std::chrono::steady_clock::now();
+            EnvP f = filterEnv(removed, env, all, counters);
+            SolveResult rf = runSolver(false, settings, counters, f);
+            auto t2 = std::chrono::steady_clock::now();
+            t.ok = t.ok && std::holds_alternative<Solved>(r);
+            t.whole = std::min(t.whole, std::chrono::duration<double>(t1 - t0).count());
+            t.filtered = std::min(t.filtered, std::chrono::duration<double>(t2 - t1).count());
+        }
+        return 0;
+    });
+    return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::filesystem::path dir = std::filesystem::temp_directory_path();
+    int sizes[] = {1000, 10000, 100000};
+    // A smaller first size, for profiling: bench_solve N gives N, 10N, 100N.
+    if (argc > 1) {
+        int n = std::max(1, std::atoi(argv[1]));
+        sizes[0] = n, sizes[1] = 10 * n, sizes[2] = 100 * n;
+    }
+    Timing timings[3];
+    for (int i = 0; i < 3; ++i) {
+        std::string file = (dir / ("qx_bench_solve_" + std::to_string(getpid()) + "_" + std::to_string(i) + ".vrx")).string();
+        std::ofstream(file, std::ios::binary) << program(sizes[i]);
+        timings[i] = measure(file);
+        std::filesystem::remove(file);
+        std::printf("%6d declarations: solver run %.4f s, filter and filtered run %.4f s%s\n", sizes[i],
+                    timings[i].whole, timings[i].filtered, timings[i].ok ? "" : " (NOT SOLVED)");
+        std::fflush(stdout);
+    }
+    double worst = 0;
+    for (int i = 1; i < 3; ++i) {
+        double ratio = timings[i].whole / timings[i - 1].whole;
+        worst = std::max(worst, ratio);
+        std::printf("ratio %d/%d: %.2f (limit 12)\n", sizes[i], sizes[i - 1], ratio);
+    }
+    bool ok = timings[0].ok && timings[1].ok && timings[2].ok;
+    return ok && worst <= 12.0 ? 0 : 1;
+}

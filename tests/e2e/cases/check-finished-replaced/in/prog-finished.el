@@ -1,0 +1,1 @@
+(setq qiv-finished-message "old")

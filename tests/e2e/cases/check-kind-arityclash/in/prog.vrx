@@ -1,0 +1,1 @@
+constant 'a L : Type ;; constant c : (Int, Bool) L ;;

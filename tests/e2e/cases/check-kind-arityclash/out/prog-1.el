@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 1 1 8) R) (L (1 15 1 15) R) (L (1 13 1 13) R) (L (1 48 1 50) R) (L (1 50 1 50) R) (L (1 38 1 38) B) (L (1 42 1 42) B) (L (1 48 1 48) B)))))
+                (slice . "⟨..cons ⟨..⟩ L : ⟨..⟩;;\n(⟨..⟩, ⟨..⟩) L;;\n..⟩")
+                (assumptions . ())
+                (kind . (ARI "arity clash between arity 2 and 1"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 9 1 9) R) (L (1 7 1 7) R) (L (1 12 1 12) R) (L (1 10 1 10) R) (L (1 11 1 11) R) (L (1 13 1 13) R)))))
+                (slice . "⟨..⟨..⟩ ⟨..x..⟩ = x x;;\n..⟩")
+                (assumptions . ())
+                (kind . (CIR "circularity"))
+                (remove . ())
+                (minimal . true)))
+  )

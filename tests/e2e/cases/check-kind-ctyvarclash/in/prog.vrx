@@ -1,0 +1,1 @@
+let f (x : 'a) (y : 'b) = if true then x else y ;;

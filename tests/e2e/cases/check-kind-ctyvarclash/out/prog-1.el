@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 25 1 25) R) (L (1 10 1 10) R) (L (1 9 1 9) R) (L (1 8 1 8) R) (L (1 11 1 11) R) (L (1 12 1 13) P) (L (1 19 1 19) R) (L (1 18 1 18) R) (L (1 17 1 17) R) (L (1 20 1 20) R) (L (1 21 1 22) B) (L (1 27 1 28) R) (L (1 35 1 38) R) (L (1 42 1 45) R) (L (1 26 1 26) R) (L (1 39 1 39) R) (L (1 41 1 41) R) (L (1 40 1 40) R) (L (1 46 1 46) R) (L (1 47 1 47) R)))))
+                (slice . "⟨..⟨..⟩ ⟨..x : 'a..y : 'b..⟩ = if ⟨..⟩\n then x\n else y;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "clash between the non-yet-generalised type variables 'b and 'a"))
+                (remove . ())
+                (minimal . true)))
+  )

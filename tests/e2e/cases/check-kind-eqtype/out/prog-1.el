@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 14 1 14) R) (L (1 9 1 10) R) (L (1 12 1 13) R) (L (1 11 1 11) R) (L (1 15 1 15) R) (L (1 21 1 21) R) (L (1 16 1 16) P) (L (1 18 1 18) P)))))
+                (slice . "⟨..== (\\⟨..⟩.⟨..⟩);;\n..⟩")
+                (assumptions . ())
+                (kind . (EQT "equality type is not respected"))
+                (remove . ())
+                (minimal . true)))
+  )

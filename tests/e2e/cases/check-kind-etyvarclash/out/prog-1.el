@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 16 1 16) R) (L (1 10 1 10) R) (L (1 9 1 9) R) (L (1 8 1 8) R) (L (1 11 1 11) R) (L (1 12 1 13) B) (L (1 20 1 20) P) (L (1 17 1 17) R) (L (1 19 1 19) R) (L (1 18 1 18) R)))))
+                (slice . "⟨..⟨..⟩ ⟨..x : 'a..⟩ = x + ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "the non-yet-generalised type variable 'a clashes with the type constructor Int"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,3 @@
+parameter loc : Loc ;;
+MSGS (ping : ``ping`` , Int) ;;
+let k = Base(``pong`` @ {loc}) ;;

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (3 14 3 20) Y)))))
+                (slice . "⟨..``pong``;;\n..⟩")
+                (assumptions . ())
+                (kind . (IDE "\"pong\" is not the header of any message"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 9 1 9) Y)))))
+                (slice . "⟨..y;;\n..⟩")
+                (assumptions . ())
+                (kind . (IDE "y is a free identifier"))
+                (remove . ())
+                (minimal . true)))
+  )

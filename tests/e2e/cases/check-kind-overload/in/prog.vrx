@@ -1,0 +1,1 @@
+constant o : 'a -> 'a with 'a in { Int, Bool } ;; let x = o nil ;;

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 1 1 8) R) (L (1 12 1 12) R) (L (1 23 1 26) R) (L (1 31 1 32) R) (L (1 10 1 10) R) (L (1 9 1 9) R) (L (1 17 1 18) R) (L (1 13 1 13) R) (L (1 22 1 22) R) (L (1 16 1 16) R) (L (1 14 1 15) R) (L (1 28 1 29) R) (L (1 39 1 39) R) (L (1 36 1 38) P) (L (1 41 1 44) P) (L (1 60 1 60) R) (L (1 59 1 59) R) (L (1 61 1 63) B)))))
+                (slice . "⟨..cons o ⟨..⟩ : 'a -> ⟨..⟩ with 'a in {⟨..⟩ Int, ⟨..⟩ Bool};;\no nil;;\n..⟩")
+                (assumptions . ())
+                (kind . (OVE "the type constructor List is not any of the following types: {Bool,Int}"))
+                (remove . ())
+                (minimal . true)))
+  )

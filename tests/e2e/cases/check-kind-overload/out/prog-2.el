@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 2)
+                (regions . (("prog.vrx" . ((L (1 1 1 8) R) (L (1 12 1 12) R) (L (1 23 1 26) R) (L (1 31 1 32) R) (L (1 10 1 10) R) (L (1 9 1 9) R) (L (1 17 1 18) R) (L (1 13 1 13) R) (L (1 22 1 22) R) (L (1 19 1 19) R) (L (1 20 1 21) R) (L (1 28 1 29) R) (L (1 57 1 57) R) (L (1 55 1 55) R) (L (1 60 1 60) R) (L (1 58 1 58) R) (L (1 59 1 59) R)))))
+                (slice . "⟨..cons o ⟨..⟩ : ⟨..⟩ -> 'a with 'a in ⟨..⟩;;\nx ⟨..⟩ = o ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (TOV "Overloaded user declaration"))
+                (remove . ())
+                (minimal . true)))
+  )

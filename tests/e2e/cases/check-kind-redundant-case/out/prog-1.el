@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 11 1 14) Y) (L (1 18 1 19) Y) (L (1 27 1 28) Y) (L (1 20 1 20) R) (L (1 26 1 26) R) (L (1 24 1 24) Y) (L (1 21 1 23) Y) (L (1 32 1 33) Y) (L (1 41 1 42) Y) (L (1 34 1 34) R) (L (1 40 1 40) R) (L (1 38 1 38) Y) (L (1 35 1 37) Y)))))
+                (slice . "⟨..case ⟨..⟩ of inl ⟨..⟩ => ⟨..⟩ of inl ⟨..⟩ => ⟨..⟩ ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (PAR "syntax error: redundant case"))
+                (remove . ())
+                (minimal . true)))
+  )

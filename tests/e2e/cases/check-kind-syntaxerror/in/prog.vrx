@@ -1,0 +1,1 @@
+parameter p : Int ;; parameter p : Int ;;

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 1 1 9) Y) (L (1 13 1 13) Y) (L (1 11 1 11) Y) (L (1 10 1 10) R) (L (1 12 1 12) R) (L (1 22 1 30) Y) (L (1 34 1 34) Y) (L (1 32 1 32) Y) (L (1 31 1 31) R) (L (1 33 1 33) R)))))
+                (slice . "⟨..parameter p : ⟨..⟩;;\nparameter p : ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (PAR "syntax error: Parameter p declared twice"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,1 @@
+let g f = (f 1, f true) ;;

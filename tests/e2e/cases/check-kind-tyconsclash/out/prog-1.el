@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 9 1 9) R) (L (1 7 1 7) R) (L (1 13 1 13) R) (L (1 12 1 12) R) (L (1 14 1 14) B) (L (1 18 1 18) R) (L (1 17 1 17) R) (L (1 19 1 22) P)))))
+                (slice . "⟨..⟨..⟩ ⟨..f..⟩ = ⟨..f 1..f true..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Int and Bool"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 5 1 7) Y)))))
+                (slice . "⟨..nil;;\n..⟩")
+                (assumptions . ())
+                (kind . (PAR "nil cannot be rebound"))
+                (remove . ())
+                (minimal . true)))
+  )

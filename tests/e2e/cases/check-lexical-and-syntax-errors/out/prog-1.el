@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (2 1 2 3) Y)))))
+                (slice . "⟨..parsing_error;;\n..⟩")
+                (assumptions . ())
+                (kind . (PAR "unparsable: prog.vrx:2.1-2.3: syntax error: replacing  LET with  IMPORT"))
+                (remove . ())
+                (minimal . true)))
+  )

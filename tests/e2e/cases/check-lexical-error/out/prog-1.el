@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (2 9 2 9) Y)))))
+                (slice . "⟨..parsing_error;;\n..⟩")
+                (assumptions . ())
+                (kind . (PAR "unparsable: prog.vrx:unclosed string at end of file"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("lib.vrx" . ((L (1 1 1 8) R) (L (1 12 1 12) R) (L (1 10 1 10) R) (L (1 9 1 9) R) (L (1 18 1 19) R) (L (1 13 1 13) R) (L (1 17 1 17) R) (L (1 14 1 16) B))) ("prog.vrx" . ((L (1 1 1 6) R) (L (1 8 1 8) R) (L (4 10 4 10) R) (L (4 9 4 9) R) (L (4 11 4 14) P)))))
+                (slice . "⟨..cons f ⟨..⟩ : ⟨..⟩ Int -> ⟨..⟩;;\n..import f ⟨..⟩;;\nf true;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Int and Bool"))
+                (remove . ())
+                (minimal . true)))
+  )

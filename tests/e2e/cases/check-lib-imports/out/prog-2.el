@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 2)
+                (regions . (("lib.vrx" . ()) ("prog.vrx" . ((L (5 9 5 9) Y)))))
+                (slice . "⟨..h;;\n..⟩")
+                (assumptions . ())
+                (kind . (IDE "h is a free identifier"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,1 @@
+(setq qiv-finished-message "slicer encountered an internal bug, cannot access file: nolib.vrx")

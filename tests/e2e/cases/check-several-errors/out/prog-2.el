@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 2)
+                (regions . (("prog.vrx" . ((L (1 1 1 3) R) (L (1 17 1 17) B) (L (1 5 1 5) R) (L (4 11 4 11) P) (L (4 12 4 12) R) (L (4 13 4 13) R)))))
+                (slice . "⟨..let f ⟨..⟩ = ⟨..⟩;;\n⟨..⟩ + f;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between -> and Int"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 3)
+                (regions . (("prog.vrx" . ((L (1 1 1 3) R) (L (1 17 1 17) R) (L (1 5 1 5) R) (L (1 7 1 7) R) (L (1 15 1 15) R) (L (1 10 1 10) R) (L (1 11 1 11) R) (L (1 12 1 14) B) (L (3 10 3 10) R) (L (3 9 3 9) R) (L (3 11 3 13) P)))))
+                (slice . "⟨..let f (⟨..⟩ : ⟨..⟩ Int) = ⟨..⟩;;\nf nil;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Int and List"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,2 @@
+import f;;
+let x = f 1;;

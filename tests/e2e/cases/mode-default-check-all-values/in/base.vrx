@@ -1,0 +1,1 @@
+constant f : Int -> Bool;;

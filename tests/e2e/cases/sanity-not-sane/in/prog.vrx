@@ -1,0 +1,2 @@
+MSGS (m : ``m``, 'a) ;;
+let e = op = ;;

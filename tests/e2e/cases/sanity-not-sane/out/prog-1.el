@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (2 12 2 12) B)))))
+                (slice . "⟨..=..⟩")
+                (assumptions . ())
+                (kind . (EQD "cannot generate equality decider because type contains type variables"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 2)
+                (regions . (("prog.vrx" . ((L (1 6 1 6) B) (L (1 9 1 9) B) (L (1 20 1 20) B) (L (1 17 1 17) R)))))
+                (slice . "⟨..(⟨..⟩ : ⟨..⟩ , ⟨..⟩);;\n..⟩")
+                (assumptions . ())
+                (kind . (EQD "cannot generate equality decider because type contains type variables"))
+                (remove . ())
+                (minimal . true)))
+  )

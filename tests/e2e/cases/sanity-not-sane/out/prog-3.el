@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 3)
+                (regions . (("prog.vrx" . ((L (1 1 1 4) R) (L (1 6 1 6) R) (L (1 9 1 9) R) (L (1 20 1 20) R) (L (1 11 1 14) R)))))
+                (slice . "⟨..MSGS (⟨..⟩ : ``m`` , ⟨..⟩);;\n..⟩")
+                (assumptions . ())
+                (kind . (FIV "free implicit type variable"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,1 @@
+(setq qiv-finished-message "slicer worked OK, program is typable but not sane")

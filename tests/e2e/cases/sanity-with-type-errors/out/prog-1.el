@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 11 1 11) P) (L (1 12 1 12) R) (L (1 13 1 16) B)))))
+                (slice . "⟨..⟨..⟩ + true;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Bool and Int"))
+                (remove . ())
+                (minimal . true)))
+  )

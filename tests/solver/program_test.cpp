@@ -1,0 +1,218 @@
+// The solver on small real programs: parsed, generated and solved.
+#include <filesystem>
+
+#include "program_fixture.h"
+#include "syntax/failures.h"
+
+namespace qx::test {
+namespace {
+
+struct Case {
+    const char* text;
+    int kind;  // -1: typable
+};
+
+void expectAll(const std::vector<Case>& cases, bool subtyping = false) {
+    for (const auto& c : cases) {
+        auto r = solveProgram(c.text, subtyping);
+        int got = -1;
+        if (auto* u = std::get_if<Unsolvable>(&r.result)) got = int(u->error.kind.index());
+        EXPECT_EQ(got, c.kind) << c.text << "\n" << r.console << r.failure;
+    }
+}
+
+TEST(SolverPrograms, TypableProgramsAndPolymorphism) {
+    expectAll({
+        {"let f x = x + 1 ;;", -1},
+        {"let id x = x ;; let a = id 1 ;; let b = id true ;;", -1},
+        {"let k x y = x ;; let a = k 1 true ;; let b = k true 1 ;;", -1},
+        {"let f x = let g y = y in (g 1, g true) ;;", -1},
+        {"let l = 1 . 2 . nil ;; let m = true . nil ;;", -1},
+        {"parameter p : Int ;; let q = p + 1 ;;", -1},
+        {"let e = op == 1 2 ;; let f = op == true false ;;", -1},
+    });
+}
+
+TEST(SolverPrograms, ErrorKindsOfTheSolver) {
+    expectAll({
+        // a lambda-bound identifier stays monomorphic
+        {"let g f = (f 1, f true) ;;", indexOf<ek::TYCONSCLASH>()},
+        {"let a = 1 + true ;;", indexOf<ek::TYCONSCLASH>()},
+        {"let f x = x x ;;", indexOf<ek::CIRCULARITY>()},
+        {"let a = y ;;", indexOf<ek::FREEID>()},
+        {"let f (x : 'a) = x + 1 ;;", indexOf<ek::ETYVARCLASH>()},
+        {"let f (x : 'a) (y : 'b) = if true then x else y ;;", indexOf<ek::CTYVARCLASH>()},
+        {"constant 'a L : Type ;; constant c : (Int, Bool) L ;;", indexOf<ek::ARITYCLASH>()},
+        {"let nil = 1 ;;", indexOf<ek::UNREBOUNDABLE>()},
+        {"parameter p : Int ;; parameter p : Int ;;", indexOf<ek::SYNTAXERROR>()},
+        {"let = ;;", indexOf<ek::UNPARSABLE>()},
+    });
+}
+
+// Equality types: the requirement of = and == reaches every variable it is
+// carried to.
+TEST(SolverPrograms, EqualityTypes) {
+    expectAll({
+        {"let b = op == (\\x. x) ;;", indexOf<ek::EQTYPE>()},
+        {"let d (x : 'a) = op == x ;;", indexOf<ek::EQTYPE>()},
+        {"let d (x : ''a) = op == x ;;", -1},
+        {"let f x y = x == y ;; let g = f (\\x. x) ;;", indexOf<ek::EQTYPE>()},
+        {"let f x y = x == y ;; let g = f 1 2 ;;", -1},
+    });
+}
+
+TEST(SolverPrograms, Overloading) {
+    const std::string o = "constant o : 'a -> 'a with 'a in { Int, Bool } ;; ";
+    expectAll({
+        {(o + "let x = o 1 ;; let y = o true ;;").c_str(), -1},
+        {(o + "let x = o nil ;;").c_str(), indexOf<ek::OVERLOAD>()},
+        {(o + "let x = o ;;").c_str(), indexOf<ek::TOPOVERLOAD>()},
+        {"constant c : 'a with 'a in { Int, Bool } ;; constant d : 'a with 'a in { Unit, Loc } ;; "
+         "let x = if true then c else d ;;",
+         indexOf<ek::OVERLOADS>()},
+        {"constant c : 'a with 'a in { Int, Bool } ;; constant d : 'a with 'a in { Bool, Loc } ;; "
+         "let x = if true then c else d ;;",
+         -1},
+    });
+}
+
+TEST(SolverPrograms, OverloadsNamesTheCandidatesOfBothSides) {
+    auto r = solveProgram(
+        "constant c : 'a with 'a in { Int, Bool } ;; constant d : 'a with 'a in { Unit, Loc } ;; "
+        "let x = if true then c else d ;;");
+    auto* u = std::get_if<Unsolvable>(&r.result);
+    ASSERT_TRUE(u);
+    auto* k = std::get_if<ek::OVERLOADS>(&u->error.kind);
+    ASSERT_TRUE(k);
+    auto names = [](const std::vector<NamedEndpoint>& l) {
+        std::string s;
+        for (const auto& e : l) s += e.name + ",";
+        return s;
+    };
+    EXPECT_EQ(names(k->first) + "|" + names(k->second), "Loc,Unit,|Bool,Int,");
+}
+
+TEST(SolverPrograms, SubtypingReadsArgumentBelowDomain) {
+    const std::string decls = "constant n : Nat ;; constant i : Int ;; let f (x : Int) = x ;; let g (x : Nat) = x ;; ";
+    expectAll({{(decls + "let a = f n ;;").c_str(), -1},
+               {(decls + "let a = g i ;;").c_str(), indexOf<ek::TYCONSCLASH>()},
+               {(decls + "let a = g n ;;").c_str(), -1}},
+              true);
+    expectAll({{(decls + "let a = f n ;;").c_str(), indexOf<ek::TYCONSCLASH>()}}, false);
+}
+
+// Filtering keeps what the slicer asks for: the labels of an error give the
+// error again, and dropping a removed binder leaves its name bound.
+TEST(SolverPrograms, FilteredEnvironmentsSolveAsTheSlicerNeeds) {
+    auto r = solveProgram("let a = 1 ;; let b = a + true ;;");
+    auto* u = std::get_if<Unsolvable>(&r.result);
+    ASSERT_TRUE(u);
+    LabelSet all = getLabEnv(r.env);
+    runWithLargeStack([&] {
+        ConstraintCounters counters;
+        counters.envvarCounter.reset(100000);
+        SolverSettings settings = makeSolverSettings();
+        // Only the error's labels (and label 0) kept: the same error.
+        LabelSet kept = u->error.labels.with(0);
+        auto again = runSolver(false, settings, counters, filterEnv(LabelSet(), r.env, kept, counters));
+        auto* u2 = std::get_if<Unsolvable>(&again);
+        EXPECT_TRUE(u2);
+        if (u2) {
+            EXPECT_EQ(u2->error.kind, u->error.kind);
+        }
+        // Every label of the error but 0 removed in turn: the error goes away,
+        // and no identifier becomes free.
+        for (int32_t l : u->error.labels) {
+            if (l == 0) continue;
+            auto res = runSolver(false, settings, counters, filterEnv(LabelSet::singleton(l), r.env, all, counters));
+            if (auto* e = std::get_if<Unsolvable>(&res)) {
+                EXPECT_FALSE(std::holds_alternative<ek::FREEID>(e->error.kind)) << l;
+            }
+        }
+        return 0;
+    });
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// Every fixture program of the front end, typable or not, solves without an
+// internal failure: type errors end the run as data.
+TEST(SolverPrograms, FixtureProgramsNeverEndInAnInternalFailure) {
+    namespace fs = std::filesystem;
+    int files = 0;
+    for (const auto& dir : {"tests/trees", "examples"}) {
+        for (const auto& entry : fs::directory_iterator(fs::path(QX_SOURCE_DIR) / dir)) {
+            if (entry.path().extension() != ".vrx") continue;
+            std::ifstream in(entry.path());
+            std::stringstream text;
+            text << in.rdbuf();
+            ++files;
+            for (bool subtyping : {false, true})
+                EXPECT_EQ(solveProgram(text.str(), subtyping).failure, "") << entry.path();
+        }
+    }
+    EXPECT_GT(files, 5);
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The filtered runs of the enumeration take parts out of a program (an
+// overloading's own checks among them); what is left never ends in an
+// internal failure either.
+TEST(SolverPrograms, FilteredFixtureProgramsNeverEndInAnInternalFailure) {
+    namespace fs = std::filesystem;
+    std::vector<std::pair<std::string, std::string>> programs = {
+        {"type variable among the types", "constant o : 'a -> 'a with 'a in { Int, 'b } ;; let x = o 1 ;;"},
+        {"repeated constructor", "constant o : 'a -> 'a with 'a in { Int, Int } ;; let x = o 1 ;;"},
+        {"explicit variable against an overloaded constant",
+         "constant c : 'a with 'a in { Int, Bool } ;; let d (x : 'b) = if true then x else c ;;"},
+    };
+    for (const char* name : {"tests/trees/dec_constants.vrx", "tests/trees/dec_types.vrx", "tests/trees/dec_bindings.vrx",
+                             "tests/trees/exp_scopes.vrx"}) {
+        std::ifstream in(fs::path(QX_SOURCE_DIR) / name);
+        std::stringstream text;
+        text << in.rdbuf();
+        programs.push_back({name, text.str()});
+    }
+    for (const auto& [name, text] : programs) {
+        ProgramRun p = solveProgram(text);
+        ASSERT_EQ(p.failure, "") << name;
+        LabelSet all = getLabEnv(p.env);
+        std::string failure;
+        runWithLargeStack([&] {
+            ConstraintCounters counters;
+            counters.envvarCounter.reset(1000000);
+            counters.tyvarCounter.reset(1000000);
+            SolverSettings settings = makeSolverSettings();
+            int tried = 0;
+            for (int32_t l : all) {
+                if (++tried > 400 || !failure.empty()) break;
+                for (int mode = 0; mode < 2; ++mode) {
+                    try {
+                        EnvP f = mode == 0 ? filterEnv(LabelSet::singleton(l), p.env, all, counters)
+                                           : filterEnv(LabelSet(), p.env, all.without(l), counters);
+                        runSolver(false, settings, counters, f);
+                        runSolver(true, settings, counters, f);
+                    } catch (const Impossible& e) {
+                        failure = "label " + std::to_string(l) + ": Impossible " + e.message;
+                    } catch (const Unimplemented& e) {
+                        failure = "label " + std::to_string(l) + ": Unimplemented " + e.message;
+                    }
+                }
+            }
+            return 0;
+        });
+        EXPECT_EQ(failure, "") << name;
+    }
+}
+
+}  // namespace
+}  // namespace qx::test

@@ -1,0 +1,136 @@
+// Subtyping constraints (left <= right) and the environment filter.
+#include "solver_fixture.h"
+
+namespace qx::test {
+namespace {
+
+EnvP subNam(const std::string& a, const std::string& b) {
+    return mkEnv(EnvSub{SubNam{mkItyConNam(a, true, 1), mkItyConNam(b, true, 2)}});
+}
+
+TEST(Subtyping, ConstructorTable) {
+    struct Case {
+        const char *lo, *hi;
+        bool ok;
+    } cases[] = {{"Nat", "Int", true},  {"Int", "Nat", false}, {"List", "Bag", true}, {"Bag", "List", false},
+                 {"Unit", "*", true},   {"*", "Unit", true},   {"Loc", "Loc", true},  {"Int", "Bool", false}};
+    for (const auto& c : cases) {
+        SolverRun run;
+        auto r = run.solve(subNam(c.lo, c.hi), true);
+        EXPECT_EQ(std::holds_alternative<Solved>(r), c.ok) << c.lo << " <= " << c.hi;
+    }
+    SolverRun run;
+    EXPECT_EQ(kindOf<ek::TYCONSCLASH>(run.solve(subNam("Int", "Nat"), true)).first, (NamedEndpoint{"Int", 1}));
+    // Switched off: the equality of the two.
+    kindOf<ek::TYCONSCLASH>(run.solve(subNam("Nat", "Int"), false));
+}
+
+TEST(Subtyping, TypesAndArrows) {
+    SolverRun run;
+    solved(run.solve(sub(con("Nat"), con("Int")), true));
+    kindOf<ek::TYCONSCLASH>(run.solve(sub(con("Int"), con("Nat")), true));
+    // Int -> Nat <= Nat -> Int: argument contravariant, result covariant.
+    solved(run.solve(sub(arrow(con("Int"), con("Nat")), arrow(con("Nat"), con("Int"))), true));
+    kindOf<ek::TYCONSCLASH>(run.solve(sub(arrow(con("Nat"), con("Int")), arrow(con("Int"), con("Nat"))), true));
+    kindOf<ek::ARITYCLASH>(run.solve(sub(con("*", {tv(1), tv(2)}), con("*", {tv(3), tv(4), tv(5)})), true));
+    EXPECT_THROW(run.solve(mkEnv(EnvSub{SubImp{mkItySeqSeq({tv(1), tv(2)}, 0), mkItySeqSeq({tv(3), tv(4), tv(5)}, 0)}}), true),
+                 Impossible);
+}
+
+TEST(Subtyping, BoundsOfVariables) {
+    SolverRun run;
+    // Nat below 5: recorded, not bound (Nat has a supertype).
+    UniEnv u = solved(run.solve(sub(con("Nat"), tv(5)), true));
+    EXPECT_EQ(headOf(u, 5), "var");
+    // Then 5 below Int: Nat <= Int follows and holds; below Loc it does not.
+    solved(run.solve(seq({sub(con("Nat"), tv(5)), sub(tv(5), con("Int"))}), true));
+    kindOf<ek::TYCONSCLASH>(run.solve(seq({sub(con("Nat"), tv(5)), sub(tv(5), con("Loc"))}), true));
+    // Int below 5: 5 is an Int (nothing is above Int).
+    UniEnv u2 = solved(run.solve(sub(con("Int"), tv(5)), true));
+    EXPECT_EQ(headOf(u2, 5), "Int");
+    // Two variables bounding each other become equal.
+    UniEnv u3 = solved(run.solve(seq({sub(tv(3), tv(4)), sub(tv(4), tv(3)), eq(tv(3), con("Bool"))}), true));
+    EXPECT_EQ(headOf(u3, 4), "Bool");
+    // Variable 0 never gets a bound.
+    UniEnv u4 = solved(run.solve(sub(con("Nat"), tv(0)), true));
+    EXPECT_TRUE(u4.run->tyvarLower.empty());
+    // A bound is woken when its variable is bound.
+    kindOf<ek::TYCONSCLASH>(run.solve(seq({sub(con("Int"), tv(7)), eq(tv(7), con("Nat"))}), true));
+    // Nat below an or-type is accepted without a check (the or-type may
+    // become a supertype of Nat).
+    solved(run.solve(sub(con("Nat"), orType({con("Int"), con("Bool")}, 60)), true));
+    // An explicit type variable against a constructed type is the clash of
+    // their equality, not an internal failure.
+    kindOf<ek::ETYVARCLASH>(run.solve(sub(etv("'a", 3), con("Int")), true));
+    kindOf<ek::CTYVARCLASH>(run.solve(sub(etv("'a", 3), etv("'b", 4)), true));
+}
+
+// ---- filtering ----
+
+EnvP bin(int32_t var) { return bindMono("x", var); }
+
+TEST(Filter, LabelledParts) {
+    ConstraintCounters c;
+    EnvP e = dep(dep(bin(1), 5), 3);
+    EXPECT_EQ(filterEnv(labels({}), e, labels({3, 5}), c), e);
+    EXPECT_TRUE(std::holds_alternative<EnvNul>(filterEnv(labels({}), e, labels({3}), c)->v));
+    EnvP d = filterEnv(labels({5}), e, labels({3}), c);
+    auto* b = std::get_if<EnvBin>(&d->v);
+    ASSERT_TRUE(b);
+    EXPECT_EQ(std::get<VMono>(std::get<BindVid>(b->binder).scheme).var, 0);
+    EXPECT_TRUE(isDumEnv(d));
+    EXPECT_EQ(std::get<EnvVar>(filterEnv(labels({4}), dep(mkEnv(EnvVar{7}), 4), labels({}), c)->v).var, 0);
+    EXPECT_TRUE(std::holds_alternative<EnvNul>(filterEnv(labels({4}), dep(accVid("x", 1), 4), labels({}), c)->v));
+    EXPECT_THROW(filterEnv(labels({4}), dep(envNul(), 4), labels({}), c), Impossible);
+    EXPECT_EQ(filterEnv(labels({}), dep(envNul(), 4), labels({4}), c)->v.index(), EnvForm(EnvDep{}).index());
+    EXPECT_THROW(filterEnv(labels({}), bin(1), labels({}), c), Impossible);
+}
+
+TEST(Filter, FilesSequencesAndSets) {
+    ConstraintCounters c;
+    c.envvarCounter.reset(40);
+    EnvP f = mkEnv(EnvFil{dep(bin(1), 2), 1});
+    EXPECT_TRUE(std::holds_alternative<EnvFil>(filterEnv(labels({}), f, labels({1, 2}), c)->v));
+    EXPECT_EQ(std::get<EnvVar>(filterEnv(labels({1}), f, labels({1, 2}), c)->v).var, 40);
+    EXPECT_EQ(std::get<EnvVar>(filterEnv(labels({1}), f, labels({}), c)->v).var, 41);
+    EXPECT_TRUE(std::holds_alternative<EnvNul>(filterEnv(labels({}), f, labels({2}), c)->v));
+    EnvP kept = dep(accVid("x", 3), 3);
+    EXPECT_EQ(filterEnv(labels({}), seq({dep(bin(1), 2), kept}), labels({3}), c), kept);
+    EnvP a = dep(accVid("x", 3), 3), b = dep(bin(1), 4), cc = dep(accVid("y", 5), 5);
+    EnvP set = filterEnv(labels({4}), mkEnv(EnvSet{{a, b, cc}}), labels({3, 5}), c);
+    const auto& envs = std::get<EnvSet>(set->v).envs;
+    ASSERT_EQ(envs.size(), 3u);
+    EXPECT_TRUE(isDumEnv(envs[0]));
+    EXPECT_EQ(envs[1], a);
+    EXPECT_EQ(envs[2], cc);
+    // Long sequences cost no recursion.
+    std::vector<EnvP> parts;
+    for (int i = 0; i < 200000; ++i) parts.push_back(dep(bin(1), i % 7 + 1));
+    EnvP chain = seq(parts);
+    EXPECT_EQ(getLabEnv(chain), labels({1, 2, 3, 4, 5, 6, 7}));
+    EnvP r = filterEnv(labels({}), chain, labels({1, 2, 3, 4, 5, 6}), c);
+    EXPECT_FALSE(isNullEnv(r));
+}
+
+TEST(Filter, LabelQueries) {
+    EXPECT_TRUE(getLabEnv(envNul()).empty());
+    EXPECT_EQ(getLabEnv(mkEnv(EnvCst{CsEnv{7, dep(envNul(), 3)}})), labels({3}));
+    EXPECT_EQ(getLabEnv(mkEnv(EnvFil{dep(mkEnv(EnvLab{1, 1}), 2), 1})), labels({1, 2}));
+    EXPECT_FALSE(isDumEnv(envNul()));
+    EXPECT_TRUE(isDumEnv(mkEnv(EnvSet{{}})));
+    EXPECT_FALSE(isDumEnv(seq({mkEnv(EnvVar{0}), envNul()})));
+    EXPECT_TRUE(isDumEnv(mkEnv(EnvLoc{accVid("x", 1), mkEnv(EnvVar{0})})));
+    EXPECT_FALSE(isDumEnv(mkEnv(EnvFil{mkEnv(EnvVar{0}), 1})));
+}
+
+// A removed binder stays bound to nothing: its accessors add no constraint.
+TEST(Filter, DummiesSolveWithoutConstraints) {
+    SolverRun run;
+    EnvP e = seq({dep(bin(1), 2), dep(eq(tv(1), con("Int")), 3), dep(accVid("x", 4), 4), dep(eq(tv(4), con("Bool")), 5)});
+    kindOf<ek::TYCONSCLASH>(run.solve(e));
+    LabelSet all = getLabEnv(e);
+    solved(run.solve(filterEnv(labels({2}), e, all, run.counters)));
+}
+
+}  // namespace
+}  // namespace qx::test
