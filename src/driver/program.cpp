@@ -10,6 +10,9 @@
 #include "driver/run_options.h"
 #include "platform/bigstack.h"
 #include "syntax/failures.h"
+#include "simplify/translation_cells.h"
+#include "translate/constants.h"
+#include "translate/context.h"
 
 namespace qx {
 
@@ -61,12 +64,18 @@ void printMessage(OutStream& out, std::string_view text) {
 }
 
 int quillexMain(const std::vector<std::string>& args, OutStream& out) {
-    // Start-up: the program's cells, the checker's start-up records and the
-    // default settings of a run, in this order; the message catalogue and name
+    // Start-up, in this order: the shared Zarvo constants; the fresh-name
+    // cells and constant nodes of the simplifier and the translation; the
+    // program's cells and the checker's start-up records; the translation's
+    // context; the default settings of a run. The message catalogue and name
     // lists are constants. The initial type environment takes type variables
     // 1 to 27; every check resets the counters and draws them again.
+    const tr::ConstantTerms constants;
+    TranslationCells translationCells;
     ProgramCells cells;
     cells.check.initialTypeEnv = initialTypeEnv(cells.counters);
+    OutStreamView outView(out);
+    tr::TranslationContext translation(constants, translationCells.freshNames, outView);
     const RunConfig defaultConfig;
 
     out.write(kBanner);
@@ -78,7 +87,7 @@ int quillexMain(const std::vector<std::string>& args, OutStream& out) {
     } else if (const ShowMessage* m = std::get_if<ShowMessage>(&outcome)) {
         printMessage(out, m->text);
     } else {
-        DriverContext ctx{out, cells, defaultConfig};
+        DriverContext ctx{out, cells, defaultConfig, &translationCells, &translation};
         runGuarded(std::get<RunMode>(outcome).options, ctx);
     }
     return 0;

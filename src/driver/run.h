@@ -8,6 +8,8 @@
 #include "driver/run_options.h"
 #include "driver/time_limit.h"
 #include "platform/console.h"
+#include "simplify/translation_cells.h"
+#include "translate/context.h"
 
 namespace qx {
 
@@ -43,6 +45,10 @@ struct DriverContext {
     OutStream& out;
     ProgramCells& cells;
     const RunConfig& defaultConfig;
+    // The cells shared by the simplifier and the translation, and the
+    // translation's context; both made at start-up.
+    TranslationCells* translationCells = nullptr;
+    tr::TranslationContext* translation = nullptr;
 };
 
 RunSettings foldRunOptions(const RunOptions& list, const RunConfig& defaults);

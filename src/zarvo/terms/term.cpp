@@ -86,10 +86,6 @@ const zarvo_term& dest_minus(const zarvo_term& t) {
     return t.bterms()[0].body;
 }
 
-namespace {
-
-// The decimal reader of the run-time library: white space, an optional sign
-// ("~" is the minus of the term syntax), at least one digit, rest ignored.
 int32_t readDecimal(const std::string& s) {
     size_t i = 0;
     while (i < s.size() && (s[i] == ' ' || (s[i] >= '\t' && s[i] <= '\r'))) ++i;
@@ -105,6 +101,8 @@ int32_t readDecimal(const std::string& s) {
         acc = checkedSub(checkedMul(acc, 10), int32_t(s[i] - '0'));
     return negative ? acc : checkedSub(0, acc);
 }
+
+namespace {
 
 int32_t readNatural(const zarvo_term& t) {
     if (t.opname() != "natural_number" || t.params().size() != 1 || !t.bterms().empty()) throw ZarvoMatch();

@@ -140,6 +140,10 @@ const zarvo_term& dest_minus(const zarvo_term& t);
 // or of "minus" over one. ZarvoMatch on any other shape or a value without
 // digits; Overflow outside 32 bits.
 int32_t dest_integer(const zarvo_term& t);
+// The decimal reader of the run-time library: white space, an optional sign
+// ("~" is the minus of the term syntax), at least one digit, the rest
+// ignored. ZarvoMatch without a digit; Overflow outside 32 bits.
+int32_t readDecimal(const std::string& s);
 // Flattens apply(apply(f; a); b) to the arguments [a, b] and the head f.
 // A term that is not an application gives no arguments and itself.
 struct Applys {
