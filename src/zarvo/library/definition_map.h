@@ -1,0 +1,30 @@
+// The definition map of a loaded library: object name to the object's
+// right- and left-hand sides. The session builds it once from the library
+// given with --zarvo-defs; the evaluator looks operators up in it.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+#include "zarvo/terms/term.h"
+
+namespace qx::zarvo {
+
+struct DefinitionPair {
+    zarvo_term rhs;
+    zarvo_term lhs;
+};
+
+// Keys in String order (std::string compares bytes as unsigned values).
+using definitionMap = std::map<std::string, DefinitionPair>;
+
+// The map of the top-level terms of a library. Each top-level term has opid
+// kind "t" and no further parameter; each of its plain subterms is an object
+// with opid kind "t" (its name), exactly one further parameter of kind "o",
+// and two or three plain subterms. Objects with three (lhs, rhs, anything)
+// are entered; those with two are skipped. Within one top-level term the
+// first object of a name wins; across top-level terms the last one does.
+// Any other shape raises Fail "wrong format".
+definitionMap terms2map(const std::vector<zarvo_term>& terms);
+
+}  // namespace qx::zarvo
