@@ -1,7 +1,15 @@
 #include "driver/run.h"
 
+#include <sstream>
+
 #include "driver/slicer.h"
+#include "platform/files.h"
+#include "platform/timer.h"
 #include "syntax/failures.h"
+#include "zarvo/ascii/library_loader.h"
+#include "zarvo/ascii/writer.h"
+#include "zarvo/library/constant_decls.h"
+#include "zarvo/library/type_map.h"
 
 namespace qx {
 
@@ -12,6 +20,32 @@ void runConversion(DriverContext& ctx, const RunSettings& s) {
     runSlicer(ctx.cells, ctx.out, false, true, std::nullopt, s.config.lib, {s.config.inputFile},
               s.config.timeLimit, s.config.allowSubtyping);
     throw Unimplemented("conversion into Zarvo terms");
+}
+
+void printLine(std::ostream& out, const std::string& text) {
+    out << text << '\n';
+    out.flush();
+}
+
+// Reads a term library, maps its constants to types and, with an output
+// name, writes their declarations.
+void runLibrary(DriverContext& ctx, const RunSettings& s) {
+    OutStreamView out(ctx.out);
+    const bool print = s.config.print;
+    const std::vector<zarvo::zarvo_term> terms = zarvo::loadAsciiLibrary(s.split, out, print, s.config.inputFile);
+    if (print) printLine(out, "[start mapping]");
+    const int64_t start = realClockReading();
+    const zarvo::constantTypeMap map = zarvo::terms2typemap(terms, out);
+    if (print) {
+        for (const zarvo::zarvo_term& t : terms) printLine(out, zarvo::toStringAsciiTerm("", t));
+    }
+    const int64_t seconds = checkRealTimer(start) / 1000000000;
+    if (print) printLine(out, "[end mapping: " + std::to_string(seconds) + "s]");
+    if (!s.output) return;
+    std::ostringstream decls;
+    zarvo::printConstantDecls(map, decls);
+    // Failures of the file are not caught: they end the run as unknown ones.
+    writeOutputFile(*s.output, decls.str());
 }
 
 }  // namespace
@@ -62,7 +96,8 @@ void run(const RunOptions& list, DriverContext& ctx) {
         runConversion(ctx, s);
         return;
     case Mode::Library:
-        throw Unimplemented("library mode");
+        runLibrary(ctx, s);
+        return;
     case Mode::Session:
         throw Unimplemented("interactive session");
     }

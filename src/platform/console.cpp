@@ -73,6 +73,8 @@ void writeAll(int fd, std::string_view text) noexcept {
 }
 }  // namespace
 
+void writeOnErrorStream(std::string_view text) noexcept { writeAll(2, text); }
+
 void reportOnErrorStream(std::string_view text) noexcept {
     writeAll(2, "quillex: ");
     writeAll(2, text);

@@ -64,4 +64,8 @@ void ignoreBrokenPipeSignal();
 // Writes one line to the standard error stream, ignoring any failure.
 void reportOnErrorStream(std::string_view text) noexcept;
 
+// Writes the text, unchanged, to the standard error stream, ignoring any
+// failure: for a message standard output could not take.
+void writeOnErrorStream(std::string_view text) noexcept;
+
 }  // namespace qx

@@ -1,0 +1,23 @@
+// Running an external program and waiting for it.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform/system_error.h"
+
+namespace qx {
+
+struct ProgramEnd {
+    bool signalled;  // ended by a signal rather than by exiting
+    int number;      // the exit status, or the signal
+};
+
+// Runs argv[0], looked up on PATH, with argv as its argument words (no
+// shell is involved, so no character of any word is interpreted), and
+// waits for it to end. The program shares this process's standard streams;
+// buffered output must be flushed before. The broken-pipe signal, ignored
+// here, is restored to its default for the program. SystemError when it
+// cannot be started or waited for.
+ProgramEnd runProgramAndWait(const std::vector<std::string>& argv);
+
+}  // namespace qx
