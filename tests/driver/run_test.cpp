@@ -69,13 +69,6 @@ TEST(Run, ModesNotBuiltRaiseUnimplemented) {
         }
         return std::string("(returned)");
     };
-<<<<<<< HEAD
-    EXPECT_EQ(failureOf({K::OPT_ASCII}), "library mode");
-=======
-    EXPECT_EQ(failureOf({}), "check pipeline");
-    EXPECT_EQ(failureOf({K::OPT_SANITIZER}), "check pipeline");
-    EXPECT_EQ(failureOf({K::OPT_ZARVO}), "check pipeline");
->>>>>>> libmode
     EXPECT_EQ(failureOf({K::OPT_SESSION}), "interactive session");
 }
 

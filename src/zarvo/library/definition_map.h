@@ -18,15 +18,6 @@ struct DefinitionPair {
 // Keys in String order (std::string compares bytes as unsigned values).
 using definitionMap = std::map<std::string, DefinitionPair>;
 
-<<<<<<< HEAD
-// The map of the top-level terms of a library. Each top-level term has opid
-// kind "t" and no further parameter; each of its plain subterms is an object
-// with opid kind "t" (its name), exactly one further parameter of kind "o",
-// and two or three plain subterms. Objects with three (lhs, rhs, anything)
-// are entered; those with two are skipped. Within one top-level term the
-// first object of a name wins; across top-level terms the last one does.
-// Any other shape raises Fail "wrong format".
-=======
 // The map of the top-level terms of a library. A top-level term has opid
 // kind "t" and no further parameter, and each of its subterms binds nothing
 // and is a library object: opid kind "t" (the value is its name), exactly
@@ -35,7 +26,6 @@ using definitionMap = std::map<std::string, DefinitionPair>;
 // is entered; one with two is left out. Within one top-level term the first
 // object of a name wins; across top-level terms the later term wins. Any
 // other shape raises Fail "wrong format" (no partial map).
->>>>>>> libmode
 definitionMap terms2map(const std::vector<zarvo_term>& terms);
 
 }  // namespace qx::zarvo
