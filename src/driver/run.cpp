@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "driver/convert.h"
+#include "driver/session.h"
 #include "driver/slicer.h"
 #include "platform/files.h"
 #include "platform/timer.h"
@@ -17,9 +19,27 @@ namespace {
 
 void runConversion(DriverContext& ctx, const RunSettings& s) {
     // The conversion writes no Emacs Lisp file: the output name is for the terms.
-    runSlicer(ctx.cells, ctx.out, false, true, std::nullopt, s.config.lib, {s.config.inputFile},
-              s.config.timeLimit, s.config.allowSubtyping);
-    throw Unimplemented("conversion into Zarvo terms");
+    const SlicerResult checked = runSlicer(ctx.cells, ctx.out, false, true, std::nullopt, s.config.lib,
+                                           {s.config.inputFile}, s.config.timeLimit, s.config.allowSubtyping);
+    if (!checked.ok) {
+        ctx.out.write("We won't convert the program into a Zarvo term because it contains errors.\n");
+        ctx.out.flush();
+        return;
+    }
+    const std::vector<zarvo::zarvo_term> objects =
+        convertCheckedProgram(ctx, checked.checkedTree, checked.env, s.config, s.config.inputFile);
+    if (!s.output) return;
+    std::string text;
+    for (const zarvo::zarvo_term& o : objects) {
+        text += zarvo::toStringAsciiTerm("", o);
+        text += "\x04\n";
+    }
+    try {
+        writeOutputFile(*s.output, text);
+    } catch (const OutputFileFailure& f) {
+        // A failed rename is no failure of the stream: it stays unknown.
+        throw Impossible(f.message());
+    }
 }
 
 void printLine(std::ostream& out, const std::string& text) {
@@ -99,7 +119,8 @@ void run(const RunOptions& list, DriverContext& ctx) {
         runLibrary(ctx, s);
         return;
     case Mode::Session:
-        throw Unimplemented("interactive session");
+        runSession(ctx, c);
+        return;
     }
 }
 

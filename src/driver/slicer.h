@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "constraints/env.h"
 #include "driver/program_cells.h"
 #include "driver/time_limit.h"
 #include "platform/console.h"
@@ -15,6 +16,7 @@ namespace qx {
 struct SlicerResult {
     bool ok = false;
     TermP checkedTree;  // a PROG_P node
+    EnvP env;           // the constraints of checkedTree, for the translation's own solve
 };
 
 // Not reentrant: it resets the counters of cells and writes the report state.

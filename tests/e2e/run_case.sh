@@ -19,7 +19,8 @@
 #             not Emacs Lisp (a term file under such a name)
 # Every other Emacs Lisp file the run leaves must also load in Emacs.
 # quillex runs with TMPDIR set to an empty directory, which must be empty
-# again afterwards.
+# again afterwards; the names of the temporary files made there ("qx" and
+# six letters or digits) are compared as @TMP@.
 set -u
 case_dir=$1
 quillex=$2
@@ -54,6 +55,9 @@ if [ -f "$case_dir/mask-times" ]; then
   sed -E 's/([(]|IN )[0-9]+ms/\1NNNms/g' "$work/.stdout" > "$work/.stdout.masked"
   mv "$work/.stdout.masked" "$work/.stdout"
 fi
+
+sed -E "s#$scratch/qx[A-Za-z0-9]{6}#@TMP@#g" "$work/.stdout" > "$work/.stdout.masked"
+mv "$work/.stdout.masked" "$work/.stdout"
 
 fail=0
 if ! cmp -s "$work/.expected" "$work/.stdout"; then
