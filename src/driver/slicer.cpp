@@ -62,7 +62,10 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         if (const ErrorRecord* known = errorUnderFilter(e)) {
             e.candidates = foldLabelSets(known->labels, e.current, std::move(e.candidates));
         } else {
-            SolveResult r = c.solver.solve(filterEnv(e.current, c.env, allLabels, c.solver.counters));
+            // Nothing removed and every label kept: the filtered environment
+            // is the environment itself.
+            SolveResult r = c.solver.solve(e.current.empty() ? c.env
+                                                             : filterEnv(e.current, c.env, allLabels, c.solver.counters));
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
             if (const Unsolvable* u = std::get_if<Unsolvable>(&r)) {
                 ErrorRecord record = minimiseError(c.env, c.program, c.solver, *u, c.cells.errorIdCounter, c.out);
