@@ -47,8 +47,8 @@ struct BindPattern {  // the pattern's name is bound over `scope`
     int code;
     const Term* scope;
 };
-struct BindNames {  // bound from here until the matching Unbind
-    std::vector<std::string> names;
+struct BindNames {  // held names bound from here until the matching Unbind
+    size_t slot;
 };
 using Task = std::variant<Visit, Unbind, BindPattern, BindNames>;
 
@@ -76,8 +76,9 @@ public:
                                tasks_.push_back(Unbind{1});
                                tasks_.push_back(Visit{b.scope});
                            },
-                           [&](BindNames& b) {
-                               for (auto& x : b.names) bind(std::move(x));
+                           [&](const BindNames& b) {
+                               for (auto& x : held_[b.slot]) bind(std::move(x));
+                               held_[b.slot] = {};
                            },
                        },
                        t);
@@ -139,7 +140,8 @@ private:
     void letScope(std::vector<std::string> names, const Term* expression, const Term* body) {
         tasks_.push_back(Unbind{names.size()});
         tasks_.push_back(Visit{body});
-        tasks_.push_back(BindNames{std::move(names)});
+        held_.push_back(std::move(names));
+        tasks_.push_back(BindNames{held_.size() - 1});
         tasks_.push_back(Visit{expression});
     }
 
@@ -161,6 +163,7 @@ private:
     const ParameterTypes& params_;
     std::ostream& out_;
     std::vector<Task> tasks_;
+    std::vector<std::vector<std::string>> held_;  // names of pattern lets, until bound
     std::unordered_map<std::string, size_t> boundCount_;
     std::vector<std::string> boundStack_;
     std::vector<std::string> found_;

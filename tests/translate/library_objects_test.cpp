@@ -5,6 +5,8 @@
 
 #include "library_objects_helpers.h"
 #include "platform/bigstack.h"
+#include "solver/print_ity.h"
+#include "solver/solved_types.h"
 #include "zarvo/terms/names.h"
 
 using namespace qx;
@@ -25,7 +27,6 @@ zarvo_term Q(std::string q, zarvo_term d, std::string v, zarvo_term body) {
                                 {zarvo::plainBterm(std::move(d)), zarvo::zarvo_bterm{std::move(body), {std::move(v)}}});
 }
 zarvo_term U1() { return T("universe", {}, {{"l", "i'"}}); }
-zarvo_term VA1() { return T("vatype", {}, {{"l", "i'"}}); }
 zarvo_term VA() { return T("vatype", {}, {{"l", "i"}}); }
 zarvo_term Msg() { return T("Message", {}, {{"l", "i"}}); }
 zarvo_term ClassT(zarvo_term v) {
@@ -226,15 +227,6 @@ TEST(LibraryObjects, SolvedBinderWinsOverPresetTypeWhichServesOtherwise) {
 }
 
 TEST(LibraryObjects, FailuresLeaveTheTablesButKeepDrawnNames) {
-    struct Case {
-        const char* what;
-        ItyP type;
-        std::string message;
-        std::string printed;
-    };
-    std::vector<Case> cases{
-        {"class of classes", ClassOf(ClassOf(Int())), "dest_simple_term", ""},
-    };
     Conversion c;
     c.solved({vidBinder("cc", polyOf(arrow(Int(), ClassOf(ClassOf(Int())))))});
     EXPECT_EQ(c.objects(definition("cc", kThree, T("it"))), std::vector<std::string>{"!dest_simple_term"});
@@ -275,4 +267,70 @@ TEST(LibraryObjects, FailuresLeaveTheTablesButKeepDrawnNames) {
     p.lc.parameterTypes.erase("q");
     p.tc.usedParameters.erase("q");
     EXPECT_EQ(p.objects(definition("f", kThree, T("it"))), std::vector<std::string>{"!"});
+}
+
+TEST(LibraryObjects, BinderIndexAnswersAsTheSearch) {
+    // Binders of x and y, a marker, then an environment variable: binders
+    // after it are out of reach.
+    SolveResult r = solveParts({vidBinder("x", polyOf(Int())), vidBinder("y", polyOf(base("Bool"))),
+                                env(EnvNul{}), vidBinder("x", polyOf(base("Atom"))), env(EnvVar{7}),
+                                vidBinder("x", polyOf(base("Real")))});
+    const Solved& s = std::get<Solved>(r);
+    tr::BinderIndex index(s);
+    for (const std::string name : {"x", "y", "z"}) {
+        for (int32_t n = 1; n <= 4; ++n) {
+            SchemeSearch direct = searchNthScheme(s.uni.tyc.chain, s.uni.run->uni, name, n);
+            const auto* f = std::get_if<SchemeFound>(&direct);
+            std::optional<VPoly> indexed = index.nth(name, n);
+            ASSERT_EQ(indexed.has_value(), f && f->count == 1) << name << n;
+            if (indexed) {
+                EXPECT_EQ(toStringIty(*indexed->ity), toStringIty(*f->scheme.ity)) << name << n;
+            }
+        }
+    }
+    EXPECT_TRUE(index.nth("x", 2).has_value());
+    EXPECT_FALSE(index.nth("x", 3).has_value());
+}
+
+TEST(LibraryObjects, LongTypesManyParametersAndTypeVariables) {
+    Conversion c;
+    // A curried class-valued type of 10,000 arguments.
+    ItyP t = ClassOf(Int());
+    for (int i = 0; i < 10000; ++i) t = arrow(Int(), t);
+    // 1,000 type variables.
+    std::vector<int32_t> vars;
+    ItyP pairs = Int();
+    for (int32_t v = 1; v <= 1000; ++v) {
+        vars.push_back(v);
+        pairs = app({var(v), pairs}, "*");
+    }
+    c.solved({vidBinder("long", polyOf(t)), vidBinder("poly", polyOf(pairs, vars))});
+    // 1,000 parameters, all used by the body.
+    TermList uses;
+    for (int i = 0; i < 1000; ++i) {
+        c.parameter("p" + std::to_string(i), polyOf(Int()));
+        uses.push_back(simp::varExp("p" + std::to_string(i)));
+    }
+    TermP body = simp::fresh(EXP_ATEXP, {simp::fresh(ATEXP_TUPLE, std::move(uses))});
+    std::vector<zarvo_term> objs;
+    runWithLargeStack([&] {
+        objs = tr::mkLibraryObjects(c.lc, definition("long", body, T("it")));
+        return 0;
+    });
+    ASSERT_EQ(objs.size(), 3u);
+    EXPECT_EQ(objs[0].bterms()[1].body.bterms().size(), 1000u);
+    EXPECT_TRUE(c.fresh.usedIdentifiers.count("x9999"));
+    std::vector<zarvo_term> polyObjs;
+    runWithLargeStack([&] {
+        polyObjs = tr::mkLibraryObjects(c.lc, definition("poly", kThree, T("it")));
+        return 0;
+    });
+    ASSERT_EQ(polyObjs.size(), 2u);
+    // From the outside in: 1,000 parameters, then the type variables, the
+    // 1,000th variable (named A) innermost.
+    zarvo_term q = polyObjs[1].bterms()[0].body;
+    for (int i = 0; i < 1000; ++i) q = q.bterms()[1].body;
+    EXPECT_EQ(q.bterms()[1].vars, std::vector<std::string>{"L" + std::string(38, '\'')});
+    for (int i = 0; i < 999; ++i) q = q.bterms()[1].body;
+    EXPECT_EQ(q.bterms()[1].vars, std::vector<std::string>{"A"});
 }

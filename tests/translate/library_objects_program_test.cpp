@@ -1,0 +1,92 @@
+// Library objects of small programs run through the real stages: parse,
+// constraint generation, solver, simplifier and translation of the bodies.
+#include <gtest/gtest.h>
+
+#include "library_objects_helpers.h"
+#include "translate_helpers.h"
+
+using namespace qx;
+using namespace qx::test;
+
+namespace {
+
+// The objects of every value definition in order, as flat texts, or the
+// failure of a stage.
+std::vector<std::string> programObjects(const std::string& source) {
+    TranslationRun run;
+    tr::LibraryObjectContext lc{run.ctx};
+    std::vector<std::string> objects;
+    Parsed p = parseSource(source);
+    runWithLargeStack([&] {
+        try {
+            ConstraintCounters counters;
+            EnvP env = gen_decs(p.tree, std::nullopt, getImports(*p.tree), initialTypeEnv(counters), counters, run.out);
+            SolverSettings settings = makeSolverSettings();
+            SolveResult solved = runSolver(false, settings, counters, env);
+            SimplifyContext sctx{run.cells, p.counters.label, run.out};
+            TermP prog = simplify(sctx, p.tree);
+            resetFreshNames(run.cells.freshNames, *prog);
+            run.ctx.solvedEnvironment = solved;
+            lc.setSolveResult(solved);
+            enterBuiltinConstants(run.ctx);
+            for (const auto& param : collectParameters(*prog)) {
+                // A type parameter has no value binder: its kind, Type.
+                std::optional<VPoly> s = lc.binderIndex()->nth(param, 1);
+                lc.parameterTypes[param] = s ? Scheme(*s) : polyOf(base("Type"));
+                lc.binderCounts[param] = 1;
+                run.ctx.declaredParameters.insert(param);
+            }
+            for (const TermP& file : prog->children) {
+                for (const TermP& dec : file->children) {
+                    if ((dec->kind != DEC_LET && dec->kind != DEC_LETR) || dec->children.size() != 1) continue;
+                    const Term& bind = *dec->children[0];
+                    if (bind.kind != BIND_DEC || bind.children.size() != 3) continue;
+                    run.ctx.usedParameters.clear();
+                    zarvo::zarvo_term rhs = tr::toZarvoTerm(bind.children[2], run.ctx);
+                    tr::DefinitionToConvert d{std::nullopt, bind.children[0]->value, bind.children[0]->value,
+                                              std::nullopt, 1, bind.children[2].get(), rhs, false};
+                    for (auto& o : tr::mkLibraryObjects(lc, d)) objects.push_back(flat(o));
+                }
+            }
+        } catch (const std::exception& e) {
+            objects.push_back(failureText(e));
+        }
+        return 0;
+    });
+    return objects;
+}
+
+}  // namespace
+
+TEST(LibraryObjectsProgram, DefinitionsOfCheckedPrograms) {
+    const std::string U = "{universe:OPID,i':l}()";
+    struct Case {
+        const char* source;
+        std::vector<std::string> expected;  // "" where the text is not checked
+    };
+    std::vector<Case> cases{
+        {"let x = 3;;",
+         {"{!abstraction:OPID}({!condition_cons:OPID}();{x:OPID}();{natural_number:OPID,3:n}())",
+          "{!theorem:OPID,x_wf:t}({member:OPID}({int:OPID}();{x:OPID}()))"}},
+        // The type variable is not named after the parameter A.
+        {"parameter A : Int;; let f = \\x. (A, x);;",
+         {"",
+          "{!theorem:OPID,f_wf:t}({uall:OPID}({int:OPID}();{bound_id:OPID,A:v}({uall:OPID}(" + U +
+              ";{bound_id:OPID,B:v}({member:OPID}({function:OPID}({variable:OPID,B:v}();{bound_id:OPID,:v}({product:"
+              "OPID}({int:OPID}();{bound_id:OPID,:v}({variable:OPID,B:v}()))));{f:OPID}({variable:OPID,A:v}())))))))"}},
+        // The type parameter that p's domain names is quantified first.
+        {"parameter t : Type;; parameter p : t;; let f = p;;",
+         {"",
+          "{!theorem:OPID,f_wf:t}({uall:OPID}({vatype:OPID,i:l}();{bound_id:OPID,t:v}({uall:OPID}({variable:OPID,t:v}"
+          "();{bound_id:OPID,p:v}({member:OPID}({variable:OPID,t:v}();{f:OPID}({variable:OPID,p:v}();{variable:OPID,"
+          "t:v}())))))))"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got = programObjects(c.source);
+        ASSERT_EQ(got.size(), c.expected.size()) << c.source << "\n" << (got.empty() ? "" : got.back());
+        for (size_t i = 0; i < got.size(); ++i) {
+            if (c.expected[i].empty()) continue;
+            EXPECT_EQ(got[i], c.expected[i]) << c.source;
+        }
+    }
+}
