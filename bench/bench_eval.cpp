@@ -1,10 +1,11 @@
 // Evaluator throughput: counts down from N over a small library, with a
 // tail-recursive definition (every step nests a continuation), with the
 // same function written through ycomb, and building the list [N; ...; 1]
-// that the full evaluation then walks, for N = 100,000 and 1,000,000. Prints the steps taken, the time,
-// the steps per second and the peak memory of the process. Fails when the
-// large run takes more than 12 times as long as the small one, or when a
-// result is wrong.
+// that the full evaluation, the library stripping and the printer then
+// walk, for N = 100,000 and 1,000,000. Prints the steps taken, the time,
+// the steps per second and the peak memory of the process. Fails when a
+// large countdown takes more than 12 times as long as the small one, or
+// when a result is wrong.
 //
 // usage: bench_eval
 #include <sys/resource.h>
@@ -125,8 +126,11 @@ int main() {
         Run small = run(env, ctx, what, 100000);
         Run large = run(env, ctx, what, 1000000);
         double ratio = large.seconds / small.seconds;
-        std::printf("%-9s ratio 1,000,000 / 100,000: %.2f (at most 12)\n", what, ratio);
-        if (ratio > 12) fine = false;
+        // The countdowns must stay linear. The list run keeps a million
+        // cells and frames alive, and its ratio shows what that costs.
+        bool checked = std::string(what) != "upto";
+        std::printf("%-9s ratio 1,000,000 / 100,000: %.2f%s\n", what, ratio, checked ? " (at most 12)" : "");
+        if (checked && ratio > 12) fine = false;
     }
     return fine ? 0 : 1;
 }

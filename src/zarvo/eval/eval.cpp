@@ -4,12 +4,14 @@
 
 #include <deque>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string_view>
 #include <unordered_map>
 
 #include "zarvo/eval/eval_rules.h"
 #include "zarvo/eval/eval_values.h"
+#include "zarvo/eval/name_table.h"
 #include "zarvo/eval/term_rewrite.h"
 #include "zarvo/terms/subst.h"
 
@@ -82,7 +84,7 @@ struct OpInfo {
 };
 
 const OpInfo& opInfo(const std::string& op) {
-    static const std::unordered_map<std::string_view, OpInfo> table = {
+    static const NameTable<OpInfo> table = {
         {"add", {Rule::Arithmetic, 2, false}},
         {"subtract", {Rule::Arithmetic, 2, false}},
         {"multiply", {Rule::Arithmetic, 2, false}},
@@ -115,19 +117,19 @@ const OpInfo& opInfo(const std::string& op) {
         {"limited_type_case", {Rule::Lookup, 1, false}},
     };
     static const OpInfo lookup{Rule::Lookup, 0, false};
-    auto it = table.find(op);
-    return it == table.end() ? lookup : it->second;
+    const OpInfo* info = table.find(op);
+    return info ? *info : lookup;
 }
 
 // The principal subterms of full evaluation.
 uint8_t fullPrincipal(const std::string& op) {
-    static const std::unordered_map<std::string_view, uint8_t> table = {
+    static const NameTable<uint8_t> table = {
         {"equal", 3}, {"pair", 2},     {"cons", 2},   {"union", 2}, {"subtype_rel", 2}, {"inl", 1},
         {"inr", 1},   {"list", 1},     {"function", 1}, {"product", 1}, {"isect", 1},   {"tunion", 1},
         {"set", 1},   {"quotient", 1},
     };
-    auto it = table.find(op);
-    return it == table.end() ? 0 : it->second;
+    const uint8_t* n = table.find(op);
+    return n ? *n : 0;
 }
 
 // ---- Core rules.
@@ -300,10 +302,18 @@ struct Frame {
     int32_t budget;    // b, running
     // Guards given up below this frame: it answers for them now.
     uint32_t elided = 0;
-    zarvo_term term;
+    zarvo_term term;  // EvalAll: released once taken apart
     zarvo_term lib;
     // Eval: the evaluated principal subterms; EvalAll: their new bodies.
     std::vector<PrincipalValue> vals;
+    // EvalAll: the operator and the bound terms of the term, each principal
+    // body released as its evaluation starts, so that a long list does not
+    // keep its unevaluated cells alive while its tail is evaluated.
+    struct Parts {
+        zarvo_operator op;
+        std::vector<zarvo_bterm> bterms;
+    };
+    std::unique_ptr<Parts> parts;
 
     Frame(Kind k, zarvo_term t, zarvo_term l, int32_t b)
         : kind(k), budgetIn(b), budget(b), term(std::move(t)), lib(std::move(l)) {}
@@ -382,16 +392,16 @@ private:
                 finish(std::move(r));
                 return;
             case Frame::Phase::WaitEval:
-                f.vals.push_back({r.lib, r.term});
                 f.budget = r.budget;
-                if (f.kind == Frame::Kind::EvalAll || f.info->full) {
-                    // Then EvalAll on the value, in the library Eval returned.
-                    if (fullPrincipal(r.term.opname()) > 0) {
-                        f.phase = Frame::Phase::WaitAll;
-                        push(Frame(Frame::Kind::EvalAll, std::move(r.term), std::move(r.lib), r.budget));
-                        return;
-                    }
+                if ((f.kind == Frame::Kind::EvalAll || f.info->full) && fullPrincipal(r.term.opname()) > 0) {
+                    // Then EvalAll on the value, in the library Eval returned;
+                    // the library stands in for the value until it is back.
+                    f.vals.push_back({r.lib, r.lib});
+                    f.phase = Frame::Phase::WaitAll;
+                    push(Frame(Frame::Kind::EvalAll, std::move(r.term), std::move(r.lib), r.budget));
+                    return;
                 }
+                f.vals.push_back({std::move(r.lib), std::move(r.term)});
                 f.phase = Frame::Phase::Principal;
                 return;
             case Frame::Phase::WaitAll:
@@ -411,10 +421,11 @@ private:
     bool nextPrincipal(Frame& f) {
         size_t i = f.vals.size();
         if (i >= f.principal) return false;
-        const zarvo_bterm& b = f.term.bterms()[i];
+        const zarvo_bterm& b = f.parts ? f.parts->bterms[i] : f.term.bterms()[i];
         if (!b.vars.empty()) throw Fail("EvalList");
+        zarvo_term body = f.parts ? std::move(f.parts->bterms[i].body) : b.body;
         f.phase = Frame::Phase::WaitEval;
-        push(Frame(Frame::Kind::Eval, b.body, f.lib, f.budget));
+        push(Frame(Frame::Kind::Eval, std::move(body), f.lib, f.budget));
         return true;
     }
 
@@ -489,21 +500,25 @@ private:
     void advanceAll(Frame& f) {
         if (f.phase == Frame::Phase::Start) {
             f.principal = fullPrincipal(f.term.opname());
+            if (f.principal == 0) {
+                finish({f.lib, f.budget, f.term});
+                return;
+            }
             if (f.term.bterms().size() < f.principal) throw Subscript();
+            zarvo_operator op = f.term.op();
+            op.opid.kind = "OPID";
+            f.parts = std::make_unique<Frame::Parts>(Frame::Parts{std::move(op), f.term.bterms()});
+            zarvo_term released = std::move(f.term);
             f.vals.reserve(f.principal);
             f.phase = Frame::Phase::Principal;
         }
         if (nextPrincipal(f)) return;
-        const zarvo_term& t = f.term;
-        if (f.principal == 0) {
-            finish({f.lib, f.budget, t});
-            return;
-        }
         std::vector<zarvo_bterm> bs;
-        bs.reserve(t.bterms().size());
-        for (const auto& v : f.vals) bs.push_back(plainBterm(v.value));
-        bs.insert(bs.end(), t.bterms().begin() + long(f.vals.size()), t.bterms().end());
-        finish({f.lib, f.budget, mk_zarvo_term(t.opname(), t.params(), std::move(bs))});
+        bs.reserve(f.parts->bterms.size());
+        for (auto& v : f.vals) bs.push_back(plainBterm(std::move(v.value)));
+        bs.insert(bs.end(), std::make_move_iterator(f.parts->bterms.begin() + long(f.vals.size())),
+                  std::make_move_iterator(f.parts->bterms.end()));
+        finish({f.lib, f.budget, mk_zarvo_term_op(std::move(f.parts->op), std::move(bs))});
     }
 
     const EvalContext& ctx_;

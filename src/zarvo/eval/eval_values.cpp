@@ -1,8 +1,8 @@
 #include "zarvo/eval/eval_values.h"
 
-#include <unordered_set>
 
 #include "zarvo/eval/eval.h"
+#include "zarvo/eval/name_table.h"
 #include "zarvo/eval/term_rewrite.h"
 
 namespace qx::zarvo {
@@ -16,8 +16,12 @@ const std::vector<std::string>& canonical_operators() {
 }
 
 bool isCanonicalOperator(const std::string& name) {
-    static const std::unordered_set<std::string> set(canonical_operators().begin(), canonical_operators().end());
-    return set.count(name) != 0;
+    static const NameTable<bool> table = [] {
+        NameTable<bool> t{};
+        for (const auto& n : canonical_operators()) t.add(n, true);
+        return t;
+    }();
+    return table.find(name) != nullptr;
 }
 
 bool is_complete_primitive_value(const zarvo_term& root) {
