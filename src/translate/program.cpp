@@ -1,0 +1,171 @@
+#include "translate/program.h"
+
+#include <ostream>
+
+#include "syntax/failures.h"
+#include "translate/constants.h"
+#include "translate/declaration_tables.h"
+#include "translate/spec_name.h"
+#include "translate/translate.h"
+
+namespace qx::tr {
+
+using zarvo::mk_zarvo_term;
+using zarvo::plainBterm;
+using zarvo::zarvo_term;
+
+namespace {
+
+[[noreturn]] void wrongFormat(std::ostream& out, const Term& n) {
+    out << toString_term(n);
+    out.flush();
+    throw Impossible("wrong term format");
+}
+
+const std::string& identifierLeaf(const Term& n) {
+    if (!n.children.empty() || (n.kind != ID_TYVAR && n.kind != ID_TYCON && n.kind != ID_VID))
+        throw Impossible("term is not an identifier");
+    return n.value;
+}
+
+void reset(ProgramConversion& conv, const Term& program, const std::string& obid) {
+    LibraryObjectContext& lc = conv.objects;
+    TranslationContext& tr = lc.tr;
+    resetFreshNames(tr.freshNames, program);
+    lc.binderCounts.clear();
+    lc.parameterTypes.clear();
+    tr.constantArities.clear();
+    tr.deciderTable.clear();
+    tr.userDefinitions.clear();
+    tr.usedParameters.clear();
+    tr.boundNames.clear();
+    tr.declaredParameters.clear();
+    tr.objectId = obid;
+    tr.namePrefix.clear();
+    const std::pair<const char*, const char*> builtins[] = {{"inl", "inl"}, {"inr", "inr"}, {"isl", "isl"},
+                                                             {"!", "bnot"},  {"fst", "pi1"}, {"snd", "pi2"},
+                                                             {"eqof", "eqof"}};
+    for (auto [name, opid] : builtins) tr.constantArities[name] = OperatorEntry{{ArgPosition{{}, "x"}}, opid};
+}
+
+// Class (Loc * Msg): the type of a main declaration.
+zarvo_term mainClassType(const ConstantTerms& k) {
+    zarvo_term message = mk_zarvo_term("Message", levelI(), {});
+    zarvo_term pair = mk_zarvo_term("product", {}, {plainBterm(k.idType), zarvo::zarvo_bterm{message, {""}}});
+    return mk_zarvo_term("eclass", levelIPrime(), {plainBterm(message), zarvo::zarvo_bterm{pair, {"e", "es"}}});
+}
+
+void append(std::vector<zarvo_term>& into, std::vector<zarvo_term> more) {
+    for (auto& o : more) into.push_back(std::move(o));
+}
+
+std::vector<zarvo_term> valueDefinition(LibraryObjectContext& lc, const Term& dec) {
+    const Term& b = *dec.children[0];
+    if (b.kind != BIND_DEC || b.children.size() != 3 || b.children[1]->kind != PARAM_P ||
+        !b.children[1]->children.empty())
+        throw Impossible("this term should have been transformed");
+    const std::string& x = identifierLeaf(*b.children[0]);
+    zarvo_term body = toZarvoTerm(b.children[2], lc.tr);
+    auto objs = mkLibraryObjects(lc, {std::nullopt, b.value, x, std::nullopt, 8, b.children[2].get(), body, false});
+    lc.tr.usedParameters.clear();
+    return objs;
+}
+
+std::vector<zarvo_term> mainDeclaration(LibraryObjectContext& lc, const Term& dec, const std::string& specName) {
+    const TermP& e = dec.children[0];
+    zarvo_term body = toZarvoTerm(e, lc.tr);
+    auto objs = mkLibraryObjects(lc, {std::nullopt, dec.value, specName + "_main",
+                                      PresetType{mainClassType(lc.tr.constants), {}}, 9, e.get(), body, true});
+    lc.tr.usedParameters.clear();
+    return objs;
+}
+
+}  // namespace
+
+std::vector<zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& program, const EnvP& env,
+                                       bool subtyping, const std::string& obid, const std::string& path) {
+    LibraryObjectContext& lc = conv.objects;
+    TranslationContext& tr = lc.tr;
+    reset(conv, *program, obid);
+    SolveResult solved = runSolver(subtyping, conv.solver, conv.counters, env);
+    if (std::holds_alternative<Unsolvable>(solved)) throw Impossible("the piece of code should be typable");
+    tr.solvedEnvironment = solved;
+    lc.setSolveResult(std::move(solved));
+    const std::string defaultName = defaultSpecificationName(path);
+
+    if (program->kind != PROG_P) wrongFormat(tr.out, *program);
+    std::vector<zarvo_term> result;
+    for (const TermP& file : program->children) {
+        if (file->kind != FILE_F) wrongFormat(tr.out, *file);
+        const TermList& decs = file->children;
+        size_t first = 0;
+        std::string specName = defaultName;
+        tr.namePrefix.clear();
+        if (!decs.empty() && decs[0]->kind == DEC_SPEC) {
+            const Term& h = *decs[0];
+            if (h.children.size() != 2) throw Impossible("wrong term format");
+            specName = identifierLeaf(*h.children[0]);
+            tr.namePrefix = identifierLeaf(*h.children[1]);
+            first = 1;
+        }
+        bool hasMain = false;
+        for (size_t i = first; i < decs.size(); ++i) {
+            const Term& d = *decs[i];
+            const size_t n = d.children.size();
+            switch (d.kind) {
+                case DEC_IMPORT: continue;
+                case DEC_SPEC:
+                    if (n == 2) continue;
+                    break;
+                case DEC_TYPEOF:
+                    if (n == 1) continue;
+                    break;
+                case DEC_TYFUN:
+                    if (n == 3) continue;
+                    break;
+                case DEC_MSGS:
+                    if (n == 0) continue;
+                    throw Unimplemented("message headers");
+                case DEC_PARSE:
+                    if (n == 0) throw Impossible("term is not parsable");
+                    break;
+                case DEC_MAIN:
+                    if (n != 1) break;
+                    hasMain = true;
+                    append(result, mainDeclaration(lc, d, specName));
+                    continue;
+                case DEC_LET:
+                    if (n != 1) break;
+                    append(result, valueDefinition(lc, d));
+                    continue;
+                case DEC_LETR:
+                    if (n == 1) throw Impossible("this term should have been transformed");
+                    break;
+                case DEC_PARAM:
+                case DEC_TYCON:
+                case DEC_TYPARAM:
+                case DEC_CONS:
+                case DEC_EQTYCON:
+                case DEC_ETPARAM:
+                case DEC_OCONS: {
+                    const size_t want = d.kind == DEC_PARAM ? 2
+                                        : d.kind == DEC_EQTYCON || d.kind == DEC_ETPARAM ? 4
+                                        : d.kind == DEC_OCONS ? 5
+                                                              : 3;
+                    if (n != want) break;
+                    declareNames(lc, d);
+                    continue;
+                }
+                default: break;
+            }
+            wrongFormat(tr.out, d);
+        }
+        if (hasMain) throw Unimplemented("standard definitions of a main declaration");
+        tr.namePrefix.clear();
+    }
+    clearFreshNames(tr.freshNames);
+    conv.cells.declaredParameters.clear();
+    return result;
+}
+
+}  // namespace qx::tr
