@@ -7,31 +7,10 @@
 
 namespace qx {
 
-namespace {
-
-// Whatever an earlier conversion left behind, a failed one included, is
-// gone before the next one starts: each run sees only its own program.
-void clearConversionState(TranslationCells& cells, tr::TranslationContext& t) {
-    clearFreshNames(cells.freshNames);
-    cells.declaredParameters.clear();
-    t.boundNames.clear();
-    t.declaredParameters.clear();
-    t.usedParameters.clear();
-    t.userDefinitions.clear();
-    t.constantArities.clear();
-    t.deciderTable.clear();
-    t.namePrefix.clear();
-    t.objectId.clear();
-    t.solvedEnvironment.reset();
-}
-
-}  // namespace
-
 std::vector<zarvo::zarvo_term> convertCheckedProgram(DriverContext& ctx, const TermP& checkedTree,
                                                      const EnvP& env, const RunConfig& config,
                                                      const std::string& path) {
     if (ctx.translationCells == nullptr || ctx.translation == nullptr) throw Impossible("no translation context");
-    clearConversionState(*ctx.translationCells, *ctx.translation);
     OutStreamView out(ctx.out);
     SimplifyContext sc{*ctx.translationCells, ctx.cells.terms.label, out};
     const TermP simplified = simplify(sc, checkedTree);
