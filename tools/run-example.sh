@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds quillex and checks the bundled example specification.
+# Builds quillex, checks the bundled example specification, converts it into
+# Zarvo library objects and runs a short scripted session over it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -7,3 +8,10 @@ cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target quillex
 ./build/quillex examples/ping.vrx
 echo
+echo "== conversion: quillex examples/ping.vrx --zarvo -o build/ping.trm"
+./build/quillex examples/ping.vrx --zarvo -o build/ping.trm
+echo
+if [ -f build/ping.trm ]; then cat build/ping.trm; echo; fi
+echo "== session: quillex examples/ping.vrx --session --zarvo-defs examples/session-defs.trm"
+printf '%s\n' 'answer 41;;' 'total;;' 'count [5; 6];;' 'answered;;' 'quit' |
+  ./build/quillex examples/ping.vrx --session --zarvo-defs examples/session-defs.trm
