@@ -55,18 +55,21 @@ std::pair<std::string, std::string> declaration(int i) {
 
 // The program of n declarations; with errors > 0, that many declarations
 // spread evenly over it are replaced by ones with a type error of their own.
+// Only declarations of the last kind are replaced: no later declaration
+// uses their names, so each error stays independent of the others.
 void writePrograms(int n, int errors, const fs::path& qx, const fs::path* ml) {
     std::ofstream q(qx), o;
     if (ml) o.open(*ml);
     q << "specification bench\n\n";
-    const int every = errors > 0 ? n / errors : 0;
+    std::vector<bool> wrong(size_t(n), false);
+    for (int k = 0; k < errors; ++k) {
+        int i = k * (n / errors) + n / errors / 2;
+        while (i % 6 != 5) ++i;
+        if (i < n) wrong[size_t(i)] = true;
+    }
     for (int i = 0; i < n; ++i) {
         auto [qd, od] = declaration(i);
-        if (errors > 0 && i % every == every / 2 && i / every < errors) {
-            // Only case-0 names are used by later declarations; these are
-            // other kinds, so no error leaks into its neighbours.
-            qd = "let e" + std::to_string(i) + " = " + std::to_string(i) + " + true ;;";
-        }
+        if (wrong[size_t(i)]) qd = "let e" + std::to_string(i) + " = " + std::to_string(i) + " + true ;;";
         q << qd << "\n";
         if (ml) o << od << "\n";
     }

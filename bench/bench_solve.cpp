@@ -1,11 +1,11 @@
 // Times solver runs on generated typable programs of 1,000, 10,000 and
 // 100,000 declarations (parsed and generated first, untimed), each the best
-// of a few runs, with one filtered run as the error enumeration makes them;
+// of a few runs (thread CPU time), with one filtered run as the error enumeration makes them;
 // prints the time per run and the ratio per tenfold (at most 12: linear).
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -46,6 +46,13 @@ std::string program(int n) {
     return s;
 }
 
+// The work thread's CPU time: steadier than the wall clock on a busy machine.
+double cpuSeconds() {
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+}
+
 struct Timing {
     double whole = 0, filtered = 0;
     bool ok = false;
@@ -70,16 +77,16 @@ Timing measure(const std::string& file) {
         LabelSet removed = LabelSet::singleton(all.max() / 2);
         t.whole = t.filtered = 1e30;
         t.ok = true;
-        for (int round = 0; round < 3; ++round) {
-            auto t0 = std::chrono::steady_clock::now();
+        for (int round = 0; round < 5; ++round) {
+            double t0 = cpuSeconds();
             SolveResult r = runSolver(false, settings, counters, env);
-            auto t1 = std::chrono::steady_clock::now();
+            double t1 = cpuSeconds();
             EnvP f = filterEnv(removed, env, all, counters);
             SolveResult rf = runSolver(false, settings, counters, f);
-            auto t2 = std::chrono::steady_clock::now();
+            double t2 = cpuSeconds();
             t.ok = t.ok && std::holds_alternative<Solved>(r);
-            t.whole = std::min(t.whole, std::chrono::duration<double>(t1 - t0).count());
-            t.filtered = std::min(t.filtered, std::chrono::duration<double>(t2 - t1).count());
+            t.whole = std::min(t.whole, t1 - t0);
+            t.filtered = std::min(t.filtered, t2 - t1);
         }
         return 0;
     });

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# Builds quillex, checks the bundled example specification, converts it into
-# Zarvo library objects and runs a short scripted session over it.
+# Builds quillex and checks two bundled example specifications (a typable
+# protocol and the same protocol with three type errors), converts the
+# typable one into Zarvo library objects and runs a short scripted session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target quillex
 ./build/quillex examples/ping.vrx
+echo
+./build/quillex examples/broken_ping.vrx
 echo
 echo "== conversion: quillex examples/ping.vrx --zarvo -o build/ping.trm"
 ./build/quillex examples/ping.vrx --zarvo -o build/ping.trm

@@ -154,7 +154,7 @@ SlicerResult runSlicer(ProgramCells& cells, OutStream& out, bool checkSanity, bo
         Check c{cells, out, solver, checked, env};
         const Enumeration e = enumerateErrors(c, start, timeLimit);
         const bool ok = finishCheck(c, e, start, checkSanity, consoleReports, baseName);
-        return SlicerResult{ok, checked, env};
+        return SlicerResult{ok, env, checked};
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         genFinished(finishedLispM("slicer encountered an internal bug, ", failureMessage(failure)),

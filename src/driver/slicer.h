@@ -15,8 +15,8 @@ namespace qx {
 
 struct SlicerResult {
     bool ok = false;
+    EnvP env;           // the environment of the check, initial environment included
     TermP checkedTree;  // a PROG_P node
-    EnvP env;           // the constraints of checkedTree, for the translation's own solve
 };
 
 // Not reentrant: it resets the counters of cells and writes the report state.

@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 #include "constraints/env.h"
@@ -22,10 +23,10 @@ struct OrChoice {
 };
 
 struct Uni {
-    std::map<int32_t, ItyP> tyvarSubst;
-    std::map<int32_t, ItySeqP> seqvarSubst;
-    std::map<int32_t, OrChoice> orvarMap;
-    std::map<int32_t, EnvP> envvarSubst;
+    std::unordered_map<int32_t, ItyP> tyvarSubst;
+    std::unordered_map<int32_t, ItySeqP> seqvarSubst;
+    std::unordered_map<int32_t, OrChoice> orvarMap;
+    std::unordered_map<int32_t, EnvP> envvarSubst;
 };
 
 }  // namespace qx

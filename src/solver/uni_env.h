@@ -82,11 +82,21 @@ struct TycEntry {
 };
 using TycEntryP = std::shared_ptr<const TycEntry>;
 
+// A binder kind and name, compared by a hash of both first so that a search
+// seldom compares names.
+struct TycKey {
+    size_t hash;
+    std::string key;
+    friend bool operator<(const TycKey& a, const TycKey& b) {
+        return a.hash != b.hash ? a.hash < b.hash : a.key < b.key;
+    }
+};
+
 // The typing context: the chain of what the walk has solved, newest at the
 // right, with an index of the newest binder of each kind and name.
 struct Tyc {
     EnvP chain;
-    PMap<std::string, TycEntryP> index;
+    PMap<TycKey, TycEntryP> index;
     int64_t barrier = -1;  // seq of the newest unresolved environment variable
 };
 

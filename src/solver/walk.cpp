@@ -46,12 +46,13 @@ void Solver::raise(ErrorKind kind, LabelSet labels) const {
 
 namespace {
 
-std::string keyOf(char kind, const std::string& name) {
+TycKey keyOf(char kind, const std::string& name) {
     std::string k;
     k.reserve(name.size() + 1);
     k.push_back(kind);
     k += name;
-    return k;
+    size_t h = std::hash<std::string>{}(k);
+    return TycKey{h, std::move(k)};
 }
 
 char binderKey(const Binder& b) {

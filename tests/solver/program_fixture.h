@@ -28,7 +28,8 @@ struct ProgramRun {
 
 // A program that the solver found typable or not; the environment is kept
 // for filtering.
-inline ProgramRun solveProgram(const std::string& text, bool subtyping = false) {
+// With out, the typeof requests are reported on it.
+inline ProgramRun solveProgram(const std::string& text, bool subtyping = false, OutStream* out = nullptr) {
     char path[] = "/tmp/qx_solver_test_XXXXXX";
     int fd = mkstemp(path);
     EXPECT_GE(fd, 0);
@@ -49,6 +50,8 @@ inline ProgramRun solveProgram(const std::string& text, bool subtyping = false) 
         try {
             r.env = gen_decs(tree, std::nullopt, {}, initial, counters, diag);
             SolverSettings settings = makeSolverSettings();
+            settings.out = out;
+            settings.typeofSwitch = out != nullptr;
             r.result = runSolver(subtyping, settings, counters, r.env);
         } catch (const Impossible& e) {
             r.failure = "Impossible: " + e.message;

@@ -216,3 +216,29 @@ TEST(SolverPrograms, FilteredFixtureProgramsNeverEndInAnInternalFailure) {
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+TEST(SolverPrograms, TypeofRequestsAreReportedDuringTheRun) {
+    char path[] = "/tmp/qx_typeof_test_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    {
+        OutStream out(fd);
+        solveProgram("let f x = x ;; typeof (f) ;; typeof (g) ;; let g = 1 ;; typeof (g) ;;", false, &out);
+        out.flush();
+    }
+    close(fd);
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    unlink(path);
+    std::string s = text.str();
+    EXPECT_EQ(s.rfind("[TYPEOF: f has type \xE2\x88\x80{'a", 0), 0u) << s;
+    EXPECT_NE(s.find("[TYPEOF: g not found]\n"), std::string::npos) << s;
+    EXPECT_NE(s.find("[TYPEOF: g has type \xE2\x88\x80{}{}{}.Int]\n"), std::string::npos) << s;
+}
+
+}  // namespace
+}  // namespace qx::test

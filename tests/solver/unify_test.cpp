@@ -11,8 +11,8 @@ TEST(Unify, EqualTypesSolveAndBindVariables) {
     UniEnv u = solved(r);
     EXPECT_EQ(headOf(u, 3), "List");
     ItyP t = stripIty(substIty(tv(3), u));
-    const auto& args = std::get<ItySeqSeq>(stripItyseq(std::get<ItyConApp>(t->v).seq)->v).items;
-    ASSERT_EQ(args.size(), 1u);
+    ItySeqP args = stripItyseq(std::get<ItyConApp>(t->v).seq);
+    ASSERT_EQ(std::get<ItySeqSeq>(args->v).items.size(), 1u);
     EXPECT_EQ(headOf(u, 2), "Int");
 }
 

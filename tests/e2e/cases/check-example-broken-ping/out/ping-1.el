@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("broken_ping.vrx" . ((L (10 18 10 24) Y)))))
+                (slice . "⟨..``pong``;;\n..⟩")
+                (assumptions . ())
+                (kind . (IDE "\"pong\" is not the header of any message"))
+                (remove . ())
+                (minimal . true)))
+  )

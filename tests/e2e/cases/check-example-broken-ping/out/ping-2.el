@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 2)
+                (regions . (("broken_ping.vrx" . ((L (11 1 11 3) R) (L (11 14 11 14) R) (L (11 5 11 10) R) (L (11 12 11 12) R) (L (11 18 11 18) B) (L (11 15 11 15) R) (L (11 17 11 17) R) (L (11 16 11 16) R) (L (12 18 12 18) R) (L (12 12 12 17) R) (L (12 19 12 22) P)))))
+                (slice . "⟨..let answer n = n + ⟨..⟩;;\nanswer true;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Int and Bool"))
+                (remove . ())
+                (minimal . true)))
+  )

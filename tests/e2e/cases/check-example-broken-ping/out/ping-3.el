@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 3)
+                (regions . (("broken_ping.vrx" . ((L (11 1 11 3) R) (L (11 14 11 14) R) (L (11 5 11 10) R) (L (11 18 11 18) B) (L (11 15 11 15) R) (L (13 10 13 11) P) (L (13 22 13 25) P) (L (13 29 13 32) P) (L (13 19 13 19) R) (L (13 12 13 12) R) (L (13 21 13 21) R) (L (13 13 13 18) R)))))
+                (slice . "⟨..let answer ⟨..⟩ = ⟨..⟩ + ⟨..⟩;;\nif answer ⟨..⟩\n then ⟨..⟩\n else ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Int and Bool"))
+                (remove . ())
+                (minimal . true)))
+  )
