@@ -225,7 +225,7 @@ zarvo_term translateCase(const Term& n, TranslationContext& ctx) {
     // The slice text of the match would follow here; its printer is not
     // part of this build yet, so only the node's own text is written.
     ctx.out << toString_term(m) << "\n";
-    ctx.out.flush();
+    flushDump(ctx.out);
     throw Unimplemented("");
 }
 

@@ -1,11 +1,20 @@
 #include "translate/context.h"
 
+#include <ostream>
+
+#include "platform/console.h"
+
 namespace qx::tr {
 
 const VidSet& reservedTermNames() {
     static const VidSet names{"bag-map", "bag-eq", "lambda", "pair", "eclass",
                               "normal-locally-programmable", "programmable", "variable"};
     return names;
+}
+
+void flushDump(std::ostream& out) {
+    out.flush();
+    if (!out) throw OutputError("flushOut");
 }
 
 zarvo::zarvo_term mkInstanceTerm(const TranslationContext& ctx, const std::string& name,

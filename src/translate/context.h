@@ -53,6 +53,9 @@ struct TranslationContext {
 // term's own identifiers.
 const VidSet& reservedTermNames();
 
+// Flushes a dump; a stream that failed raises OutputError "flushOut".
+void flushDump(std::ostream& out);
+
 // The instance of a generated definition over the argument terms.
 zarvo::zarvo_term mkInstanceTerm(const TranslationContext& ctx, const std::string& name,
                                  std::vector<zarvo::zarvo_term> args);

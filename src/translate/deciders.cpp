@@ -45,7 +45,7 @@ zarvo_term toDeq(TranslationContext& ctx, const ItyP& type) {
     const ItyConNam* con = app ? std::get_if<ItyConNam>(&app->con->v) : nullptr;
     if (!seq || !con) {
         ctx.out << "*** " << toStringIty(t) << "\n";
-        ctx.out.flush();
+        flushDump(ctx.out);
         throw Impossible("the type should be fully built up, no variable");
     }
     std::vector<zarvo_term> types, deciders;
@@ -87,7 +87,7 @@ zarvo_term toDeq(TranslationContext& ctx, const ItyP& type) {
     auto it = ctx.deciderTable.find(n);
     if (it == ctx.deciderTable.end()) {
         ctx.out << "no equality decider for " << n << "\n";
-        ctx.out.flush();
+        flushDump(ctx.out);
         throw Impossible("no equality decider for " + n);
     }
     const std::string& v = it->second;

@@ -20,7 +20,7 @@ namespace {
 
 [[noreturn]] void notFullyBuilt(TranslationContext& ctx, int callSite, const Ity& t) {
     ctx.out << "*** (" << callSite << ") " << toStringIty(t) << "\n";
-    ctx.out.flush();
+    flushDump(ctx.out);
     throw Impossible("the type should be fully built up, no variable");
 }
 

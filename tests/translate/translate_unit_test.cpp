@@ -239,6 +239,25 @@ TEST(TranslateForms, IdentifiersOfOperatorsDefinitionsAndParameters) {
     EXPECT_EQ(h.tr(h.atom("ab")), "{token:OPID,ab:t}()");
 }
 
+TEST(TranslateForms, OverloadedConstantTakesTheChosenAlternativesName) {
+    HandContext h;
+    h.ctx.constantArities["plus"] = tr::OperatorEntry{{}, "plus-op"};
+    auto use = [&](std::vector<std::optional<std::string>> names, std::vector<int32_t> chosen) {
+        TermP e = h.t.var("plus");
+        const int32_t label = e->children[0]->children[0]->label;
+        h.maps->labOr[label] = {7, 8 + label};
+        h.maps->oveEnv[7] = std::move(names);
+        h.maps->uni.orvarMap[8 + label] = OrChoice{LabelSet(), std::move(chosen)};
+        return h.tr(e);
+    };
+    EXPECT_EQ(use({"int-plus", "real-plus"}, {1}), "{real-plus:OPID}()");
+    EXPECT_EQ(use({"int-plus", std::nullopt}, {1}), "{plus-op:OPID}()");
+    EXPECT_EQ(use({"int-plus", "real-plus"}, {0, 1}), "{plus-op:OPID}()");
+    EXPECT_EQ(use({"int-plus"}, {3}), "{plus-op:OPID}()");
+    EXPECT_EQ(use({"int-plus"}, {-1}), "{plus-op:OPID}()");
+    EXPECT_EQ(h.tr(h.t.var("plus")), "{plus-op:OPID}()");
+}
+
 TEST(TranslateForms, DispatchFailuresAndDumps) {
     HandContext h;
     EXPECT_EQ(h.tr(h.exp(ATEXP_ANY, {h.t.var("x")})), "Impossible \"cannot convert an any term\"");
