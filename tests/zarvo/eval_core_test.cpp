@@ -192,6 +192,9 @@ TEST(EvalCore, AFailureInsideAContinuationGivesTheStepsTermBack) {
     runCases({
         {"!library(h(x); add(y.1; 2); !library())", "h(1)", 10, "h(1)", 10},
         {"!library(h(x); add(1); !library())", "h(1)", -1, "h(1)", -1},
+        // Down a chain of continuations the innermost step takes the failure.
+        {"!library(f1(x); f2(x); !library(f2(x); f3(x); !library(f3(x); add(y.1; x); !library())))", "f1(1)", -1,
+         "f3(1)", -3},
         // The guard of the innermost step catches; the outer steps go on.
         {"!library(k(x); add(h(x); 1); !library(h(x); add(y.1; x); !library()))", "k(1)", -1,
          "add(h(1); 1)", -2},
