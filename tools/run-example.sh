@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds quillex and checks two bundled example specifications: a typable
-# protocol and the same protocol with three type errors.
+# Builds quillex and checks two bundled example specifications (a typable
+# protocol and the same protocol with three type errors), converts the
+# typable one into Zarvo library objects and runs a short scripted session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh
@@ -10,3 +11,10 @@ cmake --build build --target quillex
 echo
 ./build/quillex examples/broken_ping.vrx
 echo
+echo "== conversion: quillex examples/ping.vrx --zarvo -o build/ping.trm"
+./build/quillex examples/ping.vrx --zarvo -o build/ping.trm
+echo
+if [ -f build/ping.trm ]; then cat build/ping.trm; echo; fi
+echo "== session: quillex examples/ping.vrx --session --zarvo-defs examples/session-defs.trm"
+printf '%s\n' 'answer 41;;' 'total;;' 'count [5; 6];;' 'answered;;' 'quit' |
+  ./build/quillex examples/ping.vrx --session --zarvo-defs examples/session-defs.trm

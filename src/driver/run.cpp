@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "driver/convert.h"
+#include "driver/session.h"
 #include "driver/slicer.h"
 #include "platform/files.h"
 #include "platform/timer.h"
@@ -15,11 +17,64 @@ namespace qx {
 
 namespace {
 
+// The largest term file the conversion writes. Each level of bound terms
+// indents its lines by one more blank, so the text of a long list grows with
+// the square of its length: a list of 100,000 elements would take some ten
+// gigabytes, more than memory holds.
+constexpr uint64_t kMaxTermFileBytes = uint64_t(1) << 30;
+
+// Whether the written text of the objects would exceed limit bytes. Counts
+// only the opening brace of every term and the line break and indentation
+// before every bound term but the first of its list, all of which the
+// writer writes, so it never counts more than the text holds. Walks without
+// recursion and stops once over the limit.
+bool termTextExceeds(const std::vector<zarvo::zarvo_term>& objects, uint64_t limit) {
+    struct Pending {
+        const zarvo::zarvo_term* term;
+        uint64_t indent;
+    };
+    uint64_t size = 0;
+    std::vector<Pending> stack;
+    for (const zarvo::zarvo_term& o : objects) stack.push_back({&o, 1});
+    while (!stack.empty()) {
+        const Pending p = stack.back();
+        stack.pop_back();
+        size += 1;
+        const auto& bs = p.term->bterms();
+        for (size_t i = 0; i < bs.size(); ++i) {
+            if (i > 0) size += 1 + p.indent;
+            stack.push_back({&bs[i].body, p.indent + (bs[i].vars.empty() ? 1 : 2)});
+        }
+        if (size > limit) return true;
+    }
+    return false;
+}
+
 void runConversion(DriverContext& ctx, const RunSettings& s) {
     // The conversion writes no Emacs Lisp file: the output name is for the terms.
-    runSlicer(ctx.cells, ctx.out, false, true, std::nullopt, s.config.lib, {s.config.inputFile},
-              s.config.timeLimit, s.config.allowSubtyping);
-    throw Unimplemented("conversion into Zarvo terms");
+    const SlicerResult checked = runSlicer(ctx.cells, ctx.out, false, true, std::nullopt, s.config.lib,
+                                           {s.config.inputFile}, s.config.timeLimit, s.config.allowSubtyping);
+    if (!checked.ok) {
+        ctx.out.write("We won't convert the program into a Zarvo term because it contains errors.\n");
+        ctx.out.flush();
+        return;
+    }
+    const std::vector<zarvo::zarvo_term> objects =
+        convertCheckedProgram(ctx, checked.checkedTree, checked.env, s.config, s.config.inputFile);
+    if (!s.output) return;
+    if (termTextExceeds(objects, kMaxTermFileBytes))
+        throw Impossible(OutputFileFailure("output", *s.output + ".tmp").message());
+    std::string text;
+    for (const zarvo::zarvo_term& o : objects) {
+        text += zarvo::toStringAsciiTerm("", o);
+        text += "\x04\n";
+    }
+    try {
+        writeOutputFile(*s.output, text);
+    } catch (const OutputFileFailure& f) {
+        // A failed rename is no failure of the stream: it stays unknown.
+        throw Impossible(f.message());
+    }
 }
 
 void printLine(std::ostream& out, const std::string& text) {
@@ -99,7 +154,8 @@ void run(const RunOptions& list, DriverContext& ctx) {
         runLibrary(ctx, s);
         return;
     case Mode::Session:
-        throw Unimplemented("interactive session");
+        runSession(ctx, c);
+        return;
     }
 }
 

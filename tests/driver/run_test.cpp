@@ -54,23 +54,5 @@ TEST(RunConfig, ModeFlagsAreTestedInOrder) {
     EXPECT_EQ(mode({K::OPT_SPLIT, K::OPT_PRINT, K::OPT_SUBTYPING}), Mode::DefaultCheck);
 }
 
-TEST(Run, ModesNotBuiltRaiseUnimplemented) {
-    OutStream out(-1);  // nothing may be written
-    ProgramCells cells;
-    const RunConfig defaults;
-    DriverContext ctx{out, cells, defaults};
-    auto failureOf = [&](std::initializer_list<K> flags) {
-        RunOptions list{RunOption::withText(K::OPT_FILE, "a")};
-        for (K k : flags) list.push_back(RunOption::flag(k));
-        try {
-            run(list, ctx);
-        } catch (const Unimplemented& u) {
-            return u.message;
-        }
-        return std::string("(returned)");
-    };
-    EXPECT_EQ(failureOf({K::OPT_SESSION}), "interactive session");
-}
-
 }  // namespace
 }  // namespace qx

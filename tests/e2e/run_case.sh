@@ -10,19 +10,25 @@
 #   status    the expected exit status (absent: 0)
 #   in/       files copied into the working directory first
 #   out/      files that must exist afterwards with exactly this content
+#   mask-times  (present: on) elapsed times in the output, "(12ms" and
+#             "IN 12ms", are compared as "(NNNms" and "IN NNNms"
 #   absent    paths, one per line, that must not exist afterwards (not
 #             even as a dangling link)
 #   bin/      stand-ins for external commands, put first on PATH
-#   mask-times  (present: on) elapsed times in the output, "(12ms" and
-#             "IN 12ms", are compared as "(NNNms" and "IN NNNms"
-# Every Emacs Lisp file the run leaves must also load in Emacs.
+#   not-lisp  paths, one per line, of written files named *.el that are
+#             not Emacs Lisp (a term file under such a name)
+# Every other Emacs Lisp file the run leaves must also load in Emacs.
+# quillex runs with TMPDIR set to an empty directory, which must be empty
+# again afterwards; the names of the temporary files made there ("qx" and
+# six letters or digits) are compared as @TMP@.
 set -u
 case_dir=$1
 quillex=$2
 banner=$3
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/qx-e2e.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/qx-e2e-tmp.XXXXXX")
+trap 'rm -rf "$work" "$scratch"' EXIT
 if [ -d "$case_dir/in" ]; then cp -R "$case_dir/in/." "$work/"; fi
 
 args=()
@@ -33,7 +39,7 @@ if [ -f "$case_dir/stdin" ]; then input="$case_dir/stdin"; fi
 path=$PATH
 if [ -d "$case_dir/bin" ]; then path="$(cd "$case_dir/bin" && pwd):$PATH"; fi
 
-(cd "$work" && PATH=$path "$quillex" "${args[@]}" < "$input" > "$work/.stdout" 2> "$work/.stderr")
+(cd "$work" && PATH=$path TMPDIR=$scratch "$quillex" "${args[@]}" < "$input" > "$work/.stdout" 2> "$work/.stderr")
 status=$?
 
 expected_status=0
@@ -49,6 +55,9 @@ if [ -f "$case_dir/mask-times" ]; then
   sed -E 's/([(]|IN )[0-9]+ms/\1NNNms/g' "$work/.stdout" > "$work/.stdout.masked"
   mv "$work/.stdout.masked" "$work/.stdout"
 fi
+
+sed -E "s#$scratch/qx[A-Za-z0-9]{6}#@TMP@#g" "$work/.stdout" > "$work/.stdout.masked"
+mv "$work/.stdout.masked" "$work/.stdout"
 
 fail=0
 if ! cmp -s "$work/.expected" "$work/.stdout"; then
@@ -73,13 +82,18 @@ fi
 lisp=()
 while IFS= read -r -d '' f; do
   rel=${f#"$work/"}
-  [ -e "$case_dir/in/$rel" ] || lisp+=("$f")
+  [ -e "$case_dir/in/$rel" ] && continue
+  [ -f "$case_dir/not-lisp" ] && grep -qxF -- "$rel" "$case_dir/not-lisp" && continue
+  lisp+=("$f")
 done < <(find "$work" -name '*.el' -type f -print0)
 if [ ${#lisp[@]} -gt 0 ]; then
   if ! emacs --batch -Q --eval '(progn (dolist (f command-line-args-left) (load f nil t t)) (setq command-line-args-left nil))' \
        "${lisp[@]}" > "$work/.emacs" 2>&1; then
     echo "Emacs cannot read the Emacs Lisp files written:"; tail -5 "$work/.emacs"; fail=1
   fi
+fi
+if [ -n "$(ls -A "$scratch")" ]; then
+  echo "files left in the temporary directory:"; ls -A "$scratch"; fail=1
 fi
 if [ -f "$case_dir/absent" ]; then
   while IFS= read -r rel; do

@@ -1,0 +1,81 @@
+// The quillex binary on long inputs in the conversion and the session: a
+// list literal of 10,000 elements is converted and written; one of 100,000,
+// whose text would not fit in memory, ends with the report of the output
+// file and leaves nothing; a session line holding a list of 10,000 elements
+// is answered.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "../slicer/slicer_helpers.h"
+
+extern char** environ;
+
+namespace qx {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string listOf(int n) {
+    std::string s = "[";
+    for (int i = 0; i < n; ++i) s += (i ? "; " : "") + std::to_string(i);
+    return s + "]";
+}
+
+// Runs quillex in dir with args and standard input from a file; its
+// standard output.
+std::string runQuillex(const test::ScratchDir& dir, std::vector<std::string> args, const std::string& input) {
+    const std::string in = dir.write(".stdin", input), out = dir.file(".stdout");
+    args.insert(args.begin(), QX_BINARY_DIR "/quillex");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
+    pid_t pid;
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    EXPECT_EQ(rc, 0);
+    int status = -1;
+    ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    return test::readFile(out);
+}
+
+bool endsWith(const std::string& s, const std::string& tail) { return s.ends_with(tail); }
+
+TEST(LargeModes, LongListsAreConvertedOrReported) {
+    test::ScratchDir dir;
+    dir.write("l.vrx", "let l = " + listOf(10000) + ";;\n");
+    std::string out = runQuillex(dir, {"l.vrx", "--zarvo", "-o", "l.out"}, "");
+    EXPECT_TRUE(endsWith(out, "Program is typable.\n")) << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+    const std::string text = test::readFile(dir.file("l.out"));
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\x04'), 2);
+    EXPECT_TRUE(text.starts_with("{!abstraction:OPID}"));
+
+    dir.write("m.vrx", "let l = " + listOf(100000) + ";;\n");
+    out = runQuillex(dir, {"m.vrx", "--zarvo", "-o", "m.out"}, "");
+    EXPECT_TRUE(endsWith(out, "Program is typable.\nan internal error occurred (cannot open or close one of the "
+                              "output file (function:output,name:m.out.tmp)\n)"))
+        << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+    EXPECT_FALSE(fs::exists(dir.file("m.out")));
+    EXPECT_FALSE(fs::exists(dir.file("m.out.tmp")));
+}
+
+TEST(LargeModes, SessionLineWithALongListIsAnswered) {
+    test::ScratchDir dir;
+    dir.write("e.vrx", "");
+    const std::string out = runQuillex(dir, {"e.vrx", "--session"}, listOf(10000) + ";;\n");
+    EXPECT_TRUE(endsWith(out, "Loading library...\nQuillex# - : Int List\nQuillex# \nend of session\n")) << out;
+}
+
+}  // namespace
+}  // namespace qx

@@ -1,0 +1,2 @@
+let x = 3;;
+let f y = y + x;;

@@ -1,0 +1,23 @@
+{!abstraction:OPID}
+({!condition_cons:OPID}();
+ {x:OPID}();
+ {natural_number:OPID,3:n}())
+{!theorem:OPID,x_wf:t}
+({member:OPID}
+ ({int:OPID}();
+  {x:OPID}()))
+{!abstraction:OPID}
+({!condition_cons:OPID}();
+ {f:OPID}();
+ {lambda:OPID}
+ ({bound_id:OPID,y:v}
+  ({add:OPID}
+   ({variable:OPID,y:v}();
+    {x:OPID}()))))
+{!theorem:OPID,f_wf:t}
+({member:OPID}
+ ({function:OPID}
+  ({int:OPID}();
+   {bound_id:OPID,:v}
+   ({int:OPID}()));
+  {f:OPID}()))

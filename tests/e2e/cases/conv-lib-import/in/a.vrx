@@ -1,0 +1,2 @@
+import c;;
+let y = c + 1;;

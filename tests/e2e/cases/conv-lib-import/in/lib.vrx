@@ -1,0 +1,2 @@
+constant c : Int;;
+constant d : Int;;
