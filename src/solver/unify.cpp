@@ -661,11 +661,19 @@ void Solver::orAgainstOr(const ItyOr& o1, const ItyOr& o2, UniEnv& u, const Labe
     std::vector<int32_t> pos1, pos2;
     std::vector<ItyP> types1, types2;
     std::vector<NamedEndpoint> names1, names2;  // the allowed alternatives, for OVERLOADS
+    // A disjointness depends on every allowed alternative of both sides, and
+    // on the sets that offer them: without their labels the minimised slice
+    // would no longer be an error.
+    LabelSet disjoint;
     for (const auto& [name, c] : *M1)
-        if (allowed(e1, c.position)) names1.push_back(NamedEndpoint{name, c.conLabel});
+        if (allowed(e1, c.position)) {
+            names1.push_back(NamedEndpoint{name, c.conLabel});
+            disjoint.unite(c.labels);
+        }
     for (const auto& [name, c2] : *M2) {
         if (!allowed(e2, c2.position)) continue;
         names2.push_back(NamedEndpoint{name, c2.conLabel});
+        disjoint.unite(c2.labels);
         auto it = M1->find(name);
         if (it == M1->end() || !allowed(e1, it->second.position)) continue;
         labels1.unite(it->second.labels);
@@ -676,7 +684,7 @@ void Solver::orAgainstOr(const ItyOr& o1, const ItyOr& o2, UniEnv& u, const Labe
         types2.push_back(c2.type);
     }
     LabelSet all = unionOf(unionOf(labels1, labels2), L);
-    if (pos1.empty()) raise(ek::OVERLOADS{std::move(names2), std::move(names1)}, std::move(all));
+    if (pos1.empty()) raise(ek::OVERLOADS{std::move(names2), std::move(names1)}, unionOf(all, disjoint));
     if (vR != 0) run.uni.orvarMap.insert_or_assign(vR, OrChoice{all, pos2});
     if (vL != 0) run.uni.orvarMap.insert_or_assign(vL, OrChoice{all, pos1});
     if (pos1.size() == 1) {

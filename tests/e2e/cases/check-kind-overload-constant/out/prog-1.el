@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 1 1 8) R) (L (1 12 1 12) R) (L (1 17 1 20) R) (L (1 25 1 26) R) (L (1 10 1 10) R) (L (1 9 1 9) R) (L (1 13 1 13) R) (L (1 16 1 16) R) (L (1 14 1 15) R) (L (1 22 1 23) R) (L (1 33 1 33) R) (L (1 30 1 32) P) (L (1 35 1 38) P) (L (2 10 2 10) B) (L (2 9 2 9) R)))))
+                (slice . "⟨..cons c ⟨..⟩ : 'a with 'a in {⟨..⟩ Int, ⟨..⟩ Bool};;\nc ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (OVE "the type constructor -> is not any of the following types: {Bool,Int}"))
+                (remove . ())
+                (minimal . true)))
+  )

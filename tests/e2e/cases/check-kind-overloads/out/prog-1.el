@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (1 1 1 8) R) (L (1 12 1 12) R) (L (1 17 1 20) R) (L (1 25 1 26) R) (L (1 10 1 10) R) (L (1 9 1 9) R) (L (1 13 1 13) R) (L (1 16 1 16) R) (L (1 14 1 15) R) (L (1 22 1 23) R) (L (1 33 1 33) R) (L (1 30 1 32) P) (L (1 35 1 38) P) (L (2 1 2 8) R) (L (2 12 2 12) R) (L (2 17 2 20) R) (L (2 25 2 26) R) (L (2 10 2 10) R) (L (2 9 2 9) R) (L (2 13 2 13) R) (L (2 16 2 16) R) (L (2 14 2 15) R) (L (2 22 2 23) R) (L (2 34 2 34) R) (L (2 30 2 33) B) (L (2 36 2 38) B) (L (3 9 3 10) R) (L (3 17 3 20) R) (L (3 24 3 27) R) (L (3 21 3 21) R) (L (3 23 3 23) R) (L (3 22 3 22) R) (L (3 28 3 28) R) (L (3 29 3 29) R)))))
+                (slice . "⟨..cons c ⟨..⟩ : 'a with 'a in {⟨..⟩ Int, ⟨..⟩ Bool};;\ncons d ⟨..⟩ : 'a with 'a in {⟨..⟩ Unit, ⟨..⟩ Loc};;\nif ⟨..⟩\n then c\n else d;;\n..⟩")
+                (assumptions . ())
+                (kind . (OVS "the two type constructor lists {Loc,Unit} and {Bool,Int} are disjoints"))
+                (remove . ())
+                (minimal . true)))
+  )

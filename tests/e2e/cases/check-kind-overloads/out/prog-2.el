@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 2)
+                (regions . (("prog.vrx" . ((L (2 1 2 8) R) (L (2 12 2 12) R) (L (2 17 2 20) R) (L (2 25 2 26) R) (L (2 10 2 10) R) (L (2 9 2 9) R) (L (2 13 2 13) R) (L (2 16 2 16) R) (L (2 14 2 15) R) (L (2 22 2 23) R) (L (3 7 3 7) R) (L (3 5 3 5) R) (L (3 9 3 10) R) (L (3 17 3 20) R) (L (3 24 3 27) R) (L (3 8 3 8) R) (L (3 28 3 28) R) (L (3 29 3 29) R)))))
+                (slice . "⟨..cons d ⟨..⟩ : 'a with 'a in ⟨..⟩;;\nx ⟨..⟩ = if ⟨..⟩\n then ⟨..⟩\n else d;;\n..⟩")
+                (assumptions . ())
+                (kind . (TOV "Overloaded user declaration"))
+                (remove . ())
+                (minimal . true)))
+  )

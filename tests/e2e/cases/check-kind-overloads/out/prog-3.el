@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 3)
+                (regions . (("prog.vrx" . ((L (1 1 1 8) R) (L (1 12 1 12) R) (L (1 17 1 20) R) (L (1 25 1 26) R) (L (1 10 1 10) R) (L (1 9 1 9) R) (L (1 13 1 13) R) (L (1 16 1 16) R) (L (1 14 1 15) R) (L (1 22 1 23) R) (L (3 7 3 7) R) (L (3 5 3 5) R) (L (3 9 3 10) R) (L (3 17 3 20) R) (L (3 24 3 27) R) (L (3 8 3 8) R) (L (3 21 3 21) R) (L (3 23 3 23) R) (L (3 22 3 22) R)))))
+                (slice . "⟨..cons c ⟨..⟩ : 'a with 'a in ⟨..⟩;;\nx ⟨..⟩ = if ⟨..⟩\n then c\n else ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (TOV "Overloaded user declaration"))
+                (remove . ())
+                (minimal . true)))
+  )
