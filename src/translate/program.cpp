@@ -5,6 +5,7 @@
 #include "syntax/failures.h"
 #include "translate/constants.h"
 #include "translate/declaration_tables.h"
+#include "translate/headers.h"
 #include "translate/spec_name.h"
 #include "translate/translate.h"
 
@@ -15,18 +16,6 @@ using zarvo::plainBterm;
 using zarvo::zarvo_term;
 
 namespace {
-
-[[noreturn]] void wrongFormat(std::ostream& out, const Term& n) {
-    out << toString_term(n);
-    out.flush();
-    throw Impossible("wrong term format");
-}
-
-const std::string& identifierLeaf(const Term& n) {
-    if (!n.children.empty() || (n.kind != ID_TYVAR && n.kind != ID_TYCON && n.kind != ID_VID))
-        throw Impossible("term is not an identifier");
-    return n.value;
-}
 
 void reset(ProgramConversion& conv, const Term& program, const std::string& obid) {
     LibraryObjectContext& lc = conv.objects;
@@ -64,7 +53,7 @@ std::vector<zarvo_term> valueDefinition(LibraryObjectContext& lc, const Term& de
     if (b.kind != BIND_DEC || b.children.size() != 3 || b.children[1]->kind != PARAM_P ||
         !b.children[1]->children.empty())
         throw Impossible("this term should have been transformed");
-    const std::string& x = identifierLeaf(*b.children[0]);
+    const std::string& x = identifierName(*b.children[0]);
     zarvo_term body = toZarvoTerm(b.children[2], lc.tr);
     auto objs = mkLibraryObjects(lc, {std::nullopt, b.value, x, std::nullopt, 8, b.children[2].get(), body, false});
     lc.tr.usedParameters.clear();
@@ -93,10 +82,11 @@ std::vector<zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& pro
     lc.setSolveResult(std::move(solved));
     const std::string defaultName = defaultSpecificationName(path);
 
-    if (program->kind != PROG_P) wrongFormat(tr.out, *program);
+    if (program->kind != PROG_P) dumpWrongFormat(tr.out, *program);
     std::vector<zarvo_term> result;
+    DeclaredHeaders declared;
     for (const TermP& file : program->children) {
-        if (file->kind != FILE_F) wrongFormat(tr.out, *file);
+        if (file->kind != FILE_F) dumpWrongFormat(tr.out, *file);
         const TermList& decs = file->children;
         size_t first = 0;
         std::string specName = defaultName;
@@ -104,8 +94,8 @@ std::vector<zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& pro
         if (!decs.empty() && decs[0]->kind == DEC_SPEC) {
             const Term& h = *decs[0];
             if (h.children.size() != 2) throw Impossible("wrong term format");
-            specName = identifierLeaf(*h.children[0]);
-            tr.namePrefix = identifierLeaf(*h.children[1]);
+            specName = identifierName(*h.children[0]);
+            tr.namePrefix = identifierName(*h.children[1]);
             first = 1;
         }
         bool hasMain = false;
@@ -124,8 +114,8 @@ std::vector<zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& pro
                     if (n == 3) continue;
                     break;
                 case DEC_MSGS:
-                    if (n == 0) continue;
-                    throw Unimplemented("message headers");
+                    append(result, headerDeclaration(lc, d.children, declared));
+                    continue;
                 case DEC_PARSE:
                     if (n == 0) throw Impossible("term is not parsable");
                     break;
@@ -158,7 +148,13 @@ std::vector<zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& pro
                 }
                 default: break;
             }
-            wrongFormat(tr.out, d);
+            dumpWrongFormat(tr.out, d);
+        }
+        zarvo_term headersTerm = tr.constants.nil;
+        if (!declared.empty()) {
+            auto [lists, instance] = headerLists(lc, specName, declared);
+            append(result, std::move(lists));
+            headersTerm = std::move(instance);
         }
         if (hasMain) throw Unimplemented("standard definitions of a main declaration");
         tr.namePrefix.clear();
