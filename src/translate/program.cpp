@@ -2,7 +2,9 @@
 
 #include <ostream>
 
+#include "simplify/fresh_names.h"
 #include "syntax/failures.h"
+#include "zarvo/terms/names.h"
 #include "translate/constants.h"
 #include "translate/declaration_tables.h"
 #include "translate/headers.h"
@@ -66,6 +68,43 @@ std::vector<zarvo_term> mainDeclaration(LibraryObjectContext& lc, const Term& de
     auto objs = mkLibraryObjects(lc, {std::nullopt, dec.value, specName + "_main",
                                       PresetType{mainClassType(lc.tr.constants), {}}, 9, e.get(), body, true});
     lc.tr.usedParameters.clear();
+    return objs;
+}
+
+// Three functions of an event ordering over each main expression of the file.
+std::vector<zarvo_term> mkStdDefinitions(LibraryObjectContext& lc, const Term& file, const std::string& specName,
+                                         const zarvo_term& headers) {
+    TranslationContext& tr = lc.tr;
+    std::vector<zarvo_term> objs;
+    for (const TermP& d : file.children) {
+        if (d->kind != DEC_MAIN || d->children.size() != 1) continue;
+        const TermP& e = d->children[0];
+        zarvo_term t = toZarvoTerm(e, tr);
+        VidSet avoid = reservedTermNames();
+        for (auto& id : zarvo::get_all_ids(t)) avoid.insert(id);
+        const std::string eo = freshId(tr.freshNames, "eo", avoid);
+        const zarvo_term v = zarvo::mk_zarvo_variable_term(eo);
+        const zarvo_term ft = mk_zarvo_term(
+            "function", {},
+            {plainBterm(tr.constants.eventOrdering), zarvo::zarvo_bterm{mk_zarvo_term("prop", levelIPrime(), {}), {""}}});
+        struct Standard {
+            const char* suffix;
+            const char* opid;
+            bool withHeaders;
+            int32_t site;
+        };
+        const Standard standards[] = {{"_stdma", "std-ma", true, 10},
+                                      {"_message-constraint", "message-constraint", true, 11},
+                                      {"_messages-delivered", "messages-delivered", false, 12}};
+        for (const Standard& st : standards) {
+            std::vector<zarvo::zarvo_bterm> args{plainBterm(v), plainBterm(t)};
+            if (st.withHeaders) args.push_back(plainBterm(headers));
+            zarvo_term body = zarvo::mk_zarvo_lambda_term(mk_zarvo_term(st.opid, levelI(), std::move(args)), eo);
+            append(objs, mkLibraryObjects(lc, {std::string("i"), "", specName + st.suffix, PresetType{ft, {}},
+                                               st.site, e.get(), std::move(body), false}));
+        }
+        tr.usedParameters.clear();
+    }
     return objs;
 }
 
@@ -156,7 +195,7 @@ std::vector<zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& pro
             append(result, std::move(lists));
             headersTerm = std::move(instance);
         }
-        if (hasMain) throw Unimplemented("standard definitions of a main declaration");
+        if (hasMain) append(result, mkStdDefinitions(lc, *file, specName, headersTerm));
         tr.namePrefix.clear();
     }
     clearFreshNames(tr.freshNames);

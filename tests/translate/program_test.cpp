@@ -119,3 +119,22 @@ TEST(ToZarvoProgram, HeaderDefinitionsAndHeaderLists) {
     // An empty declaration records nothing.
     EXPECT_EQ(convert("MSGS ;;").objects, std::vector<std::string>{});
 }
+
+TEST(ToZarvoProgram, MainGetsStandardDefinitionsAfterTheHeaderLists) {
+    Converted c = convert("MSGS (``out`` : Loc * Msg, base ob);;\nmain ob;;", "", "m.vrx");
+    ASSERT_EQ(c.failure, "");
+    ASSERT_GE(c.objects.size(), 10u);
+    const std::vector<std::string> last(c.objects.end() - 10, c.objects.end());
+    EXPECT_EQ(last[0].rfind("{!abstraction:OPID}({!condition_cons:OPID}();{m_headers:OPID}()", 0), 0u);
+    const std::string ft = "{function:OPID}({event-ordering+:OPID,i':l}({Message:OPID,i:l}());"
+                           "{bound_id:OPID,:v}({prop:OPID,i':l}()))";
+    EXPECT_EQ(last[4], "{!abstraction:OPID}({!condition_cons:OPID}();{m_stdma:OPID,i:l}();{lambda:OPID}("
+                       "{bound_id:OPID,eo:v}({std-ma:OPID,i:l}({variable:OPID,eo:v}();{ob:OPID}();"
+                       "{m_headers_no_inputs:OPID}()))))");
+    EXPECT_EQ(last[5], "{!theorem:OPID,m_stdma_wf:t}({member:OPID}(" + ft + ";{m_stdma:OPID,i:l}()))");
+    EXPECT_EQ(last[6].rfind("{!abstraction:OPID}({!condition_cons:OPID}();{m_message-constraint:OPID,i:l}()", 0), 0u);
+    EXPECT_EQ(last[8], "{!abstraction:OPID}({!condition_cons:OPID}();{m_messages-delivered:OPID,i:l}();{lambda:OPID}("
+                       "{bound_id:OPID,eo:v}({messages-delivered:OPID,i:l}({variable:OPID,eo:v}();{ob:OPID}()))))");
+    EXPECT_EQ(last[9], "{!theorem:OPID,m_messages-delivered_wf:t}({member:OPID}(" + ft +
+                           ";{m_messages-delivered:OPID,i:l}()))");
+}
