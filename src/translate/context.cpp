@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "platform/console.h"
+#include "syntax/failures.h"
 
 namespace qx::tr {
 
@@ -15,6 +16,18 @@ const VidSet& reservedTermNames() {
 void flushDump(std::ostream& out) {
     out.flush();
     if (!out) throw OutputError("flushOut");
+}
+
+void dumpWrongFormat(std::ostream& out, const Term& n) {
+    out << toString_term(n);
+    flushDump(out);
+    throw Impossible("wrong term format");
+}
+
+const std::string& identifierName(const Term& n) {
+    if (!n.children.empty() || (n.kind != ID_TYVAR && n.kind != ID_TYCON && n.kind != ID_VID))
+        throw Impossible("term is not an identifier");
+    return n.value;
 }
 
 zarvo::zarvo_term mkInstanceTerm(const TranslationContext& ctx, const std::string& name,

@@ -56,6 +56,12 @@ const VidSet& reservedTermNames();
 // Flushes a dump; a stream that failed raises OutputError "flushOut".
 void flushDump(std::ostream& out);
 
+// Writes the node, flushes, and raises Impossible "wrong term format".
+[[noreturn]] void dumpWrongFormat(std::ostream& out, const Term& n);
+
+// The name of an identifier leaf; Impossible "term is not an identifier".
+const std::string& identifierName(const Term& n);
+
 // The instance of a generated definition over the argument terms.
 zarvo::zarvo_term mkInstanceTerm(const TranslationContext& ctx, const std::string& name,
                                  std::vector<zarvo::zarvo_term> args);

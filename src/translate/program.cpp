@@ -2,9 +2,12 @@
 
 #include <ostream>
 
+#include "simplify/fresh_names.h"
 #include "syntax/failures.h"
+#include "zarvo/terms/names.h"
 #include "translate/constants.h"
 #include "translate/declaration_tables.h"
+#include "translate/headers.h"
 #include "translate/spec_name.h"
 #include "translate/translate.h"
 
@@ -15,18 +18,6 @@ using zarvo::plainBterm;
 using zarvo::zarvo_term;
 
 namespace {
-
-[[noreturn]] void wrongFormat(std::ostream& out, const Term& n) {
-    out << toString_term(n);
-    out.flush();
-    throw Impossible("wrong term format");
-}
-
-const std::string& identifierLeaf(const Term& n) {
-    if (!n.children.empty() || (n.kind != ID_TYVAR && n.kind != ID_TYCON && n.kind != ID_VID))
-        throw Impossible("term is not an identifier");
-    return n.value;
-}
 
 void reset(ProgramConversion& conv, const Term& program, const std::string& obid) {
     LibraryObjectContext& lc = conv.objects;
@@ -64,7 +55,7 @@ std::vector<zarvo_term> valueDefinition(LibraryObjectContext& lc, const Term& de
     if (b.kind != BIND_DEC || b.children.size() != 3 || b.children[1]->kind != PARAM_P ||
         !b.children[1]->children.empty())
         throw Impossible("this term should have been transformed");
-    const std::string& x = identifierLeaf(*b.children[0]);
+    const std::string& x = identifierName(*b.children[0]);
     zarvo_term body = toZarvoTerm(b.children[2], lc.tr);
     auto objs = mkLibraryObjects(lc, {std::nullopt, b.value, x, std::nullopt, 8, b.children[2].get(), body, false});
     lc.tr.usedParameters.clear();
@@ -77,6 +68,43 @@ std::vector<zarvo_term> mainDeclaration(LibraryObjectContext& lc, const Term& de
     auto objs = mkLibraryObjects(lc, {std::nullopt, dec.value, specName + "_main",
                                       PresetType{mainClassType(lc.tr.constants), {}}, 9, e.get(), body, true});
     lc.tr.usedParameters.clear();
+    return objs;
+}
+
+// Three functions of an event ordering over each main expression of the file.
+std::vector<zarvo_term> mkStdDefinitions(LibraryObjectContext& lc, const Term& file, const std::string& specName,
+                                         const zarvo_term& headers) {
+    TranslationContext& tr = lc.tr;
+    std::vector<zarvo_term> objs;
+    for (const TermP& d : file.children) {
+        if (d->kind != DEC_MAIN || d->children.size() != 1) continue;
+        const TermP& e = d->children[0];
+        zarvo_term t = toZarvoTerm(e, tr);
+        VidSet avoid = reservedTermNames();
+        for (auto& id : zarvo::get_all_ids(t)) avoid.insert(id);
+        const std::string eo = freshId(tr.freshNames, "eo", avoid);
+        const zarvo_term v = zarvo::mk_zarvo_variable_term(eo);
+        const zarvo_term ft = mk_zarvo_term(
+            "function", {},
+            {plainBterm(tr.constants.eventOrdering), zarvo::zarvo_bterm{mk_zarvo_term("prop", levelIPrime(), {}), {""}}});
+        struct Standard {
+            const char* suffix;
+            const char* opid;
+            bool withHeaders;
+            int32_t site;
+        };
+        const Standard standards[] = {{"_stdma", "std-ma", true, 10},
+                                      {"_message-constraint", "message-constraint", true, 11},
+                                      {"_messages-delivered", "messages-delivered", false, 12}};
+        for (const Standard& st : standards) {
+            std::vector<zarvo::zarvo_bterm> args{plainBterm(v), plainBterm(t)};
+            if (st.withHeaders) args.push_back(plainBterm(headers));
+            zarvo_term body = zarvo::mk_zarvo_lambda_term(mk_zarvo_term(st.opid, levelI(), std::move(args)), eo);
+            append(objs, mkLibraryObjects(lc, {std::string("i"), "", specName + st.suffix, PresetType{ft, {}},
+                                               st.site, e.get(), std::move(body), false}));
+        }
+        tr.usedParameters.clear();
+    }
     return objs;
 }
 
@@ -93,10 +121,11 @@ std::vector<zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& pro
     lc.setSolveResult(std::move(solved));
     const std::string defaultName = defaultSpecificationName(path);
 
-    if (program->kind != PROG_P) wrongFormat(tr.out, *program);
+    if (program->kind != PROG_P) dumpWrongFormat(tr.out, *program);
     std::vector<zarvo_term> result;
+    DeclaredHeaders declared;
     for (const TermP& file : program->children) {
-        if (file->kind != FILE_F) wrongFormat(tr.out, *file);
+        if (file->kind != FILE_F) dumpWrongFormat(tr.out, *file);
         const TermList& decs = file->children;
         size_t first = 0;
         std::string specName = defaultName;
@@ -104,8 +133,8 @@ std::vector<zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& pro
         if (!decs.empty() && decs[0]->kind == DEC_SPEC) {
             const Term& h = *decs[0];
             if (h.children.size() != 2) throw Impossible("wrong term format");
-            specName = identifierLeaf(*h.children[0]);
-            tr.namePrefix = identifierLeaf(*h.children[1]);
+            specName = identifierName(*h.children[0]);
+            tr.namePrefix = identifierName(*h.children[1]);
             first = 1;
         }
         bool hasMain = false;
@@ -124,8 +153,8 @@ std::vector<zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& pro
                     if (n == 3) continue;
                     break;
                 case DEC_MSGS:
-                    if (n == 0) continue;
-                    throw Unimplemented("message headers");
+                    append(result, headerDeclaration(lc, d.children, declared));
+                    continue;
                 case DEC_PARSE:
                     if (n == 0) throw Impossible("term is not parsable");
                     break;
@@ -158,9 +187,15 @@ std::vector<zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& pro
                 }
                 default: break;
             }
-            wrongFormat(tr.out, d);
+            dumpWrongFormat(tr.out, d);
         }
-        if (hasMain) throw Unimplemented("standard definitions of a main declaration");
+        zarvo_term headersTerm = tr.constants.nil;
+        if (!declared.empty()) {
+            auto [lists, instance] = headerLists(lc, specName, declared);
+            append(result, std::move(lists));
+            headersTerm = std::move(instance);
+        }
+        if (hasMain) append(result, mkStdDefinitions(lc, *file, specName, headersTerm));
         tr.namePrefix.clear();
     }
     clearFreshNames(tr.freshNames);

@@ -68,3 +68,73 @@ TEST(ToZarvoProgram, UntypableProgramsStopBeforeAnyDeclaration) {
     EXPECT_EQ(u.failure, "Impossible \"the piece of code should be typable\"");
     EXPECT_TRUE(u.objects.empty());
 }
+
+TEST(ToZarvoProgram, HeaderDefinitionsAndHeaderLists) {
+    const std::string a = "{cons:OPID}({token:OPID,a:t}();{nil:OPID}())";
+    const std::string b = "{cons:OPID}({token:OPID,b:t}();{nil:OPID}())";
+    const std::string cc = "{cons:OPID}({token:OPID,c:t}();{nil:OPID}())";
+    // Lists are newest first; an input header is left out of the second.
+    Converted c = convert("MSGS (ha : ``a``, Int) input (hb : ``b``, Bool);; MSGS (hc : ``c``, Int);;", "",
+                          "dir/s.txt");
+    ASSERT_EQ(c.failure, "");
+    ASSERT_EQ(c.objects.size(), 13u);
+    EXPECT_EQ(c.objects[0],
+              "{!abstraction:OPID}({!condition_cons:OPID}();{ha:OPID}();{base-headers-msg-val:OPID}(" + a +
+                  ";{int:OPID}()))");
+    EXPECT_EQ(c.objects[3],
+              "{!abstraction:OPID}({!condition_cons:OPID}();{hb:OPID}();{base-headers-msg-val:OPID}(" + b +
+                  ";{bool:OPID}()))");
+    EXPECT_EQ(c.objects[9], "{!abstraction:OPID}({!condition_cons:OPID}();{s_headers:OPID}();{cons:OPID}(" + cc +
+                                ";{cons:OPID}(" + b + ";{cons:OPID}(" + a + ";{nil:OPID}()))))");
+    EXPECT_EQ(c.objects[10],
+              "{!theorem:OPID,s_headers_wf:t}({member:OPID}({list:OPID}({name:OPID}());{s_headers:OPID}()))");
+    EXPECT_EQ(c.objects[11], "{!abstraction:OPID}({!condition_cons:OPID}();{s_headers_no_inputs:OPID}();{cons:OPID}(" +
+                                cc + ";{cons:OPID}(" + a + ";{nil:OPID}())))");
+    EXPECT_EQ(c.objects[12], "{!theorem:OPID,s_headers_no_inputs_wf:t}({member:OPID}({list:OPID}({name:OPID}());"
+                            "{s_headers_no_inputs:OPID}()))");
+    EXPECT_TRUE(c.streamUnset);
+
+    // Elements in source order; a token named z does not displace the variable z.
+    Converted g = convert("specification S (p_);;\nMSGS (``z`` : Int, base b, send s, msg m);;", "7");
+    ASSERT_EQ(g.failure, "");
+    const std::string z = "{cons:OPID}({token:OPID,z:t}();{nil:OPID}())";
+    std::vector<std::string> abstractions;
+    for (const std::string& o : g.objects)
+        if (o.rfind("{!abstraction", 0) == 0) abstractions.push_back(o);
+    ASSERT_EQ(abstractions.size(), 5u);
+    EXPECT_EQ(abstractions[0], "{!abstraction:OPID}({!condition_cons:OPID}();{p_b:OPID,7:o}();"
+                               "{base-headers-msg-val:OPID}(" + z + ";{int:OPID}()))");
+    EXPECT_EQ(abstractions[1], "{!abstraction:OPID}({!condition_cons:OPID}();{p_s:OPID,7:o}();{lambda:OPID}("
+                               "{bound_id:OPID,l:v}({lambda:OPID}({bound_id:OPID,z:v}({pair:OPID}({variable:OPID,l:v}();"
+                               "{make-Msg:OPID}(" + z + ";{int:OPID}();{variable:OPID,z:v}())))))))");
+    EXPECT_EQ(abstractions[2], "{!abstraction:OPID}({!condition_cons:OPID}();{p_m:OPID,7:o}();{lambda:OPID}("
+                               "{bound_id:OPID,z:v}({make-Msg:OPID}(" + z + ";{int:OPID}();{variable:OPID,z:v}()))))");
+    EXPECT_EQ(abstractions[3], "{!abstraction:OPID}({!condition_cons:OPID}();{p_S_headers:OPID,7:o}();{cons:OPID}(" +
+                                   z + ";{nil:OPID}()))");
+    EXPECT_NE(std::find(g.objects.begin(), g.objects.end(),
+                        "{!theorem:OPID,p_S_headers_no_inputs_wf:t}({member:OPID}({list:OPID}({name:OPID}());"
+                        "{p_S_headers_no_inputs:OPID,7:o}()))"),
+              g.objects.end());
+
+    // An empty declaration records nothing.
+    EXPECT_EQ(convert("MSGS ;;").objects, std::vector<std::string>{});
+}
+
+TEST(ToZarvoProgram, MainGetsStandardDefinitionsAfterTheHeaderLists) {
+    Converted c = convert("MSGS (``out`` : Loc * Msg, base ob);;\nmain ob;;", "", "m.vrx");
+    ASSERT_EQ(c.failure, "");
+    ASSERT_GE(c.objects.size(), 10u);
+    const std::vector<std::string> last(c.objects.end() - 10, c.objects.end());
+    EXPECT_EQ(last[0].rfind("{!abstraction:OPID}({!condition_cons:OPID}();{m_headers:OPID}()", 0), 0u);
+    const std::string ft = "{function:OPID}({event-ordering+:OPID,i':l}({Message:OPID,i:l}());"
+                           "{bound_id:OPID,:v}({prop:OPID,i':l}()))";
+    EXPECT_EQ(last[4], "{!abstraction:OPID}({!condition_cons:OPID}();{m_stdma:OPID,i:l}();{lambda:OPID}("
+                       "{bound_id:OPID,eo:v}({std-ma:OPID,i:l}({variable:OPID,eo:v}();{ob:OPID}();"
+                       "{m_headers_no_inputs:OPID}()))))");
+    EXPECT_EQ(last[5], "{!theorem:OPID,m_stdma_wf:t}({member:OPID}(" + ft + ";{m_stdma:OPID,i:l}()))");
+    EXPECT_EQ(last[6].rfind("{!abstraction:OPID}({!condition_cons:OPID}();{m_message-constraint:OPID,i:l}()", 0), 0u);
+    EXPECT_EQ(last[8], "{!abstraction:OPID}({!condition_cons:OPID}();{m_messages-delivered:OPID,i:l}();{lambda:OPID}("
+                       "{bound_id:OPID,eo:v}({messages-delivered:OPID,i:l}({variable:OPID,eo:v}();{ob:OPID}()))))");
+    EXPECT_EQ(last[9], "{!theorem:OPID,m_messages-delivered_wf:t}({member:OPID}(" + ft +
+                           ";{m_messages-delivered:OPID,i:l}()))");
+}
