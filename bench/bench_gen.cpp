@@ -13,6 +13,7 @@
 #include <sstream>
 #include <string>
 
+#include "temp_input.h"
 #include "constraints/gen_decs.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
@@ -73,9 +74,8 @@ double secondsToGenerate(const TermP& tree) {
 }  // namespace
 
 int main() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path();
-    const std::string small = (dir / ("qx_bench_gen_small_" + std::to_string(getpid()) + ".vrx")).string();
-    const std::string large = (dir / ("qx_bench_gen_large_" + std::to_string(getpid()) + ".vrx")).string();
+    const std::string small = qx::bench::tempInputPath("gen_small");
+    const std::string large = qx::bench::tempInputPath("gen_large");
     std::ofstream(small, std::ios::binary) << program(20000);
     std::ofstream(large, std::ios::binary) << program(200000);
     TermP s = parse(small), l = parse(large);

@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "temp_input.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
@@ -80,9 +81,8 @@ double secondsToBuild(const std::string& file, size_t& nodes) {
 }  // namespace
 
 int main() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path();
-    const std::string small = (dir / ("qx_bench_road_small_" + std::to_string(getpid()) + ".vrx")).string();
-    const std::string large = (dir / ("qx_bench_road_large_" + std::to_string(getpid()) + ".vrx")).string();
+    const std::string small = qx::bench::tempInputPath("road_small");
+    const std::string large = qx::bench::tempInputPath("road_large");
     std::ofstream(small, std::ios::binary) << program(20000);
     std::ofstream(large, std::ios::binary) << program(200000);
 

@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "temp_input.h"
 #include "lexer/lex_errors.h"
 #include "lexer/scanner.h"
 #include "lexer/spec_input.h"
@@ -134,10 +135,7 @@ double timeWc(const std::string& path) {
 
 int main(int argc, char** argv) {
     // The generated input goes to the temporary directory unless a path is given.
-    std::string path = argc > 1 ? argv[1]
-                                : (std::filesystem::temp_directory_path() /
-                                   ("qx_bench_scan_" + std::to_string(getpid()) + ".vrx"))
-                                      .string();
+    std::string path = argc > 1 ? argv[1] : qx::bench::tempInputPath("scan");
     size_t mb = argc > 2 ? size_t(std::atol(argv[2])) : 24;
     {
         std::string text = generate(mb << 20);

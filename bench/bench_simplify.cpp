@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "temp_input.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
@@ -93,9 +94,8 @@ void report(const char* size, const Sample& s) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path();
-    const std::string small = (dir / ("qx_bench_simplify_small_" + std::to_string(getpid()) + ".vrx")).string();
-    const std::string large = (dir / ("qx_bench_simplify_large_" + std::to_string(getpid()) + ".vrx")).string();
+    const std::string small = qx::bench::tempInputPath("simplify_small");
+    const std::string large = qx::bench::tempInputPath("simplify_large");
     if (argc == 2) {
         // One size of the caller's choice, in this process (for profiling).
         std::ofstream(small, std::ios::binary) << program(std::stoi(argv[1]));

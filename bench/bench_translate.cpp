@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "temp_input.h"
 #include "constraints/gen_decs.h"
 #include "constraints/initial_env.h"
 #include "parser/action_context.h"
@@ -155,9 +156,8 @@ void report(int size, const Sample& s) {
 }  // namespace
 
 int main() {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path();
-    const std::string small = (dir / ("qx_bench_translate_small_" + std::to_string(getpid()) + ".vrx")).string();
-    const std::string large = (dir / ("qx_bench_translate_large_" + std::to_string(getpid()) + ".vrx")).string();
+    const std::string small = qx::bench::tempInputPath("translate_small");
+    const std::string large = qx::bench::tempInputPath("translate_large");
     std::ofstream(small, std::ios::binary) << program(2000);
     std::ofstream(large, std::ios::binary) << program(20000);
     Sample s, l;
