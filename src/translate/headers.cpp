@@ -101,7 +101,7 @@ std::vector<zarvo_term> typedAtom(LibraryObjectContext& lc, const Term& a, Decla
     std::optional<ItyP> ty = lookupLabelType(a.label, tr.solvedEnvironment);
     if (!ty) throw Impossible("We should have generated a type for this message");
     zarvo_term t = toZarvoType(tr, {}, {}, a.kind == TATOM_C ? 5 : a.kind == TATOM_L ? 6 : 7, stripIty(*ty));
-    declared.insert(declared.begin(), {h, a.value});
+    declared.emplace_back(h, a.value);
     const HeaderTerms ht{h, t};
     if (a.kind == TATOM_C) {
         TermP placeholder = mk_term(DOTS_D, 0, "", {}, {}, {});
@@ -135,9 +135,10 @@ std::pair<std::vector<zarvo_term>, zarvo_term> headerLists(LibraryObjectContext&
     const std::string n1 = specName + "_headers", n2 = specName + "_headers_no_inputs";
     zarvo_term i1 = mkInstanceTerm(tr, n1, {}), i2 = mkInstanceTerm(tr, n2, {});
     zarvo_term all = tr.constants.nil, noInputs = tr.constants.nil;
-    for (auto it = declared.rbegin(); it != declared.rend(); ++it) {
-        all = op("cons", {it->first, all});
-        if (it->second != "input") noInputs = op("cons", {it->first, noInputs});
+    // Folded oldest first, so that the lists hold the newest header first.
+    for (const auto& [header, direction] : declared) {
+        all = op("cons", {header, all});
+        if (direction != "input") noInputs = op("cons", {header, noInputs});
     }
     auto abstraction = [&](const zarvo_term& inst, zarvo_term list) {
         return op("!abstraction", {tr.constants.conditionCons, inst, std::move(list)});

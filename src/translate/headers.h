@@ -9,11 +9,11 @@
 
 namespace qx::tr {
 
-// Header term and direction word, newest first.
+// Header term and direction word, in declaration order (oldest first).
 using DeclaredHeaders = std::vector<std::pair<zarvo::zarvo_term, std::string>>;
 
 // The objects of one message-header declaration (its children), in source
-// order; every header is recorded at the front of `declared`.
+// order; every header is recorded at the end of `declared`.
 std::vector<zarvo::zarvo_term> headerDeclaration(LibraryObjectContext& lc, const TermList& atoms,
                                                  DeclaredHeaders& declared);
 
