@@ -1,5 +1,6 @@
 #include "translate/library_objects.h"
 
+#include <deque>
 #include <ostream>
 
 #include "simplify/fresh_names.h"
@@ -173,8 +174,7 @@ ParamInfo parameterInfo(LibraryObjectContext& ctx, const std::string& p) {
 std::vector<ParamInfo> scopedParameters(LibraryObjectContext& ctx, const std::vector<ParamInfo>& given) {
     std::map<std::string, const ParamInfo*, std::less<>> known;
     for (const auto& p : given) known.emplace(p.name, &p);
-    std::vector<ParamInfo> extra;  // met only in domains
-    extra.reserve(ctx.parameterTypes.size());
+    std::deque<ParamInfo> extra;  // met only in domains; `known` points into it
     std::vector<ParamInfo> out;
     std::set<std::string, std::less<>> placed, entered;
     struct Frame {
