@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 #include "../common/parse_helpers.h"
 #include "platform/bigstack.h"
@@ -24,20 +26,28 @@ struct Parsed {
     std::string console;
 };
 
-inline Parsed parseSource(const std::string& source, const std::string& name = "prog.vrx") {
+// The files (name, source) parsed together, as one program of several files.
+inline Parsed parseSources(const std::vector<std::pair<std::string, std::string>>& files) {
     static std::atomic<int> serial{0};
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("qx_simplify_" + std::to_string(getpid()) + "_" + std::to_string(serial++));
     std::filesystem::create_directories(dir);
-    const std::filesystem::path file = dir / name;
-    std::ofstream(file, std::ios::binary) << source;
+    std::vector<std::string> names;
+    for (const auto& [name, source] : files) {
+        std::ofstream(dir / name, std::ios::binary) << source;
+        names.push_back(name);
+    }
     Parsed p;
     const std::filesystem::path cwd = std::filesystem::current_path();
     std::filesystem::current_path(dir);
-    p.tree = parseFiles({name}, p.console, &p.counters);
+    p.tree = parseFiles(names, p.console, &p.counters);
     std::filesystem::current_path(cwd);
     std::filesystem::remove_all(dir);
     return p;
+}
+
+inline Parsed parseSource(const std::string& source, const std::string& name = "prog.vrx") {
+    return parseSources({{name, source}});
 }
 
 // What one simplify call gave: the tree, or the failure as

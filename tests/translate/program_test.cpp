@@ -6,6 +6,7 @@
 #include "library_objects_helpers.h"
 #include "translate/program.h"
 #include "translate_helpers.h"
+#include "unit_helpers.h"
 
 using namespace qx;
 using namespace qx::test;
@@ -18,11 +19,10 @@ struct Converted {
     bool streamUnset = false;
 };
 
-Converted convert(const std::string& source, const std::string& obid = "", const std::string& path = "prog.vrx") {
+Converted convertParsed(Parsed p, const std::string& obid, const std::string& path) {
     TranslationRun run;
     tr::LibraryObjectContext lc{run.ctx};
     Converted c;
-    Parsed p = parseSource(source);
     runWithLargeStack([&] {
         try {
             ConstraintCounters counters;
@@ -39,6 +39,10 @@ Converted convert(const std::string& source, const std::string& obid = "", const
         return 0;
     });
     return c;
+}
+
+Converted convert(const std::string& source, const std::string& obid = "", const std::string& path = "prog.vrx") {
+    return convertParsed(parseSource(source), obid, path);
 }
 
 }  // namespace
@@ -137,4 +141,46 @@ TEST(ToZarvoProgram, MainGetsStandardDefinitionsAfterTheHeaderLists) {
                        "{bound_id:OPID,eo:v}({messages-delivered:OPID,i:l}({variable:OPID,eo:v}();{ob:OPID}()))))");
     EXPECT_EQ(last[9], "{!theorem:OPID,m_messages-delivered_wf:t}({member:OPID}(" + ft +
                            ";{m_messages-delivered:OPID,i:l}()))");
+}
+
+TEST(ToZarvoProgram, FilesCountTheirPatternBindersApart) {
+    // The pattern declarations of both files carry the binder _new1 (the
+    // numbering restarts per file): each value takes its own binding.
+    Parsed p = parseSources({{"a.vrx", "let (a, b) = (1, true);;"}, {"b.vrx", "let (c, d) = (false, 2);;"}});
+    ASSERT_TRUE(p.tree);
+    ASSERT_EQ(p.tree->children.size(), 2u);
+    for (const TermP& file : p.tree->children) {
+        ASSERT_EQ(file->children.size(), 1u);
+        EXPECT_EQ(file->children[0]->children.at(0)->value, "_new1");
+    }
+    Converted c = convertParsed(std::move(p), "", "b.vrx");
+    ASSERT_EQ(c.failure, "");
+    ASSERT_EQ(c.objects.size(), 12u);
+    EXPECT_EQ(c.objects[1], "{!theorem:OPID,z_wf:t}({member:OPID}({product:OPID}({int:OPID}();{bound_id:OPID,:v}("
+                            "{bool:OPID}()));{z:OPID}()))");
+    EXPECT_EQ(c.objects[6], "{!abstraction:OPID}({!condition_cons:OPID}();{za:OPID}();{pair:OPID}({bfalse:OPID}();"
+                            "{natural_number:OPID,2:n}()))");
+    EXPECT_EQ(c.objects[7], "{!theorem:OPID,za_wf:t}({member:OPID}({product:OPID}({bool:OPID}();{bound_id:OPID,:v}("
+                            "{int:OPID}()));{za:OPID}()))");
+    EXPECT_EQ(c.objects[11], "{!theorem:OPID,d_wf:t}({member:OPID}({int:OPID}();{d:OPID}()))");
+}
+
+TEST(ToZarvoProgram, ManyHeaderDeclarations) {
+    const int n = 3000 / largeInputScale();
+    const std::string last = std::to_string(n - 1);
+    std::string source;
+    for (int i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i);
+        source += "MSGS (``h" + k + "`` : Int, base b" + k + ");;\n";
+    }
+    Converted c = convert(source);
+    ASSERT_EQ(c.failure, "");
+    // Each base class has its definition, its theorem and its nlp theorem.
+    ASSERT_EQ(c.objects.size(), size_t(3 * n + 4));
+    EXPECT_EQ(c.objects[3 * (n - 1)].rfind("{!abstraction:OPID}({!condition_cons:OPID}();{b" + last + ":OPID}()", 0),
+              0u);
+    const std::string newest = "{cons:OPID}({cons:OPID}({token:OPID,h" + last + ":t}();{nil:OPID}());";
+    EXPECT_EQ(
+        c.objects[3 * n].rfind("{!abstraction:OPID}({!condition_cons:OPID}();{prog_headers:OPID}();" + newest, 0),
+        0u);
 }
