@@ -4,7 +4,6 @@
 // fails when the cost grows worse than linearly (ratio above 12).
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +12,7 @@
 #include <sstream>
 #include <string>
 
+#include "best_of_three.h"
 #include "temp_input.h"
 #include "constraints/gen_decs.h"
 #include "parser/action_context.h"
@@ -83,11 +83,8 @@ int main() {
     std::filesystem::remove(large);
     if (!s || !l) return 1;
 
-    double ts = 1e30, tl = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        ts = std::min(ts, secondsToGenerate(s));
-        tl = std::min(tl, secondsToGenerate(l));
-    }
+    const auto [ts, tl] = qx::bench::bestOfThree([&] { return secondsToGenerate(s); },
+                                                 [&] { return secondsToGenerate(l); });
     double ratio = tl / ts;
     std::printf("generate 20000 declarations: %.4f s\n", ts);
     std::printf("generate 200000 declarations: %.4f s\n", tl);

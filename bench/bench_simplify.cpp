@@ -14,6 +14,7 @@
 #include <sstream>
 #include <string>
 
+#include "best_of_three.h"
 #include "temp_input.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
@@ -79,11 +80,7 @@ Sample simplifyOnce(const std::string& file) {
 
 // Each measurement runs in a child process of its own, from a fresh heap.
 Sample measure(const std::string& file) {
-    return bench::inChildProcess<Sample>([&] {
-        Sample s = simplifyOnce(file);
-        s.peakKiB = bench::peakMemoryKiB();
-        return s;
-    });
+    return bench::inChildProcessWithPeak<Sample>([&] { return simplifyOnce(file); });
 }
 
 void report(const char* size, const Sample& s) {
@@ -107,12 +104,7 @@ int main(int argc, char** argv) {
     std::ofstream(small, std::ios::binary) << program(20000);
     std::ofstream(large, std::ios::binary) << program(200000);
 
-    Sample s, l;
-    for (int round = 0; round < 3; ++round) {
-        Sample a = measure(small), b = measure(large);
-        if (a.seconds < s.seconds) s = a;
-        if (b.seconds < l.seconds) l = b;
-    }
+    const auto [s, l] = bench::bestOfThree([&] { return measure(small); }, [&] { return measure(large); });
     std::filesystem::remove(small);
     std::filesystem::remove(large);
 

@@ -14,12 +14,9 @@
 #include <sstream>
 #include <string>
 
+#include "best_of_three.h"
+#include "generated_program.h"
 #include "temp_input.h"
-#include "constraints/gen_decs.h"
-#include "constraints/initial_env.h"
-#include "parser/action_context.h"
-#include "parser/parse_env.h"
-#include "parser/parse_files.h"
 #include "platform/bigstack.h"
 #include "simplify/simplify.h"
 #include "syntax/queries.h"
@@ -89,23 +86,17 @@ struct Sample {
 Sample translateOnce(const std::string& file, int n) {
     Sample s;
     runWithLargeStack([&] {
-        ActionContext actionCells;
-        TermCounters counters;
-        std::ostringstream console;
-        ParseEnvironment env{actionCells, counters, console, {}};
-        TermP tree = parseSpecFiles({file}, env);
-        ConstraintCounters cc;
-        EnvP e = gen_decs(tree, std::nullopt, getImports(*tree), initialTypeEnv(cc), cc, console);
+        bench::GeneratedProgram g(file);
         SolverSettings settings = makeSolverSettings();
-        SolveResult solved = runSolver(false, settings, cc, e);
+        SolveResult solved = runSolver(false, settings, g.constraintCounters, g.generate());
         if (!std::holds_alternative<Solved>(solved)) {
             std::cerr << "the benchmark program is not typable\n";
             std::exit(2);
         }
         TranslationCells cells;
-        SimplifyContext sctx{cells, counters.label, console};
-        TermP prog = simplify(sctx, tree);
-        Extra extra = extraForms(n / 8, counters.label.peek());
+        SimplifyContext sctx{cells, g.counters.label, g.console};
+        TermP prog = simplify(sctx, g.tree);
+        Extra extra = extraForms(n / 8, g.counters.label.peek());
         RunMaps& maps = *std::get<Solved>(solved).uni.run;
         int32_t v = 1 << 29;
         for (auto& [label, ty] : extra.types) {
@@ -113,7 +104,7 @@ Sample translateOnce(const std::string& file, int n) {
             maps.uni.tyvarSubst[v++] = ty;
         }
         const tr::ConstantTerms constants;
-        tr::TranslationContext ctx(constants, cells.freshNames, console);
+        tr::TranslationContext ctx(constants, cells.freshNames, g.console);
         resetFreshNames(cells.freshNames, *prog);
         ctx.solvedEnvironment = solved;
         ctx.declaredParameters = collectParameters(*prog);
@@ -141,11 +132,7 @@ Sample translateOnce(const std::string& file, int n) {
 }
 
 Sample measure(const std::string& file, int n) {
-    return bench::inChildProcess<Sample>([&] {
-        Sample s = translateOnce(file, n);
-        s.peakKiB = bench::peakMemoryKiB();
-        return s;
-    });
+    return bench::inChildProcessWithPeak<Sample>([&] { return translateOnce(file, n); });
 }
 
 void report(int size, const Sample& s) {
@@ -160,12 +147,7 @@ int main() {
     const std::string large = qx::bench::tempInputPath("translate_large");
     std::ofstream(small, std::ios::binary) << program(2000);
     std::ofstream(large, std::ios::binary) << program(20000);
-    Sample s, l;
-    for (int round = 0; round < 3; ++round) {
-        Sample a = measure(small, 2000), b = measure(large, 20000);
-        if (a.seconds < s.seconds) s = a;
-        if (b.seconds < l.seconds) l = b;
-    }
+    const auto [s, l] = bench::bestOfThree([&] { return measure(small, 2000); }, [&] { return measure(large, 20000); });
     std::filesystem::remove(small);
     std::filesystem::remove(large);
     double ratio = l.seconds / s.seconds;

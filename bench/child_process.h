@@ -39,4 +39,14 @@ inline long peakMemoryKiB() {
     return ru.ru_maxrss;
 }
 
+// inChildProcess, with the child's peak memory put into the sample's peakKiB.
+template <class Sample, class F>
+Sample inChildProcessWithPeak(F&& measure) {
+    return inChildProcess<Sample>([&] {
+        Sample s = measure();
+        s.peakKiB = peakMemoryKiB();
+        return s;
+    });
+}
+
 }  // namespace qx::bench

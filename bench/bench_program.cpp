@@ -1,0 +1,199 @@
+// Times the program translation into library objects (toZarvoProgram: its
+// solver run and the objects of every declaration) on generated checked
+// programs of 2,000 and 20,000 definitions with parameters, message headers,
+// pattern declarations and a main, and prints the ratio of the two times (it
+// must stay at most 12: linear cost). The programs are parsed, checked and
+// simplified by the real stages first (timed apart). The whole conversion,
+// quillex FILE --zarvo -o OUT, is timed too, and a program of 200,000
+// declarations must convert both ways.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "best_of_three.h"
+#include "child_process.h"
+#include "generated_program.h"
+#include "platform/bigstack.h"
+#include "simplify/simplify.h"
+#include "temp_input.h"
+#include "translate/program.h"
+
+extern char** environ;
+
+using namespace qx;
+
+namespace {
+
+// n declarations, most of them definitions: functions over parameters,
+// pattern declarations (whose values take generated binders), header
+// declarations of every element form, constants and lists; one main last.
+std::string program(int n) {
+    std::string s = "specification bench (b_)\n\nparameter t : Type ;;\nparameter q : t ;;\nlet w = q ;;\n";
+    for (int i = 0; i < n; ++i) {
+        const std::string k = std::to_string(i);
+        const auto before = [&](int d) { return std::to_string(i - d); };
+        switch (i % 8) {
+            case 0: s += "parameter p" + k + " : Int ;;\n"; break;
+            case 1:
+                s += "let f" + k + " x = if x < p" + before(1) + " then x + " + k + " else p" + before(1) + " ;;\n";
+                break;
+            case 2:
+                s += "MSGS (``h" + k + "`` : Int, msg m" + k + ", send s" + k + ", broadcast c" + k + ", base b" +
+                     k + ") ;;\n";
+                break;
+            case 3: s += "let (a" + k + ", e" + k + ") = (f" + before(2) + " 1, [p" + before(3) + "]) ;;\n"; break;
+            case 4: s += "let g" + k + " y = (a" + before(1) + " + y, e" + before(1) + ") ;;\n"; break;
+            case 5: s += "MSGS input (i" + k + " : ``i" + k + "``, Bool) ;;\n"; break;
+            case 6: s += "constant k" + k + " : Int ;;\n"; break;
+            default: s += "let l" + k + " = [k" + before(1) + "; p" + before(7) + "; fst (g" + before(3) + " 2)] ;;\n";
+        }
+    }
+    s += "MSGS (``out`` : Loc * Msg, base ob) ;;\nmain ob ;;\n";
+    return s;
+}
+
+struct Sample {
+    double seconds = 0;  // toZarvoProgram
+    double checkSeconds = 0;
+    double simplifySeconds = 0;
+    size_t objects = 0;
+    long peakKiB = 0;
+};
+
+double since(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+Sample convertOnce(const std::string& file) {
+    Sample s;
+    runWithLargeStack([&] {
+        bench::GeneratedProgram g(file);
+        auto t0 = std::chrono::steady_clock::now();
+        const EnvP& e = g.generate();
+        SolverSettings settings = makeSolverSettings();
+        if (!std::holds_alternative<Solved>(runSolver(false, settings, g.constraintCounters, e))) {
+            std::cerr << "the benchmark program is not typable\n" << g.console.str();
+            std::exit(2);
+        }
+        s.checkSeconds = since(t0);
+        TranslationCells cells;
+        t0 = std::chrono::steady_clock::now();
+        SimplifyContext sctx{cells, g.counters.label, g.console};
+        TermP simplified = simplify(sctx, g.tree);
+        s.simplifySeconds = since(t0);
+
+        const tr::ConstantTerms constants;
+        tr::TranslationContext ctx(constants, cells.freshNames, g.console);
+        tr::LibraryObjectContext objects(ctx);
+        SolverSettings translationSettings = makeSolverSettings();
+        tr::ProgramConversion conv{objects, cells, translationSettings, g.constraintCounters};
+        t0 = std::chrono::steady_clock::now();
+        std::vector<zarvo::zarvo_term> result = tr::toZarvoProgram(conv, simplified, e, false, "", file);
+        s.seconds = since(t0);
+        s.objects = result.size();
+        return 0;
+    });
+    return s;
+}
+
+// Each measurement runs in a child process of its own, from a fresh heap; a
+// child that dies reports no objects.
+Sample measure(const std::string& file) {
+    return bench::inChildProcessWithPeak<Sample>([&] { return convertOnce(file); });
+}
+
+struct Whole {
+    double seconds = 0;
+    bool converted = false;  // exit status 0 and an output file that is not empty
+};
+
+// quillex FILE --zarvo -o OUT, its standard output discarded.
+Whole wholeConversion(const std::string& file) {
+    Whole w;
+    const std::string out = bench::tempInputPath("program_out", ".trm");
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+    std::string bin = QX_BINARY, f = file, mode = "--zarvo", o = "-o", target = out;
+    char* argv[] = {bin.data(), f.data(), mode.data(), o.data(), target.data(), nullptr};
+    pid_t pid;
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) return w;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    w.seconds = since(t0);
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(out, ec);
+    w.converted = WIFEXITED(status) && WEXITSTATUS(status) == 0 && !ec && size > 0;
+    std::filesystem::remove(out, ec);
+    return w;
+}
+
+void report(const std::string& size, const Sample& s) {
+    std::printf("%s: toZarvoProgram %.3f s (%zu objects); check %.3f s, simplify %.3f s; peak memory "
+                "%.1f MiB\n",
+                size.c_str(), s.seconds, s.objects, s.checkSeconds, s.simplifySeconds, double(s.peakKiB) / 1024.0);
+}
+
+void reportWhole(const std::string& size, const Whole& w) {
+    std::printf("%s: whole conversion (quillex --zarvo -o) %.3f s%s\n", size.c_str(), w.seconds,
+                w.converted ? "" : " FAILED");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc == 2) {
+        // One size of the caller's choice, in this process (for profiling).
+        const std::string one = bench::tempInputPath("program_one");
+        std::ofstream(one, std::ios::binary) << program(std::stoi(argv[1]));
+        Sample s = convertOnce(one);
+        s.peakKiB = bench::peakMemoryKiB();
+        report(std::string(argv[1]) + " definitions", s);
+        std::filesystem::remove(one);
+        return 0;
+    }
+    const std::string small = bench::tempInputPath("program_small");
+    const std::string large = bench::tempInputPath("program_large");
+    const std::string huge = bench::tempInputPath("program_huge");
+    std::ofstream(small, std::ios::binary) << program(2000);
+    std::ofstream(large, std::ios::binary) << program(20000);
+    std::ofstream(huge, std::ios::binary) << program(200000);
+    int failures = 0;
+
+    const auto [s, l] = bench::bestOfThree([&] { return measure(small); }, [&] { return measure(large); });
+    report("2000 definitions", s);
+    report("20000 definitions", l);
+    const double ratio = l.seconds / (s.seconds > 1e-9 ? s.seconds : 1e-9);
+    std::printf("ratio: %.2f (limit 12)\n", ratio);
+    failures += ratio > 12.0 || s.objects == 0 || l.objects == 0;
+
+    const auto [ws, wl] = bench::bestOfThree([&] { return wholeConversion(small); },
+                                             [&] { return wholeConversion(large); });
+    reportWhole("2000 definitions", ws);
+    reportWhole("20000 definitions", wl);
+    std::printf("whole-conversion ratio: %.2f\n", wl.seconds / (ws.seconds > 1e-9 ? ws.seconds : 1e-9));
+    failures += !ws.converted || !wl.converted;
+
+    const Sample h = measure(huge);
+    report("200000 declarations", h);
+    const Whole wh = wholeConversion(huge);
+    reportWhole("200000 declarations", wh);
+    failures += h.objects == 0 || !wh.converted;
+
+    std::filesystem::remove(small);
+    std::filesystem::remove(large);
+    std::filesystem::remove(huge);
+    return failures == 0 ? 0 : 1;
+}
