@@ -17,13 +17,26 @@ struct Converted {
     std::vector<std::string> objects;
     std::string failure;
     bool streamUnset = false;
+    std::string firstFailure;  // of the tree converted first, if any
 };
 
-Converted convertParsed(Parsed p, const std::string& obid, const std::string& path) {
+// `first`, when given, is converted first in the same context, over an
+// empty environment.
+Converted convertParsed(Parsed p, const std::string& obid, const std::string& path, const TermP& first = nullptr) {
     TranslationRun run;
     tr::LibraryObjectContext lc{run.ctx};
     Converted c;
     runWithLargeStack([&] {
+        if (first) {
+            try {
+                SolverSettings settings = makeSolverSettings();
+                ConstraintCounters counters;
+                tr::ProgramConversion conv{lc, run.cells, settings, counters};
+                tr::toZarvoProgram(conv, first, envNul(), false, "", "first.vrx");
+            } catch (const std::exception& e) {
+                c.firstFailure = failureText(e);
+            }
+        }
         try {
             ConstraintCounters counters;
             EnvP env = gen_decs(p.tree, std::nullopt, getImports(*p.tree), initialTypeEnv(counters), counters, run.out);
@@ -71,6 +84,19 @@ TEST(ToZarvoProgram, UntypableProgramsStopBeforeAnyDeclaration) {
     Converted u = convert("let x = 1 + true;;");
     EXPECT_EQ(u.failure, "Impossible \"the piece of code should be typable\"");
     EXPECT_TRUE(u.objects.empty());
+}
+
+TEST(ToZarvoProgram, AFailedConversionLeavesNothingForTheNext) {
+    // The first conversion fails after its header has set a name prefix
+    // and a constant has been counted.
+    Trees t;
+    TermP failing = t.prog(
+        {t.file({t.node(DEC_SPEC, {t.vid("S"), t.vid("p_")}), t.cons("c"), t.node(DEC_INFIX, {t.vid("+")}, "6")})});
+    Converted c = convertParsed(parseSource("let c = true;;"), "", "prog.vrx", failing);
+    EXPECT_EQ(c.firstFailure, "Impossible \"wrong term format\"");
+    EXPECT_EQ(c.objects, (std::vector<std::string>{
+                             "{!abstraction:OPID}({!condition_cons:OPID}();{c:OPID}();{btrue:OPID}())",
+                             "{!theorem:OPID,c_wf:t}({member:OPID}({bool:OPID}();{c:OPID}()))"}));
 }
 
 TEST(ToZarvoProgram, HeaderDefinitionsAndHeaderLists) {
