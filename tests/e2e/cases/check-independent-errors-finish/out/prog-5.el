@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 5)
+                (regions . (("prog.vrx" . ((L (12 21 12 21) R) (L (12 10 12 10) R) (L (12 20 12 20) R) (L (12 11 12 11) R) (L (12 13 12 13) R) (L (12 12 12 12) R) (L (12 17 12 17) B) (L (12 14 12 14) R) (L (12 16 12 16) R) (L (12 15 12 15) R) (L (12 22 12 25) P)))))
+                (slice . "⟨..(\\y.y + ⟨..⟩) true;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Int and Bool"))
+                (remove . ())
+                (minimal . true)))
+  )

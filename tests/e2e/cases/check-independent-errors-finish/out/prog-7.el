@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 7)
+                (regions . (("prog.vrx" . ((L (14 10 14 10) R) (L (14 8 14 8) R) (L (14 13 14 13) R) (L (14 11 14 11) R) (L (14 12 14 12) R) (L (14 14 14 14) R)))))
+                (slice . "⟨..⟨..⟩ ⟨..y..⟩ = y y;;\n..⟩")
+                (assumptions . ())
+                (kind . (CIR "circularity"))
+                (remove . ())
+                (minimal . true)))
+  )
