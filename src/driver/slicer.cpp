@@ -74,8 +74,9 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     std::optional<MinimisedEnv> minimising;  // made at the first error
     Enumeration e;
     bool complete = false;  // no pending filter can have an error
+    auto timeUp = [&] { return timeLimit.compare(int64_t(elapsedMs(start))) < 0; };
     for (bool first = true;; first = false) {
-        if (!first && timeLimit.compare(int64_t(elapsedMs(start))) < 0) return e;
+        if (!first && timeUp()) return e;
         if (complete) {
             e.finished = true;
             return e;
@@ -87,7 +88,8 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             if (first || !groups) {
                 // Nothing removed and every label kept: the filtered
                 // environment is the environment itself.
-                SolveResult r = c.solver.solve(first ? c.env : filterEnv(e.current, c.env, allLabels(), c.solver.counters));
+                SolveResult r =
+                    c.solver.solve(first ? c.env : filterEnv(e.current, c.env, allLabels(), c.solver.counters));
                 if (groups) groups->noteFirstSolve(r);
                 if (Unsolvable* u = std::get_if<Unsolvable>(&r)) error = std::move(*u);
             } else {
@@ -101,7 +103,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                 if (groups) groups->addError(record.labels);
                 if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out))
                     return e;
-                complete = groups && groups->exhausted();
+                complete = groups && groups->exhausted([&] { return !timeUp(); });
                 continue;
             }
             e.candidates.solved.insert(e.current);

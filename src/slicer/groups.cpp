@@ -28,7 +28,7 @@ bool sealedKind(int32_t kind) {
 // past this many, the group is taken as not known to be complete.
 constexpr size_t kMaxHittingSets = 4096;
 // Nor is it when their solves together would walk more units than this.
-constexpr size_t kMaxVerifiedUnits = size_t(1) << 16;
+constexpr size_t kMaxVerifiedUnits = size_t(1) << 14;
 
 }  // namespace
 
@@ -319,7 +319,7 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
     return r;
 }
 
-bool ErrorGroups::exhausted() {
+bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft) {
     if (broken_) return false;
     if (!foundFiles_.empty()) {
         // A removed file blocks the lookups of every later file: only a
@@ -361,12 +361,12 @@ bool ErrorGroups::exhausted() {
             if (leaves.size() > kMaxHittingSets || leaves.size() * size > kMaxVerifiedUnits) return false;
         }
         for (const LabelSet& s : leaves) {
-            if (status(root, s) == Status::UNKNOWN && !verify(root, s)) return false;
+            if (status(root, s) == Status::UNKNOWN && (!timeLeft() || !verify(root, s))) return false;
             if (status(root, s) != Status::SOLVABLE) return false;
         }
     }
     while (!cleanUnknown_.empty()) {
-        if (!scanClean()) return false;
+        if (!timeLeft() || !scanClean()) return false;
         if (!cleanUnsolvable_.empty()) return false;
     }
     return true;

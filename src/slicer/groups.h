@@ -49,8 +49,9 @@ public:
     // solvable, for a filter that hits every error found so far; the group
     // solves it needs are small.
     std::optional<Unsolvable> solveFilter(const LabelSet& filter, const EnvP& env, const AllLabels& allLabels);
-    // No filter that the enumeration can still reach has an error.
-    bool exhausted();
+    // No filter that the enumeration can still reach has an error. It gives
+    // up (false) rather than solve once timeLeft() is false.
+    bool exhausted(const std::function<bool()>& timeLeft);
 
     int64_t solves() const { return solves_; }
 
