@@ -120,6 +120,7 @@ uint32_t ErrorGroups::merge(const std::set<uint32_t>& roots) {
     std::sort(ga.units.begin(), ga.units.end());
     // What was known of the parts says nothing of the whole.
     ga.solvable.clear();
+    ga.errorOf.clear();
     file(a);
     return a;
 }
@@ -213,6 +214,7 @@ bool ErrorGroups::learn(const std::vector<uint32_t>& included, const std::map<ui
         if (uint32_t owner = t_.ownerOf(l); owner != UnitTable::kNoUnit) reached = std::max(reached, owner);
     const uint32_t h = *roots->begin();
     note(h, false);
+    if (count.size() == 1 && whole(h)) groups_.at(h).errorOf.insert_or_assign(removedFor(h), u);
     for (const auto& [root, k] : count)
         if (root != h && whole(root) && groups_.at(root).units.back() < reached) note(root, true);
     *result = std::move(u);
@@ -311,6 +313,12 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
     for (uint32_t root : cleanUnknown_) add(root);
     for (uint32_t root : cleanUnsolvable_) add(root);
     std::sort(included.begin(), included.end());
+    // A group left alone was solved so already.
+    if (open.size() == 1 && included == groups_.at(open.front()).units) {
+        const Group& g = groups_.at(open.front());
+        auto it = g.errorOf.find(removedOf.count(open.front()) ? removedOf[open.front()] : LabelSet());
+        if (it != g.errorOf.end()) return it->second;
+    }
     std::optional<Unsolvable> r;
     if (!learn(included, removedOf, filter, &r) || !r) {
         broken_ = true;

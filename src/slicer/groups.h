@@ -61,6 +61,7 @@ private:
         std::vector<uint32_t> units;  // ascending
         std::vector<LabelSet> errors;  // found errors, without label 0 and file labels
         std::map<LabelSet, bool> solvable;  // by the removed labels of the group
+        std::map<LabelSet, Unsolvable> errorOf;  // the error of a solve of the group alone, by the same
     };
 
     uint32_t find(uint32_t u);
