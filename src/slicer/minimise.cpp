@@ -55,9 +55,12 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const EnvP& 
 }  // namespace
 
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& program) {
-    MinimisedEnv m{env, LabelSet::fromLabels(getLabBind(env)), units, nullptr};
-    if (units) m.declarations = std::make_shared<const DeclarationIndex>(program);
-    return m;
+    if (!units) return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr};
+    // The binders of the whole environment are those of its parts.
+    std::vector<int32_t> binders = getLabBind(units->initial);
+    for (const Unit& u : units->units) binders.insert(binders.end(), u.binderLabels.begin(), u.binderLabels.end());
+    return MinimisedEnv{env, LabelSet::fromLabels(std::move(binders)), units,
+                        std::make_shared<const DeclarationIndex>(program)};
 }
 
 ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolver& solver,

@@ -111,16 +111,18 @@ void describe(Unit& u) {
         auto push = [&](const EnvP& c, bool bare) { todo.push_back({c.get(), bare}); };
         std::visit(Overloaded{
                        [&](const EnvDep& d) {
+                           // The chain's labels are the last ones pushed.
+                           const size_t from = labels.size();
                            labels.push_back(d.label);
                            const Env* body = d.env.get();
-                           std::vector<int32_t> chain{d.label};
                            while (auto* dd = std::get_if<EnvDep>(&body->v)) {
                                labels.push_back(dd->label);
-                               chain.push_back(dd->label);
                                body = dd->env.get();
                            }
                            if (std::holds_alternative<EnvVar>(body->v))
-                               u.blockers.insert(u.blockers.end(), chain.begin(), chain.end());
+                               u.blockers.insert(u.blockers.end(), labels.begin() + std::ptrdiff_t(from), labels.end());
+                           // A binder is recorded under the label right around it.
+                           if (std::holds_alternative<EnvBin>(body->v)) u.binderLabels.push_back(labels.back());
                            todo.push_back({body, false});
                        },
                        [&](const EnvFil& x) {

@@ -31,6 +31,7 @@ struct Unit {
     // Labels of labelled parts whose body is an environment variable: left
     // out, they become a variable that blocks later lookups.
     std::vector<int32_t> blockers;
+    std::vector<int32_t> binderLabels;  // the labels under which its binders are recorded
     // Binder kinds and names it leaves in the typing context after it, and
     // the ones it looks up anywhere (accessors, overloading checks, typeof
     // requests), each as kind letter + name.

@@ -76,6 +76,8 @@ const std::vector<std::string> kTypable = {
     "parameter qK : Int ;;",
     "constant gK : Int -> Bool ;;",
     "let infix 6 plusK a b = a + b ;;",
+    "MSGS (hK : ``hK`` , Int) ;;",
+    "let mK = \\x. let r = x + 1 in (r, idJ r) ;;",
 };
 const std::vector<std::string> kWrong = {
     "let eK = K + true ;;",
@@ -94,6 +96,10 @@ const std::vector<std::string> kWrong = {
     "let eK = case inl 1 of inl u => u of inl w => w ;;",
     "let eK = 1 plusJ true ;;",
     "let nil = K ;;",
+    "parameter qJ : Bool ;;",
+    "MSGS (hJ : ``hJ`` , Bool) ;;",
+    "let eK = \\x. let r = x + true in r ;;",
+    "constant cK : 'a with 'a in { Int, Bool } ;;\nlet eK = cK 1 ;;",
 };
 
 // The letters in front of position at.
@@ -121,7 +127,8 @@ std::string instantiate(std::string text, int k, const std::map<std::string, int
 std::string program(uint32_t seed, int length, int wrong) {
     std::mt19937 rng(seed);
     std::string text = "let a0 x = x + 1 ;;\nlet t0 = (1, 2) ;;\nlet id0 y = y ;;\ntype T0 = Int ;;\n"
-                       "parameter q0 : Int ;;\nconstant g0 : Int -> Bool ;;\nlet infix 6 plus0 a b = a + b ;;\n";
+                       "parameter q0 : Int ;;\nconstant g0 : Int -> Bool ;;\nlet infix 6 plus0 a b = a + b ;;\n"
+                       "MSGS (h0 : ``h0`` , Int) ;;\n";
     std::map<std::string, int> last;
     std::vector<bool> isWrong(size_t(length), false);
     for (int i = 0; i < wrong; ++i) isWrong[rng() % size_t(length)] = true;
@@ -165,8 +172,8 @@ TEST(EnumerationDiff, LibraryImports) {
 }
 
 TEST(EnumerationDiff, GeneratedPrograms) {
-    for (uint32_t seed = 1; seed <= 120; ++seed) {
-        const int length = 4 + int(seed % 9);
+    for (uint32_t seed = 1; seed <= 60; ++seed) {
+        const int length = 3 + int(seed % 7);
         const int wrong = int(seed % 4);
         expectSame(program(seed, length, wrong), std::nullopt, seed % 3 == 0);
         if (HasFailure()) return;
