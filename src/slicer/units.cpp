@@ -296,8 +296,9 @@ DeclarationIndex::DeclarationIndex(const TermP& program) : program_(program) {
                 const Term* t = todo.back();
                 todo.pop_back();
                 if (t->label >= 0) {
-                    if (size_t(t->label) >= declOf_.size()) declOf_.resize(size_t(t->label) + 1, -1);
-                    declOf_[size_t(t->label)] = n;
+                    if (size_t(t->label) >= declOf_.size()) declOf_.resize(size_t(t->label) + 1, kNowhere);
+                    int64_t& at = declOf_[size_t(t->label)];
+                    at = at == kNowhere || at == n ? n : kSeveral;
                 }
                 for (const TermP& c : t->children) todo.push_back(c.get());
             }
@@ -308,8 +309,11 @@ DeclarationIndex::DeclarationIndex(const TermP& program) : program_(program) {
 
 TermP DeclarationIndex::reduced(const LabelSet& labels) const {
     std::vector<int64_t> decs;
-    for (int32_t l : labels)
-        if (l >= 0 && size_t(l) < declOf_.size() && declOf_[size_t(l)] >= 0) decs.push_back(declOf_[size_t(l)]);
+    for (int32_t l : labels) {
+        if (l < 0 || size_t(l) >= declOf_.size()) continue;
+        if (declOf_[size_t(l)] == kSeveral) return program_;
+        if (declOf_[size_t(l)] >= 0) decs.push_back(declOf_[size_t(l)]);
+    }
     std::sort(decs.begin(), decs.end());
     decs.erase(std::unique(decs.begin(), decs.end()), decs.end());
     const Term& p = *program_;

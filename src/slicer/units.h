@@ -97,8 +97,11 @@ public:
     TermP reduced(const LabelSet& labels) const;
 
 private:
+    static constexpr int64_t kNowhere = -1, kSeveral = -2;
     TermP program_;
-    std::vector<int64_t> declOf_;  // by label: the declaration's number over all files, or -1
+    // By label: the number over all files of the declaration that holds it,
+    // or one of the two above (several: the tree is not reduced).
+    std::vector<int64_t> declOf_;
 };
 
 }  // namespace qx
