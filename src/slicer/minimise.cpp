@@ -14,15 +14,17 @@ namespace qx {
 
 namespace {
 
-// One pass over the candidates: a label is kept when the error disappears
-// without it; a run that meets another error narrows the kept set and the
-// remaining candidates to that error's labels.
-// filterEnv(removed, env, kept), built from the units it keeps when there are units.
+// filterEnv(removed, env, kept), built from the units it keeps when there
+// are units.
 EnvP filtered(const LabelSet& removed, const EnvP& env, const LabelSet& kept, const UnitTable* units,
               ConstraintCounters& counters) {
     if (!units) return filterEnv(removed, env, kept, counters);
     return filterUnits(*units, unitsTouching(*units, removed, kept), removed, &kept, counters);
 }
+
+// One pass over the candidates: a label is kept when the error disappears
+// without it; a run that meets another error narrows the kept set and the
+// remaining candidates to that error's labels.
 
 LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const EnvP& env, const UnitTable* units,
                     CheckSolver& solver) {
