@@ -8,7 +8,6 @@
 #include <fstream>
 #include <map>
 #include <random>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -19,6 +18,24 @@
 
 namespace qx {
 namespace {
+
+// The text with every count of milliseconds ("12ms") as "Nms".
+std::string maskTimes(const std::string& text) {
+    std::string out;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t j = i;
+        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
+        if (j > i && text.compare(j, 2, "ms") == 0) {
+            out += "N";
+        } else {
+            out.append(text, i, std::max(j, i + 1) - i);
+            j = std::max(j, i + 1);
+        }
+        i = j;
+    }
+    return out;
+}
 
 struct Outcome {
     std::string console;                        // timings masked
@@ -40,7 +57,7 @@ Outcome check(const test::ScratchDir& dir, const std::string& prog, const std::o
     runSlicer(cells, out.stream(), false, true, (dir.path() / "out" / "p.el").string(), libFile, {progFile},
               TimeLimit::fromInt(int64_t(1) << 40), subtyping);
     Outcome o;
-    o.console = std::regex_replace(out.text(), std::regex("[0-9]+ms"), "Nms");
+    o.console = maskTimes(out.text());
     for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out")) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream text;
