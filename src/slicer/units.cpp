@@ -233,11 +233,6 @@ EnvP join(EnvP a, EnvP b) {
     return mkEnv(EnvApp{std::move(a), std::move(b)});
 }
 
-const EnvP& emptyTopPoint() {
-    static const EnvP e = mkEnv(EnvPol{envNul(), PolKind::TOP});
-    return e;
-}
-
 }  // namespace
 
 EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, const LabelSet& removed,
@@ -245,6 +240,7 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
     // Without a kept set, each part is filtered with its own labels as the
     // kept set: the same decisions, at the cost of the part alone.
     EnvP initial = filterEnv(removed, t.initial, kept ? *kept : t.initialLabels, counters);
+    const EnvP emptyTopPoint = mkEnv(EnvPol{envNul(), PolKind::TOP});
     std::vector<EnvP> files;
     size_t next = 0;  // into included
     for (const UnitFile& f : t.files) {
@@ -260,7 +256,7 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
                 const Unit& u = t.units[i];
                 if (next < included.size() && included[next] == i) {
                     ++next;
-                    if (bareTop) parts.push_back(emptyTopPoint());
+                    if (bareTop) parts.push_back(emptyTopPoint);
                     bareTop = false;
                     const LabelSet r = intersectionOf(removed, u.labels);
                     if (kept || !r.empty()) {
@@ -275,7 +271,7 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
                     bareTop = bareTop || u.bareTop;
                 }
             }
-            if (bareTop) parts.push_back(emptyTopPoint());
+            if (bareTop) parts.push_back(emptyTopPoint);
             EnvP acc = envNul();
             for (size_t i = parts.size(); i-- > 0;) acc = join(std::move(parts[i]), std::move(acc));
             files.push_back(mkEnv(EnvFil{std::move(acc), f.label}));
