@@ -123,7 +123,15 @@ void describe(Unit& u) {
                                u.blockers.insert(u.blockers.end(), labels.begin() + std::ptrdiff_t(from), labels.end());
                            // A binder is recorded under the label right around it.
                            if (std::holds_alternative<EnvBin>(body->v)) u.binderLabels.push_back(labels.back());
-                           todo.push_back({body, false});
+                           // Most bodies are binders, lookups and constraints: those
+                           // are done here.
+                           auto* cst = std::get_if<EnvCst>(&body->v);
+                           if (auto* a = std::get_if<EnvAcc>(&body->v)) {
+                               u.uses.push_back(accessorKey(a->acc));
+                           } else if (!std::holds_alternative<EnvBin>(body->v) &&
+                                      !(cst && !std::holds_alternative<CsEnv>(cst->cst))) {
+                               todo.push_back({body, false});
+                           }
                        },
                        [&](const EnvFil& x) {
                            labels.push_back(x.label);
