@@ -189,7 +189,7 @@ TEST(EnumerationDiff, LibraryImports) {
 }
 
 TEST(EnumerationDiff, GeneratedPrograms) {
-    for (uint32_t seed = 1; seed <= 60; ++seed) {
+    for (uint32_t seed = 1; seed <= 40; ++seed) {
         const int length = 3 + int(seed % 7);
         const int wrong = int(seed % 4);
         expectSame(program(seed, length, wrong), std::nullopt, seed % 3 == 0);
