@@ -25,6 +25,9 @@ struct ProgramCells {
     Counter topDecCounter{1};     // the top-level declaration walk
     Counter errorIdCounter{1};    // identifiers of error records; never reset
     bool typeofReports = false;   // on: a solver run prints the typeof reports
+    // Tests only: the error enumeration solves every filter on the whole
+    // environment, with no grouping and no early end.
+    bool plainEnumeration = false;
     ReportState reportState;
     CheckRecord check;            // built at start-up, never changed afterwards
 };

@@ -8,6 +8,7 @@
 #include "parser/parse_files.h"
 #include "platform/timer.h"
 #include "slicer/finished.h"
+#include "slicer/groups.h"
 #include "slicer/minimise.h"
 #include "slicer/report.h"
 #include "slicer/sanity.h"
@@ -54,23 +55,55 @@ struct Check {
 // Every error of env, each minimised and reported, until no candidate filter
 // is left or the time limit has passed. The first solve, of the whole
 // environment, always runs: a program is never found typable without it.
+// Unless the check asks for the plain enumeration, the solves go through the
+// program's independent groups of declarations, and the enumeration ends as
+// soon as no filter it could still try has an error: the errors found, their
+// order and their reports are those of the plain enumeration.
 Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit) {
-    const LabelSet allLabels = getLabEnv(c.env);
+    // Every label of the environment: the kept set of a filter of the whole
+    // environment, taken when first needed.
+    std::optional<LabelSet> labels;
+    auto allLabels = [&]() -> const LabelSet& {
+        if (!labels) labels = getLabEnv(c.env);
+        return *labels;
+    };
+    std::optional<UnitTable> units;
+    if (!c.cells.plainEnumeration) units = buildUnitTable(c.env, *c.program);
+    std::optional<ErrorGroups> groups;
+    if (units) groups.emplace(*units, c.solver);
+    std::optional<MinimisedEnv> minimising;  // made at the first error
     Enumeration e;
+    bool complete = false;  // no pending filter can have an error
+    auto timeUp = [&] { return timeLimit.compare(int64_t(elapsedMs(start))) < 0; };
     for (bool first = true;; first = false) {
-        if (!first && timeLimit.compare(int64_t(elapsedMs(start))) < 0) return e;
+        if (!first && timeUp()) return e;
+        if (complete) {
+            e.finished = true;
+            return e;
+        }
         if (const ErrorRecord* known = errorUnderFilter(e)) {
             e.candidates = foldLabelSets(known->labels, e.current, std::move(e.candidates));
         } else {
-            // Nothing removed and every label kept: the filtered environment
-            // is the environment itself.
-            SolveResult r = c.solver.solve(e.current.empty() ? c.env
-                                                             : filterEnv(e.current, c.env, allLabels, c.solver.counters));
+            std::optional<Unsolvable> error;
+            if (first || !groups) {
+                // Nothing removed and every label kept: the filtered
+                // environment is the environment itself.
+                SolveResult r =
+                    c.solver.solve(first ? c.env : filterEnv(e.current, c.env, allLabels(), c.solver.counters));
+                if (groups) groups->noteFirstSolve(r);
+                if (Unsolvable* u = std::get_if<Unsolvable>(&r)) error = std::move(*u);
+            } else {
+                error = groups->solveFilter(e.current, c.env, allLabels);
+            }
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
-            if (const Unsolvable* u = std::get_if<Unsolvable>(&r)) {
-                ErrorRecord record = minimiseError(c.env, c.program, c.solver, *u, c.cells.errorIdCounter, c.out);
+            if (error) {
+                if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr, c.program);
+                ErrorRecord record =
+                    minimiseError(*minimising, c.program, c.solver, *error, c.cells.errorIdCounter, c.out);
+                if (groups) groups->addError(record.labels);
                 if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out))
                     return e;
+                complete = groups && groups->exhausted([&] { return !timeUp(); });
                 continue;
             }
             e.candidates.solved.insert(e.current);

@@ -5,6 +5,7 @@
 
 #include "slicer/report.h"
 #include "slicer/slice.h"
+#include "slicer/units.h"
 #include "solver/filter.h"
 #include "solver/print_bound.h"
 #include "solver/print_env.h"
@@ -13,10 +14,19 @@ namespace qx {
 
 namespace {
 
+// filterEnv(removed, env, kept), built from the units it keeps when there
+// are units.
+EnvP filtered(const LabelSet& removed, const EnvP& env, const LabelSet& kept, const UnitTable* units,
+              ConstraintCounters& counters) {
+    if (!units) return filterEnv(removed, env, kept, counters);
+    return filterUnits(*units, unitsTouching(*units, removed, kept), removed, &kept, counters);
+}
+
 // One pass over the candidates: a label is kept when the error disappears
 // without it; a run that meets another error narrows the kept set and the
 // remaining candidates to that error's labels.
-LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const EnvP& env,
+
+LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const EnvP& env, const UnitTable* units,
                     CheckSolver& solver) {
     size_t next = 0;
     while (next < candidates.size()) {
@@ -28,8 +38,7 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const EnvP& 
         std::vector<int32_t> keep(candidates.begin() + std::ptrdiff_t(next), candidates.end());
         keep.push_back(0);  // the built-in environment is never filtered away
         LabelSet keepSet = unionOf(kept, LabelSet::fromLabels(std::move(keep)));
-        EnvP filtered = filterEnv(LabelSet::singleton(l), env, keepSet, solver.counters);
-        SolveResult r = solver.solve(filtered);
+        SolveResult r = solver.solve(filtered(LabelSet::singleton(l), env, keepSet, units, solver.counters));
         if (std::holds_alternative<Solved>(r)) {
             kept.insert(l);
             continue;
@@ -47,25 +56,39 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const EnvP& 
 
 }  // namespace
 
-ErrorRecord minimiseError(const EnvP& env, const TermP& program, CheckSolver& solver,
+MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& program) {
+    if (!units) return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr};
+    // The binders of the whole environment are those of its parts.
+    std::vector<int32_t> binders = getLabBind(units->initial);
+    for (const Unit& u : units->units) binders.insert(binders.end(), u.binderLabels.begin(), u.binderLabels.end());
+    return MinimisedEnv{env, LabelSet::fromLabels(std::move(binders)), units,
+                        std::make_shared<const DeclarationIndex>(program)};
+}
+
+ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolver& solver,
                           const Unsolvable& found, Counter& errorIds, OutStream& out) {
+    const EnvP& env = m.env;
+    const UnitTable* units = m.units;
     const LabelSet& conflict = found.error.labels;
-    const LabelSet binders = LabelSet::fromLabels(getLabBind(env));
+    const LabelSet& binders = m.binders;
     std::vector<int32_t> tried;
     std::vector<int32_t> trusted;
     for (int32_t l : conflict) (binders.contains(l) ? tried : trusted).push_back(l);
 
-    const LabelSet kept1 = keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), env, solver);
-    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), env, solver);
+    const LabelSet kept1 =
+        keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), env, units, solver);
+    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), env, units, solver);
 
+    SolveResult r = solver.solve(filtered(LabelSet(), env, kept2.with(0), units, solver.counters));
+    if (const Unsolvable* u = std::get_if<Unsolvable>(&r))
+        return buildError(m.declarations ? m.declarations->reduced(u->error.labels) : program, u->error, errorIds);
+    // The dump shows the environment as filtering gives it.
     EnvP last = filterEnv(LabelSet(), env, kept2.with(0), solver.counters);
-    SolveResult r = solver.solve(last);
-    if (const Unsolvable* u = std::get_if<Unsolvable>(&r)) return buildError(program, u->error, errorIds);
     std::string kept2Text;
     appendDeplList(kept2Text, kept2);
-    FailedMinimisation m{program, found.error.kind, conflict, found.error.slice, kept1, kept2,
-                         std::move(kept2Text), toStringEnv(*last)};
-    dumpFailedMinimisation(m, out);
+    FailedMinimisation failed{program, found.error.kind, conflict, found.error.slice, kept1, kept2,
+                              std::move(kept2Text), toStringEnv(*last)};
+    dumpFailedMinimisation(failed, out);
 }
 
 }  // namespace qx

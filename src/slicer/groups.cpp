@@ -1,0 +1,383 @@
+#include "slicer/groups.h"
+
+#include <algorithm>
+#include <numeric>
+#include <string>
+
+#include "solver/filter.h"
+
+namespace qx {
+
+namespace {
+
+// Declarations whose constraints lie inside a top-level generalisation
+// point or that have none: no overloading is left pending after them.
+bool sealedKind(int32_t kind) {
+    switch (kind) {
+        case DEC_LET:
+        case DEC_LETR:
+        case DEC_INFIX:
+        case DEC_TYPEOF:
+        case DEC_PARSE:
+        case DEC_SPEC: return true;
+        default: return false;
+    }
+}
+
+// Hitting sets the enumeration can make from one group's errors are capped:
+// past this many, the group is taken as not known to be complete.
+constexpr size_t kMaxHittingSets = 4096;
+// Nor is it when their solves together would walk more units than this.
+constexpr size_t kMaxVerifiedUnits = size_t(1) << 14;
+
+}  // namespace
+
+ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver) : t_(units), solver_(solver) {
+    const uint32_t n = uint32_t(t_.units.size());
+    parent_.resize(n);
+    std::iota(parent_.begin(), parent_.end(), 0u);
+    std::unordered_map<std::string, std::vector<uint32_t>> binders, users;
+    for (uint32_t i = 0; i < n; ++i) {
+        for (const auto& k : t_.units[i].binds) binders[k].push_back(i);
+        for (const auto& k : t_.units[i].uses) users[k].push_back(i);
+    }
+    auto link = [&](uint32_t a, uint32_t b) {
+        a = find(a);
+        b = find(b);
+        if (a != b) parent_[std::max(a, b)] = std::min(a, b);
+    };
+    // Every binder of a name the program binds, with every lookup of it.
+    for (const auto& [key, us] : binders) {
+        for (uint32_t u : us) link(us.front(), u);
+        auto it = users.find(key);
+        if (it != users.end())
+            for (uint32_t u : it->second) link(us.front(), u);
+    }
+    for (const auto& [label, us] : t_.sharedOwners)
+        for (uint32_t u : us) link(us.front(), u);
+    // Overloading left pending by a declaration reaches every later one up
+    // to the next top-level generalisation point.
+    std::optional<uint32_t> pending;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Unit& u = t_.units[i];
+        if (!sealedKind(u.decKind)) {
+            if (pending) link(*pending, i);
+            pending = i;
+        } else if (u.bareTop) {
+            pending.reset();
+        }
+        for (int32_t l : u.blockers) blockerUnits_[l].push_back(i);
+    }
+    for (uint32_t i = 0; i < n; ++i) groups_[find(i)].units.push_back(i);
+    for (const auto& [root, g] : groups_) cleanUnknown_.insert(root);
+    for (const UnitFile& f : t_.files) fileLabels_.insert(f.label);
+}
+
+uint32_t ErrorGroups::find(uint32_t u) {
+    uint32_t r = u;
+    while (parent_[r] != r) r = parent_[r];
+    while (parent_[u] != r) {
+        uint32_t next = parent_[u];
+        parent_[u] = r;
+        u = next;
+    }
+    return r;
+}
+
+void ErrorGroups::forget(uint32_t root) {
+    withErrors_.erase(root);
+    cleanUnknown_.erase(root);
+    cleanUnsolvable_.erase(root);
+}
+
+void ErrorGroups::file(uint32_t root) {
+    forget(root);
+    const Group& g = groups_.at(root);
+    if (!g.errors.empty()) {
+        withErrors_.insert(root);
+        return;
+    }
+    auto it = g.solvable.find(LabelSet());
+    if (it == g.solvable.end()) cleanUnknown_.insert(root);
+    else if (!it->second) cleanUnsolvable_.insert(root);
+}
+
+uint32_t ErrorGroups::merge(const std::set<uint32_t>& roots) {
+    uint32_t a = *roots.begin();
+    for (uint32_t r : roots)
+        if (groups_.at(r).units.size() > groups_.at(a).units.size()) a = r;
+    if (roots.size() == 1) return a;
+    Group& ga = groups_.at(a);
+    for (uint32_t b : roots) {
+        if (b == a) continue;
+        Group& gb = groups_.at(b);
+        ga.units.insert(ga.units.end(), gb.units.begin(), gb.units.end());
+        ga.errors.insert(ga.errors.end(), gb.errors.begin(), gb.errors.end());
+        forget(b);
+        groups_.erase(b);
+        parent_[b] = a;
+    }
+    std::sort(ga.units.begin(), ga.units.end());
+    // What was known of the parts says nothing of the whole.
+    ga.solvable.clear();
+    ga.errorOf.clear();
+    file(a);
+    return a;
+}
+
+std::optional<std::set<uint32_t>> ErrorGroups::groupsOf(const LabelSet& s, bool attach) {
+    std::set<uint32_t> roots;
+    std::vector<int32_t> loose;
+    for (int32_t l : s) {
+        if (l == 0 || fileLabels_.count(l)) continue;
+        if (uint32_t owner = t_.ownerOf(l); owner != UnitTable::kNoUnit) {
+            roots.insert(find(owner));
+        } else if (auto at = attached_.find(l); at != attached_.end()) {
+            roots.insert(find(at->second));
+        } else if (attach) {
+            loose.push_back(l);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (attach && !roots.empty())
+        for (int32_t l : loose) attached_[l] = *roots.begin();
+    return roots;
+}
+
+void ErrorGroups::addError(const LabelSet& labels) {
+    if (broken_) return;
+    for (int32_t l : labels)
+        if (fileLabels_.count(l)) foundFiles_.insert(l);
+    const uint32_t n = uint32_t(t_.units.size());
+    for (int32_t l : labels) {
+        auto it = blockerUnits_.find(l);
+        if (it == blockerUnits_.end()) continue;
+        std::set<uint32_t> later;
+        for (uint32_t v = it->second.front(); v < n; ++v) later.insert(find(v));
+        merge(later);
+    }
+    std::optional<std::set<uint32_t>> roots = groupsOf(labels, false);
+    if (!roots) {
+        // Labels that no unit has: they go with the error's group.
+        roots = groupsOf(labels, true);
+        roots = groupsOf(labels, false);
+    }
+    if (!roots || roots->empty()) {
+        broken_ = true;
+        return;
+    }
+    const uint32_t r = merge(*roots);
+    std::vector<int32_t> own;
+    for (int32_t l : labels)
+        if (l != 0 && !fileLabels_.count(l)) own.push_back(l);
+    groups_.at(r).errors.push_back(LabelSet::fromLabels(std::move(own)));
+    file(r);
+}
+
+ErrorGroups::Status ErrorGroups::status(uint32_t root, const LabelSet& removed) {
+    const Group& g = groups_.at(root);
+    auto it = g.solvable.find(removed);
+    if (it == g.solvable.end()) return Status::UNKNOWN;
+    return it->second ? Status::SOLVABLE : Status::UNSOLVABLE;
+}
+
+bool ErrorGroups::learn(const std::vector<uint32_t>& included, const std::map<uint32_t, LabelSet>& removedOf,
+                        const LabelSet& removed, std::optional<Unsolvable>* result) {
+    ++solves_;
+    SolveResult r = solver_.solve(filterUnits(t_, included, removed, nullptr, solver_.counters));
+    std::map<uint32_t, size_t> count;  // included units by group
+    for (uint32_t u : included) ++count[find(u)];
+    auto removedFor = [&](uint32_t root) {
+        auto it = removedOf.find(root);
+        return it == removedOf.end() ? LabelSet() : it->second;
+    };
+    auto note = [&](uint32_t root, bool ok) {
+        groups_.at(root).solvable[removedFor(root)] = ok;
+        file(root);
+    };
+    auto whole = [&](uint32_t root) { return count[root] == groups_.at(root).units.size(); };
+    if (std::holds_alternative<Solved>(r)) {
+        *result = std::nullopt;
+        for (const auto& [root, k] : count)
+            if (whole(root)) note(root, true);
+        return true;
+    }
+    Unsolvable& u = std::get<Unsolvable>(r);
+    std::optional<std::set<uint32_t>> roots = groupsOf(u.error.labels, false);
+    if (!roots || roots->size() != 1 || !count.count(*roots->begin())) return false;
+    // Each label of the error came from a unit walked before the error was
+    // met: every group that lies wholly before the latest of those units was
+    // solved to its end.
+    uint32_t reached = 0;
+    for (int32_t l : u.error.labels)
+        if (uint32_t owner = t_.ownerOf(l); owner != UnitTable::kNoUnit) reached = std::max(reached, owner);
+    const uint32_t h = *roots->begin();
+    note(h, false);
+    if (count.size() == 1 && whole(h)) groups_.at(h).errorOf.insert_or_assign(removedFor(h), u);
+    for (const auto& [root, k] : count)
+        if (root != h && whole(root) && groups_.at(root).units.back() < reached) note(root, true);
+    *result = std::move(u);
+    return true;
+}
+
+void ErrorGroups::noteFirstSolve(const SolveResult& r) {
+    const Unsolvable* u = std::get_if<Unsolvable>(&r);
+    if (!u) return;
+    std::optional<std::set<uint32_t>> roots = groupsOf(u->error.labels, false);
+    if (!roots || roots->size() != 1) {
+        broken_ = true;
+        return;
+    }
+    uint32_t reached = 0;
+    for (int32_t l : u->error.labels)
+        if (uint32_t owner = t_.ownerOf(l); owner != UnitTable::kNoUnit) reached = std::max(reached, owner);
+    const uint32_t h = *roots->begin();
+    std::vector<uint32_t> before;
+    for (uint32_t root : cleanUnknown_)
+        if (root != h && groups_.at(root).units.back() < reached) before.push_back(root);
+    for (uint32_t root : before) {
+        groups_.at(root).solvable[LabelSet()] = true;
+        file(root);
+    }
+    groups_.at(h).solvable[LabelSet()] = false;
+    file(h);
+}
+
+bool ErrorGroups::scanClean() {
+    std::vector<uint32_t> included;
+    for (uint32_t root : cleanUnknown_) {
+        const auto& us = groups_.at(root).units;
+        included.insert(included.end(), us.begin(), us.end());
+    }
+    std::sort(included.begin(), included.end());
+    std::optional<Unsolvable> ignored;
+    if (!learn(included, {}, LabelSet(), &ignored)) broken_ = true;
+    return !broken_;
+}
+
+bool ErrorGroups::verify(uint32_t root, const LabelSet& removed) {
+    std::optional<Unsolvable> ignored;
+    if (!learn(groups_.at(root).units, {{root, removed}}, removed, &ignored)) broken_ = true;
+    return !broken_;
+}
+
+std::optional<Unsolvable> ErrorGroups::fullSolve(const LabelSet& filter, const EnvP& env,
+                                                 const AllLabels& allLabels) {
+    ++solves_;
+    SolveResult r = solver_.solve(filterEnv(filter, env, allLabels(), solver_.counters));
+    if (Unsolvable* u = std::get_if<Unsolvable>(&r)) return std::move(*u);
+    return std::nullopt;
+}
+
+std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const EnvP& env,
+                                                   const AllLabels& allLabels) {
+    if (broken_) return fullSolve(filter, env, allLabels);
+    for (int32_t l : filter)
+        if (fileLabels_.count(l)) return fullSolve(filter, env, allLabels);
+    std::map<uint32_t, LabelSet> removedOf;
+    for (int32_t l : filter) {
+        std::optional<std::set<uint32_t>> roots = groupsOf(LabelSet::singleton(l), false);
+        if (!roots || roots->size() != 1) return fullSolve(filter, env, allLabels);
+        removedOf[*roots->begin()].insert(l);
+    }
+    std::set<uint32_t> touched(withErrors_);
+    for (const auto& [root, s] : removedOf) touched.insert(root);
+    std::vector<uint32_t> unsolvable;
+    std::vector<uint32_t> open;  // touched groups not known to be solvable
+    for (uint32_t root : touched) {
+        const LabelSet removed = removedOf.count(root) ? removedOf[root] : LabelSet();
+        if (status(root, removed) == Status::UNKNOWN && !verify(root, removed))
+            return fullSolve(filter, env, allLabels);
+        if (status(root, removed) == Status::UNSOLVABLE) unsolvable.push_back(root);
+        if (status(root, removed) != Status::SOLVABLE) open.push_back(root);
+    }
+    auto untouched = [&](const std::set<uint32_t>& s) {
+        return std::all_of(s.begin(), s.end(), [&](uint32_t r) { return !touched.count(r); });
+    };
+    while (unsolvable.empty() && cleanUnsolvable_.empty() && !cleanUnknown_.empty())
+        if (!scanClean()) return fullSolve(filter, env, allLabels);
+    if (!untouched(cleanUnknown_) || !untouched(cleanUnsolvable_)) return fullSolve(filter, env, allLabels);
+    for (uint32_t root : cleanUnsolvable_) unsolvable.push_back(root);
+    if (unsolvable.empty()) return std::nullopt;
+    // The walk meets an error by the end of the first unsolvable group: what
+    // lies after that is never reached.
+    uint32_t last = UINT32_MAX;
+    for (uint32_t root : unsolvable) last = std::min(last, groups_.at(root).units.back());
+    std::vector<uint32_t> included;
+    auto add = [&](uint32_t root) {
+        for (uint32_t u : groups_.at(root).units)
+            if (u <= last) included.push_back(u);
+    };
+    for (uint32_t root : open) add(root);
+    for (uint32_t root : cleanUnknown_) add(root);
+    for (uint32_t root : cleanUnsolvable_) add(root);
+    std::sort(included.begin(), included.end());
+    // A group left alone was solved so already.
+    if (open.size() == 1 && included == groups_.at(open.front()).units) {
+        const Group& g = groups_.at(open.front());
+        auto it = g.errorOf.find(removedOf.count(open.front()) ? removedOf[open.front()] : LabelSet());
+        if (it != g.errorOf.end()) return it->second;
+    }
+    std::optional<Unsolvable> r;
+    if (!learn(included, removedOf, filter, &r) || !r) {
+        broken_ = true;
+        return fullSolve(filter, env, allLabels);
+    }
+    return r;
+}
+
+bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft) {
+    if (broken_) return false;
+    if (!foundFiles_.empty()) {
+        // A removed file blocks the lookups of every later file: only a
+        // tail of files without declarations may follow the first one.
+        size_t first = t_.files.size();
+        for (size_t i = 0; i < t_.files.size(); ++i)
+            if (foundFiles_.count(t_.files[i].label)) first = std::min(first, i);
+        for (size_t i = first + 1; i < t_.files.size(); ++i)
+            if (t_.files[i].count != 0) return false;
+        for (const auto& [root, g] : groups_)
+            if (t_.units[g.units.front()].file < first && t_.units[g.units.back()].file >= first) return false;
+    }
+    if (!cleanUnsolvable_.empty()) return false;
+    const std::vector<uint32_t> roots(withErrors_.begin(), withErrors_.end());
+    for (uint32_t root : roots) {
+        // The label sets the enumeration can remove from this group: each
+        // label hits an error of the group that the labels before it miss.
+        const std::vector<LabelSet> errors = groups_.at(root).errors;
+        const size_t size = groups_.at(root).units.size();
+        std::set<LabelSet> seen{LabelSet()};
+        std::vector<LabelSet> todo{LabelSet()};
+        std::vector<LabelSet> leaves;
+        while (!todo.empty()) {
+            LabelSet s = std::move(todo.back());
+            todo.pop_back();
+            bool hitsAll = true;
+            for (const LabelSet& e : errors) {
+                if (!intersectionOf(e, s).empty()) continue;
+                hitsAll = false;
+                for (int32_t l : e) {
+                    LabelSet next = s.with(l);
+                    if (seen.insert(next).second) todo.push_back(std::move(next));
+                }
+            }
+            if (seen.size() > 16 * kMaxHittingSets) return false;
+            if (!hitsAll) continue;
+            leaves.push_back(std::move(s));
+            // Each one costs a solve of the group.
+            if (leaves.size() > kMaxHittingSets || leaves.size() * size > kMaxVerifiedUnits) return false;
+        }
+        for (const LabelSet& s : leaves) {
+            if (status(root, s) == Status::UNKNOWN && (!timeLeft() || !verify(root, s))) return false;
+            if (status(root, s) != Status::SOLVABLE) return false;
+        }
+    }
+    while (!cleanUnknown_.empty()) {
+        if (!timeLeft() || !scanClean()) return false;
+        if (!cleanUnsolvable_.empty()) return false;
+    }
+    return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,337 @@
+#include "slicer/units.h"
+
+#include <algorithm>
+
+#include "solver/filter.h"
+#include "syntax/depth_guard.h"
+#include "syntax/failures.h"
+
+namespace qx {
+
+namespace {
+
+// The n parts of a list that list2env made: its ENVAPP spine split n ways.
+bool splitList(const EnvP& e, size_t n, std::vector<EnvP>& parts) {
+    if (n == 0) return std::holds_alternative<EnvNul>(e->v);
+    const EnvP* cur = &e;
+    for (size_t i = 0; i + 1 < n; ++i) {
+        auto* a = std::get_if<EnvApp>(&(*cur)->v);
+        if (!a) return false;
+        parts.push_back(a->first);
+        cur = &a->second;
+    }
+    parts.push_back(*cur);
+    return true;
+}
+
+const char* keyKind(const Binder& b) {
+    return std::visit(Overloaded{
+                          [](const BindVid&) { return "v"; },
+                          [](const BindTyc&) { return "c"; },
+                          [](const BindTyv&) { return "t"; },
+                          [](const BindAtm&) { return "a"; },
+                      },
+                      b);
+}
+
+std::string accessorKey(const Accessor& a) {
+    return std::visit(Overloaded{
+                          [](const AccVid& x) { return "v" + x.id; },
+                          [](const AccTyc& x) { return "c" + x.id; },
+                          [](const AccTyv& x) { return "t" + x.id; },
+                          [](const AccAtm& x) { return "a" + x.id; },
+                      },
+                      a);
+}
+
+std::string binderKey(const Binder& b) {
+    return keyKind(b) + std::visit([](const auto& x) { return x.id; }, b);
+}
+
+// The binders that e leaves in the typing context after it, by key: the
+// binders of a local part, and those that a constraint hands to an
+// environment variable, stay inside unless that variable is used.
+void exportsOf(const EnvP& e, std::unordered_map<int32_t, std::vector<std::string>>& vars,
+               std::vector<std::string>& out) {
+    ensureStackRoom();
+    const EnvP* cur = &e;
+    while (auto* a = std::get_if<EnvApp>(&(*cur)->v)) {
+        exportsOf(a->first, vars, out);
+        cur = &a->second;
+    }
+    std::vector<std::string> local;
+    std::visit(Overloaded{
+                   [&](const EnvBin& b) { out.push_back(binderKey(b.binder)); },
+                   [&](const EnvDep& d) { exportsOf(d.env, vars, out); },
+                   [&](const EnvFil& f) { exportsOf(f.env, vars, out); },
+                   [&](const EnvSet& x) {
+                       for (const auto& s : x.envs) exportsOf(s, vars, out);
+                   },
+                   [&](const EnvLoc& x) {
+                       exportsOf(x.local, vars, local);
+                       exportsOf(x.body, vars, out);
+                   },
+                   [&](const EnvPol& x) { exportsOf(x.env, vars, out); },
+                   [&](const EnvCst& x) {
+                       auto* c = std::get_if<CsEnv>(&x.cst);
+                       if (!c) return;
+                       exportsOf(c->env, vars, local);
+                       if (c->envVar != 0) vars[c->envVar] = std::move(local);
+                   },
+                   [&](const EnvVar& v) {
+                       auto it = vars.find(v.var);
+                       if (it != vars.end()) out.insert(out.end(), it->second.begin(), it->second.end());
+                   },
+                   [](const EnvApp&) {},
+                   [](const EnvAcc&) {},
+                   [](const EnvSub&) {},
+                   [](const EnvErr&) {},
+                   [](const EnvOvl&) {},
+                   [](const EnvTof&) {},
+                   [](const EnvMrk&) {},
+                   [](const EnvLab&) {},
+                   [](const EnvOve&) {},
+                   [](const EnvNul&) {},
+               },
+               (*cur)->v);
+}
+
+// Everything the grouping needs to know of one unit, in one walk.
+void describe(Unit& u) {
+    std::vector<int32_t> labels;
+    struct Item {
+        const Env* env;
+        bool bare;  // not below a labelled part
+    };
+    std::vector<Item> todo{{u.env.get(), true}};
+    while (!todo.empty()) {
+        Item it = todo.back();
+        todo.pop_back();
+        const Env& e = *it.env;
+        auto push = [&](const EnvP& c, bool bare) { todo.push_back({c.get(), bare}); };
+        std::visit(Overloaded{
+                       [&](const EnvDep& d) {
+                           // The chain's labels are the last ones pushed.
+                           const size_t from = labels.size();
+                           labels.push_back(d.label);
+                           const Env* body = d.env.get();
+                           while (auto* dd = std::get_if<EnvDep>(&body->v)) {
+                               labels.push_back(dd->label);
+                               body = dd->env.get();
+                           }
+                           if (std::holds_alternative<EnvVar>(body->v))
+                               u.blockers.insert(u.blockers.end(), labels.begin() + std::ptrdiff_t(from), labels.end());
+                           // A binder is recorded under the label right around it.
+                           if (std::holds_alternative<EnvBin>(body->v)) u.binderLabels.push_back(labels.back());
+                           // Most bodies are binders, lookups and constraints: those
+                           // are done here.
+                           auto* cst = std::get_if<EnvCst>(&body->v);
+                           if (auto* a = std::get_if<EnvAcc>(&body->v)) {
+                               u.uses.push_back(accessorKey(a->acc));
+                           } else if (!std::holds_alternative<EnvBin>(body->v) &&
+                                      !(cst && !std::holds_alternative<CsEnv>(cst->cst))) {
+                               todo.push_back({body, false});
+                           }
+                       },
+                       [&](const EnvFil& x) {
+                           labels.push_back(x.label);
+                           push(x.env, it.bare);
+                       },
+                       [&](const EnvLoc& x) {
+                           push(x.local, it.bare);
+                           push(x.body, it.bare);
+                       },
+                       [&](const EnvApp& x) {
+                           push(x.first, it.bare);
+                           push(x.second, it.bare);
+                       },
+                       [&](const EnvSet& x) {
+                           for (const auto& s : x.envs) {
+                               // Filtering moves the dummy elements of a set to its front.
+                               if (it.bare && isDumEnv(s)) u.reordered = true;
+                               push(s, it.bare);
+                           }
+                       },
+                       [&](const EnvPol& x) {
+                           if (it.bare && x.kind == PolKind::TOP) u.bareTop = true;
+                           push(x.env, it.bare);
+                       },
+                       [&](const EnvCst& x) {
+                           if (auto* c = std::get_if<CsEnv>(&x.cst)) push(c->env, it.bare);
+                       },
+                       [](const EnvBin&) {},
+                       [&](const EnvAcc& a) { u.uses.push_back(accessorKey(a.acc)); },
+                       [&](const EnvOvl& o) { u.uses.push_back("c" + o.id); },
+                       [&](const EnvTof& t) { u.uses.push_back("v" + t.id); },
+                       [](const EnvVar&) {},
+                       [](const EnvSub&) {},
+                       [](const EnvErr&) {},
+                       [](const EnvMrk&) {},
+                       [](const EnvLab&) {},
+                       [](const EnvOve&) {},
+                       [](const EnvNul&) {},
+                   },
+                   e.v);
+    }
+    u.labels = LabelSet::fromLabels(std::move(labels));
+    std::unordered_map<int32_t, std::vector<std::string>> vars;
+    exportsOf(u.env, vars, u.binds);
+}
+
+}  // namespace
+
+std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program) {
+    auto* top = std::get_if<EnvApp>(&env->v);
+    if (!top) return std::nullopt;
+    UnitTable t;
+    t.initial = top->first;
+    std::vector<EnvP> files;
+    if (!splitList(top->second, program.children.size(), files)) return std::nullopt;
+    for (size_t i = 0; i < files.size(); ++i) {
+        auto* f = std::get_if<EnvFil>(&files[i]->v);
+        const Term& fileNode = *program.children[i];
+        if (!f || f->label != fileNode.label) return std::nullopt;
+        std::vector<EnvP> decs;
+        if (!splitList(f->env, fileNode.children.size(), decs)) return std::nullopt;
+        t.files.push_back(UnitFile{f->label, t.units.size(), decs.size()});
+        for (size_t k = 0; k < decs.size(); ++k) {
+            Unit u;
+            u.env = decs[k];
+            u.file = i;
+            u.decKind = fileNode.children[k]->kind;
+            describe(u);
+            t.units.push_back(std::move(u));
+        }
+    }
+    t.initialLabels = getLabEnv(t.initial).with(0);
+    for (uint32_t i = 0; i < t.units.size(); ++i)
+        for (int32_t l : t.units[i].labels) {
+            if (l < 0) return std::nullopt;
+            if (size_t(l) >= t.firstOwner.size()) t.firstOwner.resize(size_t(l) + 1, UnitTable::kNoUnit);
+            uint32_t& first = t.firstOwner[size_t(l)];
+            if (first == UnitTable::kNoUnit) {
+                first = i;
+            } else {
+                auto& all = t.sharedOwners[l];
+                if (all.empty()) all.push_back(first);
+                all.push_back(i);
+            }
+        }
+    return t;
+}
+
+std::vector<uint32_t> unitsTouching(const UnitTable& t, const LabelSet& a, const LabelSet& b) {
+    std::vector<uint32_t> r;
+    for (const LabelSet* s : {&a, &b})
+        for (int32_t l : *s) {
+            if (l == 0) continue;
+            t.forEachOwner(l, [&](uint32_t u) { r.push_back(u); });
+        }
+    std::sort(r.begin(), r.end());
+    r.erase(std::unique(r.begin(), r.end()), r.end());
+    return r;
+}
+
+namespace {
+
+// ENVAPP of the two, with the null ones left out as filterEnv leaves them.
+EnvP join(EnvP a, EnvP b) {
+    if (isNullEnv(a)) return b;
+    if (isNullEnv(b)) return a;
+    return mkEnv(EnvApp{std::move(a), std::move(b)});
+}
+
+}  // namespace
+
+EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, const LabelSet& removed,
+                 const LabelSet* kept, ConstraintCounters& counters) {
+    // Without a kept set, each part is filtered with its own labels as the
+    // kept set: the same decisions, at the cost of the part alone.
+    EnvP initial = filterEnv(removed, t.initial, kept ? *kept : t.initialLabels, counters);
+    const EnvP emptyTopPoint = mkEnv(EnvPol{envNul(), PolKind::TOP});
+    std::vector<EnvP> files;
+    size_t next = 0;  // into included
+    for (const UnitFile& f : t.files) {
+        const size_t end = f.first + f.count;
+        if (removed.contains(f.label)) {
+            files.push_back(mkEnv(EnvVar{counters.freshEnvvar()}));
+        } else if (kept && !kept->contains(f.label)) {
+            files.push_back(envNul());
+        } else {
+            std::vector<EnvP> parts;
+            bool bareTop = false;  // in the run of left-out units since the last part
+            for (size_t i = f.first; i < end; ++i) {
+                const Unit& u = t.units[i];
+                if (next < included.size() && included[next] == i) {
+                    ++next;
+                    if (bareTop) parts.push_back(emptyTopPoint);
+                    bareTop = false;
+                    const LabelSet r = intersectionOf(removed, u.labels);
+                    if (kept || !r.empty()) {
+                        parts.push_back(filterEnv(r, u.env, kept ? *kept : u.labels, counters));
+                    } else {
+                        // Filtered with nothing removed and all its labels kept, a
+                        // unit stays the same: made once.
+                        if (!u.whole) u.whole = u.reordered ? filterEnv(r, u.env, u.labels, counters) : u.env;
+                        parts.push_back(u.whole);
+                    }
+                } else {
+                    bareTop = bareTop || u.bareTop;
+                }
+            }
+            if (bareTop) parts.push_back(emptyTopPoint);
+            EnvP acc = envNul();
+            for (size_t i = parts.size(); i-- > 0;) acc = join(std::move(parts[i]), std::move(acc));
+            files.push_back(mkEnv(EnvFil{std::move(acc), f.label}));
+        }
+        while (next < included.size() && included[next] < end) ++next;
+    }
+    EnvP acc = envNul();
+    for (size_t i = files.size(); i-- > 0;) acc = join(std::move(files[i]), std::move(acc));
+    return join(std::move(initial), std::move(acc));
+}
+
+DeclarationIndex::DeclarationIndex(const TermP& program) : program_(program) {
+    int64_t n = 0;
+    for (const TermP& f : program->children) {
+        for (const TermP& d : f->children) {
+            std::vector<const Term*> todo{d.get()};
+            while (!todo.empty()) {
+                const Term* t = todo.back();
+                todo.pop_back();
+                if (t->label >= 0) {
+                    if (size_t(t->label) >= declOf_.size()) declOf_.resize(size_t(t->label) + 1, kNowhere);
+                    int64_t& at = declOf_[size_t(t->label)];
+                    at = at == kNowhere || at == n ? n : kSeveral;
+                }
+                for (const TermP& c : t->children) todo.push_back(c.get());
+            }
+            ++n;
+        }
+    }
+}
+
+TermP DeclarationIndex::reduced(const LabelSet& labels) const {
+    std::vector<int64_t> decs;
+    for (int32_t l : labels) {
+        if (l < 0 || size_t(l) >= declOf_.size()) continue;
+        if (declOf_[size_t(l)] == kSeveral) return program_;
+        if (declOf_[size_t(l)] >= 0) decs.push_back(declOf_[size_t(l)]);
+    }
+    std::sort(decs.begin(), decs.end());
+    decs.erase(std::unique(decs.begin(), decs.end()), decs.end());
+    const Term& p = *program_;
+    TermList files;
+    int64_t first = 0;
+    size_t next = 0;
+    for (const TermP& f : p.children) {
+        const int64_t end = first + int64_t(f->children.size());
+        TermList kept;
+        for (; next < decs.size() && decs[next] < end; ++next) kept.push_back(f->children[size_t(decs[next] - first)]);
+        files.push_back(mk_term(f->kind, f->label, f->value, f->regions, f->parents, std::move(kept)));
+        first = end;
+    }
+    return mk_term(p.kind, p.label, p.value, p.regions, p.parents, std::move(files));
+}
+
+}  // namespace qx

@@ -1,0 +1,107 @@
+// The top-level declarations of a check's environment as separate units, and
+// filtered environments built from the units that matter only.
+//
+// A filtered environment in which a declaration keeps none of its labelled
+// parts still walks that declaration's bare structure (its scopes and
+// generalisation points, all empty). Such a walk changes nothing but one
+// thing: a top-level generalisation point drops the pending overloading. A
+// run of such declarations can therefore stand as one empty top-level point
+// (or nothing, when the run has none), which makes the solves of small label
+// sets cost in proportion to what they keep, not to the program's size.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "constraints/counters.h"
+#include "constraints/env.h"
+#include "syntax/label_set.h"
+#include "syntax/term.h"
+
+namespace qx {
+
+struct Unit {
+    EnvP env;
+    size_t file;       // index into UnitTable::files
+    int32_t decKind;   // the declaration node's kind
+    LabelSet labels;   // the labels of its labelled parts
+    // Labels of labelled parts whose body is an environment variable: left
+    // out, they become a variable that blocks later lookups.
+    std::vector<int32_t> blockers;
+    std::vector<int32_t> binderLabels;  // the labels under which its binders are recorded
+    // Binder kinds and names it leaves in the typing context after it, and
+    // the ones it looks up anywhere (accessors, overloading checks, typeof
+    // requests), each as kind letter + name.
+    std::vector<std::string> binds, uses;
+    bool bareTop = false;  // its bare structure has a top-level generalisation point
+    bool reordered = false;  // filtering reorders a set of its bare structure
+    mutable EnvP whole;    // it filtered with nothing removed and all its labels kept, once made
+};
+
+struct UnitFile {
+    int32_t label;
+    size_t first, count;  // its units
+};
+
+struct UnitTable {
+    EnvP initial;
+    LabelSet initialLabels;  // its labels and 0
+    std::vector<UnitFile> files;
+    std::vector<Unit> units;  // in the order of the walk
+    // The first unit with a part under each label (by label; kNoUnit for
+    // none), and all of them for the few labels that several units share.
+    static constexpr uint32_t kNoUnit = UINT32_MAX;
+    std::vector<uint32_t> firstOwner;
+    std::unordered_map<int32_t, std::vector<uint32_t>> sharedOwners;
+
+    uint32_t ownerOf(int32_t l) const {
+        return l >= 0 && size_t(l) < firstOwner.size() ? firstOwner[size_t(l)] : kNoUnit;
+    }
+    template <class F>
+    void forEachOwner(int32_t l, F f) const {
+        if (auto it = sharedOwners.find(l); it != sharedOwners.end()) {
+            for (uint32_t u : it->second) f(u);
+        } else if (uint32_t u = ownerOf(l); u != kNoUnit) {
+            f(u);
+        }
+    }
+};
+
+// The units of env, the environment that constraint generation made for the
+// checked tree program; none when env is not shaped as that makes it.
+std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program);
+
+// The units (ascending indices) that have a labelled part under one of the
+// labels of a or b, label 0 aside.
+std::vector<uint32_t> unitsTouching(const UnitTable& t, const LabelSet& a, const LabelSet& b);
+
+// An environment whose solve is the solve of filterEnv(removed, env, kept),
+// where the units outside `included` (ascending) must have no label in
+// removed or kept. No kept set stands for the labels of the initial
+// environment, of every file and of the included units. Fresh variables for
+// removed files are drawn in the same order as filterEnv draws them.
+EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, const LabelSet& removed,
+                 const LabelSet* kept, ConstraintCounters& counters);
+
+// Which top-level declaration of the checked tree each node label lies in.
+class DeclarationIndex {
+public:
+    explicit DeclarationIndex(const TermP& program);
+    // The tree with, in each file, only the declarations that hold a node
+    // labelled in labels. A declaration without such a node slices to a hole
+    // that its file drops, and has no regions: the slice and the regions of
+    // labels are those of the whole tree.
+    TermP reduced(const LabelSet& labels) const;
+
+private:
+    static constexpr int64_t kNowhere = -1, kSeveral = -2;
+    TermP program_;
+    // By label: the number over all files of the declaration that holds it,
+    // or one of the two above (several: the tree is not reduced).
+    std::vector<int64_t> declOf_;
+};
+
+}  // namespace qx

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (4 12 4 12) P) (L (4 13 4 13) R) (L (4 14 4 17) B)))))
+                (slice . "⟨..⟨..⟩ + true;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Bool and Int"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 2)
+                (regions . (("prog.vrx" . ((L (6 10 6 11) P) (L (6 15 6 18) P) (L (6 22 6 25) P) (L (6 12 6 12) R) (L (6 14 6 14) R) (L (6 13 6 13) B)))))
+                (slice . "⟨..if 1\n then ⟨..⟩\n else ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Int and Bool"))
+                (remove . ())
+                (minimal . true)))
+  )

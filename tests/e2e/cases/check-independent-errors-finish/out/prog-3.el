@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 3)
+                (regions . (("prog.vrx" . ((L (8 18 8 18) P) (L (8 19 8 19) R) (L (8 20 8 24) B)))))
+                (slice . "⟨..⟨..⟩ + false;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Bool and Int"))
+                (remove . ())
+                (minimal . true)))
+  )

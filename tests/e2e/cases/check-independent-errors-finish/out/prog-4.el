@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 4)
+                (regions . (("prog.vrx" . ((L (10 10 10 10) R) (L (10 12 10 12) R) (L (10 18 10 18) R) (L (10 11 10 11) P) (L (10 14 10 17) B)))))
+                (slice . "⟨..[1; true];;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Bool and Int"))
+                (remove . ())
+                (minimal . true)))
+  )

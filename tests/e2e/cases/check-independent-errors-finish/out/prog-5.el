@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 5)
+                (regions . (("prog.vrx" . ((L (12 13 12 13) R) (L (12 10 12 12) B) (L (12 14 12 14) P)))))
+                (slice . "⟨..fst 1;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between * and Int"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 6)
+                (regions . (("prog.vrx" . ((L (13 10 13 16) Y)))))
+                (slice . "⟨..nowhere;;\n..⟩")
+                (assumptions . ())
+                (kind . (IDE "nowhere is a free identifier"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 7)
+                (regions . (("prog.vrx" . ((L (14 14 14 14) P) (L (14 13 14 13) R) (L (14 10 14 10) B) (L (14 12 14 12) B)))))
+                (slice . "⟨..[⟨..⟩] + ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between List and Int"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 8)
+                (regions . (("prog.vrx" . ((L (15 11 15 11) P) (L (15 10 15 10) B)))))
+                (slice . "⟨..2 ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Int and ->"))
+                (remove . ())
+                (minimal . true)))
+  )
