@@ -224,7 +224,7 @@ struct Env {
     Env& operator=(const Env&) = delete;
 };
 
-inline EnvP mkEnv(EnvForm f) { return std::make_shared<const Env>(std::move(f)); }
+inline EnvP mkEnv(EnvForm f) { return makePooled<const Env>(std::move(f)); }
 // ENVDEP(env, label), the labelling wrapper of nearly every leaf.
 inline EnvP mkEnvDep(EnvP env, int32_t label) { return mkEnv(EnvDep{std::move(env), label}); }
 // The one shared ENVNUL.

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "syntax/pool.h"
+
 namespace qx {
 
 template <class K, class V>
@@ -75,7 +77,7 @@ private:
     static NodeP make(const K& k, V v, NodeP l, NodeP r) {
         int h = 1 + std::max(height(l), height(r));
         size_t s = 1 + count(l) + count(r);
-        return std::make_shared<const Node>(Node{k, std::move(v), std::move(l), std::move(r), h, s});
+        return makePooled<const Node>(Node{k, std::move(v), std::move(l), std::move(r), h, s});
     }
 
     static NodeP balance(const K& k, V v, NodeP l, NodeP r) {

@@ -46,13 +46,13 @@ void Solver::raise(ErrorKind kind, LabelSet labels) const {
 
 namespace {
 
+// The key refers to name, which must outlive it.
 TycKey keyOf(char kind, const std::string& name) {
     std::string k;
     k.reserve(name.size() + 1);
     k.push_back(kind);
     k += name;
-    size_t h = std::hash<std::string>{}(k);
-    return TycKey{h, std::move(k)};
+    return TycKey{std::hash<std::string>{}(k), kind, &name};
 }
 
 char binderKey(const Binder& b) {
@@ -122,7 +122,7 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
                            todo.push_back({&a.first, std::move(it.labels)});
                        },
                        [&](const EnvBin& b) {
-                           auto entryP = std::make_shared<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
+                           auto entryP = makePooled<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
                            r.index = r.index.with(keyOf(binderKey(b.binder), binderName(b.binder)), std::move(entryP));
                        },
                    });

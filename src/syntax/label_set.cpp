@@ -1,5 +1,7 @@
 #include "syntax/label_set.h"
 
+#include "syntax/pool.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -27,7 +29,7 @@ uint32_t count(const NodeP& n) { return n ? n->count : 0; }
 NodeP node(NodeP l, int32_t k, NodeP r) {
     uint8_t h = static_cast<uint8_t>(std::max(height(l), height(r)) + 1);
     uint32_t c = count(l) + count(r) + 1;
-    return std::make_shared<const Node>(Node{k, h, c, std::move(l), std::move(r)});
+    return makePooled<const Node>(Node{k, h, c, std::move(l), std::move(r)});
 }
 
 NodeP rotateLeft(const NodeP& n) { return node(node(n->left, n->key, n->right->left), n->right->key, n->right->right); }
@@ -151,7 +153,7 @@ LabelSet LabelSet::fromSorted(std::vector<int32_t> v) {
     LabelSet r;
     if (v.empty()) return r;
     if (v.size() <= kSmall) {
-        r.small_ = std::make_shared<const std::vector<int32_t>>(std::move(v));
+        r.small_ = makePooled<const std::vector<int32_t>>(std::move(v));
     } else {
         r.root_ = build(v, 0, v.size());
     }

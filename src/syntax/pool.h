@@ -1,0 +1,96 @@
+// A pooled allocator for the small, short-lived nodes that constraint
+// generation and every solver run make by the million (types, environments,
+// label-set and map nodes). Blocks come from per-thread free lists, one per
+// size class, refilled from large chunks; a freed block goes back on the list
+// of the thread that frees it, so nodes may die on another thread than the
+// one that made them. Chunks are never given back: a check reuses the blocks
+// of the runs before it. Sanitizer builds allocate every block on its own,
+// so that their checks see each node.
+#pragma once
+#include <cstddef>
+#include <memory>
+#include <new>
+
+namespace qx {
+
+namespace pool {
+
+inline constexpr size_t kGrain = 16;
+inline constexpr size_t kMaxBlock = 256;  // larger requests go to operator new
+
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kPooled = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr bool kPooled = false;
+#else
+inline constexpr bool kPooled = true;
+#endif
+#else
+inline constexpr bool kPooled = true;
+#endif
+
+struct FreeBlock {
+    FreeBlock* next;
+};
+
+// Trivially destructible, so that it needs no teardown at thread exit.
+struct Lists {
+    FreeBlock* head[kMaxBlock / kGrain + 1];
+};
+
+inline Lists& lists() {
+    static thread_local Lists l{};
+    return l;
+}
+
+// Cuts a fresh chunk into blocks of the class and returns the first.
+void* refill(size_t cls);
+
+inline void* allocate(size_t bytes) {
+    if (!kPooled || bytes > kMaxBlock) return ::operator new(bytes);
+    const size_t cls = (bytes + kGrain - 1) / kGrain;
+    FreeBlock*& h = lists().head[cls];
+    if (FreeBlock* b = h) {
+        h = b->next;
+        return b;
+    }
+    return refill(cls);
+}
+
+inline void deallocate(void* p, size_t bytes) noexcept {
+    if (!kPooled || bytes > kMaxBlock) {
+        ::operator delete(p);
+        return;
+    }
+    const size_t cls = (bytes + kGrain - 1) / kGrain;
+    FreeBlock*& h = lists().head[cls];
+    FreeBlock* b = static_cast<FreeBlock*>(p);
+    b->next = h;
+    h = b;
+}
+
+}  // namespace pool
+
+// For std::allocate_shared: the node and its reference counts in one block.
+template <class T>
+struct PoolAllocator {
+    using value_type = T;
+    PoolAllocator() noexcept = default;
+    template <class U>
+    PoolAllocator(const PoolAllocator<U>&) noexcept {}
+    T* allocate(size_t n) { return static_cast<T*>(pool::allocate(n * sizeof(T))); }
+    void deallocate(T* p, size_t n) noexcept { pool::deallocate(p, n * sizeof(T)); }
+    template <class U>
+    friend bool operator==(const PoolAllocator&, const PoolAllocator<U>&) noexcept {
+        return true;
+    }
+};
+
+// std::make_shared with the pooled allocator.
+template <class T, class... A>
+std::shared_ptr<T> makePooled(A&&... args) {
+    return std::allocate_shared<T>(PoolAllocator<std::remove_const_t<T>>{}, std::forward<A>(args)...);
+}
+
+}  // namespace qx
