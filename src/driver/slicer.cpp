@@ -74,6 +74,9 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                 continue;
             }
             e.candidates.solved.insert(e.current);
+            // The state of the whole environment's run is the largest.
+            if (first && c.cells.endAfterCheck)
+                c.cells.keptUntilExit.push_back(std::make_shared<const SolveResult>(std::move(r)));
         }
         if (!takeNextFilter(e)) return e;
     }
