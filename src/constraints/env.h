@@ -24,7 +24,7 @@ enum class PolKind : uint8_t { CON = 0, NES = 1, TOP = 2 };
 enum class Explicitness : uint8_t { IMPLICIT = 0, EXPLICIT = 1 };
 
 struct Env;
-using EnvP = std::shared_ptr<const Env>;
+using EnvP = Shared<const Env>;
 
 // ---- subtyping constraints (left, the smaller side, first) ----
 

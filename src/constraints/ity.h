@@ -52,9 +52,9 @@ inline constexpr EqStatus kEq0 = EqStatus::eq(0);
 struct Ity;
 struct ItySeq;
 struct ItyCon;
-using ItyP = std::shared_ptr<const Ity>;
-using ItySeqP = std::shared_ptr<const ItySeq>;
-using ItyConP = std::shared_ptr<const ItyCon>;
+using ItyP = Shared<const Ity>;
+using ItySeqP = Shared<const ItySeq>;
+using ItyConP = Shared<const ItyCon>;
 
 // ---- type constructors ----
 

@@ -18,11 +18,11 @@ class PMap {
     struct Node {
         K key;
         V value;
-        std::shared_ptr<const Node> left, right;
+        Shared<const Node> left, right;
         int height;
         size_t size;
     };
-    using NodeP = std::shared_ptr<const Node>;
+    using NodeP = Shared<const Node>;
 
 public:
     PMap() = default;

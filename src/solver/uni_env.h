@@ -80,7 +80,7 @@ struct TycEntry {
     EnvP bin;           // the ENVBIN node
     LabelSet labels;    // the labels of the ENVDEPs that enclose it
 };
-using TycEntryP = std::shared_ptr<const TycEntry>;
+using TycEntryP = Shared<const TycEntry>;
 
 // A binder kind and name, compared by a hash of both first so that a search
 // seldom compares names. The name is not copied: in the index it points at

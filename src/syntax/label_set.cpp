@@ -21,7 +21,7 @@ struct LabelSet::Node {
 namespace {
 
 using Node = LabelSet::Node;
-using NodeP = std::shared_ptr<const Node>;
+using NodeP = LabelSet::NodeP;
 
 int height(const NodeP& n) { return n ? n->height : 0; }
 uint32_t count(const NodeP& n) { return n ? n->count : 0; }
@@ -105,7 +105,7 @@ NodeP uniteNodes(const NodeP& a, const NodeP& b) {
 }
 
 // Balanced tree of the sorted, duplicate-free keys [lo, hi).
-NodeP build(const std::vector<int32_t>& keys, size_t lo, size_t hi) {
+NodeP build(const int32_t* keys, size_t lo, size_t hi) {
     if (lo >= hi) return nullptr;
     size_t mid = lo + (hi - lo) / 2;
     return node(build(keys, lo, mid), keys[mid], build(keys, mid + 1, hi));
@@ -149,13 +149,13 @@ LabelSet::const_iterator LabelSet::begin() const {
     return const_iterator(root_.get());
 }
 
-LabelSet LabelSet::fromSorted(std::vector<int32_t> v) {
+LabelSet LabelSet::fromSorted(Vec v) {
     LabelSet r;
     if (v.empty()) return r;
     if (v.size() <= kSmall) {
-        r.small_ = makePooled<const std::vector<int32_t>>(std::move(v));
+        r.small_ = makePooled<const Vec>(std::move(v));
     } else {
-        r.root_ = build(v, 0, v.size());
+        r.root_ = build(v.data(), 0, v.size());
     }
     return r;
 }
@@ -167,14 +167,15 @@ LabelSet LabelSet::fromTree(NodeP t) {
 }
 
 LabelSet::NodeP LabelSet::tree() const {
-    if (small_) return build(*small_, 0, small_->size());
+    if (small_) return build(small_->data(), 0, small_->size());
     return root_;
 }
 
 LabelSet LabelSet::fromLabels(std::vector<int32_t> labels) {
     std::sort(labels.begin(), labels.end());
     labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
-    return fromSorted(std::move(labels));
+    if (labels.size() > kSmall) return fromTree(build(labels.data(), 0, labels.size()));
+    return fromSorted(Vec(labels.begin(), labels.end()));
 }
 
 LabelSet LabelSet::singleton(int32_t l) { return fromSorted({l}); }
@@ -205,7 +206,7 @@ int32_t LabelSet::max() const {
 }
 
 std::vector<int32_t> LabelSet::toVector() const {
-    if (small_) return *small_;
+    if (small_) return std::vector<int32_t>(small_->begin(), small_->end());
     std::vector<int32_t> v;
     v.reserve(size());
     for (int32_t l : *this) v.push_back(l);
@@ -215,7 +216,7 @@ std::vector<int32_t> LabelSet::toVector() const {
 LabelSet LabelSet::with(int32_t l) const {
     if (contains(l)) return *this;
     if (root_) return fromTree(uniteNodes(node(nullptr, l, nullptr), root_));
-    std::vector<int32_t> v;
+    Vec v;
     if (small_) {
         v.reserve(small_->size() + 1);
         auto it = std::lower_bound(small_->begin(), small_->end(), l);
@@ -231,7 +232,7 @@ LabelSet LabelSet::with(int32_t l) const {
 LabelSet LabelSet::without(int32_t l) const {
     if (!contains(l)) return *this;
     if (small_) {
-        std::vector<int32_t> v = *small_;
+        Vec v = *small_;
         v.erase(std::lower_bound(v.begin(), v.end(), l));
         return fromSorted(std::move(v));
     }
@@ -251,7 +252,7 @@ LabelSet unionOf(const LabelSet& a, const LabelSet& b) {
     if (a.empty() || (a.small_ && a.small_ == b.small_) || (a.root_ && a.root_ == b.root_)) return b;
     if (b.empty()) return a;
     if (a.small_ && b.small_) {
-        std::vector<int32_t> v;
+        LabelSet::Vec v;
         v.reserve(a.small_->size() + b.small_->size());
         std::set_union(a.small_->begin(), a.small_->end(), b.small_->begin(), b.small_->end(),
                        std::back_inserter(v));
@@ -268,7 +269,7 @@ LabelSet unionOf(const LabelSet& a, const LabelSet& b) {
 LabelSet intersectionOf(const LabelSet& a, const LabelSet& b) {
     const LabelSet& small = a.size() <= b.size() ? a : b;
     const LabelSet& large = a.size() <= b.size() ? b : a;
-    std::vector<int32_t> common;
+    LabelSet::Vec common;
     for (int32_t l : small)
         if (large.contains(l)) common.push_back(l);
     return LabelSet::fromSorted(std::move(common));

@@ -72,7 +72,19 @@ inline void deallocate(void* p, size_t bytes) noexcept {
 
 }  // namespace pool
 
-// For std::allocate_shared: the node and its reference counts in one block.
+// Shared pointers to immutable nodes. The checker runs on one thread at a
+// time (the caller of the large-stack runner waits for it), so with the GNU
+// library the reference counts are plain integers instead of atomic ones:
+// copying and dropping node pointers is most of what the solver does.
+#if defined(__GLIBCXX__)
+template <class T>
+using Shared = std::__shared_ptr<T, __gnu_cxx::_S_single>;
+#else
+template <class T>
+using Shared = std::shared_ptr<T>;
+#endif
+
+// For allocate_shared: the node and its reference counts in one block.
 template <class T>
 struct PoolAllocator {
     using value_type = T;
@@ -87,10 +99,15 @@ struct PoolAllocator {
     }
 };
 
-// std::make_shared with the pooled allocator.
+// make_shared with the pooled allocator.
 template <class T, class... A>
-std::shared_ptr<T> makePooled(A&&... args) {
+Shared<T> makePooled(A&&... args) {
+#if defined(__GLIBCXX__)
+    return std::__allocate_shared<T, __gnu_cxx::_S_single>(PoolAllocator<std::remove_const_t<T>>{},
+                                                            std::forward<A>(args)...);
+#else
     return std::allocate_shared<T>(PoolAllocator<std::remove_const_t<T>>{}, std::forward<A>(args)...);
+#endif
 }
 
 }  // namespace qx
