@@ -67,7 +67,7 @@ struct RunMaps {
     // constant received: label -> (or-variable, fresh or-variable).
     std::map<int32_t, std::pair<int32_t, int32_t>> labOr;
     // The type variable of each labelled node: label -> (type variable, label).
-    std::map<int32_t, std::pair<int32_t, int32_t>> labTypes;
+    PooledMap<int32_t, std::pair<int32_t, int32_t>> labTypes;
     // The overloading entries of overloaded constant declarations.
     std::map<int32_t, std::vector<std::optional<std::string>>> oveEnv;
     // Orders the entries of typing contexts; only grows.

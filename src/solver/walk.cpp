@@ -201,7 +201,7 @@ std::optional<ItyP> lookupLabelType(const UniEnv& u, int32_t label) {
 UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
     ensureStackRoom();
     Stack st;
-    st.push_back(Task{env, std::make_shared<const LabelSet>(L), acc, std::nullopt});
+    st.push_back(Task{env, makePooled<const LabelSet>(L), acc, std::nullopt});
     while (!st.empty()) {
         Task t = std::move(st.back());
         st.pop_back();
@@ -235,7 +235,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                     acc = dd->label;
                     body = &dd->env;
                 }
-                st.push_back(Task{*body, std::make_shared<const LabelSet>(std::move(inner)), acc, std::nullopt});
+                st.push_back(Task{*body, makePooled<const LabelSet>(std::move(inner)), acc, std::nullopt});
             },
             [&](const EnvFil& f) {
                 try {

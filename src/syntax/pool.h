@@ -8,8 +8,11 @@
 // so that their checks see each node.
 #pragma once
 #include <cstddef>
+#include <functional>
+#include <map>
 #include <memory>
 #include <new>
+#include <unordered_map>
 
 namespace qx {
 
@@ -98,6 +101,12 @@ struct PoolAllocator {
         return true;
     }
 };
+
+// Maps whose nodes come from the pool.
+template <class K, class V>
+using PooledHashMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, PoolAllocator<std::pair<const K, V>>>;
+template <class K, class V>
+using PooledMap = std::map<K, V, std::less<K>, PoolAllocator<std::pair<const K, V>>>;
 
 // make_shared with the pooled allocator.
 template <class T, class... A>
