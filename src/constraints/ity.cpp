@@ -167,12 +167,22 @@ std::pair<LabelSet, P> extractTop(const P& p, Inner inner) {
     const P* q = &p;
     const auto* d = std::get_if<Dep>(&(*q)->v);
     if (!d) return {LabelSet(), p};
-    std::vector<int32_t> labels;
+    // Nests are mostly short: their labels are gathered on the stack.
+    constexpr size_t kLocal = 64;
+    int32_t local[kLocal];
+    size_t n = 0;
+    std::vector<int32_t> more;
     for (; d; d = std::get_if<Dep>(&(*q)->v)) {
-        labels.push_back(d->label);
+        if (n < kLocal) {
+            local[n++] = d->label;
+        } else {
+            if (more.empty()) more.assign(local, local + kLocal);
+            more.push_back(d->label);
+        }
         q = &inner(*d);
     }
-    return {LabelSet::fromLabels(std::move(labels)), *q};
+    if (!more.empty()) return {LabelSet::fromLabels(std::move(more)), *q};
+    return {LabelSet::fromLabelRange(local, local + n), *q};
 }
 
 }  // namespace

@@ -171,11 +171,14 @@ LabelSet::NodeP LabelSet::tree() const {
     return root_;
 }
 
-LabelSet LabelSet::fromLabels(std::vector<int32_t> labels) {
-    std::sort(labels.begin(), labels.end());
-    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
-    if (labels.size() > kSmall) return fromTree(build(labels.data(), 0, labels.size()));
-    return fromSorted(Vec(labels.begin(), labels.end()));
+LabelSet LabelSet::fromLabels(std::vector<int32_t> labels) { return fromLabelRange(labels.data(), labels.data() + labels.size()); }
+
+LabelSet LabelSet::fromLabelRange(int32_t* first, int32_t* last) {
+    std::sort(first, last);
+    last = std::unique(first, last);
+    const size_t n = size_t(last - first);
+    if (n > kSmall) return fromTree(build(first, 0, n));
+    return fromSorted(Vec(first, last));
 }
 
 LabelSet LabelSet::singleton(int32_t l) { return fromSorted({l}); }

@@ -58,6 +58,8 @@ public:
 
     // Any order, duplicates allowed.
     static LabelSet fromLabels(std::vector<int32_t> labels);
+    // The same for a range, which is sorted in place.
+    static LabelSet fromLabelRange(int32_t* first, int32_t* last);
     static LabelSet singleton(int32_t l);
 
     bool empty() const { return !root_ && !small_; }
