@@ -55,7 +55,12 @@ struct Check {
 // is left or the time limit has passed. The first solve, of the whole
 // environment, always runs: a program is never found typable without it.
 Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit) {
-    const LabelSet allLabels = getLabEnv(c.env);
+    // Every label of the environment, needed only once a filter is solved.
+    std::optional<LabelSet> allLabels;
+    auto labelsOfEnv = [&]() -> const LabelSet& {
+        if (!allLabels) allLabels = getLabEnv(c.env);
+        return *allLabels;
+    };
     Enumeration e;
     for (bool first = true;; first = false) {
         if (!first && timeLimit.compare(int64_t(elapsedMs(start))) < 0) return e;
@@ -65,7 +70,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             // Nothing removed and every label kept: the filtered environment
             // is the environment itself.
             SolveResult r = c.solver.solve(e.current.empty() ? c.env
-                                                             : filterEnv(e.current, c.env, allLabels, c.solver.counters));
+                                                             : filterEnv(e.current, c.env, labelsOfEnv(), c.solver.counters));
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
             if (const Unsolvable* u = std::get_if<Unsolvable>(&r)) {
                 ErrorRecord record = minimiseError(c.env, c.program, c.solver, *u, c.cells.errorIdCounter, c.out);
