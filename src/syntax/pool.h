@@ -3,8 +3,9 @@
 // label-set and map nodes). Blocks come from per-thread free lists, one per
 // size class, refilled from large chunks; a freed block goes back on the list
 // of the thread that frees it, so nodes may die on another thread than the
-// one that made them. Chunks are never given back: a check reuses the blocks
-// of the runs before it. Sanitizer builds allocate every block on its own,
+// one that made them, and the lists of a thread that ends pass to the threads
+// after it. Chunks are never given back: a check reuses the blocks of the runs
+// before it. Sanitizer builds allocate every block on its own,
 // so that their checks see each node.
 #pragma once
 #include <cstddef>
