@@ -24,7 +24,7 @@ enum class PolKind : uint8_t { CON = 0, NES = 1, TOP = 2 };
 enum class Explicitness : uint8_t { IMPLICIT = 0, EXPLICIT = 1 };
 
 struct Env;
-using EnvP = std::shared_ptr<const Env>;
+using EnvP = Shared<const Env>;
 
 // ---- subtyping constraints (left, the smaller side, first) ----
 
@@ -224,7 +224,7 @@ struct Env {
     Env& operator=(const Env&) = delete;
 };
 
-inline EnvP mkEnv(EnvForm f) { return std::make_shared<const Env>(std::move(f)); }
+inline EnvP mkEnv(EnvForm f) { return makePooled<const Env>(std::move(f)); }
 // ENVDEP(env, label), the labelling wrapper of nearly every leaf.
 inline EnvP mkEnvDep(EnvP env, int32_t label) { return mkEnv(EnvDep{std::move(env), label}); }
 // The one shared ENVNUL.

@@ -164,27 +164,39 @@ namespace {
 // The labels of the wrappers of form Dep at the top of p, and the value under them.
 template <class Dep, class P, class Inner>
 std::pair<LabelSet, P> extractTop(const P& p, Inner inner) {
-    std::vector<int32_t> labels;
-    P q = p;
-    while (const auto* d = std::get_if<Dep>(&q->v)) {
-        labels.push_back(d->label);
-        q = inner(*d);
+    const P* q = &p;
+    const auto* d = std::get_if<Dep>(&(*q)->v);
+    if (!d) return {LabelSet(), p};
+    // Nests are mostly short: their labels are gathered on the stack.
+    constexpr size_t kLocal = 64;
+    int32_t local[kLocal];
+    size_t n = 0;
+    std::vector<int32_t> more;
+    for (; d; d = std::get_if<Dep>(&(*q)->v)) {
+        if (n < kLocal) {
+            local[n++] = d->label;
+        } else {
+            if (more.empty()) more.assign(local, local + kLocal);
+            more.push_back(d->label);
+        }
+        q = &inner(*d);
     }
-    return {LabelSet::fromLabels(std::move(labels)), std::move(q)};
+    if (!more.empty()) return {LabelSet::fromLabels(std::move(more)), *q};
+    return {LabelSet::fromLabelRange(local, local + n), *q};
 }
 
 }  // namespace
 
 std::pair<LabelSet, ItyP> extractDepsIty(const ItyP& t) {
-    return extractTop<ItyDep>(t, [](const ItyDep& d) { return d.ity; });
+    return extractTop<ItyDep>(t, [](const ItyDep& d) -> const ItyP& { return d.ity; });
 }
 
 std::pair<LabelSet, ItySeqP> extractDepsItyseq(const ItySeqP& s) {
-    return extractTop<ItySeqDep>(s, [](const ItySeqDep& d) { return d.seq; });
+    return extractTop<ItySeqDep>(s, [](const ItySeqDep& d) -> const ItySeqP& { return d.seq; });
 }
 
 std::pair<LabelSet, ItyConP> extractDepsItycon(const ItyConP& c) {
-    return extractTop<ItyConDep>(c, [](const ItyConDep& d) { return d.con; });
+    return extractTop<ItyConDep>(c, [](const ItyConDep& d) -> const ItyConP& { return d.con; });
 }
 
 ItyP applyDepsIty(ItyP t, const LabelSet& labels) {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "syntax/label_set.h"
+#include "syntax/pool.h"
 
 namespace qx {
 
@@ -51,9 +52,9 @@ inline constexpr EqStatus kEq0 = EqStatus::eq(0);
 struct Ity;
 struct ItySeq;
 struct ItyCon;
-using ItyP = std::shared_ptr<const Ity>;
-using ItySeqP = std::shared_ptr<const ItySeq>;
-using ItyConP = std::shared_ptr<const ItyCon>;
+using ItyP = Shared<const Ity>;
+using ItySeqP = Shared<const ItySeq>;
+using ItyConP = Shared<const ItyCon>;
 
 // ---- type constructors ----
 
@@ -139,9 +140,9 @@ struct ItyCon {
 
 // ---- construction ----
 
-inline ItyP mkIty(ItyForm f) { return std::make_shared<const Ity>(std::move(f)); }
-inline ItySeqP mkSeq(ItySeqForm f) { return std::make_shared<const ItySeq>(std::move(f)); }
-inline ItyConP mkTycon(ItyConForm f) { return std::make_shared<const ItyCon>(std::move(f)); }
+inline ItyP mkIty(ItyForm f) { return makePooled<const Ity>(std::move(f)); }
+inline ItySeqP mkSeq(ItySeqForm f) { return makePooled<const ItySeq>(std::move(f)); }
+inline ItyConP mkTycon(ItyConForm f) { return makePooled<const ItyCon>(std::move(f)); }
 
 ItyP mkItyVar(int32_t var, EqStatus eq);
 ItyP mkItyEtv(std::string name, int32_t label);

@@ -1,5 +1,8 @@
 #include "driver/program.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
 #include <new>
 
 #include "constraints/initial_env.h"
@@ -38,6 +41,16 @@ void runGuarded(const RunOptions& options, DriverContext& ctx) {
         text = topLevelFailureText(std::current_exception());
     }
     printMessage(ctx.out, text);
+}
+
+// Ends the process as quillexMain's return would, once everything written is
+// out: every output file is closed by then, and what the check built is
+// freed by the end of the process itself.
+[[noreturn]] void endWithoutTeardown(OutStream& out) {
+    out.flushQuietly();
+    std::cout.flush();
+    std::fflush(nullptr);
+    std::_Exit(0);
 }
 
 }  // namespace
@@ -89,6 +102,7 @@ int quillexMain(const std::vector<std::string>& args, OutStream& out) {
     } else {
         DriverContext ctx{out, cells, defaultConfig, &translationCells, &translation};
         runGuarded(std::get<RunMode>(outcome).options, ctx);
+        if (cells.endAfterCheck) endWithoutTeardown(out);
     }
     return 0;
 }

@@ -2,7 +2,9 @@
 // stages that use them. The check sets its counters back at its start.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "constraints/counters.h"
 #include "constraints/env.h"
@@ -30,6 +32,11 @@ struct ProgramCells {
     bool plainEnumeration = false;
     ReportState reportState;
     CheckRecord check;            // built at start-up, never changed afterwards
+    // A check after which the process ends (the default and the sanity
+    // check) keeps its large structures here: the process then ends without
+    // tearing them down, which would take a good part of the check's time.
+    bool endAfterCheck = false;
+    std::vector<std::shared_ptr<const void>> keptUntilExit;
 };
 
 }  // namespace qx

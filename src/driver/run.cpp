@@ -140,13 +140,13 @@ void run(const RunOptions& list, DriverContext& ctx) {
     const RunConfig& c = s.config;
     switch (chooseMode(s)) {
     case Mode::DefaultCheck:
-        runSlicer(ctx.cells, ctx.out, false, true, s.output, c.lib, {c.inputFile}, c.timeLimit,
-                  c.allowSubtyping);
+    case Mode::Sanity: {
+        ctx.cells.endAfterCheck = true;
+        SlicerResult r = runSlicer(ctx.cells, ctx.out, chooseMode(s) == Mode::Sanity, true, s.output, c.lib,
+                                   {c.inputFile}, c.timeLimit, c.allowSubtyping);
+        ctx.cells.keptUntilExit.push_back(std::make_shared<const SlicerResult>(std::move(r)));
         return;
-    case Mode::Sanity:
-        runSlicer(ctx.cells, ctx.out, true, true, s.output, c.lib, {c.inputFile}, c.timeLimit,
-                  c.allowSubtyping);
-        return;
+    }
     case Mode::Conversion:
         runConversion(ctx, s);
         return;

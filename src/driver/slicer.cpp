@@ -91,7 +91,11 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                 SolveResult r =
                     c.solver.solve(first ? c.env : filterEnv(e.current, c.env, allLabels(), c.solver.counters));
                 if (groups) groups->noteFirstSolve(r);
-                if (Unsolvable* u = std::get_if<Unsolvable>(&r)) error = std::move(*u);
+                if (Unsolvable* u = std::get_if<Unsolvable>(&r))
+                    error = std::move(*u);
+                else if (first && c.cells.endAfterCheck)
+                    // The state of the whole environment's run is the largest.
+                    c.cells.keptUntilExit.push_back(std::make_shared<const SolveResult>(std::move(r)));
             } else {
                 error = groups->solveFilter(e.current, c.env, allLabels);
             }

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "syntax/pool.h"
+
 namespace qx {
 
 template <class K, class V>
@@ -16,11 +18,11 @@ class PMap {
     struct Node {
         K key;
         V value;
-        std::shared_ptr<const Node> left, right;
+        Shared<const Node> left, right;
         int height;
         size_t size;
     };
-    using NodeP = std::shared_ptr<const Node>;
+    using NodeP = Shared<const Node>;
 
 public:
     PMap() = default;
@@ -75,7 +77,7 @@ private:
     static NodeP make(const K& k, V v, NodeP l, NodeP r) {
         int h = 1 + std::max(height(l), height(r));
         size_t s = 1 + count(l) + count(r);
-        return std::make_shared<const Node>(Node{k, std::move(v), std::move(l), std::move(r), h, s});
+        return makePooled<const Node>(Node{k, std::move(v), std::move(l), std::move(r), h, s});
     }
 
     static NodeP balance(const K& k, V v, NodeP l, NodeP r) {

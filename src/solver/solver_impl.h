@@ -37,7 +37,7 @@ private:
     // handed back (held directly, without an environment around it).
     struct Task {
         EnvP env;
-        std::shared_ptr<const LabelSet> labels;
+        Shared<const LabelSet> labels;
         int32_t acc;
         std::optional<Constraint> cst;
     };
@@ -45,13 +45,13 @@ private:
 
     void step(const Task& t, UniEnv& u, Stack& st);
     void push(Stack& st, EnvP env, const LabelSet& L) {
-        st.push_back(Task{std::move(env), std::make_shared<const LabelSet>(L), 0, std::nullopt});
+        st.push_back(Task{std::move(env), makePooled<const LabelSet>(L), 0, std::nullopt});
     }
-    void pushCst(Stack& st, Constraint c, std::shared_ptr<const LabelSet> L) {
+    void pushCst(Stack& st, Constraint c, Shared<const LabelSet> L) {
         st.push_back(Task{nullptr, std::move(L), 0, std::move(c)});
     }
     void pushCst(Stack& st, Constraint c, const LabelSet& L) {
-        pushCst(st, std::move(c), std::make_shared<const LabelSet>(L));
+        pushCst(st, std::move(c), makePooled<const LabelSet>(L));
     }
 
     // The arms of the walk.

@@ -16,6 +16,12 @@ template <class Map, class P, class Extract, class NextOf, class Apply>
 std::optional<std::pair<LabelSet, P>> resolveIn(Map& m, int32_t v, Extract extract, NextOf nextOf, Apply apply) {
     auto it = m.find(v);
     if (it == m.end()) return std::nullopt;
+    {
+        // Most chains end at the first binding: nothing to point anew.
+        auto [labels, bare] = extract(it->second);
+        std::optional<int32_t> w = nextOf(*bare);
+        if (!w || m.find(*w) == m.end()) return std::pair<LabelSet, P>{std::move(labels), std::move(bare)};
+    }
     std::vector<std::pair<P*, LabelSet>> path;
     P bare;
     for (;;) {

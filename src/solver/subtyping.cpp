@@ -190,6 +190,18 @@ void Solver::subtyping(const Subtyping& sub, UniEnv& u, const LabelSet& L0, Stac
         ItySeqP s1 = imp ? std::get<SubImp>(sub).left : std::get<SubSeq>(sub).left;
         ItySeqP s2 = imp ? std::get<SubImp>(sub).right : std::get<SubSeq>(sub).right;
         for (;;) {
+            if (imp) {
+                // The arrow's sides are looked at right first: a list below
+                // an unbound variable becomes its bound with the wrappers it
+                // still has, so their labels stay with the bound.
+                peelDeps(s2, L);
+                auto* w = std::get_if<ItySeqVar>(&s2->v);
+                if (w && !run.uni.seqvarSubst.contains(w->var) &&
+                    std::holds_alternative<ItySeqSeq>(extractDepsItyseq(s1).second->v)) {
+                    solve(addLowerBoundSeq(u, w->var, s1));
+                    return;
+                }
+            }
             peelDeps(s1, L);
             peelDeps(s2, L);
             auto* v = std::get_if<ItySeqVar>(&s1->v);

@@ -69,24 +69,25 @@ inline bool isDummyType(const ItyP& t) {
     return v && v->var == 0;
 }
 
-// Removes the dependency wrappers at the top of a value, adding their labels.
+// Removes the dependency wrappers at the top of a value, adding their labels
+// (all at once: a long nest of wrappers would copy L once per label).
 inline void peelDeps(ItyP& t, LabelSet& L) {
-    while (auto* d = std::get_if<ItyDep>(&t->v)) {
-        L.insert(d->label);
-        t = d->ity;
-    }
+    if (!std::holds_alternative<ItyDep>(t->v)) return;
+    auto [labels, bare] = extractDepsIty(t);
+    L.unite(labels);
+    t = std::move(bare);
 }
 inline void peelDeps(ItySeqP& s, LabelSet& L) {
-    while (auto* d = std::get_if<ItySeqDep>(&s->v)) {
-        L.insert(d->label);
-        s = d->seq;
-    }
+    if (!std::holds_alternative<ItySeqDep>(s->v)) return;
+    auto [labels, bare] = extractDepsItyseq(s);
+    L.unite(labels);
+    s = std::move(bare);
 }
 inline void peelDeps(ItyConP& c, LabelSet& L) {
-    while (auto* d = std::get_if<ItyConDep>(&c->v)) {
-        L.insert(d->label);
-        c = d->con;
-    }
+    if (!std::holds_alternative<ItyConDep>(c->v)) return;
+    auto [labels, bare] = extractDepsItycon(c);
+    L.unite(labels);
+    c = std::move(bare);
 }
 
 // The sequence with f applied to each of its types; the sequence itself

@@ -23,10 +23,10 @@ struct OrChoice {
 };
 
 struct Uni {
-    std::unordered_map<int32_t, ItyP> tyvarSubst;
-    std::unordered_map<int32_t, ItySeqP> seqvarSubst;
-    std::unordered_map<int32_t, OrChoice> orvarMap;
-    std::unordered_map<int32_t, EnvP> envvarSubst;
+    PooledHashMap<int32_t, ItyP> tyvarSubst;
+    PooledHashMap<int32_t, ItySeqP> seqvarSubst;
+    PooledHashMap<int32_t, OrChoice> orvarMap;
+    PooledHashMap<int32_t, EnvP> envvarSubst;
 };
 
 }  // namespace qx

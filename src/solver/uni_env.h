@@ -67,7 +67,7 @@ struct RunMaps {
     // constant received: label -> (or-variable, fresh or-variable).
     std::map<int32_t, std::pair<int32_t, int32_t>> labOr;
     // The type variable of each labelled node: label -> (type variable, label).
-    std::map<int32_t, std::pair<int32_t, int32_t>> labTypes;
+    PooledMap<int32_t, std::pair<int32_t, int32_t>> labTypes;
     // The overloading entries of overloaded constant declarations.
     std::map<int32_t, std::vector<std::optional<std::string>>> oveEnv;
     // Orders the entries of typing contexts; only grows.
@@ -80,15 +80,20 @@ struct TycEntry {
     EnvP bin;           // the ENVBIN node
     LabelSet labels;    // the labels of the ENVDEPs that enclose it
 };
-using TycEntryP = std::shared_ptr<const TycEntry>;
+using TycEntryP = Shared<const TycEntry>;
 
 // A binder kind and name, compared by a hash of both first so that a search
-// seldom compares names.
+// seldom compares names. The name is not copied: in the index it points at
+// the binder's own name inside the entry stored under the key, so copying a
+// key while a path of the map is rebuilt costs nothing.
 struct TycKey {
     size_t hash;
-    std::string key;
+    char kind;
+    const std::string* name;
     friend bool operator<(const TycKey& a, const TycKey& b) {
-        return a.hash != b.hash ? a.hash < b.hash : a.key < b.key;
+        if (a.hash != b.hash) return a.hash < b.hash;
+        if (a.kind != b.kind) return static_cast<unsigned char>(a.kind) < static_cast<unsigned char>(b.kind);
+        return *a.name < *b.name;
     }
 };
 

@@ -46,13 +46,13 @@ void Solver::raise(ErrorKind kind, LabelSet labels) const {
 
 namespace {
 
+// The key refers to name, which must outlive it.
 TycKey keyOf(char kind, const std::string& name) {
     std::string k;
     k.reserve(name.size() + 1);
     k.push_back(kind);
     k += name;
-    size_t h = std::hash<std::string>{}(k);
-    return TycKey{h, std::move(k)};
+    return TycKey{std::hash<std::string>{}(k), kind, &name};
 }
 
 char binderKey(const Binder& b) {
@@ -122,7 +122,7 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
                            todo.push_back({&a.first, std::move(it.labels)});
                        },
                        [&](const EnvBin& b) {
-                           auto entryP = std::make_shared<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
+                           auto entryP = makePooled<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
                            r.index = r.index.with(keyOf(binderKey(b.binder), binderName(b.binder)), std::move(entryP));
                        },
                    });
@@ -201,7 +201,7 @@ std::optional<ItyP> lookupLabelType(const UniEnv& u, int32_t label) {
 UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
     ensureStackRoom();
     Stack st;
-    st.push_back(Task{env, std::make_shared<const LabelSet>(L), acc, std::nullopt});
+    st.push_back(Task{env, makePooled<const LabelSet>(L), acc, std::nullopt});
     while (!st.empty()) {
         Task t = std::move(st.back());
         st.pop_back();
@@ -235,7 +235,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                     acc = dd->label;
                     body = &dd->env;
                 }
-                st.push_back(Task{*body, std::make_shared<const LabelSet>(std::move(inner)), acc, std::nullopt});
+                st.push_back(Task{*body, makePooled<const LabelSet>(std::move(inner)), acc, std::nullopt});
             },
             [&](const EnvFil& f) {
                 try {

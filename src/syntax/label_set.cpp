@@ -1,5 +1,7 @@
 #include "syntax/label_set.h"
 
+#include "syntax/pool.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -19,7 +21,7 @@ struct LabelSet::Node {
 namespace {
 
 using Node = LabelSet::Node;
-using NodeP = std::shared_ptr<const Node>;
+using NodeP = LabelSet::NodeP;
 
 int height(const NodeP& n) { return n ? n->height : 0; }
 uint32_t count(const NodeP& n) { return n ? n->count : 0; }
@@ -27,7 +29,7 @@ uint32_t count(const NodeP& n) { return n ? n->count : 0; }
 NodeP node(NodeP l, int32_t k, NodeP r) {
     uint8_t h = static_cast<uint8_t>(std::max(height(l), height(r)) + 1);
     uint32_t c = count(l) + count(r) + 1;
-    return std::make_shared<const Node>(Node{k, h, c, std::move(l), std::move(r)});
+    return makePooled<const Node>(Node{k, h, c, std::move(l), std::move(r)});
 }
 
 NodeP rotateLeft(const NodeP& n) { return node(node(n->left, n->key, n->right->left), n->right->key, n->right->right); }
@@ -103,7 +105,7 @@ NodeP uniteNodes(const NodeP& a, const NodeP& b) {
 }
 
 // Balanced tree of the sorted, duplicate-free keys [lo, hi).
-NodeP build(const std::vector<int32_t>& keys, size_t lo, size_t hi) {
+NodeP build(const int32_t* keys, size_t lo, size_t hi) {
     if (lo >= hi) return nullptr;
     size_t mid = lo + (hi - lo) / 2;
     return node(build(keys, lo, mid), keys[mid], build(keys, mid + 1, hi));
@@ -147,13 +149,13 @@ LabelSet::const_iterator LabelSet::begin() const {
     return const_iterator(root_.get());
 }
 
-LabelSet LabelSet::fromSorted(std::vector<int32_t> v) {
+LabelSet LabelSet::fromSorted(Vec v) {
     LabelSet r;
     if (v.empty()) return r;
     if (v.size() <= kSmall) {
-        r.small_ = std::make_shared<const std::vector<int32_t>>(std::move(v));
+        r.small_ = makePooled<const Vec>(std::move(v));
     } else {
-        r.root_ = build(v, 0, v.size());
+        r.root_ = build(v.data(), 0, v.size());
     }
     return r;
 }
@@ -165,14 +167,18 @@ LabelSet LabelSet::fromTree(NodeP t) {
 }
 
 LabelSet::NodeP LabelSet::tree() const {
-    if (small_) return build(*small_, 0, small_->size());
+    if (small_) return build(small_->data(), 0, small_->size());
     return root_;
 }
 
-LabelSet LabelSet::fromLabels(std::vector<int32_t> labels) {
-    std::sort(labels.begin(), labels.end());
-    labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
-    return fromSorted(std::move(labels));
+LabelSet LabelSet::fromLabels(std::vector<int32_t> labels) { return fromLabelRange(labels.data(), labels.data() + labels.size()); }
+
+LabelSet LabelSet::fromLabelRange(int32_t* first, int32_t* last) {
+    std::sort(first, last);
+    last = std::unique(first, last);
+    const size_t n = size_t(last - first);
+    if (n > kSmall) return fromTree(build(first, 0, n));
+    return fromSorted(Vec(first, last));
 }
 
 LabelSet LabelSet::singleton(int32_t l) { return fromSorted({l}); }
@@ -203,7 +209,7 @@ int32_t LabelSet::max() const {
 }
 
 std::vector<int32_t> LabelSet::toVector() const {
-    if (small_) return *small_;
+    if (small_) return std::vector<int32_t>(small_->begin(), small_->end());
     std::vector<int32_t> v;
     v.reserve(size());
     for (int32_t l : *this) v.push_back(l);
@@ -213,7 +219,7 @@ std::vector<int32_t> LabelSet::toVector() const {
 LabelSet LabelSet::with(int32_t l) const {
     if (contains(l)) return *this;
     if (root_) return fromTree(uniteNodes(node(nullptr, l, nullptr), root_));
-    std::vector<int32_t> v;
+    Vec v;
     if (small_) {
         v.reserve(small_->size() + 1);
         auto it = std::lower_bound(small_->begin(), small_->end(), l);
@@ -229,7 +235,7 @@ LabelSet LabelSet::with(int32_t l) const {
 LabelSet LabelSet::without(int32_t l) const {
     if (!contains(l)) return *this;
     if (small_) {
-        std::vector<int32_t> v = *small_;
+        Vec v = *small_;
         v.erase(std::lower_bound(v.begin(), v.end(), l));
         return fromSorted(std::move(v));
     }
@@ -249,7 +255,7 @@ LabelSet unionOf(const LabelSet& a, const LabelSet& b) {
     if (a.empty() || (a.small_ && a.small_ == b.small_) || (a.root_ && a.root_ == b.root_)) return b;
     if (b.empty()) return a;
     if (a.small_ && b.small_) {
-        std::vector<int32_t> v;
+        LabelSet::Vec v;
         v.reserve(a.small_->size() + b.small_->size());
         std::set_union(a.small_->begin(), a.small_->end(), b.small_->begin(), b.small_->end(),
                        std::back_inserter(v));
@@ -266,7 +272,7 @@ LabelSet unionOf(const LabelSet& a, const LabelSet& b) {
 LabelSet intersectionOf(const LabelSet& a, const LabelSet& b) {
     const LabelSet& small = a.size() <= b.size() ? a : b;
     const LabelSet& large = a.size() <= b.size() ? b : a;
-    std::vector<int32_t> common;
+    LabelSet::Vec common;
     for (int32_t l : small)
         if (large.contains(l)) common.push_back(l);
     return LabelSet::fromSorted(std::move(common));

@@ -12,12 +12,14 @@
 #include <memory>
 #include <vector>
 
+#include "syntax/pool.h"
+
 namespace qx {
 
 class LabelSet {
 public:
     struct Node;  // the tree's node, private to label_set.cpp
-    using NodeP = std::shared_ptr<const Node>;
+    using NodeP = Shared<const Node>;
 
     // Ascending walk; keeps the path to the current label.
     class const_iterator {
@@ -56,6 +58,8 @@ public:
 
     // Any order, duplicates allowed.
     static LabelSet fromLabels(std::vector<int32_t> labels);
+    // The same for a range, which is sorted in place.
+    static LabelSet fromLabelRange(int32_t* first, int32_t* last);
     static LabelSet singleton(int32_t l);
 
     bool empty() const { return !root_ && !small_; }
@@ -86,9 +90,11 @@ public:
     friend bool operator<(const LabelSet& a, const LabelSet& b);
 
 private:
-    using Small = std::shared_ptr<const std::vector<int32_t>>;
+    // The array of a small set lives in one pooled block.
+    using Vec = std::vector<int32_t, PoolAllocator<int32_t>>;
+    using Small = Shared<const Vec>;
     // Sorted, duplicate-free labels; at most kSmall of them stay an array.
-    static LabelSet fromSorted(std::vector<int32_t> v);
+    static LabelSet fromSorted(Vec v);
     static LabelSet fromTree(NodeP r);
     NodeP tree() const;
 

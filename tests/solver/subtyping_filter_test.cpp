@@ -65,6 +65,26 @@ TEST(Subtyping, BoundsOfVariables) {
     kindOf<ek::CTYVARCLASH>(run.solve(sub(etv("'a", 3), etv("'b", 4)), true));
 }
 
+// An arrow's argument list below an unbound sequence variable is recorded
+// with the wrappers it still carries, so a later clash through that bound
+// names their labels.
+TEST(Subtyping, ArrowLowerBoundKeepsWrappers) {
+    auto imp = [](ItySeqP lo, ItySeqP hi) { return mkEnv(EnvSub{SubImp{std::move(lo), std::move(hi)}}); };
+    ItySeqP wrapped = mkItySeqDep(mkItySeqSeq({con("Int"), con("Int")}, 0), 7);
+    SolverRun run;
+    UniEnv u = solved(run.solve(imp(wrapped, mkItySeqVar(50)), true));
+    ASSERT_EQ(u.run->seqvarLower[50].size(), 1u);
+    const auto* d = std::get_if<ItySeqDep>(&u.run->seqvarLower[50].front()->v);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->label, 7);
+    // The upper bound that follows wakes the recorded one: Int <= Bool fails
+    // with the wrapper's label.
+    auto r = run.solve(seq({imp(wrapped, mkItySeqVar(50)), imp(mkItySeqVar(50), mkItySeqSeq({con("Bool"), con("Bool")}, 0))}),
+                       true);
+    kindOf<ek::TYCONSCLASH>(r);
+    EXPECT_EQ(unsolvable(r).labels, labels({7}));
+}
+
 // ---- filtering ----
 
 EnvP bin(int32_t var) { return bindMono("x", var); }
