@@ -20,6 +20,7 @@
 // repair's trial parses, which run on states alone, go on from there without
 // unwinding the stack below the window again.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -86,6 +87,8 @@ struct StateWalk {
 // Two trial parses whose stacks differ only by such states, over the same
 // tokens, shift as many tokens and stop alike.
 int stateClass(int state);
+// The class of every state.
+const std::array<int16_t, lr::kStateCount>& stateClasses();
 
 class LookaheadFates {
 public:
@@ -101,12 +104,12 @@ public:
     Fate settle(StateWalk& w, int terminal);
 
     struct Terminals;
-    // The terminals that may be shifted as the lookahead over s: every
-    // terminal not in the set is certain to end at ERROR or ACCEPT without a
-    // shift. Decided for all terminals at once along the first default
-    // reductions from s; a terminal that leaves them, or that they do not
-    // decide, is in the set.
-    Terminals mayShift(const StackP& s) const;
+    class Settled;
+    // What settle makes of each terminal in `wanted` from stack s: its fate
+    // and, for a shifted one, where the walk is left. The default reductions
+    // that most terminals take from s are walked once for all of them; a
+    // terminal is walked on its own only from where it leaves them.
+    void settleAll(const StackP& s, const Terminals& wanted, Settled& out);
 
     // Number of remembered configurations (for tests).
     size_t remembered() const { return count_; }
@@ -118,6 +121,13 @@ public:
         bool empty() const { return !(bits[0] | bits[1]); }
         void add(int t) { bits[t >> 6] |= uint64_t(1) << (t & 63); }
         Terminals without(const Terminals& o) const { return Terminals{{bits[0] & ~o.bits[0], bits[1] & ~o.bits[1]}}; }
+        Terminals with(const Terminals& o) const { return Terminals{{bits[0] & o.bits[0], bits[1] & o.bits[1]}}; }
+        // Calls f on each terminal of the set, in increasing order.
+        template <class F>
+        void each(F&& f) const {
+            for (int h = 0; h < 2; ++h)
+                for (uint64_t b = bits[h]; b; b &= b - 1) f(h * 64 + __builtin_ctzll(b));
+        }
         static Terminals all() {
             Terminals a;
             for (int t = 0; t < kTerminalCount; ++t) a.add(t);
@@ -128,6 +138,36 @@ public:
             bits[1] |= o.bits[1];
             return *this;
         }
+    };
+
+    // The outcome of settleAll.
+    class Settled {
+    public:
+        Fate fate(int t) const { return fates_[size_t(t)]; }
+        // Leaves w where the settle of t (Shifted) from the stack of w left it.
+        void land(StateWalk& w, int t) const;
+
+    private:
+        friend class LookaheadFates;
+        // A place where walks were left: the base, its holder, and the states
+        // derived on it (in states_).
+        struct Spot {
+            const StackNode* base;
+            const StackP* owner;
+            uint16_t first;
+            uint8_t count;
+            bool sample;
+        };
+        void set(int t, Fate f, int spot = 0) {
+            fates_[size_t(t)] = f;
+            spots_[size_t(t)] = uint8_t(spot);
+        }
+        int spotOf(const StateWalk& w);
+
+        std::array<Fate, kTerminalCount> fates_{};
+        std::array<uint8_t, kTerminalCount> spots_{};
+        std::vector<Spot> places_;
+        std::vector<int16_t> states_;
     };
 
 private:

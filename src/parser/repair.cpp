@@ -128,7 +128,7 @@ private:
                 // here; from the first that reaches into the stack below
                 // them on, the record of lookahead fates takes over.
                 if (reduceOnTop(w, a, t)) break;
-                switch (fates_->settle(w, t)) {
+                switch (settle(w, t)) {
                 case Fate::Shifted: break;
                 case Fate::Stuck: return TrialEnd{d, lr::LrAction::error()};
                 case Fate::Accepted: return TrialEnd{d, lr::LrAction::accept()};
@@ -139,6 +139,15 @@ private:
             case lr::LrAction::Accept: return TrialEnd{d, a};
             }
         }
+    }
+
+    // LookaheadFates::settle, through the repair's record of what it settled.
+    Fate settle(StateWalk& w, int t) {
+        if (std::optional<Fate> known = memo_->settled.find(w, t)) return *known;
+        const StateWalk from = w;
+        const Fate f = fates_->settle(w, t);
+        memo_->settled.remember(from, t, f, w);
+        return f;
     }
 
     // Makes the reductions on terminal t, from action a on, as long as each
@@ -204,20 +213,58 @@ private:
         const StackNode* base = nullptr;
         int n = -1;  // -1: too many derived states to compare
         std::array<int16_t, kMaxDerived + 1> classes{};
+        uint64_t hash = 0;
         TrialOutcome outcome;
 
-        AfterShift(const StateWalk& w, int shifted) : base(w.base) {
-            if (w.n >= kMaxDerived) return;
+        AfterShift(const StateWalk& w, int shifted, const std::array<int16_t, lr::kStateCount>& cls) : base(w.base) {
+            if (w.n >= kMaxDerived || unsigned(shifted) >= unsigned(lr::kStateCount)) return;
+            uint64_t h = reinterpret_cast<uintptr_t>(base);
+            for (int i = 0; i < w.n; ++i) {
+                if (unsigned(w.derived[i]) >= unsigned(lr::kStateCount)) return;
+                classes[size_t(i)] = cls[size_t(w.derived[i])];
+                h = (h ^ uint64_t(uint16_t(classes[size_t(i)]))) * 0x100000001b3ull;
+            }
+            classes[size_t(w.n)] = cls[size_t(shifted)];
+            h = (h ^ uint64_t(uint16_t(classes[size_t(w.n)]))) * 0x100000001b3ull;
             n = w.n + 1;
-            for (int i = 0; i < w.n; ++i) classes[size_t(i)] = int16_t(stateClass(w.derived[i]));
-            classes[size_t(w.n)] = int16_t(stateClass(shifted));
+            hash = h ^ h >> 29;
         }
         bool operator==(const AfterShift& o) const {
-            if (n < 0 || base != o.base || n != o.n) return false;
+            if (n < 0 || hash != o.hash || base != o.base || n != o.n) return false;
             for (int i = 0; i < n; ++i)
                 if (classes[size_t(i)] != o.classes[size_t(i)]) return false;
             return true;
         }
+    };
+
+    // What the trials of one kind at one entry found once their terminal was
+    // shifted, found by where they stood.
+    class Alike {
+    public:
+        void clear() {
+            items_.clear();
+            slots_.fill(0);
+        }
+        const AfterShift* find(const AfterShift& k) const {
+            if (k.n < 0) return nullptr;
+            for (size_t i = k.hash & kMask;; i = (i + 1) & kMask) {
+                if (!slots_[i]) return nullptr;
+                const AfterShift& a = items_[size_t(slots_[i] - 1)];
+                if (a == k) return &a;
+            }
+        }
+        void add(const AfterShift& k) {
+            if (k.n < 0 || 2 * (items_.size() + 1) > slots_.size()) return;
+            items_.push_back(k);
+            size_t i = k.hash & kMask;
+            while (slots_[i]) i = (i + 1) & kMask;
+            slots_[i] = uint8_t(items_.size());
+        }
+
+    private:
+        static constexpr size_t kMask = 255;
+        std::vector<AfterShift> items_;
+        std::array<uint8_t, kMask + 1> slots_{};
     };
 
     // The trial of an edit that puts terminal t in front of the tokens that
@@ -226,27 +273,24 @@ private:
     // trial. `alike` holds what the trials of this kind at this entry found
     // so far.
     template <class After, class Edit>
-    int trialPuttingIn(TrialOutcome& memo, const StackP& s, int t, After after, Edit edit, int position, int removed,
-                       std::vector<AfterShift>& alike) {
+    int trialPuttingIn(TrialOutcome& memo, const StackP& s, const LookaheadFates::Settled& settled, int t, After after,
+                       Edit edit, int position, int removed, Alike& alike) {
         const int distance = position + 1 - removed + kMaxAdvance + 1;
         std::optional<TrialEnd> end = recalled(memo, distance);
         if (end) return reachOf(*end);
         if (memo.stop != TrialStop::Real) {
             StateWalk w(s);
-            switch (fates_->settle(w, t)) {
+            switch (settled.fate(t)) {
             case Fate::Shifted: {
+                settled.land(w, t);
                 const int to = actionLookup(w.top(), t).arg();
-                AfterShift here(w, to);
-                for (const AfterShift& a : alike)
-                    if (a == here) {
-                        end = recalled(a.outcome, distance);
-                        break;
-                    }
+                AfterShift here(w, to, classes_);
+                if (const AfterShift* a = alike.find(here)) end = recalled(a->outcome, distance);
                 if (!end && w.push(to)) {
                     end = runOnStates(w, &after(), distance - 1);
-                    if (end && here.n >= 0) {
+                    if (end) {
                         here.outcome = outcomeOf(*end, distance);
-                        alike.push_back(here);
+                        alike.add(here);
                     }
                 }
                 break;
@@ -328,14 +372,39 @@ private:
         return false;
     }
 
-    // The entry's record, with the terminals its stack may shift.
+    // The entry's record, with what the terminals an edit may put in come to
+    // over its stack.
     EntryTrials& record(int i) {
         EntryTrials& memo = memo_->at(size_t(i));
-        if (!memo.shiftsKnown) {
-            memo.mayShift = fates_->mayShift(entry(i).stack);
-            memo.shiftsKnown = true;
+        if (!memo.settledKnown) {
+            fates_->settleAll(entry(i).stack, triedTerminals(), memo.settled);
+            memo.settledKnown = true;
         }
         return memo;
+    }
+
+    static const LookaheadFates::Terminals& triedTerminals() {
+        static const LookaheadFates::Terminals tried = [] {
+            LookaheadFates::Terminals a;
+            for (int t : kCandidateTerminals)
+                if (!neverPasses(t)) a.add(t);
+            return a;
+        }();
+        return tried;
+    }
+
+    // Whether an edit that puts terminal t in at an entry may pass: one whose
+    // terminal ends at ERROR or ACCEPT without a shift gets no token past the
+    // offending token's place.
+    static bool mayPass(const EntryTrials& memo, int t) {
+        if (neverPasses(t)) return false;
+        switch (memo.settled.fate(t)) {
+        case Fate::Shifted:
+        case Fate::Unknown: return true;
+        case Fate::Stuck:
+        case Fate::Accepted: return false;
+        }
+        return true;
     }
 
     void tryInsertions(int i, int position) {
@@ -348,15 +417,13 @@ private:
         alike_.clear();
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
-            // A terminal the stack cannot shift ends its trial at once, with
-            // no token got past: it cannot pass.
-            if (neverPasses(t) || !memo.mayShift.has(t)) continue;
+            if (!mayPass(memo, t)) continue;
             auto after = [&]() -> const TokenPair& { return e.pair; };
             auto edit = [&] {
                 if (!behind) behind = prependToken(e.pair.token, e.pair.rest);
                 return TokenPair{voidToken(t, at), behind};
             };
-            int reach = trialPuttingIn(memo.inserted[k], e.stack, t, after, edit, position, 0, alike_);
+            int reach = trialPuttingIn(memo.inserted[k], e.stack, memo.settled, t, after, edit, position, 0, alike_);
             consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
             if (bestReach_ >= ceiling_) return;
         }
@@ -370,12 +437,10 @@ private:
         alike_.clear();
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
-            // A terminal the stack cannot shift ends its trial at once, with
-            // no token got past: it cannot pass.
-            if (neverPasses(t) || !memo.mayShift.has(t)) continue;
+            if (!mayPass(memo, t)) continue;
             auto after = [&]() -> const TokenPair& { return getRef(e.pair.rest); };
             auto edit = [&] { return TokenPair{voidToken(t, old.right), e.pair.rest}; };
-            int reach = trialPuttingIn(memo.replaced[k], e.stack, t, after, edit, position, 1, alike_);
+            int reach = trialPuttingIn(memo.replaced[k], e.stack, memo.settled, t, after, edit, position, 1, alike_);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
             if (bestReach_ >= ceiling_) return;
         }
@@ -472,7 +537,8 @@ private:
     LookaheadFates ownFates_;  // when the driver keeps none
     LookaheadFates* fates_;
     TrialMemo ownMemo_;  // likewise
-    std::vector<AfterShift> alike_;
+    Alike alike_;
+    const std::array<int16_t, lr::kStateCount>& classes_ = stateClasses();
     TrialMemo* memo_;
     Candidate best_;
     int bestReach_ = 0;
