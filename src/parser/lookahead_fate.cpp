@@ -380,7 +380,7 @@ void LookaheadFates::Settled::land(StateWalk& w, int t) const {
     for (int i = 0; i < p.count; ++i) w.derived[i] = states_[size_t(p.first) + size_t(i)];
 }
 
-void LookaheadFates::settleAll(const StackP& s, const Terminals& wanted, Settled& out) {
+void LookaheadFates::settleAll(const StackP& s, const Terminals& wanted, Settled& out, SettleCache& cache) {
     out.places_.clear();
     out.states_.clear();
     out.fates_.fill(Fate::Unknown);
@@ -389,16 +389,20 @@ void LookaheadFates::settleAll(const StackP& s, const Terminals& wanted, Settled
     // A terminal walked on its own from w.
     auto alone = [&](const StateWalk& w, int t) {
         StateWalk b = w;
-        const Fate f = settle(b, t);
-        out.set(t, f, f == Fate::Shifted ? out.spotOf(b) : 0);
+        std::optional<Fate> f = cache.find(b, t);
+        if (!f) {
+            f = settle(b, t);
+            cache.remember(w, t, *f, b);
+        }
+        out.set(t, *f, *f == Fate::Shifted ? out.spotOf(b) : 0);
     };
+    // One step of the default path from w for every terminal still open;
+    // false when the path ends (every open terminal is then decided).
     StateWalk w(s);
-    // Up to where settle starts to sample (a terminal walked on its own from
-    // there on is remembered as a walk from its start would be).
-    for (int step = 0; step < kRememberFrom && !open.empty(); ++step) {
-        if (w.empty()) break;
+    auto step = [&]() -> bool {
+        if (w.empty()) return false;
         const int top = w.top();
-        if (unsigned(top) >= unsigned(lr::kStateCount)) break;
+        if (unsigned(top) >= unsigned(lr::kStateCount)) return false;
         int here = -1;  // the spot of w, once some terminal is shifted there
         auto spotHere = [&] { return here >= 0 ? here : (here = out.spotOf(w)); };
         // The terminals whose action here is not the default leave the path.
@@ -421,9 +425,32 @@ void LookaheadFates::settleAll(const StackP& s, const Terminals& wanted, Settled
                 else
                     out.set(t, fateOf(d));
             });
-            return;
+            open = Terminals{};
+            return false;
         }
-        if (!w.reduce(d.arg())) return;  // a failing walk: Unknown, as each terminal's own walk finds
+        if (!w.reduce(d.arg())) {
+            open = Terminals{};  // a failing walk: Unknown, as each terminal's own walk finds
+            return false;
+        }
+        return true;
+    };
+    // Up to where settle starts to sample, step by step.
+    for (int k = 0; k < kRememberFrom && !open.empty(); ++k)
+        if (!step()) return;
+    // From there on settle follows the remembered runs of the default path
+    // from the first sampled configuration: so do all terminals still on it.
+    // Those that leave it later are walked on their own from there.
+    constexpr int kMostSteps = 4 * (1 << kBandShift);
+    for (int k = 0; k < kMostSteps && !open.empty() && !w.empty(); ++k) {
+        if (sampleDue(w)) {
+            if (w.owner && (kept_.empty() || kept_.back() != *w.owner)) kept_.push_back(*w.owner);
+            const Run& r = runs_[runFrom(w.base, derivedOnBase(w))];
+            const Fate end = r.end;
+            open.without(r.along).each([&](int t) { out.set(t, end); });
+            open = open.with(r.along);
+            break;
+        }
+        if (!step()) return;
     }
     open.each([&](int t) { alone(w, t); });
 }

@@ -67,9 +67,9 @@ public:
         : offending_(offending), window_(window), env_(env), trialEnv_(env) {
         trialEnv_.observer = nullptr;
         trialEnv_.transient = true;
-        if (!trialEnv_.fates) trialEnv_.fates = &ownFates_;
+        if (!trialEnv_.fates) trialEnv_.fates = &ownFates_.emplace();
         fates_ = trialEnv_.fates;
-        memo_ = env.trials ? env.trials : &ownMemo_;
+        memo_ = env.trials ? env.trials : &ownMemo_.emplace();
     }
 
     ParseConfig run() {
@@ -108,10 +108,44 @@ private:
         return runOnStates(w, &edited, d);
     }
 
-    // The same from any configuration on states, with d shifts to go.
+    // The same from any configuration on states, with d shifts to go. Where
+    // it stands after each shift is looked up among where the repair's
+    // trials stood before, and remembered with how it ends.
     std::optional<TrialEnd> runOnStates(StateWalk& w, const TokenPair* pair, int d) {
+        passed_.clear();
+        std::optional<TrialEnd> end = runFrom(w, pair, d);
+        if (end) {
+            const TrialPoints::End e{int16_t(end->distanceLeft),
+                                     !end->action                                    ? TrialPoints::Stop::RanOut
+                                     : end->action->kind() == lr::LrAction::Accept ? TrialPoints::Stop::Accept
+                                                                                    : TrialPoints::Stop::Error};
+            for (const TrialPoints::Point& p : passed_) memo_->points.remember(p, e);
+        }
+        return end;
+    }
+
+    static TrialEnd endOf(const TrialPoints::End& e) {
+        switch (e.stop) {
+        case TrialPoints::Stop::RanOut: break;
+        case TrialPoints::Stop::Error: return TrialEnd{e.distanceLeft, lr::LrAction::error()};
+        case TrialPoints::Stop::Accept: return TrialEnd{e.distanceLeft, lr::LrAction::accept()};
+        }
+        return TrialEnd{e.distanceLeft, std::nullopt};
+    }
+
+    // The walk of runOnStates, noting in passed_ the points it passes.
+    std::optional<TrialEnd> runFrom(StateWalk& w, const TokenPair* pair, int d) {
+        bool shifted = true;  // the start is looked up as a shift's end is
         for (;;) {
             if (d == 0) return TrialEnd{0, std::nullopt};
+            if (shifted) {
+                shifted = false;
+                TrialPoints::Point p;
+                if (TrialPoints::at(p, w, *pair, d, classes_)) {
+                    if (const TrialPoints::End* e = memo_->points.find(p)) return endOf(*e);
+                    passed_.push_back(p);
+                }
+            }
             if (w.empty()) return std::nullopt;
             const int top = w.top();
             if (unsigned(top) >= unsigned(lr::kStateCount)) return std::nullopt;
@@ -122,6 +156,7 @@ private:
                 if (!w.push(a.arg())) return std::nullopt;
                 pair = &getRef(pair->rest);
                 --d;
+                shifted = true;
                 break;
             case lr::LrAction::Reduce:
                 // The reductions within the trial's own states are made
@@ -205,76 +240,14 @@ private:
         return reach;
     }
 
-    // Where the trials of the edits that put a terminal in at one entry
-    // stand once that terminal is shifted: the configuration, up to states
-    // of one class. Trials that stand alike there go on alike.
-    struct AfterShift {
-        static constexpr int kMaxDerived = 8;
-        const StackNode* base = nullptr;
-        int n = -1;  // -1: too many derived states to compare
-        std::array<int16_t, kMaxDerived + 1> classes{};
-        uint64_t hash = 0;
-        TrialOutcome outcome;
-
-        AfterShift(const StateWalk& w, int shifted, const std::array<int16_t, lr::kStateCount>& cls) : base(w.base) {
-            if (w.n >= kMaxDerived || unsigned(shifted) >= unsigned(lr::kStateCount)) return;
-            uint64_t h = reinterpret_cast<uintptr_t>(base);
-            for (int i = 0; i < w.n; ++i) {
-                if (unsigned(w.derived[i]) >= unsigned(lr::kStateCount)) return;
-                classes[size_t(i)] = cls[size_t(w.derived[i])];
-                h = (h ^ uint64_t(uint16_t(classes[size_t(i)]))) * 0x100000001b3ull;
-            }
-            classes[size_t(w.n)] = cls[size_t(shifted)];
-            h = (h ^ uint64_t(uint16_t(classes[size_t(w.n)]))) * 0x100000001b3ull;
-            n = w.n + 1;
-            hash = h ^ h >> 29;
-        }
-        bool operator==(const AfterShift& o) const {
-            if (n < 0 || hash != o.hash || base != o.base || n != o.n) return false;
-            for (int i = 0; i < n; ++i)
-                if (classes[size_t(i)] != o.classes[size_t(i)]) return false;
-            return true;
-        }
-    };
-
-    // What the trials of one kind at one entry found once their terminal was
-    // shifted, found by where they stood.
-    class Alike {
-    public:
-        void clear() {
-            items_.clear();
-            slots_.fill(0);
-        }
-        const AfterShift* find(const AfterShift& k) const {
-            if (k.n < 0) return nullptr;
-            for (size_t i = k.hash & kMask;; i = (i + 1) & kMask) {
-                if (!slots_[i]) return nullptr;
-                const AfterShift& a = items_[size_t(slots_[i] - 1)];
-                if (a == k) return &a;
-            }
-        }
-        void add(const AfterShift& k) {
-            if (k.n < 0 || 2 * (items_.size() + 1) > slots_.size()) return;
-            items_.push_back(k);
-            size_t i = k.hash & kMask;
-            while (slots_[i]) i = (i + 1) & kMask;
-            slots_[i] = uint8_t(items_.size());
-        }
-
-    private:
-        static constexpr size_t kMask = 255;
-        std::vector<AfterShift> items_;
-        std::array<uint8_t, kMask + 1> slots_{};
-    };
-
     // The trial of an edit that puts terminal t in front of the tokens that
     // `after` reads (called once t is shifted, as the real trial reads them),
     // at an entry with stack s. `edit` makes the edited pair for a real
-    // trial. `alike` holds what the trials of this kind at this entry found
-    // so far.
+    // trial. Trials that stand alike once their terminal is shifted meet in
+    // the repair's record of trial points at once.
     template <class After, class Edit>
     int trialPuttingIn(TrialOutcome& memo, const StackP& s, const LookaheadFates::Settled& settled, int t, After after,
-                       Edit edit, int position, int removed, Alike& alike) {
+                       Edit edit, int position, int removed) {
         const int distance = position + 1 - removed + kMaxAdvance + 1;
         std::optional<TrialEnd> end = recalled(memo, distance);
         if (end) return reachOf(*end);
@@ -283,16 +256,7 @@ private:
             switch (settled.fate(t)) {
             case Fate::Shifted: {
                 settled.land(w, t);
-                const int to = actionLookup(w.top(), t).arg();
-                AfterShift here(w, to, classes_);
-                if (const AfterShift* a = alike.find(here)) end = recalled(a->outcome, distance);
-                if (!end && w.push(to)) {
-                    end = runOnStates(w, &after(), distance - 1);
-                    if (end) {
-                        here.outcome = outcomeOf(*end, distance);
-                        alike.add(here);
-                    }
-                }
+                if (w.push(actionLookup(w.top(), t).arg())) end = runOnStates(w, &after(), distance - 1);
                 break;
             }
             case Fate::Stuck: end = TrialEnd{distance, lr::LrAction::error()}; break;
@@ -377,7 +341,7 @@ private:
     EntryTrials& record(int i) {
         EntryTrials& memo = memo_->at(size_t(i));
         if (!memo.settledKnown) {
-            fates_->settleAll(entry(i).stack, triedTerminals(), memo.settled);
+            fates_->settleAll(entry(i).stack, triedTerminals(), memo.settled, memo_->settled);
             memo.settledKnown = true;
         }
         return memo;
@@ -414,7 +378,6 @@ private:
         // The stream that starts with the entry's lookahead, shared by all
         // insertions at this entry; made when a trial needs it.
         TokenStream behind;
-        alike_.clear();
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
             if (!mayPass(memo, t)) continue;
@@ -423,7 +386,7 @@ private:
                 if (!behind) behind = prependToken(e.pair.token, e.pair.rest);
                 return TokenPair{voidToken(t, at), behind};
             };
-            int reach = trialPuttingIn(memo.inserted[k], e.stack, memo.settled, t, after, edit, position, 0, alike_);
+            int reach = trialPuttingIn(memo.inserted[k], e.stack, memo.settled, t, after, edit, position, 0);
             consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
             if (bestReach_ >= ceiling_) return;
         }
@@ -434,13 +397,12 @@ private:
         EntryTrials& memo = record(i);
         const Token& old = e.pair.token;
         if (old.terminal == T::EOF_) return;
-        alike_.clear();
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
             if (!mayPass(memo, t)) continue;
             auto after = [&]() -> const TokenPair& { return getRef(e.pair.rest); };
             auto edit = [&] { return TokenPair{voidToken(t, old.right), e.pair.rest}; };
-            int reach = trialPuttingIn(memo.replaced[k], e.stack, memo.settled, t, after, edit, position, 1, alike_);
+            int reach = trialPuttingIn(memo.replaced[k], e.stack, memo.settled, t, after, edit, position, 1);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
             if (bestReach_ >= ceiling_) return;
         }
@@ -534,10 +496,10 @@ private:
     const LrEnv& env_;
     LrEnv trialEnv_;
     Window scratch_;
-    LookaheadFates ownFates_;  // when the driver keeps none
+    std::optional<LookaheadFates> ownFates_;  // when the driver keeps none
     LookaheadFates* fates_;
-    TrialMemo ownMemo_;  // likewise
-    Alike alike_;
+    std::optional<TrialMemo> ownMemo_;  // likewise
+    std::vector<TrialPoints::Point> passed_;
     const std::array<int16_t, lr::kStateCount>& classes_ = stateClasses();
     TrialMemo* memo_;
     Candidate best_;

@@ -66,106 +66,106 @@ struct EntryTrials {
     }
 };
 
-// What the walks on states alone of one repair settled: the trials of one
-// repair settle the same lookaheads from the same configurations again and
-// again (an insertion and a replacement of one terminal at one entry; the
-// trials that reduce, after their first tokens, into the stack below the
-// entry), and a settle is a function of its configuration and terminal. The
-// cells named are held by the window (or kept by the record of lookahead
-// fates) while the repair lasts; `next()` forgets everything at the start of
-// each repair, before any of them may be released.
-class SettleCache {
+// Where the trials of one repair stood after a shift, and how they ended
+// from there. Every trial of a repair ends at one place in the token stream
+// (as many tokens past the offending one), so two trials that stand on the
+// same token cell, with the same stack up to states of one class, go on
+// alike and end alike. Such meetings are frequent: the replacement of a
+// token by a terminal reads on as the insertion of that terminal before the
+// next token does, and edits that differ in the terminal often come to the
+// same configuration a few tokens later. The cells named are held while the
+// repair lasts; `next()` forgets everything at the start of each repair.
+class TrialPoints {
 public:
-    static constexpr int kMaxIn = 6;    // derived states of a configuration looked up
-    static constexpr int kMaxOut = 10;  // ... of a landing kept
-
-    void next() {
-        if (++generation_ == 0) {  // wrapped: the old marks would look current
-            for (Slot& s : slots_) s.generation = 0;
-            generation_ = 1;
-        }
-    }
-
-    // The fate of terminal t from w when known, with w moved to where the
-    // settle would leave it (for Shifted); empty when unknown.
-    std::optional<Fate> find(StateWalk& w, int t) const {
-        if (!fits(w)) return std::nullopt;
-        const Slot& s = slots_[index(w, t)];
-        if (!s.matches(w, t, generation_)) return std::nullopt;
-        if (s.fate == Fate::Shifted) {
-            if (s.moved) {
-                w.base = s.outBase;
-                w.owner = s.outOwner;
-            }
-            w.n = s.outN;
-            w.sample = s.outSample;
-            for (int i = 0; i < s.outN; ++i) w.derived[i] = s.outDerived[i];
-        }
-        return s.fate;
-    }
-
-    // Remembers that terminal t settles from `from` in fate f, leaving `to`.
-    void remember(const StateWalk& from, int t, Fate f, const StateWalk& to) {
-        if (!fits(from) || (f == Fate::Shifted && to.n > kMaxOut)) return;
-        Slot& s = slots_[index(from, t)];
-        s.generation = generation_;
-        s.base = from.base;
-        s.terminal = int16_t(t);
-        s.n = uint8_t(from.n);
-        s.sample = from.sample;
-        for (int i = 0; i < from.n; ++i) s.derived[i] = from.derived[i];
-        s.fate = f;
-        if (f != Fate::Shifted) return;
-        s.moved = to.base != from.base;
-        s.outBase = to.base;
-        s.outOwner = to.owner;
-        s.outN = uint8_t(to.n);
-        s.outSample = to.sample;
-        for (int i = 0; i < to.n; ++i) s.outDerived[i] = to.derived[i];
-    }
-
-private:
-    static constexpr size_t kSlots = 4096;  // a power of two
-
-    struct Slot {
-        uint32_t generation = 0;
-        const StackNode* base = nullptr;
-        int16_t terminal = 0;
-        uint8_t n = 0;
-        bool sample = false;
-        int16_t derived[kMaxIn] = {};
-        Fate fate = Fate::Unknown;
-        bool moved = false;
-        bool outSample = false;
-        uint8_t outN = 0;
-        const StackNode* outBase = nullptr;
-        const StackP* outOwner = nullptr;
-        int16_t outDerived[kMaxOut] = {};
-
-        bool matches(const StateWalk& w, int t, uint32_t g) const {
-            if (generation != g || base != w.base || terminal != t || n != w.n || sample != w.sample) return false;
+    static constexpr int kMaxStates = 8;
+    enum class Stop : uint8_t { RanOut, Error, Accept };
+    struct End {
+        int16_t distanceLeft;
+        Stop stop;
+    };
+    struct Point {
+        const StackNode* base;
+        const TokenCell* rest;
+        int16_t terminal;
+        int16_t distance;
+        int16_t n;
+        std::array<int16_t, kMaxStates> classes;
+        uint64_t hash;
+        bool operator==(const Point& o) const {
+            if (hash != o.hash || base != o.base || rest != o.rest || terminal != o.terminal ||
+                distance != o.distance || n != o.n)
+                return false;
             for (int i = 0; i < n; ++i)
-                if (derived[i] != w.derived[i]) return false;
+                if (classes[size_t(i)] != o.classes[size_t(i)]) return false;
             return true;
         }
     };
 
-    // Configurations on cells of real trials are not named: such a cell may
-    // be released, and its address taken again, within one repair.
-    static bool fits(const StateWalk& w) { return w.n <= kMaxIn && w.base && !w.base->transient; }
-
-    static size_t index(const StateWalk& w, int t) {
-        uint64_t h = reinterpret_cast<uintptr_t>(w.base) ^ uint64_t(uint16_t(t)) << 1 ^ uint64_t(w.n) << 9 ^
-                     uint64_t(w.sample);
-        for (int i = 0; i < w.n; ++i) h = (h ^ uint64_t(uint16_t(w.derived[i])) << 16) * 0x100000001b3ull;
-        // Every bit of the key reaches the index.
+    // The point of a walk over `pair` with d shifts to go, with the classes
+    // of states `cls` (stateClasses()); false when it cannot be named (too
+    // many derived states, a cell of a real trial).
+    static bool at(Point& p, const StateWalk& w, const TokenPair& pair, int d,
+                   const std::array<int16_t, lr::kStateCount>& cls) {
+        if (w.n > kMaxStates || !w.base || w.base->transient || !pair.rest) return false;
+        p.base = w.base;
+        p.rest = pair.rest.get();
+        p.terminal = int16_t(pair.token.terminal);
+        p.distance = int16_t(d);
+        p.n = int16_t(w.n);
+        uint64_t h = reinterpret_cast<uintptr_t>(p.base) ^ reinterpret_cast<uintptr_t>(p.rest) << 7 ^
+                     uint64_t(uint16_t(p.terminal)) << 1 ^ uint64_t(uint16_t(d)) << 17 ^ uint64_t(w.n) << 33;
+        for (int i = 0; i < w.n; ++i) {
+            if (unsigned(w.derived[i]) >= unsigned(lr::kStateCount)) return false;
+            p.classes[size_t(i)] = cls[size_t(w.derived[i])];
+            h = (h ^ uint64_t(uint16_t(p.classes[size_t(i)])) << 40) * 0x100000001b3ull;
+        }
         h = (h ^ h >> 30) * 0xbf58476d1ce4e5b9ull;
         h = (h ^ h >> 27) * 0x94d049bb133111ebull;
-        return size_t(h ^ h >> 31) & (kSlots - 1);
+        p.hash = h ^ h >> 31;
+        return true;
     }
 
+    void next() {
+        if (++generation_ == 0) {
+            for (Slot& s : slots_) s.generation = 0;
+            generation_ = 1;
+        }
+        used_ = 0;
+    }
+
+    const End* find(const Point& p) const {
+        for (size_t i = p.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            const Slot& s = slots_[i];
+            if (s.generation != generation_) return nullptr;
+            if (s.point == p) return &s.end;
+        }
+    }
+
+    void remember(const Point& p, End e) {
+        if (2 * (used_ + 1) > kSlots) return;  // full enough: the rest is walked
+        for (size_t i = p.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            Slot& s = slots_[i];
+            if (s.generation != generation_) {
+                s.generation = generation_;
+                s.point = p;
+                s.end = e;
+                ++used_;
+                return;
+            }
+            if (s.point == p) return;
+        }
+    }
+
+private:
+    static constexpr size_t kSlots = 4096;  // a power of two
+    struct Slot {
+        uint32_t generation = 0;
+        End end{};
+        Point point{};
+    };
     std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
-    uint32_t generation_ = 0;
+    uint32_t generation_ = 1;  // the slots start at 0: none is current
+    size_t used_ = 0;
 };
 
 // The records of the last repair's window; the next repair takes over those
@@ -209,12 +209,14 @@ public:
             }
         last_ = std::move(now);
         settled.next();
+        points.next();
     }
 
     EntryTrials& at(size_t i) { return *last_[i]; }
 
-    // The settles of the current repair.
+    // The settles of the current repair, and where its trials stood.
     SettleCache settled;
+    TrialPoints points;
 
 private:
     std::vector<std::unique_ptr<EntryTrials>> last_;

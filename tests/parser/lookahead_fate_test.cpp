@@ -196,9 +196,11 @@ TEST(LookaheadFate, SettlingAllTerminalsAtOnceAgreesWithEachAlone) {
         LookaheadFates together, alone;
         std::vector<Configuration> configs = configurationsOf(text);
         LookaheadFates::Settled settled;
+        SettleCache cache;  // the configurations live as long
+        cache.next();
         for (size_t i = 0; i < configs.size(); ++i) {
             const StackP& s = configs[i].stack;
-            together.settleAll(s, every, settled);
+            together.settleAll(s, every, settled, cache);
             for (int t = 0; t < kTerminalCount; ++t) {
                 StateWalk w(s);
                 const Fate fate = alone.settle(w, t);
