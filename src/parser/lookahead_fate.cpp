@@ -385,7 +385,8 @@ void LookaheadFates::settleAll(const StackP& s, const Terminals& wanted, Settled
     out.states_.clear();
     out.fates_.fill(Fate::Unknown);
     const std::array<Terminals, lr::kStateCount>& own = ownActions();
-    Terminals open = wanted.with(Terminals::all());
+    static constexpr Terminals kAll = Terminals::all();
+    Terminals open = wanted.with(kAll);
     // A terminal walked on its own from w.
     auto alone = [&](const StateWalk& w, int t) {
         StateWalk b = w;

@@ -228,9 +228,9 @@ public:
             for (int h = 0; h < 2; ++h)
                 for (uint64_t b = bits[h]; b; b &= b - 1) f(h * 64 + __builtin_ctzll(b));
         }
-        static Terminals all() {
+        static constexpr Terminals all() {
             Terminals a;
-            for (int t = 0; t < kTerminalCount; ++t) a.add(t);
+            for (int t = 0; t < kTerminalCount; ++t) a.bits[t >> 6] |= uint64_t(1) << (t & 63);
             return a;
         }
         Terminals& operator|=(const Terminals& o) {
@@ -246,6 +246,13 @@ public:
         Fate fate(int t) const { return fates_[size_t(t)]; }
         // Leaves w where the settle of t (Shifted) from the stack of w left it.
         void land(StateWalk& w, int t) const;
+        // Where t (Shifted) lands: terminals of one spot land alike.
+        int spot(int t) const { return spots_[size_t(t)]; }
+        // The top state of where t (Shifted) lands.
+        int top(int t) const {
+            const Spot& p = places_[spots_[size_t(t)]];
+            return p.count ? states_[size_t(p.first) + p.count - 1] : p.base->state;
+        }
 
     private:
         friend class LookaheadFates;

@@ -246,8 +246,9 @@ private:
     // trial. Trials that stand alike once their terminal is shifted meet in
     // the repair's record of trial points at once.
     template <class After, class Edit>
-    int trialPuttingIn(TrialOutcome& memo, const StackP& s, const LookaheadFates::Settled& settled, int t, After after,
-                       Edit edit, int position, int removed) {
+    int trialPuttingIn(TrialOutcome& memo, const StackP& s, const LookaheadFates::Settled& settled,
+                       const std::array<uint8_t, kTerminalCount>& entryGroup, int t, After after, Edit edit,
+                       int position, int removed) {
         const int distance = position + 1 - removed + kMaxAdvance + 1;
         std::optional<TrialEnd> end = recalled(memo, distance);
         if (end) return reachOf(*end);
@@ -255,8 +256,22 @@ private:
             StateWalk w(s);
             switch (settled.fate(t)) {
             case Fate::Shifted: {
-                settled.land(w, t);
-                if (w.push(actionLookup(w.top(), t).arg())) end = runOnStates(w, &after(), distance - 1);
+                std::optional<TrialEnd>& alike = groupEnds_.ends[entryGroup[size_t(t)]];
+                if (alike) {
+                    end = alike;
+                    break;
+                }
+                const int to = actionLookup(settled.top(t), t).arg();
+                const TokenPair& next = after();
+                // Most such trials stop at once on the next token: that
+                // needs no walk.
+                if (actionLookup(to, next.token.terminal).kind() == lr::LrAction::Error) {
+                    end = TrialEnd{distance - 1, lr::LrAction::error()};
+                } else {
+                    settled.land(w, t);
+                    if (w.push(to)) end = runOnStates(w, &next, distance - 1);
+                }
+                alike = end;
                 break;
             }
             case Fate::Stuck: end = TrialEnd{distance, lr::LrAction::error()}; break;
@@ -343,9 +358,41 @@ private:
         if (!memo.settledKnown) {
             fates_->settleAll(entry(i).stack, triedTerminals(), memo.settled, memo_->settled);
             memo.settledKnown = true;
+            group(memo, classes_);
         }
         return memo;
     }
+
+    // Puts the shifted terminals of an entry in groups by where they land
+    // and the class of the state they are shifted onto.
+    static void group(EntryTrials& memo, const std::array<int16_t, lr::kStateCount>& classes) {
+        // Keys (spot and class) by hash; the group of a key is its slot's.
+        constexpr size_t kMask = 255;
+        std::array<int32_t, kMask + 1> keys;
+        std::array<uint8_t, kMask + 1> groups;
+        keys.fill(-1);
+        memo.groups = 0;
+        triedTerminals().each([&](int t) {
+            if (memo.settled.fate(t) != Fate::Shifted) return;
+            const int to = actionLookup(memo.settled.top(t), t).arg();
+            const int32_t key = int32_t(memo.settled.spot(t) * lr::kStateCount + classes[size_t(to)]);
+            size_t i = size_t(key) * 0x9e3779b1u >> 7 & kMask;
+            while (keys[i] >= 0 && keys[i] != key) i = (i + 1) & kMask;
+            if (keys[i] < 0) {
+                keys[i] = key;
+                groups[i] = uint8_t(memo.groups++);
+            }
+            memo.group[size_t(t)] = groups[i];
+        });
+    }
+
+    // What the trials of one kind at one entry found, by group.
+    struct GroupEnds {
+        std::array<std::optional<TrialEnd>, kTerminalCount> ends;
+        void clear(int groups) {
+            for (int g = 0; g < groups; ++g) ends[size_t(g)].reset();
+        }
+    };
 
     static const LookaheadFates::Terminals& triedTerminals() {
         static const LookaheadFates::Terminals tried = [] {
@@ -378,6 +425,7 @@ private:
         // The stream that starts with the entry's lookahead, shared by all
         // insertions at this entry; made when a trial needs it.
         TokenStream behind;
+        groupEnds_.clear(memo.groups);
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
             if (!mayPass(memo, t)) continue;
@@ -386,7 +434,7 @@ private:
                 if (!behind) behind = prependToken(e.pair.token, e.pair.rest);
                 return TokenPair{voidToken(t, at), behind};
             };
-            int reach = trialPuttingIn(memo.inserted[k], e.stack, memo.settled, t, after, edit, position, 0);
+            int reach = trialPuttingIn(memo.inserted[k], e.stack, memo.settled, memo.group, t, after, edit, position, 0);
             consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
             if (bestReach_ >= ceiling_) return;
         }
@@ -397,12 +445,13 @@ private:
         EntryTrials& memo = record(i);
         const Token& old = e.pair.token;
         if (old.terminal == T::EOF_) return;
+        groupEnds_.clear(memo.groups);
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
             if (!mayPass(memo, t)) continue;
             auto after = [&]() -> const TokenPair& { return getRef(e.pair.rest); };
             auto edit = [&] { return TokenPair{voidToken(t, old.right), e.pair.rest}; };
-            int reach = trialPuttingIn(memo.replaced[k], e.stack, memo.settled, t, after, edit, position, 1);
+            int reach = trialPuttingIn(memo.replaced[k], e.stack, memo.settled, memo.group, t, after, edit, position, 1);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
             if (bestReach_ >= ceiling_) return;
         }
@@ -500,6 +549,7 @@ private:
     LookaheadFates* fates_;
     std::optional<TrialMemo> ownMemo_;  // likewise
     std::vector<TrialPoints::Point> passed_;
+    GroupEnds groupEnds_;
     const std::array<int16_t, lr::kStateCount>& classes_ = stateClasses();
     TrialMemo* memo_;
     Candidate best_;

@@ -49,6 +49,10 @@ struct EntryTrials {
     // over the entry's stack. Known once `settledKnown` is set.
     LookaheadFates::Settled settled;
     bool settledKnown = false;
+    // The terminals that settle alike and are shifted onto states of one
+    // class fall in one group (of `groups`): their trials go on alike.
+    std::array<uint8_t, kTerminalCount> group{};
+    int groups = 0;
 
     // Makes the record empty, for the entry (s, p).
     void reset(const StackP& s, const TokenPair& p) {
