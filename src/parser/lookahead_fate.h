@@ -146,7 +146,7 @@ public:
     }
 
 private:
-    static constexpr size_t kSlots = 4096;  // a power of two
+    static constexpr size_t kSlots = 1024;  // a power of two
 
     struct Slot {
         uint32_t generation = 0;
