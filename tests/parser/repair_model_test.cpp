@@ -388,16 +388,17 @@ TEST(RepairModel, ListThatGrowsByOneItemPerRepairAgrees) {
     // again a closing parenthesis that ends a list one item longer than the
     // last time; also after a long item sequence, inside nested lists, and
     // with random damage on top.
-    static const char* const shapes[][3] = {{"main 0", " + 1 ) )", ""},
-                                            {"main 0 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1", " + 1 ) )", " + 1"},
-                                            {"main ( 1 ( 2", " + 1 ) )", " ) )"},
-                                            {"main 0", " ( 1 ) ) 2", ""}};
+    const std::string shapes[][3] = {{"main 0", " + 1 ) )", ""},
+                                     {"main 0 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1", " + 1 ) )", " + 1"},
+                                     {"main ( 1 ( 2", " + 1 ) )", " ) )"},
+                                     {"main 0", " ( 1 ) ) 2", ""},
+                                     {"main 0" + repeated(" + 1", 100), " + 1 ) )", ""}};
     std::mt19937 rng(6113);
     int compared = 0;
     const std::string failure = firstDisagreement("growing", 40, [&](int it) {
         const auto& shape = shapes[it % std::size(shapes)];
-        std::string s = shape[0] + repeated(shape[1], it < 8 ? 80 : 20 + int(rng() % 60)) + shape[2] + "\n";
-        if (it >= 8) damageFrom(s, 0, int(rng() % 3), 3, rng);
+        std::string s = shape[0] + repeated(shape[1], it < 10 ? 80 : 20 + int(rng() % 60)) + shape[2] + "\n";
+        if (it >= 10) damageFrom(s, 0, int(rng() % 3), 3, rng);
         return s;
     }, compared);
     EXPECT_EQ(failure, "");
