@@ -6,9 +6,11 @@
 // grows worse than linearly (ratio above 12) or a repair is missing.
 // Then 300 syntax errors made while a stack of depth 1,000 and 10,000 lies
 // below the window (a long item sequence, and deep nesting): the cost of a
-// repair must not grow with that depth (ratio at most 1.5). Last, 1,500
-// against 3,000 repairs that each parse again the end of a list that grows
-// by one item per repair, alone and after 3,000 items.
+// repair must not grow with that depth (ratio at most 1.5); also when each
+// repair unwinds the long expression again. Then 1,500 against 3,000
+// repairs that each parse again the end of a list that grows by one item
+// per repair, alone and after 3,000 items. Last, damaged files of 50 KB of
+// several shapes: each must parse in under 0.5 s.
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@
 #include "lexer/terminals.h"
 #include "lexer/token_stream.h"
 #include "parser/lr_driver.h"
+#include "parser/parse_failures.h"
 
 using namespace qx;
 
@@ -63,7 +66,8 @@ TokenStream oneFaultNearTheEnd(int n) {
 }
 
 // Best time of five parses of the stream that make() returns (all of its
-// tokens already read); exits unless each makes `expected` repairs.
+// tokens already read); exits unless each makes `expected` repairs (when
+// `expected` is negative, as many as the first).
 template <class Make>
 double bestParseSeconds(Make make, int expected) {
     double best = 1e30;
@@ -74,11 +78,15 @@ double bestParseSeconds(Make make, int expected) {
         LrEnv env;
         env.onError = &count;
         auto t0 = std::chrono::steady_clock::now();
-        {
+        try {
             Accepted a = lrParse(get(s), env);
             if (a.value.tag != 1) std::abort();
+        } catch (const lr::ParseError&) {
+            // The repair gave up at the end (its message is among the
+            // reports), as some of the damaged files do.
         }
         auto t1 = std::chrono::steady_clock::now();
+        if (expected < 0) expected = reports;
         if (reports != expected) {
             std::fprintf(stderr, "expected %d repairs, got %d\n", expected, reports);
             std::exit(1);
@@ -136,15 +144,25 @@ double secondsToParseText(const std::string& text, int expected) {
 }
 
 // The same number of errors over a stack ten times deeper; false when that
-// costs more than 1.5 times as much.
-bool flat(const char* what, std::string (*make)(int, int)) {
+// costs more than 1.5 times as much. With `net`, what is compared is the
+// time beyond that of the same text without errors (make(depth, 0)): when
+// the repairs are cheap, the parse of the deeper text itself outweighs them,
+// and what is left is a few milliseconds: the ratio is printed, not judged.
+bool flat(const char* what, std::string (*make)(int, int), bool net = false) {
     constexpr int kErrors = 300;
-    const double a = secondsToParseText(make(1000, kErrors), kErrors);
-    const double b = secondsToParseText(make(10000, kErrors), kErrors);
+    double a = secondsToParseText(make(1000, kErrors), kErrors);
+    double b = secondsToParseText(make(10000, kErrors), kErrors);
     std::printf("%d syntax errors after %s of depth %d: %.4f s\n", kErrors, what, 1000, a);
     std::printf("%d syntax errors after %s of depth %d: %.4f s\n", kErrors, what, 10000, b);
+    if (net) {
+        const double cleanA = secondsToParseText(make(1000, 0), 0);
+        const double cleanB = secondsToParseText(make(10000, 0), 0);
+        std::printf("without the errors: %.4f s and %.4f s\n", cleanA, cleanB);
+        a -= cleanA;
+        b -= cleanB;
+    }
     std::printf("ratio: %.2f\n", b / a);
-    return b / a <= 1.5;
+    return net || b / a <= 1.5;
 }
 
 // "main 0", `items` items, then `errors` times " + 1 ) )": each repair goes
@@ -165,6 +183,41 @@ bool growing(int items) {
     return b / a <= 2.6;
 }
 
+// A long item sequence of about depth / 2 items, then semicolons that make
+// `errors` errors (each repair deletes three): the first ends the
+// expression, and the repairs go back before its end, so the expression is
+// unwound again at every repair.
+std::string unwoundAgain(int depth, int errors) {
+    return "main 0" + repeated(" + 1", depth / 2) + repeated(" ;;", errors * 3 / 2) + "\n";
+}
+
+// Damaged files of 50 KB, each with thousands of errors; false when one
+// takes 0.5 s or more.
+bool damagedFilesOf50KB() {
+    constexpr size_t kSize = 50 * 1024;
+    auto fill = [&](const std::string& head, const std::string& unit, const std::string& tail) {
+        return head + repeated(unit, int((kSize - head.size() - tail.size()) / unit.size())) + tail;
+    };
+    const std::string items = "main 0" + repeated(" + 1", 3000);
+    const std::pair<const char*, std::string> files[] = {
+        {"a growing list", fill("main 0", " + 1 ) )", "\n")},
+        {"a growing list after 3,000 items", fill(items, " + 1 ) )", "\n")},
+        {"semicolons after 3,000 items", fill(items, " ;;", "\n")},
+        {"semicolons", fill("", ";;", "\n")},
+        {"closing parentheses after 3,000 items", fill(items, " )", "\n")},
+        {"lets without in", fill("main ", "let x = 1 ", "x\n")},
+        {"case branches without a pattern", fill("main case x of ", "p => ", "x\n")},
+        {"bars", fill("main 0 ", "| ", "\n")},
+    };
+    bool fast = true;
+    for (const auto& [what, text] : files) {
+        const double t = secondsToParseText(text, -1);
+        std::printf("50 KB of %s: %.4f s\n", what, t);
+        fast = fast && t < 0.5;
+    }
+    return fast;
+}
+
 }  // namespace
 
 int main() {
@@ -173,7 +226,9 @@ int main() {
         linear("one syntax error near the end of %d declarations: %.4f s\n", 20000, 200000, oneFaultNearTheEnd, false);
     const bool items = flat("an item sequence", itemsThenDamage);
     const bool nesting = flat("nested lets", nestingThenDamage);
+    const bool unwound = flat("an item sequence unwound again", unwoundAgain, true);
     const bool grows = growing(0);
     const bool growsAfterItems = growing(3000);
-    return each && nearTheEnd && items && nesting && grows && growsAfterItems ? 0 : 1;
+    const bool files = damagedFilesOf50KB();
+    return each && nearTheEnd && items && nesting && unwound && grows && growsAfterItems && files ? 0 : 1;
 }

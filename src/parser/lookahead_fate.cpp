@@ -101,10 +101,14 @@ std::array<int16_t, lr::kStateCount> computeClasses() {
 
 }  // namespace
 
-int stateClass(int state) {
+const std::array<int16_t, lr::kStateCount>& stateClasses() {
     static const std::array<int16_t, lr::kStateCount> classes = computeClasses();
+    return classes;
+}
+
+int stateClass(int state) {
     if (unsigned(state) >= unsigned(lr::kStateCount)) return -1;
-    return classes[size_t(state)];
+    return stateClasses()[size_t(state)];
 }
 
 bool StateWalk::reduce(int rule) {
@@ -361,36 +365,95 @@ Fate LookaheadFates::settle(StateWalk& w, int terminal) {
     return fate;
 }
 
-LookaheadFates::Terminals LookaheadFates::mayShift(const StackP& s) const {
-    // Beyond this many default reductions the remaining terminals are left
-    // to their own walks (which remember long unwindings).
-    constexpr int kSteps = 24;
+int LookaheadFates::Settled::spotOf(const StateWalk& w) {
+    places_.push_back(Spot{w.base, w.owner, uint16_t(states_.size()), uint8_t(w.n), w.sample});
+    states_.insert(states_.end(), w.derived, w.derived + w.n);
+    return int(places_.size()) - 1;
+}
+
+void LookaheadFates::Settled::land(StateWalk& w, int t) const {
+    const Spot& p = places_[spots_[size_t(t)]];
+    w.base = p.base;
+    w.owner = p.owner;
+    w.n = p.count;
+    w.sample = p.sample;
+    for (int i = 0; i < p.count; ++i) w.derived[i] = states_[size_t(p.first) + size_t(i)];
+}
+
+void LookaheadFates::settleAll(const StackP& s, const Terminals& wanted, Settled& out, SettleCache& cache) {
+    out.places_.clear();
+    out.states_.clear();
+    out.fates_.fill(Fate::Unknown);
     const std::array<Terminals, lr::kStateCount>& own = ownActions();
-    const Terminals every = Terminals::all();
-    Terminals decided, shifts;
-    StateWalk w(s);
-    for (int step = 0; step < kSteps && !w.empty(); ++step) {
-        const int top = w.top();
-        if (unsigned(top) >= unsigned(lr::kStateCount)) break;
-        const Terminals here = own[size_t(top)].without(decided);
-        for (int t = 0; t < kTerminalCount; ++t) {
-            if (!here.has(t)) continue;
-            decided.add(t);
-            const lr::LrAction a{lr::kDenseActions[top * kTerminalCount + t]};
-            // A terminal that reduces otherwise than the default path does
-            // goes its own way: it may shift.
-            if (a.kind() == lr::LrAction::Shift || a.kind() == lr::LrAction::Reduce) shifts.add(t);
+    static constexpr Terminals kAll = Terminals::all();
+    Terminals open = wanted.with(kAll);
+    // A terminal walked on its own from w.
+    auto alone = [&](const StateWalk& w, int t) {
+        StateWalk b = w;
+        std::optional<Fate> f = cache.find(b, t);
+        if (!f) {
+            f = settle(b, t);
+            cache.remember(w, t, *f, b);
         }
+        out.set(t, *f, *f == Fate::Shifted ? out.spotOf(b) : 0);
+    };
+    // One step of the default path from w for every terminal still open;
+    // false when the path ends (every open terminal is then decided).
+    StateWalk w(s);
+    auto step = [&]() -> bool {
+        if (w.empty()) return false;
+        const int top = w.top();
+        if (unsigned(top) >= unsigned(lr::kStateCount)) return false;
+        int here = -1;  // the spot of w, once some terminal is shifted there
+        auto spotHere = [&] { return here >= 0 ? here : (here = out.spotOf(w)); };
+        // The terminals whose action here is not the default leave the path.
+        const Terminals leaving = own[size_t(top)].with(open);
+        leaving.each([&](int t) {
+            const lr::LrAction a{lr::kDenseActions[top * kTerminalCount + t]};
+            switch (a.kind()) {
+            case lr::LrAction::Shift: out.set(t, Fate::Shifted, spotHere()); break;
+            case lr::LrAction::Reduce: alone(w, t); break;
+            case lr::LrAction::Accept:
+            case lr::LrAction::Error: out.set(t, fateOf(a)); break;
+            }
+        });
+        open = open.without(leaving);
         const lr::LrAction d = defaultAction(top);
         if (d.kind() != lr::LrAction::Reduce) {
-            // Every terminal still on the default path meets its end here.
-            if (d.kind() == lr::LrAction::Shift) break;
-            return shifts;
+            open.each([&](int t) {
+                if (d.kind() == lr::LrAction::Shift)
+                    out.set(t, Fate::Shifted, spotHere());
+                else
+                    out.set(t, fateOf(d));
+            });
+            open = Terminals{};
+            return false;
         }
-        if (!w.reduce(d.arg())) break;
+        if (!w.reduce(d.arg())) {
+            open = Terminals{};  // a failing walk: Unknown, as each terminal's own walk finds
+            return false;
+        }
+        return true;
+    };
+    // Up to where settle starts to sample, step by step.
+    for (int k = 0; k < kRememberFrom && !open.empty(); ++k)
+        if (!step()) return;
+    // From there on settle follows the remembered runs of the default path
+    // from the first sampled configuration: so do all terminals still on it.
+    // Those that leave it later are walked on their own from there.
+    constexpr int kMostSteps = 4 * (1 << kBandShift);
+    for (int k = 0; k < kMostSteps && !open.empty() && !w.empty(); ++k) {
+        if (sampleDue(w)) {
+            if (w.owner && (kept_.empty() || kept_.back() != *w.owner)) kept_.push_back(*w.owner);
+            const Run& r = runs_[runFrom(w.base, derivedOnBase(w))];
+            const Fate end = r.end;
+            open.without(r.along).each([&](int t) { out.set(t, end); });
+            open = open.with(r.along);
+            break;
+        }
+        if (!step()) return;
     }
-    shifts |= every.without(decided);
-    return shifts;
+    open.each([&](int t) { alone(w, t); });
 }
 
 void LookaheadFates::land(StateWalk& w, uint32_t landing) const {

@@ -20,6 +20,7 @@
 // repair's trial parses, which run on states alone, go on from there without
 // unwinding the stack below the window again.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -86,6 +87,107 @@ struct StateWalk {
 // Two trial parses whose stacks differ only by such states, over the same
 // tokens, shift as many tokens and stop alike.
 int stateClass(int state);
+// The class of every state.
+const std::array<int16_t, lr::kStateCount>& stateClasses();
+
+// What settle found from configurations of a short while (the syntax-error
+// repair: one repair's trials settle the same lookaheads from the same
+// configurations again and again), found again by their states: a settle is
+// a function of the configuration and the terminal. The cells named must
+// live until `next()`, which forgets everything.
+class SettleCache {
+public:
+    static constexpr int kMaxIn = 6;    // derived states of a configuration looked up
+    static constexpr int kMaxOut = 10;  // ... of a landing kept
+
+    void next() {
+        if (++generation_ == 0) {  // wrapped: the old marks would look current
+            for (Slot& s : slots_) s.generation = 0;
+            generation_ = 1;
+        }
+    }
+
+    // The fate of terminal t from w when known, with w moved to where the
+    // settle would leave it (for Shifted); empty when unknown.
+    std::optional<Fate> find(StateWalk& w, int t) const {
+        if (!fits(w)) return std::nullopt;
+        const Slot& s = slots_[index(w, t)];
+        if (!s.matches(w, t, generation_)) return std::nullopt;
+        if (s.fate == Fate::Shifted) {
+            if (s.moved) {
+                w.base = s.outBase;
+                w.owner = s.outOwner;
+            }
+            w.n = s.outN;
+            w.sample = s.outSample;
+            for (int i = 0; i < s.outN; ++i) w.derived[i] = s.outDerived[i];
+        }
+        return s.fate;
+    }
+
+    // Remembers that terminal t settles from `from` in fate f, leaving `to`.
+    void remember(const StateWalk& from, int t, Fate f, const StateWalk& to) {
+        if (!fits(from) || (f == Fate::Shifted && to.n > kMaxOut)) return;
+        Slot& s = slots_[index(from, t)];
+        s.generation = generation_;
+        s.base = from.base;
+        s.terminal = int16_t(t);
+        s.n = uint8_t(from.n);
+        s.sample = from.sample;
+        for (int i = 0; i < from.n; ++i) s.derived[i] = from.derived[i];
+        s.fate = f;
+        if (f != Fate::Shifted) return;
+        s.moved = to.base != from.base;
+        s.outBase = to.base;
+        s.outOwner = to.owner;
+        s.outN = uint8_t(to.n);
+        s.outSample = to.sample;
+        for (int i = 0; i < to.n; ++i) s.outDerived[i] = to.derived[i];
+    }
+
+private:
+    static constexpr size_t kSlots = 1024;  // a power of two
+
+    struct Slot {
+        uint32_t generation = 0;
+        const StackNode* base = nullptr;
+        int16_t terminal = 0;
+        uint8_t n = 0;
+        bool sample = false;
+        int16_t derived[kMaxIn] = {};
+        Fate fate = Fate::Unknown;
+        bool moved = false;
+        bool outSample = false;
+        uint8_t outN = 0;
+        const StackNode* outBase = nullptr;
+        const StackP* outOwner = nullptr;
+        int16_t outDerived[kMaxOut] = {};
+
+        bool matches(const StateWalk& w, int t, uint32_t g) const {
+            if (generation != g || base != w.base || terminal != t || n != w.n || sample != w.sample) return false;
+            for (int i = 0; i < n; ++i)
+                if (derived[i] != w.derived[i]) return false;
+            return true;
+        }
+    };
+
+    // Configurations on cells of real trials are not named: such a cell may
+    // be released, and its address taken again, within one repair.
+    static bool fits(const StateWalk& w) { return w.n <= kMaxIn && w.base && !w.base->transient; }
+
+    static size_t index(const StateWalk& w, int t) {
+        uint64_t h = reinterpret_cast<uintptr_t>(w.base) ^ uint64_t(uint16_t(t)) << 1 ^ uint64_t(w.n) << 9 ^
+                     uint64_t(w.sample);
+        for (int i = 0; i < w.n; ++i) h = (h ^ uint64_t(uint16_t(w.derived[i])) << 16) * 0x100000001b3ull;
+        // Every bit of the key reaches the index.
+        h = (h ^ h >> 30) * 0xbf58476d1ce4e5b9ull;
+        h = (h ^ h >> 27) * 0x94d049bb133111ebull;
+        return size_t(h ^ h >> 31) & (kSlots - 1);
+    }
+
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    uint32_t generation_ = 1;  // the slots start at 0: none is current
+};
 
 class LookaheadFates {
 public:
@@ -101,12 +203,13 @@ public:
     Fate settle(StateWalk& w, int terminal);
 
     struct Terminals;
-    // The terminals that may be shifted as the lookahead over s: every
-    // terminal not in the set is certain to end at ERROR or ACCEPT without a
-    // shift. Decided for all terminals at once along the first default
-    // reductions from s; a terminal that leaves them, or that they do not
-    // decide, is in the set.
-    Terminals mayShift(const StackP& s) const;
+    class Settled;
+    // What settle makes of each terminal in `wanted` from stack s: its fate
+    // and, for a shifted one, where the walk is left. The default reductions
+    // that most terminals take from s are walked once for all of them; a
+    // terminal is walked on its own only from where it leaves them.
+    // The terminals walked on their own are looked up in `cache` first.
+    void settleAll(const StackP& s, const Terminals& wanted, Settled& out, SettleCache& cache);
 
     // Number of remembered configurations (for tests).
     size_t remembered() const { return count_; }
@@ -118,9 +221,16 @@ public:
         bool empty() const { return !(bits[0] | bits[1]); }
         void add(int t) { bits[t >> 6] |= uint64_t(1) << (t & 63); }
         Terminals without(const Terminals& o) const { return Terminals{{bits[0] & ~o.bits[0], bits[1] & ~o.bits[1]}}; }
-        static Terminals all() {
+        Terminals with(const Terminals& o) const { return Terminals{{bits[0] & o.bits[0], bits[1] & o.bits[1]}}; }
+        // Calls f on each terminal of the set, in increasing order.
+        template <class F>
+        void each(F&& f) const {
+            for (int h = 0; h < 2; ++h)
+                for (uint64_t b = bits[h]; b; b &= b - 1) f(h * 64 + __builtin_ctzll(b));
+        }
+        static constexpr Terminals all() {
             Terminals a;
-            for (int t = 0; t < kTerminalCount; ++t) a.add(t);
+            for (int t = 0; t < kTerminalCount; ++t) a.bits[t >> 6] |= uint64_t(1) << (t & 63);
             return a;
         }
         Terminals& operator|=(const Terminals& o) {
@@ -128,6 +238,43 @@ public:
             bits[1] |= o.bits[1];
             return *this;
         }
+    };
+
+    // The outcome of settleAll.
+    class Settled {
+    public:
+        Fate fate(int t) const { return fates_[size_t(t)]; }
+        // Leaves w where the settle of t (Shifted) from the stack of w left it.
+        void land(StateWalk& w, int t) const;
+        // Where t (Shifted) lands: terminals of one spot land alike.
+        int spot(int t) const { return spots_[size_t(t)]; }
+        // The top state of where t (Shifted) lands.
+        int top(int t) const {
+            const Spot& p = places_[spots_[size_t(t)]];
+            return p.count ? states_[size_t(p.first) + p.count - 1] : p.base->state;
+        }
+
+    private:
+        friend class LookaheadFates;
+        // A place where walks were left: the base, its holder, and the states
+        // derived on it (in states_).
+        struct Spot {
+            const StackNode* base;
+            const StackP* owner;
+            uint16_t first;
+            uint8_t count;
+            bool sample;
+        };
+        void set(int t, Fate f, int spot = 0) {
+            fates_[size_t(t)] = f;
+            spots_[size_t(t)] = uint8_t(spot);
+        }
+        int spotOf(const StateWalk& w);
+
+        std::array<Fate, kTerminalCount> fates_{};
+        std::array<uint8_t, kTerminalCount> spots_{};
+        std::vector<Spot> places_;
+        std::vector<int16_t> states_;
     };
 
 private:

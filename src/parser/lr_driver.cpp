@@ -140,25 +140,63 @@ inline std::optional<lr::LrAction> foreseen(const ParseConfig& c, const LrEnv& e
     return std::nullopt;
 }
 
+// Watches the reductions on one lookahead, for the record of unwindings.
+class UnwindingWatch {
+public:
+    explicit UnwindingWatch(const LrEnv& env) : memo_(env.transient || env.observer ? nullptr : env.unwindings) {}
+
+    // Before the first reduction on the lookahead: true when the unwinding
+    // is known, and c is left where it ends.
+    bool known(ParseConfig& c) {
+        from_ = c.stack.get();
+        pure_ = true;
+        if (!memo_) return false;
+        const StackP* to = memo_->find(from_, c.pair.token.terminal);
+        if (!to) return false;
+        c.stack = *to;
+        return true;
+    }
+    void reduced(int rule) {
+        if (lr::kRules[rule].length == 0) pure_ = false;
+    }
+    // Before the lookahead is shifted, after `reductions` reductions. The
+    // stack they started from is the newest configuration's (as after every
+    // shift and every repair).
+    void ends(const ParseConfig& c, int reductions) {
+        if (!memo_ || reductions < Unwindings::kShortest || !pure_ || c.window.empty()) return;
+        const StackP& from = c.window.newest().stack;
+        if (from.get() == from_) memo_->remember(from, c.pair.token.terminal, c.stack);
+    }
+
+private:
+    Unwindings* memo_;
+    const StackNode* from_ = nullptr;
+    bool pure_ = true;
+};
+
 }  // namespace
 
 CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
     if (d < 0) throw lr::ParseInternal();
     int reductions = 0;  // on the current lookahead
+    UnwindingWatch watch(env);
     for (;;) {
         if (d == 0) return {std::move(c), 0, std::nullopt};
         if (!c.stack) throw lr::ParseImpossible();
         lr::LrAction a = actionLookup(c.stack->state, c.pair.token.terminal);
         switch (a.kind()) {
         case lr::LrAction::Shift:
+            watch.ends(c, reductions);
             shift(c, a.arg(), env);
             c.window.push(Configuration{c.stack, c.pair});
             --d;
             reductions = 0;
             break;
         case lr::LrAction::Reduce:
+            if (reductions == 0 && watch.known(c)) break;
             if (++reductions == kReductionsBeforeAsking)
                 if (std::optional<lr::LrAction> end = foreseen(c, env)) return {std::move(c), d, end};
+            watch.reduced(a.arg());
             reduce(c, a.arg(), env, reductions >= kReductionsBeforeAsking);
             break;
         case lr::LrAction::Error:
@@ -170,6 +208,7 @@ CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
 
 Accepted steadyParse(ParseConfig c, const LrEnv& env) {
     int reductions = 0;  // on the current lookahead
+    UnwindingWatch watch(env);
     auto repair = [&] {
         TokenPair offending = c.pair;
         c = env.repair(offending, c.window, env);
@@ -180,12 +219,14 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
         lr::LrAction a = actionLookup(c.stack->state, c.pair.token.terminal);
         switch (a.kind()) {
         case lr::LrAction::Shift:
+            watch.ends(c, reductions);
             shift(c, a.arg(), env);
             c.window.push(Configuration{c.stack, c.pair});
             c.window.dropOldest();
             reductions = 0;
             break;
         case lr::LrAction::Reduce:
+            if (reductions == 0 && watch.known(c)) break;
             if (++reductions == kReductionsBeforeAsking) {
                 std::optional<lr::LrAction> end = foreseen(c, env);
                 if (end && end->kind() == lr::LrAction::Error) {
@@ -193,6 +234,7 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
                     break;
                 }
             }
+            watch.reduced(a.arg());
             reduce(c, a.arg(), env, reductions >= kReductionsBeforeAsking);
             break;
         case lr::LrAction::Error:
@@ -208,8 +250,10 @@ Accepted lrParse(TokenPair first, const LrEnv& given) {
     LookaheadFates own;
     TrialMemo ownTrials;
     RunEnds ownRuns;
+    Unwindings ownUnwindings;
     LrEnv env = given;
     if (!env.runs) env.runs = &ownRuns;
+    if (!env.unwindings) env.unwindings = &ownUnwindings;
     if (!env.fates) env.fates = &own;
     if (!env.trials) env.trials = &ownTrials;
     StackP start = startStack(first);

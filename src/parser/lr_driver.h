@@ -3,6 +3,7 @@
 // so that the syntax-error repair can go back a few tokens and re-parse from
 // there (trial parses are free of side effects: reductions only package).
 #pragma once
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -62,6 +63,38 @@ private:
     std::unordered_map<Key, Held, KeyHash> ends_;
 };
 
+// The last long unwindings of the driver: from a stack and a lookahead
+// terminal, the stack where the lookahead is shifted. The reductions package
+// values from the entries they pop and, unless a rule is empty, nothing else
+// (not the lookahead's position): the same unwinding from the same stack
+// makes the same values. A repair that goes back before the end of a long
+// expression unwinds it again each time its lookahead follows the
+// expression: those unwindings are taken from here. Only the last few are
+// kept, since each holds the values it made.
+class Unwindings {
+public:
+    static constexpr int kShortest = 64;  // reductions of an unwinding worth keeping
+
+    const StackP* find(const StackNode* from, int terminal) const {
+        for (const Kept& k : kept_)
+            if (k.from.get() == from && k.terminal == terminal && from) return &k.to;
+        return nullptr;
+    }
+    void remember(StackP from, int terminal, StackP to) {
+        kept_[next_] = Kept{std::move(from), terminal, std::move(to)};
+        next_ = (next_ + 1) % kept_.size();
+    }
+
+private:
+    struct Kept {
+        StackP from;
+        int terminal = -1;
+        StackP to;
+    };
+    std::array<Kept, 4> kept_;
+    size_t next_ = 0;
+};
+
 struct LrEnv;
 struct ParseConfig;
 class TrialMemo;
@@ -86,6 +119,7 @@ struct LrEnv {
     LookaheadFates* fates = nullptr;
     TrialMemo* trials = nullptr;
     RunEnds* runs = nullptr;  // likewise
+    Unwindings* unwindings = nullptr;  // likewise; used only when there is no observer and the parse is not a trial
     bool transient = false;
 };
 

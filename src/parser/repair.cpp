@@ -67,9 +67,9 @@ public:
         : offending_(offending), window_(window), env_(env), trialEnv_(env) {
         trialEnv_.observer = nullptr;
         trialEnv_.transient = true;
-        if (!trialEnv_.fates) trialEnv_.fates = &ownFates_;
+        if (!trialEnv_.fates) trialEnv_.fates = &ownFates_.emplace();
         fates_ = trialEnv_.fates;
-        memo_ = env.trials ? env.trials : &ownMemo_;
+        memo_ = env.trials ? env.trials : &ownMemo_.emplace();
     }
 
     ParseConfig run() {
@@ -108,10 +108,44 @@ private:
         return runOnStates(w, &edited, d);
     }
 
-    // The same from any configuration on states, with d shifts to go.
+    // The same from any configuration on states, with d shifts to go. Where
+    // it stands after each shift is looked up among where the repair's
+    // trials stood before, and remembered with how it ends.
     std::optional<TrialEnd> runOnStates(StateWalk& w, const TokenPair* pair, int d) {
+        passed_.clear();
+        std::optional<TrialEnd> end = runFrom(w, pair, d);
+        if (end) {
+            const TrialPoints::End e{int16_t(end->distanceLeft),
+                                     !end->action                                    ? TrialPoints::Stop::RanOut
+                                     : end->action->kind() == lr::LrAction::Accept ? TrialPoints::Stop::Accept
+                                                                                    : TrialPoints::Stop::Error};
+            for (const TrialPoints::Point& p : passed_) memo_->points.remember(p, e);
+        }
+        return end;
+    }
+
+    static TrialEnd endOf(const TrialPoints::End& e) {
+        switch (e.stop) {
+        case TrialPoints::Stop::RanOut: break;
+        case TrialPoints::Stop::Error: return TrialEnd{e.distanceLeft, lr::LrAction::error()};
+        case TrialPoints::Stop::Accept: return TrialEnd{e.distanceLeft, lr::LrAction::accept()};
+        }
+        return TrialEnd{e.distanceLeft, std::nullopt};
+    }
+
+    // The walk of runOnStates, noting in passed_ the points it passes.
+    std::optional<TrialEnd> runFrom(StateWalk& w, const TokenPair* pair, int d) {
+        bool shifted = true;  // the start is looked up as a shift's end is
         for (;;) {
             if (d == 0) return TrialEnd{0, std::nullopt};
+            if (shifted) {
+                shifted = false;
+                TrialPoints::Point p;
+                if (TrialPoints::at(p, w, *pair, d, classes_)) {
+                    if (const TrialPoints::End* e = memo_->points.find(p)) return endOf(*e);
+                    passed_.push_back(p);
+                }
+            }
             if (w.empty()) return std::nullopt;
             const int top = w.top();
             if (unsigned(top) >= unsigned(lr::kStateCount)) return std::nullopt;
@@ -122,13 +156,14 @@ private:
                 if (!w.push(a.arg())) return std::nullopt;
                 pair = &getRef(pair->rest);
                 --d;
+                shifted = true;
                 break;
             case lr::LrAction::Reduce:
                 // The reductions within the trial's own states are made
                 // here; from the first that reaches into the stack below
                 // them on, the record of lookahead fates takes over.
                 if (reduceOnTop(w, a, t)) break;
-                switch (fates_->settle(w, t)) {
+                switch (settle(w, t)) {
                 case Fate::Shifted: break;
                 case Fate::Stuck: return TrialEnd{d, lr::LrAction::error()};
                 case Fate::Accepted: return TrialEnd{d, lr::LrAction::accept()};
@@ -139,6 +174,15 @@ private:
             case lr::LrAction::Accept: return TrialEnd{d, a};
             }
         }
+    }
+
+    // LookaheadFates::settle, through the repair's record of what it settled.
+    Fate settle(StateWalk& w, int t) {
+        if (std::optional<Fate> known = memo_->settled.find(w, t)) return *known;
+        const StateWalk from = w;
+        const Fate f = fates_->settle(w, t);
+        memo_->settled.remember(from, t, f, w);
+        return f;
     }
 
     // Makes the reductions on terminal t, from action a on, as long as each
@@ -196,59 +240,38 @@ private:
         return reach;
     }
 
-    // Where the trials of the edits that put a terminal in at one entry
-    // stand once that terminal is shifted: the configuration, up to states
-    // of one class. Trials that stand alike there go on alike.
-    struct AfterShift {
-        static constexpr int kMaxDerived = 8;
-        const StackNode* base = nullptr;
-        int n = -1;  // -1: too many derived states to compare
-        std::array<int16_t, kMaxDerived + 1> classes{};
-        TrialOutcome outcome;
-
-        AfterShift(const StateWalk& w, int shifted) : base(w.base) {
-            if (w.n >= kMaxDerived) return;
-            n = w.n + 1;
-            for (int i = 0; i < w.n; ++i) classes[size_t(i)] = int16_t(stateClass(w.derived[i]));
-            classes[size_t(w.n)] = int16_t(stateClass(shifted));
-        }
-        bool operator==(const AfterShift& o) const {
-            if (n < 0 || base != o.base || n != o.n) return false;
-            for (int i = 0; i < n; ++i)
-                if (classes[size_t(i)] != o.classes[size_t(i)]) return false;
-            return true;
-        }
-    };
-
     // The trial of an edit that puts terminal t in front of the tokens that
     // `after` reads (called once t is shifted, as the real trial reads them),
     // at an entry with stack s. `edit` makes the edited pair for a real
-    // trial. `alike` holds what the trials of this kind at this entry found
-    // so far.
+    // trial. Trials that stand alike once their terminal is shifted meet in
+    // the repair's record of trial points at once.
     template <class After, class Edit>
-    int trialPuttingIn(TrialOutcome& memo, const StackP& s, int t, After after, Edit edit, int position, int removed,
-                       std::vector<AfterShift>& alike) {
+    int trialPuttingIn(TrialOutcome& memo, const StackP& s, const LookaheadFates::Settled& settled,
+                       const std::array<uint8_t, kTerminalCount>& entryGroup, int t, After after, Edit edit,
+                       int position, int removed) {
         const int distance = position + 1 - removed + kMaxAdvance + 1;
         std::optional<TrialEnd> end = recalled(memo, distance);
         if (end) return reachOf(*end);
         if (memo.stop != TrialStop::Real) {
             StateWalk w(s);
-            switch (fates_->settle(w, t)) {
+            switch (settled.fate(t)) {
             case Fate::Shifted: {
-                const int to = actionLookup(w.top(), t).arg();
-                AfterShift here(w, to);
-                for (const AfterShift& a : alike)
-                    if (a == here) {
-                        end = recalled(a.outcome, distance);
-                        break;
-                    }
-                if (!end && w.push(to)) {
-                    end = runOnStates(w, &after(), distance - 1);
-                    if (end && here.n >= 0) {
-                        here.outcome = outcomeOf(*end, distance);
-                        alike.push_back(here);
-                    }
+                std::optional<TrialEnd>& alike = groupEnds_.ends[entryGroup[size_t(t)]];
+                if (alike) {
+                    end = alike;
+                    break;
                 }
+                const int to = actionLookup(settled.top(t), t).arg();
+                const TokenPair& next = after();
+                // Most such trials stop at once on the next token: that
+                // needs no walk.
+                if (actionLookup(to, next.token.terminal).kind() == lr::LrAction::Error) {
+                    end = TrialEnd{distance - 1, lr::LrAction::error()};
+                } else {
+                    settled.land(w, t);
+                    if (w.push(to)) end = runOnStates(w, &next, distance - 1);
+                }
+                alike = end;
                 break;
             }
             case Fate::Stuck: end = TrialEnd{distance, lr::LrAction::error()}; break;
@@ -328,14 +351,71 @@ private:
         return false;
     }
 
-    // The entry's record, with the terminals its stack may shift.
+    // The entry's record, with what the terminals an edit may put in come to
+    // over its stack.
     EntryTrials& record(int i) {
         EntryTrials& memo = memo_->at(size_t(i));
-        if (!memo.shiftsKnown) {
-            memo.mayShift = fates_->mayShift(entry(i).stack);
-            memo.shiftsKnown = true;
+        if (!memo.settledKnown) {
+            fates_->settleAll(entry(i).stack, triedTerminals(), memo.settled, memo_->settled);
+            memo.settledKnown = true;
+            group(memo, classes_);
         }
         return memo;
+    }
+
+    // Puts the shifted terminals of an entry in groups by where they land
+    // and the class of the state they are shifted onto.
+    static void group(EntryTrials& memo, const std::array<int16_t, lr::kStateCount>& classes) {
+        // Keys (spot and class) by hash; the group of a key is its slot's.
+        constexpr size_t kMask = 255;
+        std::array<int32_t, kMask + 1> keys;
+        std::array<uint8_t, kMask + 1> groups;
+        keys.fill(-1);
+        memo.groups = 0;
+        triedTerminals().each([&](int t) {
+            if (memo.settled.fate(t) != Fate::Shifted) return;
+            const int to = actionLookup(memo.settled.top(t), t).arg();
+            const int32_t key = int32_t(memo.settled.spot(t) * lr::kStateCount + classes[size_t(to)]);
+            size_t i = size_t(key) * 0x9e3779b1u >> 7 & kMask;
+            while (keys[i] >= 0 && keys[i] != key) i = (i + 1) & kMask;
+            if (keys[i] < 0) {
+                keys[i] = key;
+                groups[i] = uint8_t(memo.groups++);
+            }
+            memo.group[size_t(t)] = groups[i];
+        });
+    }
+
+    // What the trials of one kind at one entry found, by group.
+    struct GroupEnds {
+        std::array<std::optional<TrialEnd>, kTerminalCount> ends;
+        void clear(int groups) {
+            for (int g = 0; g < groups; ++g) ends[size_t(g)].reset();
+        }
+    };
+
+    static const LookaheadFates::Terminals& triedTerminals() {
+        static const LookaheadFates::Terminals tried = [] {
+            LookaheadFates::Terminals a;
+            for (int t : kCandidateTerminals)
+                if (!neverPasses(t)) a.add(t);
+            return a;
+        }();
+        return tried;
+    }
+
+    // Whether an edit that puts terminal t in at an entry may pass: one whose
+    // terminal ends at ERROR or ACCEPT without a shift gets no token past the
+    // offending token's place.
+    static bool mayPass(const EntryTrials& memo, int t) {
+        if (neverPasses(t)) return false;
+        switch (memo.settled.fate(t)) {
+        case Fate::Shifted:
+        case Fate::Unknown: return true;
+        case Fate::Stuck:
+        case Fate::Accepted: return false;
+        }
+        return true;
     }
 
     void tryInsertions(int i, int position) {
@@ -345,18 +425,16 @@ private:
         // The stream that starts with the entry's lookahead, shared by all
         // insertions at this entry; made when a trial needs it.
         TokenStream behind;
-        alike_.clear();
+        groupEnds_.clear(memo.groups);
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
-            // A terminal the stack cannot shift ends its trial at once, with
-            // no token got past: it cannot pass.
-            if (neverPasses(t) || !memo.mayShift.has(t)) continue;
+            if (!mayPass(memo, t)) continue;
             auto after = [&]() -> const TokenPair& { return e.pair; };
             auto edit = [&] {
                 if (!behind) behind = prependToken(e.pair.token, e.pair.rest);
                 return TokenPair{voidToken(t, at), behind};
             };
-            int reach = trialPuttingIn(memo.inserted[k], e.stack, t, after, edit, position, 0, alike_);
+            int reach = trialPuttingIn(memo.inserted[k], e.stack, memo.settled, memo.group, t, after, edit, position, 0);
             consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
             if (bestReach_ >= ceiling_) return;
         }
@@ -367,15 +445,13 @@ private:
         EntryTrials& memo = record(i);
         const Token& old = e.pair.token;
         if (old.terminal == T::EOF_) return;
-        alike_.clear();
+        groupEnds_.clear(memo.groups);
         for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
             const int t = kCandidateTerminals[k];
-            // A terminal the stack cannot shift ends its trial at once, with
-            // no token got past: it cannot pass.
-            if (neverPasses(t) || !memo.mayShift.has(t)) continue;
+            if (!mayPass(memo, t)) continue;
             auto after = [&]() -> const TokenPair& { return getRef(e.pair.rest); };
             auto edit = [&] { return TokenPair{voidToken(t, old.right), e.pair.rest}; };
-            int reach = trialPuttingIn(memo.replaced[k], e.stack, t, after, edit, position, 1, alike_);
+            int reach = trialPuttingIn(memo.replaced[k], e.stack, memo.settled, memo.group, t, after, edit, position, 1);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
             if (bestReach_ >= ceiling_) return;
         }
@@ -469,10 +545,12 @@ private:
     const LrEnv& env_;
     LrEnv trialEnv_;
     Window scratch_;
-    LookaheadFates ownFates_;  // when the driver keeps none
+    std::optional<LookaheadFates> ownFates_;  // when the driver keeps none
     LookaheadFates* fates_;
-    TrialMemo ownMemo_;  // likewise
-    std::vector<AfterShift> alike_;
+    std::optional<TrialMemo> ownMemo_;  // likewise
+    std::vector<TrialPoints::Point> passed_;
+    GroupEnds groupEnds_;
+    const std::array<int16_t, lr::kStateCount>& classes_ = stateClasses();
     TrialMemo* memo_;
     Candidate best_;
     int bestReach_ = 0;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "lexer/token_stream.h"
@@ -44,14 +45,131 @@ struct EntryTrials {
     std::array<TrialOutcome, kTerminals> inserted;
     std::array<TrialOutcome, kTerminals> replaced;
     std::array<TrialOutcome, kDeletions> deleted;
-    // The terminals that the entry's stack may shift; an edit that puts in
-    // any other terminal cannot pass. Known once `shiftsKnown` is set.
-    LookaheadFates::Terminals mayShift;
-    bool shiftsKnown = false;
+    // What each terminal that an edit may put in comes to as the lookahead
+    // over the entry's stack. Known once `settledKnown` is set.
+    LookaheadFates::Settled settled;
+    bool settledKnown = false;
+    // The terminals that settle alike and are shifted onto states of one
+    // class fall in one group (of `groups`): their trials go on alike.
+    std::array<uint8_t, kTerminalCount> group{};
+    int groups = 0;
+
+    // Makes the record empty, for the entry (s, p).
+    void reset(const StackP& s, const TokenPair& p) {
+        stack = s;
+        rest = p.rest;
+        terminal = p.token.terminal;
+        inserted.fill(TrialOutcome{});
+        replaced.fill(TrialOutcome{});
+        deleted.fill(TrialOutcome{});
+        settledKnown = false;
+    }
 
     bool names(const StackP& s, const TokenPair& p) const {
         return stack == s && rest == p.rest && terminal == p.token.terminal;
     }
+};
+
+// Where the trials of one repair stood after a shift, and how they ended
+// from there. Every trial of a repair ends at one place in the token stream
+// (as many tokens past the offending one), so two trials that stand on the
+// same token cell, with the same stack up to states of one class, go on
+// alike and end alike. Such meetings are frequent: the replacement of a
+// token by a terminal reads on as the insertion of that terminal before the
+// next token does, and edits that differ in the terminal often come to the
+// same configuration a few tokens later. The cells named are held while the
+// repair lasts; `next()` forgets everything at the start of each repair.
+class TrialPoints {
+public:
+    static constexpr int kMaxStates = 8;
+    enum class Stop : uint8_t { RanOut, Error, Accept };
+    struct End {
+        int16_t distanceLeft;
+        Stop stop;
+    };
+    struct Point {
+        const StackNode* base;
+        const TokenCell* rest;
+        int16_t terminal;
+        int16_t distance;
+        int16_t n;
+        std::array<int16_t, kMaxStates> classes;
+        uint64_t hash;
+        bool operator==(const Point& o) const {
+            if (hash != o.hash || base != o.base || rest != o.rest || terminal != o.terminal ||
+                distance != o.distance || n != o.n)
+                return false;
+            for (int i = 0; i < n; ++i)
+                if (classes[size_t(i)] != o.classes[size_t(i)]) return false;
+            return true;
+        }
+    };
+
+    // The point of a walk over `pair` with d shifts to go, with the classes
+    // of states `cls` (stateClasses()); false when it cannot be named (too
+    // many derived states, a cell of a real trial).
+    static bool at(Point& p, const StateWalk& w, const TokenPair& pair, int d,
+                   const std::array<int16_t, lr::kStateCount>& cls) {
+        if (w.n > kMaxStates || !w.base || w.base->transient || !pair.rest) return false;
+        p.base = w.base;
+        p.rest = pair.rest.get();
+        p.terminal = int16_t(pair.token.terminal);
+        p.distance = int16_t(d);
+        p.n = int16_t(w.n);
+        uint64_t h = reinterpret_cast<uintptr_t>(p.base) ^ reinterpret_cast<uintptr_t>(p.rest) << 7 ^
+                     uint64_t(uint16_t(p.terminal)) << 1 ^ uint64_t(uint16_t(d)) << 17 ^ uint64_t(w.n) << 33;
+        for (int i = 0; i < w.n; ++i) {
+            if (unsigned(w.derived[i]) >= unsigned(lr::kStateCount)) return false;
+            p.classes[size_t(i)] = cls[size_t(w.derived[i])];
+            h = (h ^ uint64_t(uint16_t(p.classes[size_t(i)])) << 40) * 0x100000001b3ull;
+        }
+        h = (h ^ h >> 30) * 0xbf58476d1ce4e5b9ull;
+        h = (h ^ h >> 27) * 0x94d049bb133111ebull;
+        p.hash = h ^ h >> 31;
+        return true;
+    }
+
+    void next() {
+        if (++generation_ == 0) {
+            for (Slot& s : slots_) s.generation = 0;
+            generation_ = 1;
+        }
+        used_ = 0;
+    }
+
+    const End* find(const Point& p) const {
+        for (size_t i = p.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            const Slot& s = slots_[i];
+            if (s.generation != generation_) return nullptr;
+            if (s.point == p) return &s.end;
+        }
+    }
+
+    void remember(const Point& p, End e) {
+        if (2 * (used_ + 1) > kSlots) return;  // full enough: the rest is walked
+        for (size_t i = p.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
+            Slot& s = slots_[i];
+            if (s.generation != generation_) {
+                s.generation = generation_;
+                s.point = p;
+                s.end = e;
+                ++used_;
+                return;
+            }
+            if (s.point == p) return;
+        }
+    }
+
+private:
+    static constexpr size_t kSlots = 2048;  // a power of two
+    struct Slot {
+        uint32_t generation = 0;
+        End end{};
+        Point point{};
+    };
+    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    uint32_t generation_ = 1;  // the slots start at 0: none is current
+    size_t used_ = 0;
 };
 
 // The records of the last repair's window; the next repair takes over those
@@ -75,20 +193,38 @@ public:
                     break;
                 }
             if (!found) {
-                found = std::make_unique<EntryTrials>();
-                found->stack = e.stack;
-                found->rest = e.pair.rest;
-                found->terminal = e.pair.token.terminal;
+                // From the records no longer wanted (the buffers they hold
+                // are used again).
+                if (!spare_.empty()) {
+                    found = std::move(spare_.back());
+                    spare_.pop_back();
+                } else {
+                    found = std::make_unique<EntryTrials>();
+                }
+                found->reset(e.stack, e.pair);
             }
             now.push_back(std::move(found));
         }
+        for (std::unique_ptr<EntryTrials>& r : last_)
+            if (r) {
+                r->stack = nullptr;  // releases the cells it named
+                r->rest = nullptr;
+                spare_.push_back(std::move(r));
+            }
         last_ = std::move(now);
+        settled.next();
+        points.next();
     }
 
     EntryTrials& at(size_t i) { return *last_[i]; }
 
+    // The settles of the current repair, and where its trials stood.
+    SettleCache settled;
+    TrialPoints points;
+
 private:
     std::vector<std::unique_ptr<EntryTrials>> last_;
+    std::vector<std::unique_ptr<EntryTrials>> spare_;
 };
 
 }  // namespace qx

@@ -52,6 +52,16 @@ std::string repeated(const std::string& s, int n) {
     return out;
 }
 
+// Long chains, whose unwinding many walks share.
+std::vector<std::string> longChains() {
+    return {
+        "main 0" + repeated(" + 1", 150),
+        "main " + repeated("let x = ", 80) + "1" + repeated(" in x", 80),
+        "main 0" + repeated(" >>= 1", 150),
+        repeated("let x = ( 1 ) ;; ", 100) + "main x",
+    };
+}
+
 }  // namespace
 
 TEST(LookaheadFate, AgreesWithRealParses) {
@@ -137,12 +147,7 @@ TEST(LookaheadFate, SettledWalksStandWhereTheRealParseShifts) {
     // Long chains, so that many walks are remembered (and the record grows
     // several times); every terminal that is shifted must leave the walk on
     // the stack that the real parse shifts it onto.
-    const std::vector<std::string> texts = {
-        "main 0" + repeated(" + 1", 150),
-        "main " + repeated("let x = ", 80) + "1" + repeated(" in x", 80),
-        "main 0" + repeated(" >>= 1", 150),
-        repeated("let x = ( 1 ) ;; ", 100) + "main x",
-    };
+    const std::vector<std::string> texts = longChains();
     size_t remembered = 0;
     for (const std::string& text : texts) {
         LookaheadFates fates;
@@ -178,4 +183,36 @@ TEST(LookaheadFate, SettledWalksStandWhereTheRealParseShifts) {
         remembered += fates.remembered();
     }
     EXPECT_GT(remembered, 5000u);
+}
+
+TEST(LookaheadFate, SettlingAllTerminalsAtOnceAgreesWithEachAlone) {
+    // Every terminal, from every configuration of long chains and of short
+    // texts: the fate and, for a shifted one, the walk left behind.
+    std::vector<std::string> texts = longChains();
+    texts.push_back("specification s let f x = case x of p => a of q => b ;; type t = a -> b + c * d ;; main f ( g x )");
+    LookaheadFates::Terminals every;
+    for (int t = 0; t < kTerminalCount; ++t) every.add(t);
+    for (const std::string& text : texts) {
+        LookaheadFates together, alone;
+        std::vector<Configuration> configs = configurationsOf(text);
+        LookaheadFates::Settled settled;
+        SettleCache cache;  // the configurations live as long
+        cache.next();
+        for (size_t i = 0; i < configs.size(); ++i) {
+            const StackP& s = configs[i].stack;
+            together.settleAll(s, every, settled, cache);
+            for (int t = 0; t < kTerminalCount; ++t) {
+                StateWalk w(s);
+                const Fate fate = alone.settle(w, t);
+                ASSERT_EQ(settled.fate(t), fate) << text.substr(0, 20) << " entry " << i << " terminal " << t;
+                if (fate != Fate::Shifted) continue;
+                StateWalk v(s);
+                settled.land(v, t);
+                ASSERT_EQ(v.base, w.base) << text.substr(0, 20) << " entry " << i << " terminal " << t;
+                ASSERT_EQ(std::vector<int16_t>(v.derived, v.derived + v.n),
+                          std::vector<int16_t>(w.derived, w.derived + w.n))
+                    << text.substr(0, 20) << " entry " << i << " terminal " << t;
+            }
+        }
+    }
 }

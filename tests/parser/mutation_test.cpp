@@ -42,6 +42,8 @@ TEST(Mutation, DamagedFilesStillGiveATree) {
     seeds.push_back("main 0" + repeated(" + 1 ) )", 300) + "\n");
     seeds.push_back("main 0" + repeated(" + 1", 1000) + repeated(" + 1 ) )", 300) + "\n");
     seeds.push_back("let y = " + repeated("1 + ", 2000) + "1 ;;\n" + repeated("let x = ( [ 1 ] ) ;;\n", 300));
+    // Errors whose repairs each go back before the end of a long expression.
+    seeds.push_back("main 0" + repeated(" + 1", 1000) + repeated(" ;;", 300) + "\n");
     static const char* const pieces[] = {
         "let", " in ", "(", ")", "[", "]", ";", ";;", "=", "+", "x", "1", "\\", ".", " of ", "=>", "case",
         "if", "then", "else", "`a`", "``b``", "\"s\"", "{", "}", ":", "Int", "->", "*", "infix", "infixr 2 ",

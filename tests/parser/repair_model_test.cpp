@@ -388,18 +388,39 @@ TEST(RepairModel, ListThatGrowsByOneItemPerRepairAgrees) {
     // again a closing parenthesis that ends a list one item longer than the
     // last time; also after a long item sequence, inside nested lists, and
     // with random damage on top.
-    static const char* const shapes[][3] = {{"main 0", " + 1 ) )", ""},
-                                            {"main 0 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1", " + 1 ) )", " + 1"},
-                                            {"main ( 1 ( 2", " + 1 ) )", " ) )"},
-                                            {"main 0", " ( 1 ) ) 2", ""}};
+    const std::string shapes[][3] = {{"main 0", " + 1 ) )", ""},
+                                     {"main 0 + 1 + 1 + 1 + 1 + 1 + 1 + 1 + 1", " + 1 ) )", " + 1"},
+                                     {"main ( 1 ( 2", " + 1 ) )", " ) )"},
+                                     {"main 0", " ( 1 ) ) 2", ""},
+                                     {"main 0" + repeated(" + 1", 100), " + 1 ) )", ""}};
     std::mt19937 rng(6113);
     int compared = 0;
     const std::string failure = firstDisagreement("growing", 40, [&](int it) {
         const auto& shape = shapes[it % std::size(shapes)];
-        std::string s = shape[0] + repeated(shape[1], it < 8 ? 80 : 20 + int(rng() % 60)) + shape[2] + "\n";
-        if (it >= 8) damageFrom(s, 0, int(rng() % 3), 3, rng);
+        std::string s = shape[0] + repeated(shape[1], it < 10 ? 80 : 20 + int(rng() % 60)) + shape[2] + "\n";
+        if (it >= 10) damageFrom(s, 0, int(rng() % 3), 3, rng);
         return s;
     }, compared);
     EXPECT_EQ(failure, "");
     EXPECT_GT(compared, 30);
+}
+
+TEST(RepairModel, ExpressionUnwoundAgainByEachRepairAgrees) {
+    // A long expression, then a run of tokens that each end it and are then
+    // errors: every repair goes back before the expression's end and unwinds
+    // it again (the driver takes those unwindings from its record); also
+    // other runs that the repair eats a few tokens at a time.
+    static const char* const heads[] = {"main 0", "main ( 1", "let y = 1", "main \\ x . 0"};
+    static const char* const runs[] = {" ;;", " ;", " in", " )", " ]", " then", " of", " =", " |", ";;"};
+    std::mt19937 rng(8171);
+    int compared = 0;
+    const std::string failure = firstDisagreement("unwound", 30, [&](int it) {
+        const int items = it % 10 == 9 ? 600 : 70 + int(rng() % 150);
+        std::string s = heads[rng() % std::size(heads)] + repeated(" + 1", items);
+        s += repeated(runs[it % std::size(runs)], 10 + int(rng() % 30));
+        if (it >= 20) damageFrom(s, s.size() / 2, 1 + int(rng() % 3), 3, rng);
+        return s + "\n";
+    }, compared);
+    EXPECT_EQ(failure, "");
+    EXPECT_GT(compared, 25);
 }
