@@ -14,7 +14,7 @@ struct EmptyValues {
     EmptyValues() {
         for (int r = 0; r < lr::kRuleCount; ++r)
             if (lr::kRules[r].shape == lr::kShapeEmpty) {
-                auto t = std::make_shared<RuleThunk>();
+                auto t = makePooled<RuleThunk>();
                 t->rule = int16_t(r);
                 values[size_t(r)] = std::move(t);
             }
@@ -97,7 +97,7 @@ Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, Act
         red.value = SemVal::nonterminal(ri.lhs, nodes[ri.passPos - 1]->value.thunk);
         break;
     case lr::kShapeOwn: {
-        auto t = std::make_shared<RuleThunk>();
+        auto t = makePooled<RuleThunk>();
         t->rule = int16_t(rule);
         t->captures.resize(ri.lastCaptured);
         for (int i = 0; i < ri.lastCaptured; ++i) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "syntax/block_pool.h"
 #include "syntax/region.h"
 
 namespace qx {

@@ -3,6 +3,8 @@
 #include <array>
 #include <new>
 
+#include "syntax/block_pool.h"
+
 namespace qx {
 
 namespace {
@@ -50,12 +52,12 @@ struct TermMaker {
         const size_t regionsAt = childrenAt + nc * sizeof(TermP);
         const size_t parentsAt = regionsAt + nr * sizeof(Region);
         const size_t bytes = parentsAt + np * sizeof(Region);
-        char* block = static_cast<char*>(::operator new(bytes));
+        char* block = static_cast<char*>(BlockPool::take(bytes));
         Term* t;
         try {
             t = new (block) Term(cls, kind, label, std::move(value));
         } catch (...) {
-            ::operator delete(block);
+            BlockPool::give(block, bytes);
             throw;
         }
         auto place = [&](auto& array, size_t at, size_t n) {
@@ -76,8 +78,10 @@ struct TermMaker {
     }
 
     static void freeBlock(Term* t) noexcept {
+        const size_t bytes =
+            sizeof(Term) + t->children.size() * sizeof(TermP) + (t->regions.size() + t->parents.size()) * sizeof(Region);
         t->~Term();
-        ::operator delete(static_cast<void*>(t));
+        BlockPool::give(t, bytes);
     }
 
     // Frees t, whose last holder went, and every node below it that it held
@@ -85,8 +89,9 @@ struct TermMaker {
     // children, never a recursion on the depth of the tree.
     static void release(Term* t) noexcept {
         if (t->children.empty()) return freeBlock(t);
-        thread_local std::vector<Term*> pending;
-        thread_local bool releasing = false;
+        // Never destroyed: nodes held by static objects are released at exit.
+        static std::vector<Term*>& pending = *new std::vector<Term*>;
+        static bool releasing = false;
         pending.push_back(t);
         if (releasing) return;
         releasing = true;
