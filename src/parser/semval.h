@@ -3,6 +3,7 @@
 // packages captures; the first-phase actions read them after acceptance.
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -48,7 +49,7 @@ struct Capture {
 struct RuleThunk {
     int16_t rule = -1;
     // captures[i] belongs to RHS position i + 1 (the notation of the grammar).
-    std::vector<Capture> captures;
+    std::vector<Capture, PoolAllocator<Capture>> captures;
     // Set when the rule refers to one of the shared cells.
     ActionContext* cells = nullptr;
     // The rule of a DeferredThunk: the accessors and `resolved` see the
@@ -57,7 +58,7 @@ struct RuleThunk {
 
     RuleThunk() = default;
     RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k)
-        : rule(r), captures(std::move(c)), cells(k) {}
+        : rule(r), captures(std::make_move_iterator(c.begin()), std::make_move_iterator(c.end())), cells(k) {}
     RuleThunk(const RuleThunk&) = delete;
     RuleThunk& operator=(const RuleThunk&) = delete;
     // Long right-recursive chains (declarations, item sequences) are torn

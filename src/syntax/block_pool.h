@@ -65,7 +65,7 @@ private:
     };
     static_assert(sizeof(Chunk) % kGrain == 0);
 
-    static constexpr size_t kSpares = 256;  // empty chunks kept for any class (64 MiB)
+    static constexpr size_t kSpares = 512;  // empty chunks kept for any class (128 MiB)
     Chunk* room_[kClasses] = {};  // chunks with room, per class
     Chunk* spare_[kSpares] = {};
     size_t spares_ = 0;
