@@ -109,10 +109,10 @@ Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, Act
             if (mask & Capture::Value) {
                 if (e.value.tag >= SemVal::kTerminalBase) {
                     if (!e.value.text) throw MlyAction();
-                    c.text = e.value.text;
+                    c.setText(e.value.text);
                 } else {
                     if (!e.value.thunk) throw MlyAction();
-                    c.child = e.value.thunk;
+                    c.setChild(e.value.thunk);
                 }
             }
             if (mask & Capture::Left) c.left = e.left;

@@ -35,7 +35,7 @@ void releaseStack(StackP s) {
 // run's stack to releaseStack.
 void detach(const RuleThunk& t, std::vector<ThunkP>& pending) {
     for (auto& c : const_cast<RuleThunk&>(t).captures)
-        if (c.child) pending.push_back(std::move(c.child));
+        if (c.child()) pending.push_back(c.takeChild());
     if (t.rule == RuleThunk::kDeferredRule) {
         DeferredRun& d = static_cast<const DeferredThunk&>(t).run;
         if (d.value) pending.push_back(std::move(d.value));
@@ -52,7 +52,7 @@ DeferredThunk::~DeferredThunk() {
     rule = -1;
     if (!pending.empty()) {
         captures.resize(1);
-        captures[0].child = std::move(pending.back());
+        captures[0].setChild(std::move(pending.back()));
     }
 }
 
@@ -66,6 +66,15 @@ RuleThunk::~RuleThunk() {
     }
 }
 
+const ThunkP& Capture::noChild() {
+    static const ThunkP none;
+    return none;
+}
+const std::shared_ptr<const std::string>& Capture::noText() {
+    static const std::shared_ptr<const std::string> none;
+    return none;
+}
+
 static const Capture& at(const RuleThunk& t, int pos) {
     if (pos < 1 || size_t(pos) > t.captures.size())
         throw Impossible("rule value has no position " + std::to_string(pos));
@@ -74,14 +83,14 @@ static const Capture& at(const RuleThunk& t, int pos) {
 
 const ThunkP& RuleThunk::childPtr(int pos) const {
     const Capture& c = at(*this, pos);
-    if (!(c.mask & Capture::Value) || !c.child) throw Impossible("rule value captured no child");
-    return resolved(c.child);
+    if (!(c.mask & Capture::Value) || !c.child()) throw Impossible("rule value captured no child");
+    return resolved(c.child());
 }
 const RuleThunk& RuleThunk::child(int pos) const { return *childPtr(pos); }
 const std::string& RuleThunk::text(int pos) const {
     const Capture& c = at(*this, pos);
-    if (!(c.mask & Capture::Value) || !c.text) throw Impossible("rule value captured no text");
-    return *c.text;
+    if (!(c.mask & Capture::Value) || !c.text()) throw Impossible("rule value captured no text");
+    return *c.text();
 }
 Position RuleThunk::left(int pos) const {
     const Capture& c = at(*this, pos);

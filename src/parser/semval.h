@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,11 +40,75 @@ struct DeferredRun {
 // What a rule keeps of one right-hand-side position.
 struct Capture {
     enum : uint8_t { Value = 1, Left = 2, Right = 4 };
-    uint8_t mask = 0;             // which of value, left, right were captured
-    ThunkP child;                 // captured value of a nonterminal
-    std::shared_ptr<const std::string> text;  // captured text of a valued terminal (shared with the token)
+    uint8_t mask = 0;  // which of value, left, right were captured
     Position left{0, 0};
     Position right{0, 0};
+
+    Capture() {}
+    Capture(uint8_t m, ThunkP c, std::shared_ptr<const std::string> t, Position l, Position r)
+        : mask(m), left(l), right(r) {
+        if (t)
+            setText(std::move(t));
+        else if (c)
+            setChild(std::move(c));
+    }
+    Capture(Capture&& o) noexcept : mask(o.mask), left(o.left), right(o.right) { takeFrom(o); }
+    Capture(const Capture& o) : mask(o.mask), left(o.left), right(o.right) {
+        if (o.held_ == Held::Child) setChild(o.child_);
+        if (o.held_ == Held::Text) setText(o.text_);
+    }
+    Capture& operator=(Capture o) noexcept {
+        drop();
+        mask = o.mask;
+        left = o.left;
+        right = o.right;
+        takeFrom(o);
+        return *this;
+    }
+    ~Capture() { drop(); }
+
+    // The captured value of a nonterminal, or null.
+    const ThunkP& child() const { return held_ == Held::Child ? child_ : noChild(); }
+    // The captured text of a valued terminal (shared with the token), or null.
+    const std::shared_ptr<const std::string>& text() const { return held_ == Held::Text ? text_ : noText(); }
+    void setChild(ThunkP c) {
+        drop();
+        new (&child_) ThunkP(std::move(c));
+        held_ = Held::Child;
+    }
+    void setText(std::shared_ptr<const std::string> t) {
+        drop();
+        new (&text_) std::shared_ptr<const std::string>(std::move(t));
+        held_ = Held::Text;
+    }
+    // Moves the child out (null when there is none).
+    ThunkP takeChild() {
+        ThunkP c;
+        if (held_ == Held::Child) c = std::move(child_);
+        return c;
+    }
+
+private:
+    // A capture holds a child or a text, never both: they share one place.
+    enum class Held : uint8_t { None, Child, Text };
+    Held held_ = Held::None;
+    union {
+        ThunkP child_;
+        std::shared_ptr<const std::string> text_;
+    };
+    static const ThunkP& noChild();
+    static const std::shared_ptr<const std::string>& noText();
+    void drop() noexcept {
+        if (held_ == Held::Child) child_.~ThunkP();
+        if (held_ == Held::Text) text_.~shared_ptr();
+        held_ = Held::None;
+    }
+    void takeFrom(Capture& o) noexcept {
+        if (o.held_ == Held::Child) new (&child_) ThunkP(std::move(o.child_));
+        if (o.held_ == Held::Text) new (&text_) std::shared_ptr<const std::string>(std::move(o.text_));
+        held_ = o.held_;
+        o.drop();
+    }
 };
 
 struct RuleThunk {

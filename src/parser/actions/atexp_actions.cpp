@@ -25,7 +25,7 @@ AtomEntry atomAt(const RuleThunk& t, int pos) { return {t.text(pos), t.left(pos)
 TypevarEntry tvarAt(const RuleThunk& t, int pos) {
     if (pos < 1 || size_t(pos) > t.captures.size()) wrongRule("type variable", t);
     const Capture& c = t.captures[size_t(pos - 1)];
-    if (c.child) {
+    if (c.child()) {
         const RuleThunk* k = t.childPtr(pos).get();
         if (k->rule == 113) k = &k->child(1);
         if (k->rule != 114) wrongRule("type variable", *k);

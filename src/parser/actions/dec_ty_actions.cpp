@@ -21,12 +21,12 @@ const Capture& dec::captureAt(const RuleThunk& t, int pos) {
 TokenValue dec::tokenAt(const RuleThunk& t, int pos) {
     const Capture* c = &captureAt(t, pos);
     // Look through deferred values of rules that merely pass a token on.
-    while (!c->text) {
-        if (!c->child || c->child->captures.empty())
+    while (!c->text()) {
+        if (!c->child() || c->child()->captures.empty())
             throw Impossible("rule value captured no token");
-        c = &c->child->captures.front();
+        c = &c->child()->captures.front();
     }
-    return {*c->text, c->left, c->right};
+    return {*c->text(), c->left, c->right};
 }
 
 IdentValue forceIdent(const RuleThunk& t) {
@@ -41,7 +41,7 @@ IdentValue forceIdent(const RuleThunk& t) {
 
 IdentValue dec::identAt(const RuleThunk& t, int pos) {
     const Capture& c = captureAt(t, pos);
-    if (c.text) return {VidValue::Plain, *c.text, c.left, c.right};
+    if (c.text()) return {VidValue::Plain, *c.text(), c.left, c.right};
     return forceIdent(t.child(pos));
 }
 
@@ -50,8 +50,8 @@ static VidValue forceOpvid(const RuleThunk& t) {
     case 109: {
         const Capture& c = captureAt(t, 1);
         // The "=" may be held directly or inside its eqop value.
-        if (c.child) {
-            const RuleThunk& eq = *c.child;
+        if (c.child()) {
+            const RuleThunk& eq = *c.child();
             return {VidValue::Word, "=", eq.left(1), eq.right(1)};
         }
         return {VidValue::Word, "=", t.left(1), t.right(1)};
@@ -77,7 +77,7 @@ VidValue forceVid(const RuleThunk& t) {
 
 VidValue dec::vidAt(const RuleThunk& t, int pos) {
     const Capture& c = captureAt(t, pos);
-    if (c.text) return {VidValue::Plain, *c.text, c.left, c.right};
+    if (c.text()) return {VidValue::Plain, *c.text(), c.left, c.right};
     return forceVid(t.child(pos));
 }
 
