@@ -97,13 +97,11 @@ Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, Act
         red.value = SemVal::nonterminal(ri.lhs, nodes[ri.passPos - 1]->value.thunk);
         break;
     case lr::kShapeOwn: {
-        auto t = makePooled<RuleThunk>();
-        t->rule = int16_t(rule);
-        t->captures.resize(ri.lastCaptured);
+        auto t = makeRuleThunk(int16_t(rule), size_t(ri.lastCaptured), ri.cells ? cells : nullptr);
         for (int i = 0; i < ri.lastCaptured; ++i) {
             const uint8_t mask = ri.masks[i];
             if (!mask) continue;
-            Capture& c = t->captures[size_t(i)];
+            Capture& c = t->captures()[size_t(i)];
             const StackNode& e = *nodes[i];
             c.mask = mask;
             if (mask & Capture::Value) {
@@ -118,7 +116,6 @@ Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, Act
             if (mask & Capture::Left) c.left = e.left;
             if (mask & Capture::Right) c.right = e.right;
         }
-        if (ri.cells) t->cells = cells;
         red.value = SemVal::nonterminal(ri.lhs, std::move(t));
         break;
     }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -113,8 +114,6 @@ private:
 
 struct RuleThunk {
     int16_t rule = -1;
-    // captures[i] belongs to RHS position i + 1 (the notation of the grammar).
-    std::vector<Capture, PoolAllocator<Capture>> captures;
     // Set when the rule refers to one of the shared cells.
     ActionContext* cells = nullptr;
     // The rule of a DeferredThunk: the accessors and `resolved` see the
@@ -122,13 +121,18 @@ struct RuleThunk {
     static constexpr int16_t kDeferredRule = -2;
 
     RuleThunk() = default;
-    RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k)
-        : rule(r), captures(std::make_move_iterator(c.begin()), std::make_move_iterator(c.end())), cells(k) {}
+    // A value owning the given captures (values made by a reduction keep
+    // theirs in their own block: makeRuleThunk).
+    RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k);
     RuleThunk(const RuleThunk&) = delete;
     RuleThunk& operator=(const RuleThunk&) = delete;
     // Long right-recursive chains (declarations, item sequences) are torn
     // down without recursion.
     ~RuleThunk();
+
+    // captures()[i] belongs to RHS position i + 1 (the notation of the grammar).
+    std::span<const Capture> captures() const { return {captures_, count_}; }
+    std::span<Capture> captures() { return {captures_, count_}; }
 
     // Accessors by RHS position (1-based); they raise Impossible when the
     // rule did not capture what is asked for.
@@ -137,8 +141,26 @@ struct RuleThunk {
     const std::string& text(int pos) const;
     Position left(int pos) const;
     Position right(int pos) const;
-    bool isEmptyRule() const { return captures.empty() && cells == nullptr; }
+    bool isEmptyRule() const { return count_ == 0 && cells == nullptr; }
+
+protected:
+    // Lets go of every captured child, and of what they alone hold, without
+    // recursion; the captures stay, empty.
+    void releaseCaptures() noexcept;
+    void useCaptures(Capture* c, uint16_t n) {
+        captures_ = c;
+        count_ = n;
+    }
+
+private:
+    uint16_t count_ = 0;
+    bool owned_ = false;  // captures_ is an array of its own
+    Capture* captures_ = nullptr;
 };
+
+// A value of rule `rule` with `count` captures (at most 16), all empty, in
+// one pooled block with the value.
+std::shared_ptr<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells);
 
 // The value of a deferred run (made with its own type, so that no other
 // value grows).

@@ -23,8 +23,8 @@ AtomEntry atomAt(const RuleThunk& t, int pos) { return {t.text(pos), t.left(pos)
 // A tvar position holds the TYPEVAR text with its positions: either as the
 // captured text itself or as the passed-on value of the tyvar rule.
 TypevarEntry tvarAt(const RuleThunk& t, int pos) {
-    if (pos < 1 || size_t(pos) > t.captures.size()) wrongRule("type variable", t);
-    const Capture& c = t.captures[size_t(pos - 1)];
+    if (pos < 1 || size_t(pos) > t.captures().size()) wrongRule("type variable", t);
+    const Capture& c = t.captures()[size_t(pos - 1)];
     if (c.child()) {
         const RuleThunk* k = t.childPtr(pos).get();
         if (k->rule == 113) k = &k->child(1);

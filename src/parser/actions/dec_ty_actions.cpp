@@ -13,18 +13,18 @@ void dec::wrongRule(const char* what, const RuleThunk& t) {
 }
 
 const Capture& dec::captureAt(const RuleThunk& t, int pos) {
-    if (pos < 1 || size_t(pos) > t.captures.size())
+    if (pos < 1 || size_t(pos) > t.captures().size())
         throw Impossible("rule value has no position " + std::to_string(pos));
-    return t.captures[size_t(pos - 1)];
+    return t.captures()[size_t(pos - 1)];
 }
 
 TokenValue dec::tokenAt(const RuleThunk& t, int pos) {
     const Capture* c = &captureAt(t, pos);
     // Look through deferred values of rules that merely pass a token on.
     while (!c->text()) {
-        if (!c->child() || c->child()->captures.empty())
+        if (!c->child() || c->child()->captures().empty())
             throw Impossible("rule value captured no token");
-        c = &c->child()->captures.front();
+        c = &c->child()->captures().front();
     }
     return {*c->text(), c->left, c->right};
 }
