@@ -88,13 +88,21 @@ RuleThunk::RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k) : rule
 }
 
 void RuleThunk::releaseCaptures() noexcept {
-    std::vector<ThunkP> pending;
+    // One list for every release, like the pool the values come from (the
+    // work runs on one thread at a time); never destroyed, since values held
+    // by static objects are released at exit. A release inside another one
+    // (a value dropped by the loop below) only adds to the list.
+    static std::vector<ThunkP>& pending = *new std::vector<ThunkP>;
+    static bool releasing = false;
     detach(*this, pending);
+    if (releasing) return;
+    releasing = true;
     while (!pending.empty()) {
         ThunkP t = std::move(pending.back());
         pending.pop_back();
         if (t && t.use_count() == 1) detach(*t, pending);
     }
+    releasing = false;
 }
 
 DeferredThunk::~DeferredThunk() {
