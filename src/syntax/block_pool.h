@@ -46,6 +46,7 @@ public:
         const size_t c = (bytes + kGrain - 1) / kGrain;
         if (c - 1 < kClasses) return pool().giveBack(p);
 #endif
+        (void)bytes;
         ::operator delete(p);
     }
 
