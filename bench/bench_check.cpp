@@ -4,10 +4,6 @@
 // one of 10,000 declarations with 20 independent type errors under the
 // default time limit. Inputs go to a fresh temporary directory. OCaml
 // (Debian package ocaml-nox) is installed with apt-get when missing.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,11 +17,14 @@
 #include <string>
 #include <vector>
 
-extern char** environ;
+#include "timed_run.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using qx::bench::installOcaml;
+using qx::bench::Run;
+using qx::bench::runTimed;
 
 // One declaration in both languages: let-bindings, arithmetic,
 // conditionals, tuples, lists, lambdas and case analysis on injections.
@@ -76,64 +75,6 @@ void writePrograms(int n, int errors, const fs::path& qx, const fs::path* ml) {
     }
 }
 
-struct Run {
-    double seconds = 0;  // processor time of the child (user and system), so
-                         // that a loaded machine does not skew the figures
-    double wall = 0;
-    int status = -1;
-    std::string out;
-};
-
-// Runs argv (no shell) with standard output to a file; the best of rounds.
-Run runTimed(const std::vector<std::string>& argv, const fs::path& outFile, int rounds) {
-    Run best;
-    best.seconds = 1e30;
-    for (int r = 0; r < rounds; ++r) {
-        posix_spawn_file_actions_t fa;
-        posix_spawn_file_actions_init(&fa);
-        posix_spawn_file_actions_addopen(&fa, 1, outFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-        std::vector<char*> args;
-        for (const auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        pid_t pid;
-        auto t0 = std::chrono::steady_clock::now();
-        int rc = posix_spawnp(&pid, args[0], &fa, nullptr, args.data(), environ);
-        posix_spawn_file_actions_destroy(&fa);
-        if (rc != 0) return best;
-        int status = 0;
-        struct rusage use {};
-        wait4(pid, &status, 0, &use);
-        const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-        auto secs = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
-        const double s = secs(use.ru_utime) + secs(use.ru_stime);
-        if (s < best.seconds) {
-            best.seconds = s;
-            best.wall = wall;
-            best.status = status;
-        }
-    }
-    std::ifstream in(outFile);
-    std::stringstream text;
-    text << in.rdbuf();
-    best.out = text.str();
-    return best;
-}
-
-bool haveOcaml() {
-    Run r = runTimed({"ocamlc", "-version"}, fs::temp_directory_path() / "qx_bench_ocaml_version", 1);
-    return r.status == 0;
-}
-
-bool installOcaml() {
-    if (haveOcaml()) return true;
-    std::cout << "installing ocaml-nox with apt-get ...\n" << std::flush;
-    std::vector<std::string> cmd = {"apt-get", "install", "-y", "ocaml-nox"};
-    if (geteuid() != 0) cmd.insert(cmd.begin(), "sudo");
-    runTimed(cmd, fs::temp_directory_path() / "qx_bench_apt_log", 1);
-    return haveOcaml();
-}
-
 int count(const std::string& text, const std::string& what) {
     int n = 0;
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
@@ -157,7 +98,7 @@ int main() {
     std::printf("quillex, 10,000 declarations: %.3f s processor time, %.3f s real (%s)\n", q.seconds, q.wall,
                 typable ? "typable" : "NOT TYPABLE");
     failures += !typable;
-    if (installOcaml()) {
+    if (installOcaml(dir)) {
         Run o = runTimed({"ocamlc", "-stop-after", "typing", "-c", ml10.string()}, dir / "ocaml10k", 3);
         std::printf("ocamlc -stop-after typing, same program: %.3f s processor time, %.3f s real (status %d)\n",
                     o.seconds, o.wall, o.status);

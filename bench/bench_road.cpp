@@ -1,105 +1,124 @@
 // Times the whole road from bytes to labelled tree (scan, LR parse, forcing,
-// tree building) on generated files of 20,000 and 200,000 declarations,
-// prints the ratio of the two times (it must stay at most 12: linear cost)
-// and the process's peak memory.
-#include <sys/resource.h>
-#include <sys/wait.h>
+// tree building and the tree's teardown) as a process of its own on
+// generated files of 20,000 and 200,000 declarations, beside
+// `ocamlc.opt -stop-after parsing` on the same 200,000 declarations written
+// in OCaml. Prints processor and real time and peak memory of each, the
+// ratio of the two quillex sizes (linear cost: at most 12) and quillex's
+// share of OCaml's time. Inputs go to a fresh temporary directory; OCaml
+// (Debian package ocaml-nox) is installed with apt-get when missing.
+//
+// `bench_road --parse FILE` is the measured process: it parses FILE to its
+// tree, prints the node count, and tears the tree down before it exits.
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 
-#include "temp_input.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
 #include "platform/bigstack.h"
-#include "child_process.h"
+#include "timed_run.h"
 
 using namespace qx;
+namespace fs = std::filesystem;
 
 namespace {
 
-// A mix of declaration forms, one or two lines each.
-std::string program(int n) {
-    std::string s = "specification bench\n\n";
+// A mix of declaration forms, one or two lines each, in both languages.
+void writePrograms(int n, const fs::path& qx, const fs::path* ml) {
+    std::ofstream q(qx, std::ios::binary), o;
+    if (ml) o.open(*ml, std::ios::binary);
+    q << "specification bench\n\n";
     for (int i = 0; i < n; ++i) {
-        std::string k = std::to_string(i);
+        const std::string k = std::to_string(i);
         switch (i % 5) {
-            case 0: s += "let f" + k + " x y = if x = y then x + " + k + " else y * 2 ;;\n"; break;
-            case 1: s += "constant c" + k + " : Int -> Bool ;;\n"; break;
-            case 2: s += "let (a" + k + ", b" + k + ") = (1, [x; y; z]) ;;\n"; break;
-            case 3: s += "(* note " + k + " *) let g" + k + " = \\z. case z of inl a => a of inr b => b ;;\n"; break;
-            default: s += "let h" + k + " = let u = `tok` in (u, \"text\", 3.5) ;;\n"; break;
+            case 0:
+                q << "let f" << k << " x y = if x = y then x + " << k << " else y * 2 ;;\n";
+                o << "let f" << k << " x y = if x = y then x + " << k << " else y * 2 ;;\n";
+                break;
+            case 1:
+                q << "constant c" << k << " : Int -> Bool ;;\n";
+                o << "external c" << k << " : int -> bool = \"c\" ;;\n";
+                break;
+            case 2:
+                q << "let (a" << k << ", b" << k << ") = (1, [x; y; z]) ;;\n";
+                o << "let (a" << k << ", b" << k << ") = (1, [x; y; z]) ;;\n";
+                break;
+            case 3:
+                q << "(* note " << k << " *) let g" << k << " = \\z. case z of inl a => a of inr b => b ;;\n";
+                o << "(* note " << k << " *) let g" << k << " = fun z -> match z with `Inl a -> a | `Inr b -> b ;;\n";
+                break;
+            default:
+                q << "let h" << k << " = let u = `tok` in (u, \"text\", 3.5) ;;\n";
+                o << "let h" << k << " = let u = `Tok in (u, \"text\", 3.5) ;;\n";
+                break;
         }
     }
-    return s;
 }
 
-// Each measurement runs in a child process of its own, so that every size
-// starts from a fresh heap; the child reports its time and node count.
-struct Sample {
-    double seconds = 1e30;
-    size_t nodes = 0;
-    long peakKiB = 0;
-};
-
-double secondsToBuild(const std::string& file, size_t& nodes);
-
-Sample measure(const std::string& file) {
-    return bench::inChildProcess<Sample>([&] {
-        Sample s;
-        s.seconds = secondsToBuild(file, s.nodes);
-        s.peakKiB = bench::peakMemoryKiB();
-        return s;
-    });
-}
-
-double secondsToBuild(const std::string& file, size_t& nodes) {
-    double secs = 0;
-    runWithLargeStack([&] {
+// The measured process.
+int parseOnly(const std::string& file) {
+    return runWithLargeStack([&] {
         ActionContext cells;
         TermCounters counters;
         std::ostringstream console;
         ParseEnvironment env{cells, counters, console, {}};
-        auto t0 = std::chrono::steady_clock::now();
         TermP tree = parseSpecFiles({file}, env);
-        auto t1 = std::chrono::steady_clock::now();
-        secs = std::chrono::duration<double>(t1 - t0).count();
-        nodes = size_t(counters.label.peek() - 1);
         if (!console.str().empty()) std::cerr << console.str();
-        return 0;
+        std::printf("%lld\n", static_cast<long long>(counters.label.peek() - 1));
+        return tree ? 0 : 1;
     });
-    return secs;
+}
+
+void print(const char* what, const bench::Run& r) {
+    std::printf("%s: %.3f s processor time, %.3f s real, peak memory %.1f MiB (status %d)\n", what, r.seconds,
+                r.wall, double(r.peakKiB) / 1024.0, r.status);
 }
 
 }  // namespace
 
-int main() {
-    const std::string small = qx::bench::tempInputPath("road_small");
-    const std::string large = qx::bench::tempInputPath("road_large");
-    std::ofstream(small, std::ios::binary) << program(20000);
-    std::ofstream(large, std::ios::binary) << program(200000);
+int main(int argc, char** argv) {
+    if (argc == 3 && std::string_view(argv[1]) == "--parse") return parseOnly(argv[2]);
 
-    Sample s, l;
-    for (int round = 0; round < 3; ++round) {
-        Sample a = measure(small), b = measure(large);
-        if (a.seconds < s.seconds) s = a;
-        if (b.seconds < l.seconds) l = b;
+    char tmpl[] = "/tmp/qx_bench_road_XXXXXX";
+    if (!mkdtemp(tmpl)) return 1;
+    const fs::path dir = tmpl;
+    const fs::path small = dir / "road_small.vrx", large = dir / "road_large.vrx", ml = dir / "road_large.ml";
+    writePrograms(20000, small, nullptr);
+    writePrograms(200000, large, &ml);
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+
+    const bench::Run s = bench::runTimed({self, "--parse", small.string()}, dir / "out_small", 3);
+    const bench::Run l = bench::runTimed({self, "--parse", large.string()}, dir / "out_large", 3);
+    std::printf("%s nodes, %s nodes\n", s.out.substr(0, s.out.find('\n')).c_str(),
+                l.out.substr(0, l.out.find('\n')).c_str());
+    print("quillex, bytes to tree, 20000 declarations", s);
+    print("quillex, bytes to tree, 200000 declarations", l);
+    const double ratio = l.seconds / s.seconds;
+    std::printf("ratio 200000 / 20000: %.2f (limit 12)\n", ratio);
+    const double peakMiB = double(l.peakKiB) / 1024.0;
+    std::printf("peak memory, 200000 declarations: %.1f MiB (goal: at most 400)\n", peakMiB);
+    int failures = (ratio > 12.0) + (s.status != 0) + (l.status != 0);
+
+    if (bench::installOcaml(dir)) {
+        const bench::Run o =
+            bench::runTimed({"ocamlc.opt", "-stop-after", "parsing", "-c", ml.string()}, dir / "out_ocaml", 3);
+        print("ocamlc.opt -stop-after parsing, same 200000 declarations", o);
+        if (o.status == 0) {
+            std::printf("ratio quillex / ocaml, processor time: %.3f (goal: at most 0.333)\n", l.seconds / o.seconds);
+            std::printf("ratio quillex / ocaml, real time: %.3f\n", l.wall / o.wall);
+            std::printf("ratio quillex / ocaml, peak memory: %.3f\n", double(l.peakKiB) / double(o.peakKiB));
+        }
+    } else {
+        std::printf("ocamlc.opt not available: no comparison\n");
     }
-    std::filesystem::remove(small);
-    std::filesystem::remove(large);
-
-    double ratio = l.seconds / s.seconds;
-    std::printf("bytes to tree, 20000 declarations: %.3f s (%zu nodes), peak memory %.1f MiB\n", s.seconds, s.nodes,
-                double(s.peakKiB) / 1024.0);
-    std::printf("bytes to tree, 200000 declarations: %.3f s (%zu nodes), peak memory %.1f MiB\n", l.seconds,
-                l.nodes, double(l.peakKiB) / 1024.0);
-    std::printf("ratio: %.2f (limit 12)\n", ratio);
-    return ratio <= 12.0 ? 0 : 1;
+    fs::remove_all(dir);
+    return failures == 0 ? 0 : 1;
 }

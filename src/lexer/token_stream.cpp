@@ -1,6 +1,7 @@
 #include "lexer/token_stream.h"
 
 #include "lexer/scanner.h"
+#include "syntax/block_pool.h"
 #include "syntax/failures.h"
 
 namespace qx {
@@ -24,20 +25,20 @@ const TokenPair& getRef(const TokenStream& s) {
     if (cell.pair) return *cell.pair;
     if (!cell.scanner) throw Impossible("reading a token stream without a scanner");
     Token t = cell.scanner->next();
-    auto rest = std::make_shared<TokenCell>();
+    auto rest = makePooled<TokenCell>();
     rest->scanner = std::move(cell.scanner);
     cell.pair.emplace(TokenPair{std::move(t), std::move(rest)});
     return *cell.pair;
 }
 
 TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner) {
-    auto cell = std::make_shared<TokenCell>();
+    auto cell = makePooled<TokenCell>();
     cell->scanner = std::move(scanner);
     return cell;
 }
 
 TokenStream prependToken(Token t, TokenStream rest) {
-    auto cell = std::make_shared<TokenCell>();
+    auto cell = makePooled<TokenCell>();
     cell->pair.emplace(TokenPair{std::move(t), std::move(rest)});
     return cell;
 }

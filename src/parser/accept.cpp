@@ -1,8 +1,9 @@
-// Acceptance of one file: the whole top level is forced first (header,
-// declarations, main expression), then built, header first, so the header
-// takes the file's first labels and the program node the last.
+// Acceptance of one file: the header is forced and built, then each
+// declaration in turn, then the main expression, so the header takes the
+// file's first labels and the program node the last.
 #include "parser/accept.h"
 
+#include "parser/actions/dec_values.h"
 #include "parser/parse_failures.h"
 #include "syntax/failures.h"
 #include "treebuild/build_ctx.h"
@@ -53,30 +54,6 @@ std::optional<HeaderValue> forceSpecHeader(const RuleThunk& t) {
     return h;
 }
 
-DecsValue forceDecs(ThunkP t) {
-    DecsValue out;
-    for (;;) {
-        switch (t->rule) {
-        case kDecsEmpty:
-            return out;
-        case kDecsMainClosed:
-        case kDecsMain:
-            out.main = MainValue{forceExp(t->child(2)), t->left(1), t->left(2), t->right(1)};
-            return out;
-        case kDecsDec: {
-            out.decs.push_back(forceDec(t->child(1)));
-            // Moving on drops this link; when nothing else holds it, its
-            // declaration's deferred value goes with it.
-            ThunkP rest = t->childPtr(4);
-            t = std::move(rest);
-            break;
-        }
-        default:
-            throw Impossible("declaration chain of rule " + std::to_string(t->rule));
-        }
-    }
-}
-
 TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx) {
     const bool paired = h.form == kSpecPairedClosed || h.form == kSpecPaired;
     // Every gap first: a failing gap leaves the label counter untouched.
@@ -97,56 +74,102 @@ TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx) {
 
 namespace {
 
-struct ForcedFile {
-    std::optional<HeaderValue> header;
-    DecsValue decs;
+// Builds a file's nodes while forcing its declarations one at a time, so
+// that only one declaration's first-phase value exists at a time, with the
+// outcome of forcing the whole file first: a forcing failure wins over any
+// build failure before it, and leaves the node and binder counters as they
+// were at the start of the file.
+class FileBuild {
+public:
+    explicit FileBuild(BuildCtx& ctx)
+        : ctx_(ctx), firstLabel_(ctx.counters.label.peek()), firstBinder_(ctx.counters.binder.peek()) {}
+
+    template <class Force>
+    auto force(Force&& f) {
+        try {
+            return f();
+        } catch (...) {
+            ctx_.counters.label.reset(firstLabel_);
+            ctx_.counters.binder.reset(firstBinder_);
+            throw;
+        }
+    }
+
+    // Builds with `rest`, the part of the chain not forced yet: should the
+    // build fail, the rest is forced first, since its failure would have
+    // come first.
+    template <class Build>
+    void build(Build&& b, ThunkP& rest) {
+        try {
+            b();
+        } catch (...) {
+            forceChain(std::move(rest), nullptr);
+            throw;
+        }
+    }
+
+    // The nodes after the header: each declaration forced, then built; then
+    // the main expression. As the chain's only holder, it releases each
+    // spent deferred value on the way. With no nodes, it only forces.
+    void forceChain(ThunkP t, TermList* nodes) {
+        for (;;) {
+            switch (t->rule) {
+            case kDecsEmpty:
+                return;
+            case kDecsMainClosed:
+            case kDecsMain: {
+                const MainValue main =
+                    force([&] { return MainValue{forceExp(t->child(2)), t->left(1), t->left(2), t->right(1)}; });
+                t.reset();
+                if (nodes) nodes->push_back(buildMainDec(main, ctx_));
+                return;
+            }
+            case kDecsDec: {
+                const DecB dec = force([&] { return forceDec(t->child(1)); });
+                ThunkP rest = t->childPtr(4);
+                t = std::move(rest);
+                if (nodes) build([&] { nodes->push_back(buildDec(*dec, ctx_)); }, t);
+                break;
+            }
+            default:
+                force([&]() -> int { throw Impossible("declaration chain of rule " + std::to_string(t->rule)); });
+            }
+        }
+    }
+
+private:
+    BuildCtx& ctx_;
+    const int32_t firstLabel_, firstBinder_;
 };
 
-// First phase: the whole file, before any label is taken.
-ForcedFile forceFile(const RuleThunk& fileValue) {
-    // Not a file: an inconsistency of the driver, reported as an unexpected
-    // failure rather than as a dead branch of the tree builders.
-    if (fileValue.rule != kFile) throw lr::ParseInternal();
-    ForcedFile f;
-    f.header = forceSpecHeader(fileValue.child(1));
-    f.decs = forceDecs(fileValue.childPtr(2));
-    return f;
-}
-
-// Second phase.
-TermP buildFile(ForcedFile&& f, BuildCtx& ctx) {
-    const std::optional<HeaderValue>& header = f.header;
-    DecsValue& decs = f.decs;
+// Header first, so the header takes the file's first labels and PROG_P the
+// last.
+TermP buildFile(const std::optional<HeaderValue>& header, ThunkP decs, BuildCtx& ctx, FileBuild& run) {
     TermList nodes;
-    if (header) nodes.push_back(buildSpecHeader(*header, ctx));
-    if (!decs.decs.empty()) {
-        TermList built = buildDecs(std::move(decs), ctx);
-        if (nodes.empty()) {
-            nodes = std::move(built);
-        } else {
-            nodes.reserve(nodes.size() + built.size());
-            for (TermP& n : built) nodes.push_back(std::move(n));
-        }
-    } else if (decs.main) {
-        nodes.push_back(buildMainDec(*decs.main, ctx));
-    }
+    if (header) run.build([&] { nodes.push_back(buildSpecHeader(*header, ctx)); }, decs);
+    run.forceChain(std::move(decs), &nodes);
     TermP file = makeNode(ctx, FILE_F, ctx.cells.currentFileName, {}, {}, std::move(nodes));
     return makeNode(ctx, PROG_P, "", {}, {}, {std::move(file)});
 }
 
 }  // namespace
 
-TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx) { return buildFile(forceFile(fileValue), ctx); }
-
 TermP acceptFile(ThunkP fileValue, BuildCtx& ctx) {
+    // Not a file: an inconsistency of the driver, reported as an unexpected
+    // failure rather than as a dead branch of the tree builders.
     if (fileValue->rule != kFile) throw lr::ParseInternal();
-    ForcedFile f;
+    FileBuild run(ctx);
     ThunkP decs = fileValue->childPtr(2);
-    f.header = forceSpecHeader(fileValue->child(1));
-    // As the chain's only holder, forcing releases each spent deferred value.
+    const std::optional<HeaderValue> header = run.force([&] { return forceSpecHeader(fileValue->child(1)); });
     fileValue.reset();
-    f.decs = forceDecs(std::move(decs));
-    return buildFile(std::move(f), ctx);
+    return buildFile(header, std::move(decs), ctx, run);
+}
+
+TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx) {
+    if (fileValue.rule != kFile) throw lr::ParseInternal();
+    FileBuild run(ctx);
+    const std::optional<HeaderValue> header = run.force([&] { return forceSpecHeader(fileValue.child(1)); });
+    return buildFile(header, fileValue.childPtr(2), ctx, run);
 }
 
 }  // namespace qx

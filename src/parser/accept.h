@@ -33,12 +33,6 @@ struct HeaderValue {
 // label, computes no region.
 std::optional<HeaderValue> forceSpecHeader(const RuleThunk& specopt);
 
-// First phase of the top-level chain: every declaration in source order,
-// then the main expression. Iterative, so a file of any length is forced
-// without deep recursion. Each declaration's deferred value is released as
-// soon as it is forced when `decs` is the chain's only holder.
-DecsValue forceDecs(ThunkP decs);
-
 // The DEC_SPEC node over the leaves of its names (the second a placeholder
 // leaf for a one-name header). All gaps are computed before any label.
 TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx);
@@ -46,14 +40,15 @@ TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx);
 // The tree of one accepted file: a PROG_P node holding the file's FILE_F
 // node (value: ctx.cells.currentFileName; children: DEC_SPEC, then the
 // declarations, then DEC_MAIN, each when present). `fileValue` is the value
-// of rule 0; any other rule raises lr::ParseInternal. The whole file is forced
-// before the first node is built, so the header takes the file's first
-// labels and PROG_P the last. Catches nothing: every failure of forcing or
-// building reaches the caller, which then represents the file by its error
-// tree.
+// of rule 0; any other rule raises lr::ParseInternal. Each declaration is
+// forced and then built before the next one is forced, so that a long file
+// never holds all its first-phase values at once; the header takes the
+// file's first labels and PROG_P the last. Catches nothing: every failure
+// of forcing or building reaches the caller, which then represents the file
+// by its error tree.
 TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx);
-// The same for the sole holder of the value: the deferred values are released
-// once forced, before the nodes are built.
+// The same for the sole holder of the value: each deferred value is released
+// once forced.
 TermP acceptFile(ThunkP fileValue, BuildCtx& ctx);
 
 // Building a file changes the fixity scopes (top-level "infix"/"infixr"

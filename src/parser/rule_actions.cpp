@@ -14,7 +14,7 @@ struct EmptyValues {
     EmptyValues() {
         for (int r = 0; r < lr::kRuleCount; ++r)
             if (lr::kRules[r].shape == lr::kShapeEmpty) {
-                auto t = std::make_shared<RuleThunk>();
+                auto t = makePooled<RuleThunk>();
                 t->rule = int16_t(r);
                 values[size_t(r)] = std::move(t);
             }
@@ -97,28 +97,25 @@ Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, Act
         red.value = SemVal::nonterminal(ri.lhs, nodes[ri.passPos - 1]->value.thunk);
         break;
     case lr::kShapeOwn: {
-        auto t = std::make_shared<RuleThunk>();
-        t->rule = int16_t(rule);
-        t->captures.resize(ri.lastCaptured);
+        auto t = makeRuleThunk(int16_t(rule), size_t(ri.lastCaptured), ri.cells ? cells : nullptr);
         for (int i = 0; i < ri.lastCaptured; ++i) {
             const uint8_t mask = ri.masks[i];
             if (!mask) continue;
-            Capture& c = t->captures[size_t(i)];
+            Capture& c = t->captures()[size_t(i)];
             const StackNode& e = *nodes[i];
             c.mask = mask;
             if (mask & Capture::Value) {
                 if (e.value.tag >= SemVal::kTerminalBase) {
                     if (!e.value.text) throw MlyAction();
-                    c.text = e.value.text;
+                    c.setText(e.value.text);
                 } else {
                     if (!e.value.thunk) throw MlyAction();
-                    c.child = e.value.thunk;
+                    c.setChild(e.value.thunk);
                 }
             }
             if (mask & Capture::Left) c.left = e.left;
             if (mask & Capture::Right) c.right = e.right;
         }
-        if (ri.cells) t->cells = cells;
         red.value = SemVal::nonterminal(ri.lhs, std::move(t));
         break;
     }

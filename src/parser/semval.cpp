@@ -1,5 +1,7 @@
 #include "parser/semval.h"
 
+#include <iterator>
+
 #include "parser/parse_stack.h"
 #include "syntax/failures.h"
 
@@ -34,8 +36,8 @@ void releaseStack(StackP s) {
 // Moves out what a thunk holds: its children into `pending`, a deferred
 // run's stack to releaseStack.
 void detach(const RuleThunk& t, std::vector<ThunkP>& pending) {
-    for (auto& c : const_cast<RuleThunk&>(t).captures)
-        if (c.child) pending.push_back(std::move(c.child));
+    for (Capture& c : const_cast<RuleThunk&>(t).captures())
+        if (c.child()) pending.push_back(c.takeChild());
     if (t.rule == RuleThunk::kDeferredRule) {
         DeferredRun& d = static_cast<const DeferredThunk&>(t).run;
         if (d.value) pending.push_back(std::move(d.value));
@@ -43,45 +45,102 @@ void detach(const RuleThunk& t, std::vector<ThunkP>& pending) {
     }
 }
 
-}  // namespace
-
-DeferredThunk::~DeferredThunk() {
-    std::vector<ThunkP> pending;
-    detach(*this, pending);
-    // What it held goes the way of any value's children.
-    rule = -1;
-    if (!pending.empty()) {
-        captures.resize(1);
-        captures[0].child = std::move(pending.back());
+// A reduction's value with its captures in its own block.
+template <size_t N>
+struct InlineThunk : RuleThunk {
+    Capture slots[N];
+    InlineThunk(int16_t r, ActionContext* k) {
+        rule = r;
+        cells = k;
+        useCaptures(slots, uint16_t(N));
     }
+    ~InlineThunk() {
+        releaseCaptures();
+        useCaptures(nullptr, 0);
+    }
+};
+
+template <size_t N>
+std::shared_ptr<RuleThunk> makeInline(int16_t rule, ActionContext* cells) {
+    return makePooled<InlineThunk<N>>(rule, cells);
 }
 
-RuleThunk::~RuleThunk() {
-    std::vector<ThunkP> pending;
+}  // namespace
+
+std::shared_ptr<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells) {
+    using Maker = std::shared_ptr<RuleThunk> (*)(int16_t, ActionContext*);
+    static constexpr Maker makers[] = {
+        [](int16_t r, ActionContext* k) -> std::shared_ptr<RuleThunk> { return makePooled<RuleThunk>(r, std::vector<Capture>{}, k); },
+        makeInline<1>, makeInline<2>, makeInline<3>, makeInline<4>, makeInline<5>, makeInline<6>, makeInline<7>,
+        makeInline<8>, makeInline<9>, makeInline<10>, makeInline<11>, makeInline<12>, makeInline<13>, makeInline<14>,
+        makeInline<15>, makeInline<16>};
+    if (count >= std::size(makers)) throw Impossible("rule value with " + std::to_string(count) + " captures");
+    return makers[count](rule, cells);
+}
+
+RuleThunk::RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k) : rule(r), cells(k) {
+    if (c.empty()) return;
+    if (c.size() > UINT16_MAX) throw Impossible("rule value with too many captures");
+    captures_ = new Capture[c.size()];
+    owned_ = true;
+    count_ = uint16_t(c.size());
+    std::move(c.begin(), c.end(), captures_);
+}
+
+void RuleThunk::releaseCaptures() noexcept {
+    // One list for every release, like the pool the values come from (the
+    // work runs on one thread at a time); never destroyed, since values held
+    // by static objects are released at exit. A release inside another one
+    // (a value dropped by the loop below) only adds to the list.
+    static std::vector<ThunkP>& pending = *new std::vector<ThunkP>;
+    static bool releasing = false;
     detach(*this, pending);
+    if (releasing) return;
+    releasing = true;
     while (!pending.empty()) {
         ThunkP t = std::move(pending.back());
         pending.pop_back();
         if (t && t.use_count() == 1) detach(*t, pending);
     }
+    releasing = false;
+}
+
+DeferredThunk::~DeferredThunk() {
+    // What it held goes the way of any value's children.
+    releaseCaptures();
+    rule = -1;
+}
+
+RuleThunk::~RuleThunk() {
+    releaseCaptures();
+    if (owned_) delete[] captures_;
+}
+
+const ThunkP& Capture::noChild() {
+    static const ThunkP none;
+    return none;
+}
+const std::shared_ptr<const std::string>& Capture::noText() {
+    static const std::shared_ptr<const std::string> none;
+    return none;
 }
 
 static const Capture& at(const RuleThunk& t, int pos) {
-    if (pos < 1 || size_t(pos) > t.captures.size())
+    if (pos < 1 || size_t(pos) > t.captures().size())
         throw Impossible("rule value has no position " + std::to_string(pos));
-    return t.captures[size_t(pos - 1)];
+    return t.captures()[size_t(pos - 1)];
 }
 
 const ThunkP& RuleThunk::childPtr(int pos) const {
     const Capture& c = at(*this, pos);
-    if (!(c.mask & Capture::Value) || !c.child) throw Impossible("rule value captured no child");
-    return resolved(c.child);
+    if (!(c.mask & Capture::Value) || !c.child()) throw Impossible("rule value captured no child");
+    return resolved(c.child());
 }
 const RuleThunk& RuleThunk::child(int pos) const { return *childPtr(pos); }
 const std::string& RuleThunk::text(int pos) const {
     const Capture& c = at(*this, pos);
-    if (!(c.mask & Capture::Value) || !c.text) throw Impossible("rule value captured no text");
-    return *c.text;
+    if (!(c.mask & Capture::Value) || !c.text()) throw Impossible("rule value captured no text");
+    return *c.text();
 }
 Position RuleThunk::left(int pos) const {
     const Capture& c = at(*this, pos);

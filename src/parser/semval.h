@@ -3,11 +3,15 @@
 // packages captures; the first-phase actions read them after acceptance.
 #pragma once
 #include <cstdint>
+#include <iterator>
 #include <memory>
+#include <new>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
+#include "syntax/block_pool.h"
 #include "syntax/region.h"
 
 namespace qx {
@@ -37,17 +41,79 @@ struct DeferredRun {
 // What a rule keeps of one right-hand-side position.
 struct Capture {
     enum : uint8_t { Value = 1, Left = 2, Right = 4 };
-    uint8_t mask = 0;             // which of value, left, right were captured
-    ThunkP child;                 // captured value of a nonterminal
-    std::shared_ptr<const std::string> text;  // captured text of a valued terminal (shared with the token)
+    uint8_t mask = 0;  // which of value, left, right were captured
     Position left{0, 0};
     Position right{0, 0};
+
+    Capture() {}
+    Capture(uint8_t m, ThunkP c, std::shared_ptr<const std::string> t, Position l, Position r)
+        : mask(m), left(l), right(r) {
+        if (t)
+            setText(std::move(t));
+        else if (c)
+            setChild(std::move(c));
+    }
+    Capture(Capture&& o) noexcept : mask(o.mask), left(o.left), right(o.right) { takeFrom(o); }
+    Capture(const Capture& o) : mask(o.mask), left(o.left), right(o.right) {
+        if (o.held_ == Held::Child) setChild(o.child_);
+        if (o.held_ == Held::Text) setText(o.text_);
+    }
+    Capture& operator=(Capture o) noexcept {
+        drop();
+        mask = o.mask;
+        left = o.left;
+        right = o.right;
+        takeFrom(o);
+        return *this;
+    }
+    ~Capture() { drop(); }
+
+    // The captured value of a nonterminal, or null.
+    const ThunkP& child() const { return held_ == Held::Child ? child_ : noChild(); }
+    // The captured text of a valued terminal (shared with the token), or null.
+    const std::shared_ptr<const std::string>& text() const { return held_ == Held::Text ? text_ : noText(); }
+    void setChild(ThunkP c) {
+        drop();
+        new (&child_) ThunkP(std::move(c));
+        held_ = Held::Child;
+    }
+    void setText(std::shared_ptr<const std::string> t) {
+        drop();
+        new (&text_) std::shared_ptr<const std::string>(std::move(t));
+        held_ = Held::Text;
+    }
+    // Moves the child out (null when there is none).
+    ThunkP takeChild() {
+        ThunkP c;
+        if (held_ == Held::Child) c = std::move(child_);
+        return c;
+    }
+
+private:
+    // A capture holds a child or a text, never both: they share one place.
+    enum class Held : uint8_t { None, Child, Text };
+    Held held_ = Held::None;
+    union {
+        ThunkP child_;
+        std::shared_ptr<const std::string> text_;
+    };
+    static const ThunkP& noChild();
+    static const std::shared_ptr<const std::string>& noText();
+    void drop() noexcept {
+        if (held_ == Held::Child) child_.~ThunkP();
+        if (held_ == Held::Text) text_.~shared_ptr();
+        held_ = Held::None;
+    }
+    void takeFrom(Capture& o) noexcept {
+        if (o.held_ == Held::Child) new (&child_) ThunkP(std::move(o.child_));
+        if (o.held_ == Held::Text) new (&text_) std::shared_ptr<const std::string>(std::move(o.text_));
+        held_ = o.held_;
+        o.drop();
+    }
 };
 
 struct RuleThunk {
     int16_t rule = -1;
-    // captures[i] belongs to RHS position i + 1 (the notation of the grammar).
-    std::vector<Capture> captures;
     // Set when the rule refers to one of the shared cells.
     ActionContext* cells = nullptr;
     // The rule of a DeferredThunk: the accessors and `resolved` see the
@@ -55,13 +121,18 @@ struct RuleThunk {
     static constexpr int16_t kDeferredRule = -2;
 
     RuleThunk() = default;
-    RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k)
-        : rule(r), captures(std::move(c)), cells(k) {}
+    // A value owning the given captures (values made by a reduction keep
+    // theirs in their own block: makeRuleThunk).
+    RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k);
     RuleThunk(const RuleThunk&) = delete;
     RuleThunk& operator=(const RuleThunk&) = delete;
     // Long right-recursive chains (declarations, item sequences) are torn
     // down without recursion.
     ~RuleThunk();
+
+    // captures()[i] belongs to RHS position i + 1 (the notation of the grammar).
+    std::span<const Capture> captures() const { return {captures_, count_}; }
+    std::span<Capture> captures() { return {captures_, count_}; }
 
     // Accessors by RHS position (1-based); they raise Impossible when the
     // rule did not capture what is asked for.
@@ -70,8 +141,26 @@ struct RuleThunk {
     const std::string& text(int pos) const;
     Position left(int pos) const;
     Position right(int pos) const;
-    bool isEmptyRule() const { return captures.empty() && cells == nullptr; }
+    bool isEmptyRule() const { return count_ == 0 && cells == nullptr; }
+
+protected:
+    // Lets go of every captured child, and of what they alone hold, without
+    // recursion; the captures stay, empty.
+    void releaseCaptures() noexcept;
+    void useCaptures(Capture* c, uint16_t n) {
+        captures_ = c;
+        count_ = n;
+    }
+
+private:
+    uint16_t count_ = 0;
+    bool owned_ = false;  // captures_ is an array of its own
+    Capture* captures_ = nullptr;
 };
+
+// A value of rule `rule` with `count` captures (at most 16), all empty, in
+// one pooled block with the value.
+std::shared_ptr<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells);
 
 // The value of a deferred run (made with its own type, so that no other
 // value grows).

@@ -17,8 +17,7 @@ inline TermP fresh(uint8_t kind, TermList children = {}, std::string value = "")
 // The node in the place of n: n's label, kind, class, value, regions and
 // parents over new children.
 inline TermP rebuilt(const Term& n, TermList children) {
-    return std::make_shared<const Term>(n.cls, n.kind, n.label, n.value, n.regions, n.parents,
-                                        std::move(children));
+    return mk_term_of_class(n.cls, n.kind, n.label, n.value, n.regions, n.parents, std::move(children));
 }
 
 // ID_VID(x).

@@ -1,6 +1,9 @@
 #include "syntax/term.h"
 
 #include <array>
+#include <new>
+
+#include "syntax/block_pool.h"
 
 namespace qx {
 
@@ -37,26 +40,98 @@ TermClass classOfKind(uint8_t kind) { return kind <= 118 ? kKinds[kind].cls : Cl
 std::string_view kindName(uint8_t kind) { return kind <= 118 ? kKinds[kind].name : "FILE_F"; }
 std::string_view className(uint8_t cls) { return cls <= 27 ? kClasses[cls] : "FILE"; }
 
-Term::~Term() {
-    if (children.empty()) return;
-    // Take over every subtree we own alone, so that destruction never recurses
-    // on the depth of the tree.
-    TermList pending = std::move(children);
-    while (!pending.empty()) {
-        TermP t = std::move(pending.back());
-        pending.pop_back();
-        if (t && t.use_count() == 1 && !t->children.empty()) {
-            auto& ch = const_cast<Term&>(*t).children;
-            for (auto& c : ch) pending.push_back(std::move(c));
-            ch.clear();
+// Makes nodes and frees them; the only code that sees how a node's block is
+// laid out: the node, then its children, its regions and its parents.
+struct TermMaker {
+    static TermP make(uint8_t cls, uint8_t kind, int32_t label, std::string&& value, RegionsArg regions,
+                      RegionsArg parents, ChildrenArg children) {
+        static_assert(alignof(Term) >= alignof(TermP) && alignof(TermP) >= alignof(Region));
+        const size_t nc = children.size(), nr = regions.size(), np = parents.size();
+        if (nc > UINT32_MAX || nr > UINT32_MAX || np > UINT32_MAX) throw std::length_error("node lists");
+        const size_t childrenAt = sizeof(Term);
+        const size_t regionsAt = childrenAt + nc * sizeof(TermP);
+        const size_t parentsAt = regionsAt + nr * sizeof(Region);
+        const size_t bytes = parentsAt + np * sizeof(Region);
+        char* block = static_cast<char*>(BlockPool::take(bytes));
+        Term* t;
+        try {
+            t = new (block) Term(cls, kind, label, std::move(value));
+        } catch (...) {
+            BlockPool::give(block, bytes);
+            throw;
         }
+        auto place = [&](auto& array, size_t at, size_t n) {
+            array.offset_ = uint32_t(block + at - reinterpret_cast<char*>(&array));
+            array.size_ = uint32_t(n);
+        };
+        place(t->children, childrenAt, nc);
+        place(t->regions, regionsAt, nr);
+        place(t->parents, parentsAt, np);
+        TermP* kids = reinterpret_cast<TermP*>(block + childrenAt);
+        for (size_t i = 0; i < nc; ++i) new (kids + i) TermP(children.take(i));
+        std::copy(regions.begin(), regions.end(), reinterpret_cast<Region*>(block + regionsAt));
+        std::copy(parents.begin(), parents.end(), reinterpret_cast<Region*>(block + parentsAt));
+        t->holders_ = 1;
+        TermP p;
+        p.p_ = t;
+        return p;
     }
+
+    static void freeBlock(Term* t) noexcept {
+        const size_t bytes =
+            sizeof(Term) + t->children.size() * sizeof(TermP) + (t->regions.size() + t->parents.size()) * sizeof(Region);
+        t->~Term();
+        BlockPool::give(t, bytes);
+    }
+
+    // Frees t, whose last holder went, and every node below it that it held
+    // alone: a loop over a list of nodes waiting to let go of their
+    // children, never a recursion on the depth of the tree.
+    static void release(Term* t) noexcept {
+        if (t->children.empty()) return freeBlock(t);
+        // Never destroyed: nodes held by static objects are released at exit.
+        static std::vector<Term*>& pending = *new std::vector<Term*>;
+        static bool releasing = false;
+        pending.push_back(t);
+        if (releasing) return;
+        releasing = true;
+        while (!pending.empty()) {
+            Term* n = pending.back();
+            pending.pop_back();
+            for (const TermP& c : n->children) {
+                Term* k = c.p_;
+                if (k && --k->holders_ == 0) {
+                    if (k->children.empty())
+                        freeBlock(k);
+                    else
+                        pending.push_back(k);
+                }
+            }
+            // The children's holders were let go above: the block goes as it is.
+            freeBlock(n);
+        }
+        releasing = false;
+    }
+};
+
+TermP::TermP(const TermP& o) noexcept : p_(o.p_) {
+    if (p_) ++p_->holders_;
 }
 
-TermP mk_term(uint8_t kind, int32_t label, std::string value, RegionList regions,
-              RegionList parents, TermList children) {
-    return std::make_shared<Term>(classOfKind(kind), kind, label, std::move(value),
-                                  std::move(regions), std::move(parents), std::move(children));
+TermP::~TermP() {
+    if (p_ && --p_->holders_ == 0) TermMaker::release(p_);
+}
+
+long TermP::use_count() const noexcept { return p_ ? long(p_->holders_) : 0; }
+
+TermP mk_term(uint8_t kind, int32_t label, std::string value, RegionsArg regions, RegionsArg parents,
+              ChildrenArg children) {
+    return TermMaker::make(classOfKind(kind), kind, label, std::move(value), regions, parents, children);
+}
+
+TermP mk_term_of_class(uint8_t cls, uint8_t kind, int32_t label, std::string value, RegionsArg regions,
+                       RegionsArg parents, ChildrenArg children) {
+    return TermMaker::make(cls, kind, label, std::move(value), regions, parents, children);
 }
 
 void appendRegion(std::string& out, const Region& r) {
@@ -71,7 +146,7 @@ void appendRegion(std::string& out, const Region& r) {
     out += ')';
 }
 
-void appendRegionList(std::string& out, const RegionList& rs) {
+void appendRegionList(std::string& out, std::span<const Region> rs) {
     out += '[';
     for (size_t i = 0; i < rs.size(); ++i) {
         if (i) out += ',';

@@ -1,7 +1,12 @@
 // The labelled syntax-tree node shared by every stage after parsing.
 #pragma once
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <initializer_list>
+#include <iterator>
+#include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,30 +41,157 @@ std::string_view kindName(uint8_t kind);
 std::string_view className(uint8_t cls);
 
 struct Term;
-using TermP = std::shared_ptr<const Term>;
+
+// A holder of a shared node. The count of holders lives in the node and is
+// not atomic: a tree is made and used by one thread at a time (the work
+// thread of a run). The last holder's release frees the node's whole
+// subtree without recursion.
+class TermP {
+public:
+    TermP() noexcept = default;
+    TermP(std::nullptr_t) noexcept {}
+    TermP(const TermP& o) noexcept;
+    TermP(TermP&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    TermP& operator=(const TermP& o) noexcept {
+        TermP(o).swap(*this);
+        return *this;
+    }
+    TermP& operator=(TermP&& o) noexcept {
+        TermP(std::move(o)).swap(*this);
+        return *this;
+    }
+    ~TermP();
+
+    const Term* get() const noexcept { return p_; }
+    const Term& operator*() const noexcept { return *p_; }
+    const Term* operator->() const noexcept { return p_; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    void reset() noexcept { TermP().swap(*this); }
+    void swap(TermP& o) noexcept {
+        Term* t = p_;
+        p_ = o.p_;
+        o.p_ = t;
+    }
+    long use_count() const noexcept;
+
+    friend bool operator==(const TermP& a, const TermP& b) noexcept { return a.p_ == b.p_; }
+    friend bool operator==(const TermP& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
+
+private:
+    friend struct TermMaker;
+    Term* p_ = nullptr;
+};
 using TermList = std::vector<TermP>;
 
+// A node's list of regions or children: kept in the node's own block, read
+// like a constant vector. It finds its elements by their distance from
+// itself, so it lives only inside its node (never copied; convert to a
+// vector for a list of your own).
+template <class T>
+class NodeArray {
+public:
+    using value_type = T;
+    using const_iterator = const T*;
+    using iterator = const T*;
+
+    NodeArray(const NodeArray&) = delete;
+    NodeArray& operator=(const NodeArray&) = delete;
+
+    const T* data() const noexcept {
+        return reinterpret_cast<const T*>(reinterpret_cast<const char*>(this) + offset_);
+    }
+    size_t size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    const T& operator[](size_t i) const noexcept { return data()[i]; }
+    const T& at(size_t i) const {
+        if (i >= size_) throw std::out_of_range("node list index");
+        return data()[i];
+    }
+    const T& front() const noexcept { return data()[0]; }
+    const T& back() const noexcept { return data()[size_ - 1]; }
+    const T* begin() const noexcept { return data(); }
+    const T* end() const noexcept { return data() + size_; }
+    std::reverse_iterator<const T*> rbegin() const noexcept { return std::reverse_iterator<const T*>(end()); }
+    std::reverse_iterator<const T*> rend() const noexcept { return std::reverse_iterator<const T*>(begin()); }
+    operator std::span<const T>() const noexcept { return {data(), size_}; }
+    operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
+    std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
+
+    friend bool operator==(const NodeArray& a, const NodeArray& b) { return std::ranges::equal(a, b); }
+    friend bool operator==(const NodeArray& a, const std::vector<T>& b) { return std::ranges::equal(a, b); }
+
+private:
+    friend struct TermMaker;
+    friend struct Term;
+    NodeArray() = default;
+    uint32_t offset_ = 0;
+    uint32_t size_ = 0;
+};
+
+// A node: made only by mk_term (one block holding the node and its lists),
+// freed when its last holder goes.
 struct Term {
+    int32_t label;
     uint8_t cls;
     uint8_t kind;
-    int32_t label;
     std::string value;
-    RegionList regions;
-    RegionList parents;
-    TermList children;
+    NodeArray<Region> regions;
+    NodeArray<Region> parents;
+    NodeArray<TermP> children;
 
-    Term(uint8_t c, uint8_t k, int32_t l, std::string v, RegionList r, RegionList p, TermList ch)
-        : cls(c), kind(k), label(l), value(std::move(v)), regions(std::move(r)),
-          parents(std::move(p)), children(std::move(ch)) {}
-    // Deep trees are torn down without recursion.
-    ~Term();
     Term(const Term&) = delete;
     Term& operator=(const Term&) = delete;
+
+private:
+    friend struct TermMaker;
+    friend class TermP;
+    Term(uint8_t c, uint8_t k, int32_t l, std::string&& v) : label(l), cls(c), kind(k), value(std::move(v)) {}
+    ~Term() = default;
+    mutable uint32_t holders_ = 0;
+};
+
+// The lists a node is made of, as handed to mk_term: borrowed for the call
+// and copied into the node (children given as a moved list are moved).
+// Parameters only: never keep one beyond the call it is made for.
+class RegionsArg {
+public:
+    RegionsArg() = default;
+    RegionsArg(std::initializer_list<Region> l) : data_(std::data(l)), size_(l.size()) {}
+    RegionsArg(const RegionList& l) : data_(l.data()), size_(l.size()) {}
+    RegionsArg(std::span<const Region> l) : data_(l.data()), size_(l.size()) {}
+    RegionsArg(const NodeArray<Region>& l) : data_(l.data()), size_(l.size()) {}
+    const Region* begin() const { return data_; }
+    const Region* end() const { return data_ + size_; }
+    size_t size() const { return size_; }
+
+private:
+    const Region* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+class ChildrenArg {
+public:
+    ChildrenArg() = default;
+    ChildrenArg(std::initializer_list<TermP> l) : copied_(std::data(l)), size_(l.size()) {}
+    ChildrenArg(const TermList& l) : copied_(l.data()), size_(l.size()) {}
+    ChildrenArg(TermList&& l) : moved_(l.data()), size_(l.size()) {}
+    ChildrenArg(const NodeArray<TermP>& l) : copied_(l.data()), size_(l.size()) {}
+    size_t size() const { return size_; }
+    // The i-th child, moved out when the list was given to be moved from.
+    TermP take(size_t i) const { return moved_ ? std::move(moved_[i]) : copied_[i]; }
+
+private:
+    TermP* moved_ = nullptr;
+    const TermP* copied_ = nullptr;
+    size_t size_ = 0;
 };
 
 // The one way to make a node from parts; the class follows from the kind.
-TermP mk_term(uint8_t kind, int32_t label, std::string value, RegionList regions,
-              RegionList parents, TermList children);
+TermP mk_term(uint8_t kind, int32_t label, std::string value, RegionsArg regions, RegionsArg parents,
+              ChildrenArg children);
+// The same with the class given (a node rebuilt from another keeps its class).
+TermP mk_term_of_class(uint8_t cls, uint8_t kind, int32_t label, std::string value, RegionsArg regions,
+                       RegionsArg parents, ChildrenArg children);
 
 // Diagnostic text of a node and its whole subtree.
 std::string toString_term(const Term& t);
@@ -67,7 +199,7 @@ inline std::string toString_term(const TermP& t) { return toString_term(*t); }
 
 // Text of a region "(l.c,l.c)" and of a region list "[...]".
 void appendRegion(std::string& out, const Region& r);
-void appendRegionList(std::string& out, const RegionList& rs);
+void appendRegionList(std::string& out, std::span<const Region> rs);
 
 // The counters that number nodes and generated binders.
 struct TermCounters {

@@ -206,25 +206,4 @@ TermP buildDec(const DecBuilder& d, BuildCtx& ctx) {
     throw Impossible("unknown declaration form");
 }
 
-TermList buildDecs(DecsValue&& decs, BuildCtx& ctx) {
-    // Each declaration's first-phase value is released once its nodes exist,
-    // so a long file never holds both whole.
-    TermList out;
-    out.reserve(decs.decs.size() + (decs.main ? 1 : 0));
-    for (DecB& d : decs.decs) {
-        out.push_back(buildDec(*d, ctx));
-        d.reset();
-    }
-    if (decs.main) out.push_back(buildMainDec(*decs.main, ctx));
-    return out;
-}
-
-TermList buildDecs(const DecsValue& decs, BuildCtx& ctx) {
-    TermList out;
-    out.reserve(decs.decs.size() + (decs.main ? 1 : 0));
-    for (const DecB& d : decs.decs) out.push_back(buildDec(*d, ctx));
-    if (decs.main) out.push_back(buildMainDec(*decs.main, ctx));
-    return out;
-}
-
 }  // namespace qx

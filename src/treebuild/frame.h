@@ -30,11 +30,10 @@ inline RegionList joinRegions(RegionList before, const RegionList& after) {
 
 // Takes the node's label now, so call it once every child is built (the
 // children are arguments, hence built before the label is taken).
-inline TermP makeNode(BuildCtx& ctx, uint8_t kind, std::string value, RegionList regions,
-                      RegionList parents, TermList children) {
+inline TermP makeNode(BuildCtx& ctx, uint8_t kind, std::string value, RegionsArg regions,
+                      RegionsArg parents, ChildrenArg children) {
     const int32_t label = ctx.takeLabel();
-    return mk_term(kind, label, std::move(value), std::move(regions), std::move(parents),
-                   std::move(children));
+    return mk_term(kind, label, std::move(value), regions, parents, children);
 }
 
 // The ID_VID leaves of an identifier list (an import declaration), in source

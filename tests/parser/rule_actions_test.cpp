@@ -86,3 +86,49 @@ TEST(RuleActions, EntriesThatDoNotFitTheRule) {
     EXPECT_THROW(ruleActions(101, {1, 1}, voidId, nullptr), MlyAction); // ID without its text
     EXPECT_NO_THROW(ruleActions(100, {1, 1}, wrong, nullptr));
 }
+
+TEST(RuleValues, CapturesHoldAChildOrATextThroughCopiesAndMoves) {
+    ThunkP child = thunkOf(99);
+    auto text = std::make_shared<const std::string>("x");
+    Capture c(Capture::Value | Capture::Left, child, nullptr, {1, 2}, {});
+    Capture t(Capture::Value, nullptr, text, {}, {});
+    EXPECT_EQ(c.child(), child);
+    EXPECT_FALSE(c.text());
+    EXPECT_EQ(t.text(), text);
+    EXPECT_FALSE(t.child());
+    Capture copy = c;
+    EXPECT_EQ(child.use_count(), 3);
+    copy = t;  // a text replaces a child
+    EXPECT_EQ(child.use_count(), 2);
+    EXPECT_EQ(copy.text(), text);
+    Capture moved = std::move(c);
+    EXPECT_EQ(moved.child(), child);
+    EXPECT_FALSE(c.child());
+    EXPECT_EQ(moved.left, (Position{1, 2}));
+    EXPECT_EQ(moved.takeChild(), child);
+    EXPECT_FALSE(moved.child());
+    EXPECT_EQ(child.use_count(), 1);
+}
+
+TEST(RuleValues, ValuesWithTheirCapturesInOneBlockReleaseLongChains) {
+    // A chain as long right-recursive lists make: each value holds the next
+    // in its last capture; dropping the head must not recurse.
+    std::shared_ptr<RuleThunk> head = makeRuleThunk(11, 4, nullptr);
+    ThunkP rest = head;
+    for (int i = 0; i < 300000; ++i) {
+        std::shared_ptr<RuleThunk> next = makeRuleThunk(10, size_t(1 + i % 16), nullptr);
+        next->captures().back().setChild(std::move(rest));
+        next->captures().front().mask = Capture::Left;
+        rest = std::move(next);
+    }
+    head.reset();
+    const RuleThunk* t = rest.get();
+    size_t length = 1;
+    while (t->rule == 10) {
+        t = t->captures().back().child().get();
+        ++length;
+    }
+    EXPECT_EQ(length, 300001u);
+    EXPECT_THROW(makeRuleThunk(10, 17, nullptr), Impossible);
+    rest.reset();
+}

@@ -122,8 +122,7 @@ TEST(SimplifyFailures, WrongTermFormatAfterTheNodesText) {
     EXPECT_EQ(exp(atoms), wrong + toString_term(atoms));
     const TermP atomsl = t.node(ATOMSL_L, {t.vid("a")});
     EXPECT_EQ(exp(atomsl), wrong + toString_term(atomsl));
-    const TermP odd = std::make_shared<const Term>(uint8_t(30), uint8_t(200), 7, "", RegionList{}, RegionList{},
-                                                   TermList{});
+    const TermP odd = mk_term_of_class(uint8_t(30), uint8_t(200), 7, "", {}, {}, {});
     EXPECT_EQ(exp(odd), wrong + toString_term(odd));
     const TermP bind2 = t.node(BIND_DEC, {t.vid("f"), t.var("x")});
     const TermP letOfBind2 = t.node(EXP_LET, {bind2, t.var("x")});

@@ -60,6 +60,56 @@ TEST(TermPrinter, DeepTreesPrintAndDieWithoutRecursion) {
     t.reset();
 }
 
+TEST(TermStorage, ListsAreReadInPlaceAndCopiedOut) {
+    const RegionList regions = {{{1, 1}, {1, 3}}, {{2, 1}, {2, 4}}};
+    TermP a = mk_term(ID_VID, 1, "a", regions, {}, {});
+    TermP b = mk_term(ID_VID, 2, std::string(40, 'b'), {}, {{{3, 3}, {3, 3}}}, {});
+    TermList kids = {a, b};
+    TermP n = mk_term(EXP_APP, 3, "", {{{1, 1}, {3, 3}}}, regions, std::move(kids));
+    EXPECT_EQ(n->cls, Cls::EXP);
+    EXPECT_EQ(n->children.size(), 2u);
+    EXPECT_EQ(n->children[0], a);
+    EXPECT_EQ(n->children.back(), b);
+    EXPECT_EQ(n->parents, regions);
+    EXPECT_EQ(a->regions, n->parents);
+    EXPECT_EQ(b->value, std::string(40, 'b'));
+    EXPECT_EQ(a.use_count(), 2);  // here and under n
+    // Copies out are lists of their own.
+    RegionList copy = n->parents;
+    copy.push_back({{9, 9}, {9, 9}});
+    EXPECT_EQ(n->parents.size(), 2u);
+    TermList children = n->children;
+    EXPECT_EQ(a.use_count(), 3);
+    children.clear();
+    // A node rebuilt from another keeps its class and lists.
+    TermP odd = mk_term_of_class(Cls::ATEXP, EXP_APP, 4, "v", n->regions, n->parents, n->children);
+    EXPECT_EQ(odd->cls, Cls::ATEXP);
+    EXPECT_EQ(odd->kind, EXP_APP);
+    EXPECT_EQ(odd->value, "v");
+    EXPECT_TRUE(odd->regions == n->regions && odd->parents == n->parents && odd->children == n->children);
+}
+
+TEST(TermStorage, SharedSubtreesOutliveOneHolder) {
+    // A long chain shared by two trees: dropping one leaves the other whole,
+    // and the last drop frees the chain without recursion.
+    TermP chain = mk_term(SCON_INT, 1, "1", {}, {}, {});
+    for (int i = 0; i < 300000; ++i) chain = mk_term(EXP_ATEXP, i + 2, "", {}, {}, {chain});
+    TermP left = mk_term(EXP_APP, 0, "", {}, {}, {chain, chain});
+    TermP right = mk_term(ATEXP_TUPLE, 0, "", {}, {}, {chain});
+    chain.reset();
+    left.reset();
+    const Term* t = right.get();
+    int depth = 0;
+    while (!t->children.empty()) {
+        t = t->children[0].get();
+        ++depth;
+    }
+    EXPECT_EQ(depth, 300001);
+    EXPECT_EQ(t->value, "1");
+    right.reset();
+    EXPECT_FALSE(right);
+}
+
 TEST(Counters, TakeAndOverflow) {
     Counter c;
     EXPECT_EQ(c.take(), 1);

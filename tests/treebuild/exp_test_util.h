@@ -16,7 +16,7 @@ namespace qx::test {
 inline Capture cap(uint8_t mask, ThunkP child, Position l, Position r) {
     Capture c;
     c.mask = mask;
-    c.child = std::move(child);
+    c.setChild(std::move(child));
     c.left = l;
     c.right = r;
     return c;
@@ -31,7 +31,7 @@ inline Capture tk(Position l, Position r) { return cap(Capture::Left | Capture::
 inline Capture txt(std::string s, Position l, Position r) {
     Capture c = tk(l, r);
     c.mask |= Capture::Value;
-    c.text = std::make_shared<const std::string>(std::move(s));
+    c.setText(std::make_shared<const std::string>(std::move(s)));
     return c;
 }
 inline ThunkP rule(int r, std::vector<Capture> caps, ActionContext* cells = nullptr) {

@@ -135,7 +135,7 @@ ThunkP emptyRule(int16_t rule) {
 Capture value(ThunkP t) {
     Capture c;
     c.mask = Capture::Value;
-    c.child = std::move(t);
+    c.setChild(std::move(t));
     return c;
 }
 

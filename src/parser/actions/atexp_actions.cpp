@@ -23,9 +23,9 @@ AtomEntry atomAt(const RuleThunk& t, int pos) { return {t.text(pos), t.left(pos)
 // A tvar position holds the TYPEVAR text with its positions: either as the
 // captured text itself or as the passed-on value of the tyvar rule.
 TypevarEntry tvarAt(const RuleThunk& t, int pos) {
-    if (pos < 1 || size_t(pos) > t.captures.size()) wrongRule("type variable", t);
-    const Capture& c = t.captures[size_t(pos - 1)];
-    if (c.child) {
+    if (pos < 1 || size_t(pos) > t.captures().size()) wrongRule("type variable", t);
+    const Capture& c = t.captures()[size_t(pos - 1)];
+    if (c.child()) {
         const RuleThunk* k = t.childPtr(pos).get();
         if (k->rule == 113) k = &k->child(1);
         if (k->rule != 114) wrongRule("type variable", *k);
@@ -234,7 +234,7 @@ SconValue forceScon(const RuleThunk& t) {
 }
 
 AtomsB forceAtoms(const RuleThunk& t) {
-    auto a = std::make_shared<AtomsBuilder>();
+    auto a = makePooled<AtomsBuilder>();
     switch (t.rule) {
         case 13:
             a->kind = AtomsBuilder::Token;
@@ -279,7 +279,7 @@ AtomslValue forceAtomsl(const RuleThunk& t) {
 
 AtexpB forceAtexp(const RuleThunk& t) {
     ensureStackRoom();
-    auto b = std::make_shared<AtexpBuilder>();
+    auto b = makePooled<AtexpBuilder>();
     switch (t.rule) {
         case 132: b->v = atexp::Scon{forceScon(t.child(1))}; break;
         case 133: {

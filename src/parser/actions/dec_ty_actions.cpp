@@ -13,20 +13,20 @@ void dec::wrongRule(const char* what, const RuleThunk& t) {
 }
 
 const Capture& dec::captureAt(const RuleThunk& t, int pos) {
-    if (pos < 1 || size_t(pos) > t.captures.size())
+    if (pos < 1 || size_t(pos) > t.captures().size())
         throw Impossible("rule value has no position " + std::to_string(pos));
-    return t.captures[size_t(pos - 1)];
+    return t.captures()[size_t(pos - 1)];
 }
 
 TokenValue dec::tokenAt(const RuleThunk& t, int pos) {
     const Capture* c = &captureAt(t, pos);
     // Look through deferred values of rules that merely pass a token on.
-    while (!c->text) {
-        if (!c->child || c->child->captures.empty())
+    while (!c->text()) {
+        if (!c->child() || c->child()->captures().empty())
             throw Impossible("rule value captured no token");
-        c = &c->child->captures.front();
+        c = &c->child()->captures().front();
     }
-    return {*c->text, c->left, c->right};
+    return {*c->text(), c->left, c->right};
 }
 
 IdentValue forceIdent(const RuleThunk& t) {
@@ -41,7 +41,7 @@ IdentValue forceIdent(const RuleThunk& t) {
 
 IdentValue dec::identAt(const RuleThunk& t, int pos) {
     const Capture& c = captureAt(t, pos);
-    if (c.text) return {VidValue::Plain, *c.text, c.left, c.right};
+    if (c.text()) return {VidValue::Plain, *c.text(), c.left, c.right};
     return forceIdent(t.child(pos));
 }
 
@@ -50,8 +50,8 @@ static VidValue forceOpvid(const RuleThunk& t) {
     case 109: {
         const Capture& c = captureAt(t, 1);
         // The "=" may be held directly or inside its eqop value.
-        if (c.child) {
-            const RuleThunk& eq = *c.child;
+        if (c.child()) {
+            const RuleThunk& eq = *c.child();
             return {VidValue::Word, "=", eq.left(1), eq.right(1)};
         }
         return {VidValue::Word, "=", t.left(1), t.right(1)};
@@ -77,7 +77,7 @@ VidValue forceVid(const RuleThunk& t) {
 
 VidValue dec::vidAt(const RuleThunk& t, int pos) {
     const Capture& c = captureAt(t, pos);
-    if (c.text) return {VidValue::Plain, *c.text, c.left, c.right};
+    if (c.text()) return {VidValue::Plain, *c.text(), c.left, c.right};
     return forceVid(t.child(pos));
 }
 
@@ -108,7 +108,7 @@ ProdtysValue dec::forceProdtys(const RuleThunk& t0) {
 
 TyB forceTy(const RuleThunk& t) {
     ensureStackRoom();
-    auto b = std::make_shared<TyBuilder>();
+    auto b = makePooled<TyBuilder>();
     switch (t.rule) {
     case 205:
         b->kind = TyBuilder::Product;
@@ -136,7 +136,7 @@ TyB forceTy(const RuleThunk& t) {
 }
 
 static ContyV forceAtty(const RuleThunk& t) {
-    auto c = std::make_shared<ContyValue>();
+    auto c = makePooled<ContyValue>();
     switch (t.rule) {
     case 211:
         c->kind = ContyValue::Var;
@@ -161,7 +161,7 @@ ContyV dec::forceConty(const RuleThunk& t) {
     case 213: return forceAtty(t.child(1));
     case 211: case 212: return forceAtty(t);
     case 214: {
-        auto c = std::make_shared<ContyValue>();
+        auto c = makePooled<ContyValue>();
         c->kind = ContyValue::Applied;
         c->typeseq = forceTypeseqValue(t.child(1));
         c->typeseqRight = t.right(1);
@@ -170,13 +170,13 @@ ContyV dec::forceConty(const RuleThunk& t) {
         return c;
     }
     case 215: {
-        auto c = std::make_shared<ContyValue>();
+        auto c = makePooled<ContyValue>();
         c->kind = ContyValue::Tycon;
         c->tycon = tyconAt(t, 1);
         return c;
     }
     case 216: {
-        auto c = std::make_shared<ContyValue>();
+        auto c = makePooled<ContyValue>();
         c->kind = ContyValue::Dep;
         c->lparenRight = t.right(1);
         c->ident = identAt(t, 2);
@@ -195,7 +195,7 @@ ContyV dec::forceConty(const RuleThunk& t) {
 }
 
 TypeseqV forceTypeseqValue(const RuleThunk& t) {
-    auto s = std::make_shared<TypeseqValue>();
+    auto s = makePooled<TypeseqValue>();
     switch (t.rule) {
     case 223:
         s->kind = TypeseqValue::One;
@@ -227,7 +227,7 @@ TypeseqV forceTypeseqValue(const RuleThunk& t) {
 }
 
 TyB forceTypeseq(const RuleThunk& t) {
-    auto b = std::make_shared<TyBuilder>();
+    auto b = makePooled<TyBuilder>();
     b->kind = TyBuilder::Typeseq;
     b->typeseq = forceTypeseqValue(t);
     return b;

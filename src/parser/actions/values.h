@@ -58,15 +58,10 @@ struct ExpItem {
     AtpatB atpat;      // Atpat
 };
 
-// A file's top-level items after forcing: declarations in source order and
-// the closing main expression, if any.
+// A file's closing main expression after forcing.
 struct MainValue {
     ExpB exp;
     Position mainLeft, expLeft, mainRight;
-};
-struct DecsValue {
-    std::vector<DecB> decs;
-    std::optional<MainValue> main;
 };
 
 // ---- First phase: force a deferred value (by its nonterminal) ----------
@@ -99,10 +94,6 @@ TermP buildTy(const TyBuilder& b, const RegionList& parents, BuildCtx& ctx);
 TermP buildAtoms(const AtomsBuilder& b, BuildCtx& ctx);
 // Bindings and declarations take no parents.
 TermP buildBind(const BindBuilder& b, BuildCtx& ctx);
-// A file's declaration nodes in source order, the DEC_MAIN node last.
-TermList buildDecs(const DecsValue& decs, BuildCtx& ctx);
-// The same, releasing each declaration's value as soon as it is built.
-TermList buildDecs(DecsValue&& decs, BuildCtx& ctx);
 // The DEC_MAIN node of a main expression.
 TermP buildMainDec(const MainValue& m, BuildCtx& ctx);
 // Infix resolution of a pattern item sequence (PAT_ATPAT, PAT_APP, PAT_CONS,

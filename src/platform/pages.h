@@ -1,0 +1,13 @@
+// Memory straight from the system in aligned runs of pages, handed back
+// to the system as soon as it is released.
+#pragma once
+#include <cstddef>
+
+namespace qx {
+
+// `bytes` bytes aligned to `bytes` (a power of two, a multiple of the page
+// size); throws std::bad_alloc when the system has none.
+void* mapAlignedPages(size_t bytes);
+void unmapPages(void* p, size_t bytes) noexcept;
+
+}  // namespace qx
