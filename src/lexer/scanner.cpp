@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "lexer/lex_errors.h"
-#include "syntax/block_pool.h"
+#include "syntax/pool.h"
 #include "syntax/checked.h"
 
 namespace qx {
@@ -149,12 +149,12 @@ Token ScannerState::simple(Terminal t, size_t n) {
 }
 
 std::shared_ptr<const std::string> ScannerState::text(const char* s, size_t n) {
-    if (n > kTextCacheMaxLen) return makePooled<const std::string>(s, n);
+    if (n > kTextCacheMaxLen) return makePooledShared<const std::string>(s, n);
     uint32_t h = 2166136261u;
     for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
     auto& slot = textCache_[(h ^ (h >> 15)) & (kTextCacheSize - 1)];
     if (!slot || slot->size() != n || std::memcmp(slot->data(), s, n) != 0)
-        slot = makePooled<const std::string>(s, n);
+        slot = makePooledShared<const std::string>(s, n);
     return slot;
 }
 
@@ -276,7 +276,7 @@ Token ScannerState::closeLiteral(LitKind kind, size_t len) {
         case LitKind::Atoms: t = T::ATOMS; break;
         case LitKind::String: t = T::STRING; break;
     }
-    Token tok{t, makePooled<const std::string>(std::move(litText_)), litStart_, p};
+    Token tok{t, makePooledShared<const std::string>(std::move(litText_)), litStart_, p};
     advance(len);
     inLiteral_ = false;
     litKind_ = LitKind::String;

@@ -1,7 +1,7 @@
 #include "lexer/token_stream.h"
 
 #include "lexer/scanner.h"
-#include "syntax/block_pool.h"
+#include "syntax/pool.h"
 #include "syntax/failures.h"
 
 namespace qx {
@@ -25,20 +25,20 @@ const TokenPair& getRef(const TokenStream& s) {
     if (cell.pair) return *cell.pair;
     if (!cell.scanner) throw Impossible("reading a token stream without a scanner");
     Token t = cell.scanner->next();
-    auto rest = makePooled<TokenCell>();
+    auto rest = makePooledShared<TokenCell>();
     rest->scanner = std::move(cell.scanner);
     cell.pair.emplace(TokenPair{std::move(t), std::move(rest)});
     return *cell.pair;
 }
 
 TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner) {
-    auto cell = makePooled<TokenCell>();
+    auto cell = makePooledShared<TokenCell>();
     cell->scanner = std::move(scanner);
     return cell;
 }
 
 TokenStream prependToken(Token t, TokenStream rest) {
-    auto cell = makePooled<TokenCell>();
+    auto cell = makePooledShared<TokenCell>();
     cell->pair.emplace(TokenPair{std::move(t), std::move(rest)});
     return cell;
 }

@@ -36,7 +36,7 @@ struct StackNode {
 };
 
 inline StackP pushEntry(StackP below, int state, SemVal v, Position l, Position r, bool transient = false) {
-    return makePooled<const StackNode>(state, std::move(v), l, r, std::move(below), transient);
+    return makePooledShared<const StackNode>(state, std::move(v), l, r, std::move(below), transient);
 }
 
 // The configuration at which a token became the lookahead: the stack right

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "syntax/block_pool.h"
+#include "syntax/pool.h"
 #include "syntax/region.h"
 
 namespace qx {

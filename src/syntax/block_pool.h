@@ -131,26 +131,4 @@ private:
     }
 };
 
-// An allocator of pooled blocks, for shared values made in great numbers.
-template <class T>
-struct PoolAllocator {
-    using value_type = T;
-    PoolAllocator() = default;
-    template <class U>
-    PoolAllocator(const PoolAllocator<U>&) noexcept {}
-    T* allocate(size_t n) { return static_cast<T*>(BlockPool::take(n * sizeof(T))); }
-    void deallocate(T* p, size_t n) noexcept { BlockPool::give(p, n * sizeof(T)); }
-    template <class U>
-    friend bool operator==(const PoolAllocator&, const PoolAllocator<U>&) noexcept {
-        return true;
-    }
-};
-
-// make_shared with the value and its count in one pooled block.
-template <class T, class... Args>
-std::shared_ptr<T> makePooled(Args&&... args) {
-    static_assert(alignof(T) <= BlockPool::kGrain);
-    return std::allocate_shared<T>(PoolAllocator<std::remove_cv_t<T>>(), std::forward<Args>(args)...);
-}
-
 }  // namespace qx

@@ -1,12 +1,8 @@
-// A pooled allocator for the small, short-lived nodes that constraint
-// generation and every solver run make by the million (types, environments,
-// label-set and map nodes). Blocks come from per-thread free lists, one per
-// size class, refilled from large chunks; a freed block goes back on the list
-// of the thread that frees it, so nodes may die on another thread than the
-// one that made them, and the lists of a thread that ends pass to the threads
-// after it. Chunks are never given back: a check reuses the blocks of the runs
-// before it. Sanitizer builds allocate every block on its own,
-// so that their checks see each node.
+// Pooled allocation for the small nodes made by the million (tree nodes,
+// parser values, types, environments, label sets, map nodes): blocks come
+// from the block pool, which reuses freed blocks of their size and gives
+// empty chunks back to the system. Sanitizer builds allocate every block on
+// its own, so that their checks see each node.
 #pragma once
 #include <cstddef>
 #include <functional>
@@ -15,64 +11,21 @@
 #include <new>
 #include <unordered_map>
 
+#include "syntax/block_pool.h"
+
 namespace qx {
 
 namespace pool {
 
-inline constexpr size_t kGrain = 16;
-inline constexpr size_t kMaxBlock = 256;  // larger requests go to operator new
-
-#if defined(__SANITIZE_ADDRESS__)
-inline constexpr bool kPooled = false;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
+#ifdef QX_BLOCK_POOL_HEAP
 inline constexpr bool kPooled = false;
 #else
 inline constexpr bool kPooled = true;
 #endif
-#else
-inline constexpr bool kPooled = true;
-#endif
+inline constexpr size_t kMaxBlock = BlockPool::kGrain * BlockPool::kClasses;  // larger ones from the heap
 
-struct FreeBlock {
-    FreeBlock* next;
-};
-
-// Trivially destructible, so that it needs no teardown at thread exit.
-struct Lists {
-    FreeBlock* head[kMaxBlock / kGrain + 1];
-};
-
-inline Lists& lists() {
-    static thread_local Lists l{};
-    return l;
-}
-
-// Cuts a fresh chunk into blocks of the class and returns the first.
-void* refill(size_t cls);
-
-inline void* allocate(size_t bytes) {
-    if (!kPooled || bytes > kMaxBlock) return ::operator new(bytes);
-    const size_t cls = (bytes + kGrain - 1) / kGrain;
-    FreeBlock*& h = lists().head[cls];
-    if (FreeBlock* b = h) {
-        h = b->next;
-        return b;
-    }
-    return refill(cls);
-}
-
-inline void deallocate(void* p, size_t bytes) noexcept {
-    if (!kPooled || bytes > kMaxBlock) {
-        ::operator delete(p);
-        return;
-    }
-    const size_t cls = (bytes + kGrain - 1) / kGrain;
-    FreeBlock*& h = lists().head[cls];
-    FreeBlock* b = static_cast<FreeBlock*>(p);
-    b->next = h;
-    h = b;
-}
+inline void* allocate(size_t bytes) { return BlockPool::take(bytes); }
+inline void deallocate(void* p, size_t bytes) noexcept { BlockPool::give(p, bytes); }
 
 }  // namespace pool
 
@@ -118,6 +71,14 @@ Shared<T> makePooled(A&&... args) {
 #else
     return std::allocate_shared<T>(PoolAllocator<std::remove_const_t<T>>{}, std::forward<A>(args)...);
 #endif
+}
+
+// The same with the counts of std::shared_ptr, for values whose type is
+// spelled with it (parser values, tokens).
+template <class T, class... A>
+std::shared_ptr<T> makePooledShared(A&&... args) {
+    static_assert(alignof(T) <= BlockPool::kGrain);
+    return std::allocate_shared<T>(PoolAllocator<std::remove_cv_t<T>>{}, std::forward<A>(args)...);
 }
 
 }  // namespace qx

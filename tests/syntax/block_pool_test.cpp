@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "syntax/block_pool.h"
+#include "syntax/pool.h"
 
 using namespace qx;
 
@@ -44,9 +44,9 @@ TEST(BlockPool, PooledSharedValuesAreMadeAndFreed) {
         explicit Value(int n) : items(size_t(n), n) {}
     };
     std::vector<std::shared_ptr<const Value>> values;
-    for (int i = 0; i < 100000; ++i) values.push_back(makePooled<const Value>(i % 7));
+    for (int i = 0; i < 100000; ++i) values.push_back(makePooledShared<const Value>(i % 7));
     for (int i = 0; i < 100000; ++i) ASSERT_EQ(values[size_t(i)]->items.size(), size_t(i % 7));
     values.clear();
-    auto again = makePooled<Value>(3);
+    auto again = makePooledShared<Value>(3);
     EXPECT_EQ(again->items, (std::vector<int>{3, 3, 3}));
 }

@@ -11,10 +11,12 @@ namespace {
 
 TEST(Pool, FreedBlocksAreReused) {
     if (!pool::kPooled) GTEST_SKIP() << "sanitizer build: every block is allocated on its own";
+    void* keeper = pool::allocate(40);  // keeps the chunk in use
     void* a = pool::allocate(40);
     pool::deallocate(a, 40);
     EXPECT_EQ(pool::allocate(40), a);  // the same size class
     pool::deallocate(a, 40);
+    pool::deallocate(keeper, 40);
     // Large requests bypass the pool and still work.
     void* big = pool::allocate(pool::kMaxBlock + 1);
     pool::deallocate(big, pool::kMaxBlock + 1);
@@ -24,6 +26,7 @@ TEST(Pool, BlocksOfAnEndedThreadPassToTheNext) {
     if (!pool::kPooled) GTEST_SKIP() << "sanitizer build: every block is allocated on its own";
     // A size class no other test touches on these threads.
     constexpr size_t kSize = 232;
+    void* keeper = pool::allocate(kSize);  // keeps the chunk in use
     void* freed = nullptr;
     std::thread([&] {
         freed = pool::allocate(kSize);
@@ -35,6 +38,7 @@ TEST(Pool, BlocksOfAnEndedThreadPassToTheNext) {
         pool::deallocate(again, kSize);
     }).join();
     EXPECT_EQ(again, freed);
+    pool::deallocate(keeper, kSize);
 }
 
 TEST(Pool, SharedNodesCountTheirOwners) {

@@ -234,7 +234,7 @@ SconValue forceScon(const RuleThunk& t) {
 }
 
 AtomsB forceAtoms(const RuleThunk& t) {
-    auto a = makePooled<AtomsBuilder>();
+    auto a = makePooledShared<AtomsBuilder>();
     switch (t.rule) {
         case 13:
             a->kind = AtomsBuilder::Token;
@@ -279,7 +279,7 @@ AtomslValue forceAtomsl(const RuleThunk& t) {
 
 AtexpB forceAtexp(const RuleThunk& t) {
     ensureStackRoom();
-    auto b = makePooled<AtexpBuilder>();
+    auto b = makePooledShared<AtexpBuilder>();
     switch (t.rule) {
         case 132: b->v = atexp::Scon{forceScon(t.child(1))}; break;
         case 133: {
