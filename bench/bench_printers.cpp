@@ -47,7 +47,7 @@ Times measure(int n) {
     const Env* e = tyc.get();
     while (const auto* app = std::get_if<EnvApp>(&e->v)) {
         const auto& bin = std::get<EnvBin>(std::get<EnvDep>(app->second->v).env->v);
-        const auto& vpoly = std::get<VPoly>(std::get<BindVid>(bin.binder).scheme);
+        const auto& vpoly = std::get<VPoly>(std::get<BindVid>(bin.binder()).scheme);
         auto names = ppBound(*vpoly.bound);
         ppBytes += ppIty(*vpoly.ity, &names.first, FormatStyle::S1).size();
         e = app->first.get();

@@ -153,8 +153,17 @@ using Constraint = std::variant<CsIty, CsNam, CsSeq, CsEnv>;
 struct EnvVar {
     int32_t var;
 };
-struct EnvBin {
-    Binder binder;
+// The binder is held out of line: it is the largest form by far, and kept
+// inside it would set the size of every environment node.
+class EnvBin {
+public:
+    EnvBin(Binder b, Origin o) : binder_(makePooled<const Binder>(std::move(b))), origin(o) {}
+    const Binder& binder() const { return *binder_; }
+
+private:
+    Shared<const Binder> binder_;
+
+public:
     Origin origin;
 };
 struct EnvAcc {

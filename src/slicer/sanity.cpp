@@ -120,8 +120,8 @@ std::vector<ErrorRecord> reportEnvEtyvars(const UniEnv& solved, SanityReporter& 
                 } else if constexpr (std::is_same_v<F, EnvBin>) {
                     const Scheme* scheme = nullptr;
                     bool atom = false;
-                    if (const BindVid* b = std::get_if<BindVid>(&f.binder)) scheme = &b->scheme;
-                    if (const BindAtm* b = std::get_if<BindAtm>(&f.binder)) scheme = &b->scheme, atom = true;
+                    if (const BindVid* b = std::get_if<BindVid>(&f.binder())) scheme = &b->scheme;
+                    if (const BindAtm* b = std::get_if<BindAtm>(&f.binder())) scheme = &b->scheme, atom = true;
                     if (!scheme) return;
                     if (const VMono* m = std::get_if<VMono>(scheme)) {
                         append(reportError(substItyExcept({}, mkItyVar(m->var, kNeq), uni), {}, {},

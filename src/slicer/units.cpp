@@ -61,7 +61,7 @@ void exportsOf(const EnvP& e, std::unordered_map<int32_t, std::vector<std::strin
     }
     std::vector<std::string> local;
     std::visit(Overloaded{
-                   [&](const EnvBin& b) { out.push_back(binderKey(b.binder)); },
+                   [&](const EnvBin& b) { out.push_back(binderKey(b.binder())); },
                    [&](const EnvDep& d) { exportsOf(d.env, vars, out); },
                    [&](const EnvFil& f) { exportsOf(f.env, vars, out); },
                    [&](const EnvSet& x) {

@@ -59,7 +59,7 @@ EnvP dummyBinder(const EnvBin& b) {
                               },
                               [](const BindTyv& x) -> Binder { return BindTyv{x.id, dummyType(), Explicitness::EXPLICIT}; },
                           },
-                          b.binder);
+                          b.binder());
     return mkEnv(EnvBin{std::move(d), b.origin});
 }
 
@@ -232,7 +232,7 @@ bool isDumEnv(const EnvP& e) {
         todo.pop_back();
         bool dummy = std::visit(Overloaded{
                                     [](const EnvVar& v) { return v.var == 0; },
-                                    [](const EnvBin& b) { return isDummyBinder(b.binder); },
+                                    [](const EnvBin& b) { return isDummyBinder(b.binder()); },
                                     [&](const EnvDep& d) {
                                         todo.push_back(d.env.get());
                                         return true;

@@ -220,7 +220,7 @@ void step(std::string& out, const Env& e, std::vector<Pending>& todo) {
                    },
                    [&](const EnvBin& b) {
                        out += "ENVBIN(";
-                       appendBinder(out, b.binder);
+                       appendBinder(out, b.binder());
                        out += originWord(b.origin);
                        out += ')';
                    },

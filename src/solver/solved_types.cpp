@@ -102,7 +102,7 @@ SchemeSearch searchLeaf(const Env& e, const Uni& uni, const std::string& name, i
                           [&](const EnvMrk&) -> SchemeSearch { return SchemeContinue{n}; },
                           [&](const EnvVar&) -> SchemeSearch { return SchemeStop{}; },
                           [&](const EnvBin& b) -> SchemeSearch {
-                              const auto* v = std::get_if<BindVid>(&b.binder);
+                              const auto* v = std::get_if<BindVid>(&b.binder());
                               if (v && v->id == name) return SchemeFound{n, convertScheme(v->scheme, uni)};
                               return SchemeContinue{n};
                           },

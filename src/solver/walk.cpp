@@ -123,7 +123,7 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
                        },
                        [&](const EnvBin& b) {
                            auto entryP = makePooled<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
-                           r.index = r.index.with(keyOf(binderKey(b.binder), binderName(b.binder)), std::move(entryP));
+                           r.index = r.index.with(keyOf(binderKey(b.binder()), binderName(b.binder())), std::move(entryP));
                        },
                    });
     }
@@ -175,7 +175,7 @@ Scheme pushLabels(const Scheme& s, const LabelSet& labels) {
         s);
 }
 
-const Binder& binderOf(const TycEntry& e) { return std::get<EnvBin>(e.bin->v).binder; }
+const Binder& binderOf(const TycEntry& e) { return std::get<EnvBin>(e.bin->v).binder(); }
 Origin originOf(const TycEntry& e) { return std::get<EnvBin>(e.bin->v).origin; }
 
 }  // namespace
@@ -251,7 +251,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
             [&](const EnvPol& p) { u = generalisationPoint(p, u, L, t.acc); },
             [&](const EnvBin& b) {
                 EnvP entry = t.env;
-                if (auto* tc = std::get_if<BindTyc>(&b.binder)) {
+                if (auto* tc = std::get_if<BindTyc>(&b.binder())) {
                     ItyP ity = substIty(tc->fn.ity, *u.run);
                     ItySeqP params = substItyseq(tc->fn.params, *u.run);
                     BoundP bound = mergeBound(getIEtyvarsIty(ity), getIEtyvarsItyseq(params));
@@ -431,7 +431,7 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
     for (const EnvP* ep : order) {
         const EnvP& e = *ep;
         auto* bin = std::get_if<EnvBin>(&e->v);
-        bool accepted = bin && (std::holds_alternative<BindTyc>(bin->binder) || std::holds_alternative<BindVid>(bin->binder));
+        bool accepted = bin && (std::holds_alternative<BindTyc>(bin->binder()) || std::holds_alternative<BindVid>(bin->binder()));
         if (!accepted) {
             if (settings_.out) {
                 settings_.out->write(toStringEnv(*e));
@@ -439,7 +439,7 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
             }
             throw Impossible("The environment should be a constrained binder");
         }
-        auto* vid = std::get_if<BindVid>(&bin->binder);
+        auto* vid = std::get_if<BindVid>(&bin->binder());
         if (!vid || std::holds_alternative<VPoly>(vid->scheme)) {
             u.tyc = appendTyc(u.tyc, *u.run, e, labels);
             continue;
@@ -491,7 +491,7 @@ IeTyvars Solver::monOfTyc(const UniEnv& u) {
                            todo.push_back(a.second.get());
                        },
                        [&](const EnvBin& b) {
-                           auto* vid = std::get_if<BindVid>(&b.binder);
+                           auto* vid = std::get_if<BindVid>(&b.binder());
                            if (!vid) return;
                            auto* mono = std::get_if<VMono>(&vid->scheme);
                            if (!mono) return;

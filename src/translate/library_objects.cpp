@@ -78,7 +78,7 @@ BinderIndex::BinderIndex(const Solved& solved) : uni_(&solved.uni.run->uni) {
                                        return false;
                                    },
                                    [&](const EnvBin& b) {
-                                       if (const auto* v = std::get_if<BindVid>(&b.binder))
+                                       if (const auto* v = std::get_if<BindVid>(&b.binder()))
                                            binders_[v->id].push_back(Entry{position, *cur});
                                        return true;
                                    },

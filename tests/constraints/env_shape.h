@@ -108,7 +108,7 @@ inline std::string shape(const Env& e) {
                             const auto* m = std::get_if<VMono>(&a.scheme);
                             return "atm " + a.id + ":" + (m ? n(m->var) : "?");
                         }},
-                    b.binder);
+                    b.binder());
                 return b.origin == Origin::USERCODE ? s : s + " PRELUDE";
             },
             [&](const EnvAcc& a) {

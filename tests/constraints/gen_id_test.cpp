@@ -25,12 +25,12 @@ std::string show(const EnvP& e) {
     if (const auto* d = std::get_if<EnvDep>(&e->v)) return "DEP(" + std::to_string(d->label) + "," + show(d->env) + ")";
     if (const auto* b = std::get_if<EnvBin>(&e->v)) {
         std::string o = b->origin == Origin::USERCODE ? "USER," : "PRELUDE,";
-        if (const auto* v = std::get_if<BindVid>(&b->binder)) {
+        if (const auto* v = std::get_if<BindVid>(&b->binder())) {
             const auto& m = std::get<VMono>(v->scheme);
             return "BIN(" + o + "VID(" + v->id + ",MONO(" + std::to_string(m.var) + "," +
                    std::to_string(m.deps.size()) + ")))";
         }
-        const auto& v = std::get<BindTyv>(b->binder);
+        const auto& v = std::get<BindTyv>(b->binder());
         return "BIN(" + o + "TYV(" + v.id + "," + show(v.ity) +
                (v.expl == Explicitness::EXPLICIT ? ",EXPL))" : ",IMPL))");
     }

@@ -53,13 +53,13 @@ std::vector<Entry> entries(const EnvP& env) {
         EXPECT_EQ(d.label, 0);
         const auto& b = std::get<EnvBin>(d.env->v);
         EXPECT_EQ(b.origin, Origin::PRELUDE);
-        if (const auto* v = std::get_if<BindVid>(&b.binder)) {
+        if (const auto* v = std::get_if<BindVid>(&b.binder())) {
             const auto& p = std::get<VPoly>(v->scheme);
             EXPECT_TRUE(p.deferred->empty());
             EXPECT_EQ(p.deferred, emptyDeferred());
             r.push_back({v->id, false, p.ity, p.bound});
         } else {
-            const auto& t = std::get<BindTyc>(b.binder);
+            const auto& t = std::get<BindTyc>(b.binder());
             r.push_back({t.id, true, t.fn.ity, t.fn.bound, &t.fn});
         }
     }

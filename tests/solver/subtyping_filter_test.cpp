@@ -97,7 +97,7 @@ TEST(Filter, LabelledParts) {
     EnvP d = filterEnv(labels({5}), e, labels({3}), c);
     auto* b = std::get_if<EnvBin>(&d->v);
     ASSERT_TRUE(b);
-    EXPECT_EQ(std::get<VMono>(std::get<BindVid>(b->binder).scheme).var, 0);
+    EXPECT_EQ(std::get<VMono>(std::get<BindVid>(b->binder()).scheme).var, 0);
     EXPECT_TRUE(isDumEnv(d));
     EXPECT_EQ(std::get<EnvVar>(filterEnv(labels({4}), dep(mkEnv(EnvVar{7}), 4), labels({}), c)->v).var, 0);
     EXPECT_TRUE(std::holds_alternative<EnvNul>(filterEnv(labels({4}), dep(accVid("x", 1), 4), labels({}), c)->v));
