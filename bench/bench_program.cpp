@@ -6,10 +6,7 @@
 // simplified by the real stages first (timed apart). The whole conversion,
 // quillex FILE --zarvo -o OUT, is timed too, and a program of 200,000
 // declarations must convert both ways without crashing.
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <cstdint>
@@ -26,9 +23,9 @@
 #include "platform/bigstack.h"
 #include "simplify/simplify.h"
 #include "temp_input.h"
+#include "timed_run.h"
 #include "translate/program.h"
 
-extern char** environ;
 
 using namespace qx;
 
@@ -132,25 +129,14 @@ Whole wholeConversion(const std::string& file) {
     Whole w;
     const std::string out = bench::tempInputPath("program_out", ".trm");
     const std::string console = bench::tempInputPath("program_stdout", ".txt");
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 1, console.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::string bin = QX_BINARY, f = file, mode = "--zarvo", o = "-o", target = out;
-    char* argv[] = {bin.data(), f.data(), mode.data(), o.data(), target.data(), nullptr};
-    pid_t pid;
-    const auto t0 = std::chrono::steady_clock::now();
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) return w;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    w.seconds = since(t0);
-    w.exited = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const bench::Run r = bench::runTimed({QX_BINARY, file, "--zarvo", "-o", out}, console, 1);
+    w.seconds = r.wall;
+    w.exited = WIFEXITED(r.status) && WEXITSTATUS(r.status) == 0;
     std::error_code ec;
     const uintmax_t size = std::filesystem::file_size(out, ec);
     if (!ec) w.bytes = size;
     // A failure's text may end in a line break before its closing parenthesis.
-    std::ifstream text(console);
+    std::istringstream text(r.out);
     std::string previous;
     for (std::string line; std::getline(text, line);) {
         if (line.empty()) continue;
