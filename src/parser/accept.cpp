@@ -4,6 +4,7 @@
 #include "parser/accept.h"
 
 #include "parser/actions/dec_values.h"
+#include "parser/early_build.h"
 #include "parser/parse_failures.h"
 #include "syntax/failures.h"
 #include "treebuild/build_ctx.h"
@@ -72,104 +73,154 @@ TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx) {
                     {std::move(leafA), std::move(leafB)});
 }
 
+FileBuild::FileBuild(BuildCtx& ctx)
+    : ctx_(ctx), firstLabel_(ctx.counters.label.peek()), firstBinder_(ctx.counters.binder.peek()) {}
+
+void FileBuild::resetCounters() {
+    ctx_.counters.label.reset(firstLabel_);
+    ctx_.counters.binder.reset(firstBinder_);
+}
+
+template <class Force>
+auto FileBuild::forced(Force&& f) -> std::optional<decltype(f())> {
+    if (mode_ == Mode::Failed) return std::nullopt;
+    try {
+        return f();
+    } catch (...) {
+        resetCounters();
+        failure_ = std::current_exception();
+        mode_ = Mode::Failed;
+        nodes_.clear();
+        return std::nullopt;
+    }
+}
+
+template <class Build>
+void FileBuild::build(Build&& b) {
+    if (mode_ != Mode::Building) return;
+    try {
+        nodes_.push_back(b());
+    } catch (...) {
+        failure_ = std::current_exception();
+        mode_ = Mode::Forcing;
+        nodes_.clear();
+    }
+}
+
+template <class Specopt>
+void FileBuild::headerFrom(Specopt&& specopt) {
+    const auto h = forced([&] { return forceSpecHeader(specopt()); });
+    if (h && *h) build([&] { return buildSpecHeader(**h, ctx_); });
+}
+
+void FileBuild::header(const RuleThunk& specopt) {
+    headerFrom([&]() -> const RuleThunk& { return specopt; });
+}
+
+void FileBuild::fileHeader(const RuleThunk& file) {
+    headerFrom([&]() -> const RuleThunk& { return file.child(1); });
+}
+
+ThunkP FileBuild::declaration(const RuleThunk& link) {
+    const auto dec = forced([&] { return forceDec(link.child(1)); });
+    ThunkP rest = link.childPtr(4);
+    if (dec) build([&] { return buildDec(**dec, ctx_); });
+    return rest;
+}
+
+void FileBuild::declaration(const ThunkP& dec) {
+    const auto d = forced([&] { return forceDec(*dec); });
+    if (d) build([&] { return buildDec(**d, ctx_); });
+}
+
+void FileBuild::main(const RuleThunk& decs) {
+    const auto m =
+        forced([&] { return MainValue{forceExp(decs.child(2)), decs.left(1), decs.left(2), decs.right(1)}; });
+    if (m) build([&] { return buildMainDec(*m, ctx_); });
+}
+
+void FileBuild::badChain(int rule) {
+    forced([&]() -> int { throw Impossible("declaration chain of rule " + std::to_string(rule)); });
+}
+
+TermP FileBuild::finish() {
+    if (failure_) std::rethrow_exception(failure_);
+    TermP file = makeNode(ctx_, FILE_F, ctx_.cells.currentFileName, {}, {}, std::move(nodes_));
+    return makeNode(ctx_, PROG_P, "", {}, {}, {std::move(file)});
+}
+
 namespace {
 
-// Builds a file's nodes while forcing its declarations one at a time, so
-// that only one declaration's first-phase value exists at a time, with the
-// outcome of forcing the whole file first: a forcing failure wins over any
-// build failure before it, and leaves the node and binder counters as they
-// were at the start of the file.
-class FileBuild {
-public:
-    explicit FileBuild(BuildCtx& ctx)
-        : ctx_(ctx), firstLabel_(ctx.counters.label.peek()), firstBinder_(ctx.counters.binder.peek()) {}
+// The declaration a value of rule 10 holds, as captured (null when none).
+const RuleThunk* capturedDec(const RuleThunk& link) {
+    auto c = link.captures();
+    return c.empty() ? nullptr : c[0].child().get();
+}
 
-    template <class Force>
-    auto force(Force&& f) {
-        try {
-            return f();
-        } catch (...) {
-            ctx_.counters.label.reset(firstLabel_);
-            ctx_.counters.binder.reset(firstBinder_);
-            throw;
+// The nodes after the header: each declaration, then the main expression;
+// those `early` built already are passed over. As the chain's only holder,
+// it releases each spent deferred value on the way.
+TermP buildChain(ThunkP t, FileBuild& run, const EarlyBuild* early) {
+    size_t prebuilt = 0;
+    const size_t built = early ? early->declarations().size() : 0;
+    while (!run.failed()) {
+        if (t->rule == kDecsEmpty) break;
+        if (t->rule == kDecsMainClosed || t->rule == kDecsMain) {
+            run.main(*t);
+            break;
         }
-    }
-
-    // Builds with `rest`, the part of the chain not forced yet: should the
-    // build fail, the rest is forced first, since its failure would have
-    // come first.
-    template <class Build>
-    void build(Build&& b, ThunkP& rest) {
-        try {
-            b();
-        } catch (...) {
-            forceChain(std::move(rest), nullptr);
-            throw;
+        if (t->rule != kDecsDec) {
+            run.badChain(t->rule);
+            break;
         }
-    }
-
-    // The nodes after the header: each declaration forced, then built; then
-    // the main expression. As the chain's only holder, it releases each
-    // spent deferred value on the way. With no nodes, it only forces.
-    void forceChain(ThunkP t, TermList* nodes) {
-        for (;;) {
-            switch (t->rule) {
-            case kDecsEmpty:
-                return;
-            case kDecsMainClosed:
-            case kDecsMain: {
-                const MainValue main =
-                    force([&] { return MainValue{forceExp(t->child(2)), t->left(1), t->left(2), t->right(1)}; });
-                t.reset();
-                if (nodes) nodes->push_back(buildMainDec(main, ctx_));
-                return;
-            }
-            case kDecsDec: {
-                const DecB dec = force([&] { return forceDec(t->child(1)); });
-                ThunkP rest = t->childPtr(4);
-                t = std::move(rest);
-                if (nodes) build([&] { nodes->push_back(buildDec(*dec, ctx_)); }, t);
-                break;
-            }
-            default:
-                force([&]() -> int { throw Impossible("declaration chain of rule " + std::to_string(t->rule)); });
-            }
+        ThunkP rest;
+        if (prebuilt < built) {
+            // Built while the parse went on, from the very value the chain holds.
+            if (capturedDec(*t) != early->declarations()[prebuilt].get()) throw lr::ParseInternal();
+            ++prebuilt;
+            rest = t->childPtr(4);
+        } else {
+            rest = run.declaration(*t);
         }
+        t = std::move(rest);
     }
-
-private:
-    BuildCtx& ctx_;
-    const int32_t firstLabel_, firstBinder_;
-};
-
-// Header first, so the header takes the file's first labels and PROG_P the
-// last.
-TermP buildFile(const std::optional<HeaderValue>& header, ThunkP decs, BuildCtx& ctx, FileBuild& run) {
-    TermList nodes;
-    if (header) run.build([&] { nodes.push_back(buildSpecHeader(*header, ctx)); }, decs);
-    run.forceChain(std::move(decs), &nodes);
-    TermP file = makeNode(ctx, FILE_F, ctx.cells.currentFileName, {}, {}, std::move(nodes));
-    return makeNode(ctx, PROG_P, "", {}, {}, {std::move(file)});
+    t.reset();
+    // What was built early lies in the chain before any forcing failure
+    // found at acceptance.
+    if (prebuilt < built && !run.failed()) throw lr::ParseInternal();
+    return run.finish();
 }
 
 }  // namespace
 
-TermP acceptFile(ThunkP fileValue, BuildCtx& ctx) {
+TermP acceptFile(ThunkP fileValue, BuildCtx& ctx) { return acceptFile(std::move(fileValue), ctx, nullptr); }
+
+TermP acceptFile(ThunkP fileValue, BuildCtx& ctx, EarlyBuild* early) {
     // Not a file: an inconsistency of the driver, reported as an unexpected
     // failure rather than as a dead branch of the tree builders.
-    if (fileValue->rule != kFile) throw lr::ParseInternal();
-    FileBuild run(ctx);
+    if (fileValue->rule != kFile) {
+        if (early) early->abandon();
+        throw lr::ParseInternal();
+    }
+    std::optional<FileBuild> own;
+    FileBuild& run = early ? early->run() : own.emplace(ctx);
+    if (early && early->broken()) throw lr::ParseInternal();
     ThunkP decs = fileValue->childPtr(2);
-    const std::optional<HeaderValue> header = run.force([&] { return forceSpecHeader(fileValue->child(1)); });
+    if (!early || !early->headerDone()) {
+        run.fileHeader(*fileValue);
+    } else {
+        auto c = fileValue->captures();
+        if (c.empty() || c[0].child().get() != early->header()) throw lr::ParseInternal();
+    }
     fileValue.reset();
-    return buildFile(header, std::move(decs), ctx, run);
+    return buildChain(std::move(decs), run, early);
 }
 
 TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx) {
     if (fileValue.rule != kFile) throw lr::ParseInternal();
     FileBuild run(ctx);
-    const std::optional<HeaderValue> header = run.force([&] { return forceSpecHeader(fileValue.child(1)); });
-    return buildFile(header, fileValue.childPtr(2), ctx, run);
+    run.fileHeader(fileValue);
+    return buildChain(fileValue.childPtr(2), run, nullptr);
 }
 
 }  // namespace qx

@@ -1,6 +1,7 @@
 // Acceptance of one parsed file: forcing its deferred value (first phase)
 // and building its labelled tree (second phase).
 #pragma once
+#include <exception>
 #include <optional>
 
 #include "parser/action_context.h"
@@ -11,6 +12,7 @@
 namespace qx {
 
 struct BuildCtx;
+class EarlyBuild;
 
 // The forced "specification" header. `form` is the rule that made it:
 // 4 (one name), 3 (one name and ";;"), 5 or 6 (two names, the second in
@@ -37,6 +39,53 @@ std::optional<HeaderValue> forceSpecHeader(const RuleThunk& specopt);
 // leaf for a one-name header). All gaps are computed before any label.
 TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx);
 
+// Forces and builds one file's nodes in order: the header, each
+// declaration (forced, then built, before the next one is forced), the main
+// expression. The outcome is that of forcing the whole file first: a
+// forcing failure wins over any build failure before it and leaves the node
+// and binder counters as they were at the start of the file (made at that
+// start); after a build failure the rest is only forced. finish() then
+// raises the failure that won, or makes the FILE_F and PROG_P nodes.
+class FileBuild {
+public:
+    explicit FileBuild(BuildCtx& ctx);
+
+    // `specopt`: the value of the header (rule 1 to 6).
+    void header(const RuleThunk& specopt);
+    // The header of `file`, a value of rule 0.
+    void fileHeader(const RuleThunk& file);
+    // `link`: a value of rule 10, whose first position is the declaration;
+    // returns its fourth, the rest of the chain.
+    ThunkP declaration(const RuleThunk& link);
+    // A declaration's own value.
+    void declaration(const ThunkP& dec);
+    // `decs`: a value of rule 8 or 9.
+    void main(const RuleThunk& decs);
+    // A declaration chain of no known rule: a failure of forcing.
+    void badChain(int rule);
+    // A forcing failure came: nothing more is forced.
+    bool failed() const { return mode_ == Mode::Failed; }
+    // The counters back to the file's start (a parse that failed before
+    // acceptance has forced nothing).
+    void resetCounters();
+    TermP finish();
+
+private:
+    template <class Force>
+    auto forced(Force&& f) -> std::optional<decltype(f())>;
+    template <class Build>
+    void build(Build&& b);
+    template <class Specopt>
+    void headerFrom(Specopt&& specopt);
+
+    enum class Mode { Building, Forcing, Failed };
+    BuildCtx& ctx_;
+    const int32_t firstLabel_, firstBinder_;
+    Mode mode_ = Mode::Building;
+    std::exception_ptr failure_;  // the build failure (Forcing) or the forcing failure (Failed)
+    TermList nodes_;
+};
+
 // The tree of one accepted file: a PROG_P node holding the file's FILE_F
 // node (value: ctx.cells.currentFileName; children: DEC_SPEC, then the
 // declarations, then DEC_MAIN, each when present). `fileValue` is the value
@@ -50,6 +99,10 @@ TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx);
 // The same for the sole holder of the value: each deferred value is released
 // once forced.
 TermP acceptFile(ThunkP fileValue, BuildCtx& ctx);
+// The same, with the declarations that `early` built while the parse went on
+// (its header and first declarations) taken from it: each must be the very
+// value the chain holds, else lr::ParseInternal. Null: acceptFile above.
+TermP acceptFile(ThunkP fileValue, BuildCtx& ctx, EarlyBuild* early);
 
 // Building a file changes the fixity scopes (top-level "infix"/"infixr"
 // declarations and operator definitions; a builder that fails inside a

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "lexer/terminals.h"
+#include "parser/early_build.h"
 #include "parser/parse_failures.h"
 #include "parser/rule_actions.h"
 #include "parser/trial_memo.h"
@@ -223,6 +224,10 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
             shift(c, a.arg(), env);
             c.window.push(Configuration{c.stack, c.pair});
             c.window.dropOldest();
+            // The repair goes back no further than the oldest configuration
+            // left: what its stack settles is final.
+            if (env.early && !env.transient && !env.observer && !c.window.empty())
+                env.early->oldest(c.window.at(0).stack);
             reductions = 0;
             break;
         case lr::LrAction::Reduce:

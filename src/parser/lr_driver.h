@@ -97,6 +97,7 @@ private:
 
 struct LrEnv;
 struct ParseConfig;
+class EarlyBuild;
 class TrialMemo;
 using RepairFn = ParseConfig (*)(const TokenPair& offending, const Window& window, const LrEnv& env);
 
@@ -110,7 +111,8 @@ ParseConfig repairSyntaxError(const TokenPair& offending, const Window& window, 
 // ERROR goes to. `fates` is the parse's own record of lookahead fates
 // (lrParse provides one when it is null), `trials` the record of the
 // repair's trial parses (likewise); `transient` marks the stack cells of a
-// trial parse.
+// trial parse. `early`, when set, builds the top-level declarations that
+// the steady parse settles (only with no observer and not in a trial).
 struct LrEnv {
     ActionContext* cells = nullptr;
     const SyntaxErrorCallback* onError = nullptr;
@@ -121,6 +123,7 @@ struct LrEnv {
     RunEnds* runs = nullptr;  // likewise
     Unwindings* unwindings = nullptr;  // likewise; used only when there is no observer and the parse is not a trial
     bool transient = false;
+    EarlyBuild* early = nullptr;
 };
 
 // After this many reductions on one lookahead the driver asks `fates`

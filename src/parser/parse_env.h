@@ -19,6 +19,9 @@ struct ParseEnvironment {
     std::ostream& out;           // console stream of the parse's failure lines
     std::vector<SyntaxError> syntaxErrors;  // the current input's, oldest first
     bool syntaxErrorSeen = false;           // set by every recorded syntax error
+    // Whether each top-level declaration is built as soon as the parse has
+    // settled it, rather than all after acceptance (same tree; less memory).
+    bool buildWhileParsing = true;
 };
 
 }  // namespace qx

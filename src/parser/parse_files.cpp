@@ -1,9 +1,11 @@
 #include "parser/parse_files.h"
 
+#include <optional>
 #include <ostream>
 
 #include "lexer/scanner.h"
 #include "parser/accept.h"
+#include "parser/early_build.h"
 #include "parser/failure_report.h"
 #include "parser/merge.h"
 #include "parser/parse_error.h"
@@ -33,11 +35,10 @@ struct InputLines {
 // should its build fail, the syntax errors still stand for it rather than
 // the follow-on failure.
 TermP acceptedTree(ThunkP fileValue, const std::string& name, ParseEnvironment& env, const LineEnds& ends,
-                   FixityRollback& rollback) {
-    BuildCtx build{env.counters, env.cells};
+                   FixityRollback& rollback, BuildCtx& build, EarlyBuild* early) {
     TermP built;
     try {
-        built = acceptFile(std::move(fileValue), build);
+        built = acceptFile(std::move(fileValue), build, early);
     } catch (...) {
         if (!env.syntaxErrorSeen) throw;
     }
@@ -66,18 +67,29 @@ TermP parseInput(const std::string& name, SpecInput& input, ParseEnvironment& en
     // An input replaced by its error tree leaves the fixity scopes as they
     // were before it.
     FixityRollback rollback(env.cells);
+    BuildCtx build{env.counters, env.cells};
+    std::optional<EarlyBuild> early;
+    if (env.buildWhileParsing) early.emplace(build);
     try {
-        // Nothing but the parse may hold the head of the token stream, or
-        // every token of the input would stay in memory.
-        TokenStream head = std::move(input.first);
-        TokenPair first = get(head);
-        head.reset();
-        Accepted accepted = lrParse(std::move(first), LrEnv{&env.cells, &onError, nullptr});
-        if (accepted.value.tag != kFileNonterminal || !accepted.value.thunk) throw lr::ParseInternal();
-        // Held by nothing else, so that the tree build can release it as it goes.
-        ThunkP file = resolved(accepted.value.thunk);
-        accepted.value.thunk.reset();
-        return acceptedTree(std::move(file), name, env, lines.ends(), rollback);
+        ThunkP file;
+        try {
+            // Nothing but the parse may hold the head of the token stream, or
+            // every token of the input would stay in memory.
+            TokenStream head = std::move(input.first);
+            TokenPair first = get(head);
+            head.reset();
+            LrEnv lrEnv{&env.cells, &onError, nullptr};
+            lrEnv.early = early ? &*early : nullptr;
+            Accepted accepted = lrParse(std::move(first), lrEnv);
+            if (accepted.value.tag != kFileNonterminal || !accepted.value.thunk) throw lr::ParseInternal();
+            // Held by nothing else, so that the tree build can release it as it goes.
+            file = resolved(accepted.value.thunk);
+        } catch (...) {
+            // Not accepted: as if nothing had been built.
+            if (early) early->abandon();
+            throw;
+        }
+        return acceptedTree(std::move(file), name, env, lines.ends(), rollback, build, early ? &*early : nullptr);
     } catch (...) {
         rollback.restore();
         return reportParseFailure(std::current_exception(), name, env, lines.ends());

@@ -143,6 +143,12 @@ struct RuleThunk {
     Position right(int pos) const;
     bool isEmptyRule() const { return count_ == 0 && cells == nullptr; }
 
+    // Lets go of every captured child once nothing will read them again (a
+    // top-level declaration built while the parse goes on), so that their
+    // memory goes at once; the entries that hold this value keep an empty
+    // shell, whose accessors then raise Impossible.
+    void hollow() const noexcept { const_cast<RuleThunk*>(this)->releaseCaptures(); }
+
 protected:
     // Lets go of every captured child, and of what they alone hold, without
     // recursion; the captures stay, empty.

@@ -1,0 +1,128 @@
+#include "parser/early_build.h"
+
+#include "lexer/terminals.h"
+#include "parser/lr_driver.h"
+#include "parser/lr_tables.h"
+#include "treebuild/build_ctx.h"
+
+namespace qx {
+
+namespace {
+
+constexpr int kFileRule = 0;
+constexpr int kDecsDecRule = 10;
+
+// The state an entry of `nonterminal` always has, or -1 when gotos on it
+// lead to more than one state.
+int onlyGotoOn(int nonterminal) {
+    int to = -1;
+    for (int s = 0; s < lr::kStateCount; ++s) {
+        const int g = lr::kDenseGotos[s * lr::kNonterminalCount + nonterminal];
+        if (g < 0) continue;
+        if (to >= 0 && g != to) return -1;
+        to = g;
+    }
+    return to;
+}
+
+int shiftOn(int state, int terminal) {
+    if (state < 0) return -1;
+    const lr::LrAction a = actionLookup(state, terminal);
+    return a.kind() == lr::LrAction::Shift ? a.arg() : -1;
+}
+
+TopLevelStates computeStates() {
+    const lr::RuleInfo& link = lr::kRules[kDecsDecRule];
+    const lr::RuleInfo& file = lr::kRules[kFileRule];
+    if (link.length != 4 || link.shape != lr::kShapeOwn || file.length != 2) return {};
+    TopLevelStates s;
+    s.decNonterminal = link.rhsTags[0];
+    s.specoptNonterminal = file.rhsTags[0];
+    if (s.decNonterminal < 0 || s.specoptNonterminal < 0) return {};
+    s.dec = onlyGotoOn(s.decNonterminal);
+    s.firstSemicolon = shiftOn(s.dec, T::SEMICOLON);
+    s.secondSemicolon = shiftOn(s.firstSemicolon, T::SEMICOLON);
+    if (s.dec < 0 || s.firstSemicolon < 0 || s.secondSemicolon < 0) return {};
+    return s;
+}
+
+// Where the entries of the top level lie: the start entry at depth 0, the
+// header at 1, then three entries per declaration.
+constexpr uint32_t kHeaderDepth = 1;
+constexpr uint32_t kFirstDecDepth = 2;
+
+}  // namespace
+
+const TopLevelStates& topLevelStates() {
+    static const TopLevelStates s = computeStates();
+    return s;
+}
+
+const StackNode* EarlyBuild::declarationEntry(const StackNode& second) const {
+    if (second.state != states_.secondSemicolon) return nullptr;
+    const StackNode* first = second.below.get();
+    if (!first || first->state != states_.firstSemicolon) return nullptr;
+    const StackNode* dec = first->below.get();
+    if (!dec || dec->state != states_.dec || dec->value.tag != states_.decNonterminal || !dec->value.thunk)
+        return nullptr;
+    return dec;
+}
+
+void EarlyBuild::settle(const StackNode& second) {
+    if (broken_) return;
+    const StackNode* d = declarationEntry(second);
+    if (!d) return;
+    if (d->depth < kFirstDecDepth || (d->depth - kFirstDecDepth) % 3 != 0) {
+        broken_ = true;
+        return;
+    }
+    const size_t index = (d->depth - kFirstDecDepth) / 3;
+    if (index < decs_.size()) {
+        // Settled already (the window after a repair starts where it did).
+        if (decs_[index] != d->value.thunk) broken_ = true;
+        return;
+    }
+    // The declarations not settled yet, newest first: normally only d, but
+    // the window may have passed over others (a repair gives a shorter one).
+    fresh_.clear();
+    for (const StackNode* e = d;;) {
+        fresh_.push_back(e);
+        if (index + 1 - fresh_.size() == decs_.size()) break;
+        e = e->below ? declarationEntry(*e->below) : nullptr;
+        if (!e) {
+            broken_ = true;
+            return;
+        }
+    }
+    // Below the oldest of them: the last one settled, or the header.
+    const StackNode* below = fresh_.back()->below.get();
+    if (decs_.empty()) {
+        if (!below || below->depth != kHeaderDepth || below->value.tag != states_.specoptNonterminal ||
+            !below->value.thunk) {
+            broken_ = true;
+            return;
+        }
+        header_ = below->value.thunk;
+        run_.header(*header_);
+    } else {
+        const StackNode* last = below ? declarationEntry(*below) : nullptr;
+        if (!last || last->value.thunk != decs_.back()) {
+            broken_ = true;
+            return;
+        }
+    }
+    for (auto it = fresh_.rbegin(); it != fresh_.rend(); ++it) {
+        const ThunkP& dec = (*it)->value.thunk;
+        if (!run_.failed()) run_.declaration(dec);
+        decs_.push_back(dec);
+        // Nothing reads it again: the chain at acceptance passes over it.
+        dec->hollow();
+    }
+}
+
+void EarlyBuild::abandon() {
+    run_.resetCounters();
+    ctx_.cells.infixErrorCell.reset();
+}
+
+}  // namespace qx

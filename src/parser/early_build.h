@@ -1,0 +1,71 @@
+// Building a file's top-level declarations while the parse goes on. The
+// declaration list is right-recursive, so without this every declaration's
+// deferred value would stay on the parse stack until the end of the file.
+// A declaration whose two closing ";" lie in the stack of the window's
+// oldest configuration is final: the repair never goes back before that
+// configuration, and the only rule that pops those entries is the list's
+// own (decs: dec ";" ";" decs, reduced at the end of the file), which keeps
+// the very value. Such a declaration is forced and built at once, in the
+// same order and with the same outcome as at acceptance (FileBuild), and
+// its deferred value is then hollowed, so that its memory goes at once.
+#pragma once
+#include <vector>
+
+#include "parser/accept.h"
+#include "parser/parse_stack.h"
+
+namespace qx {
+
+// The states of the top-level list: after a declaration, after its first
+// ";" and after its second one; all -1 when the tables do not have the
+// shape this relies on (nothing is then built early).
+struct TopLevelStates {
+    int decNonterminal = -1;
+    int specoptNonterminal = -1;
+    int dec = -1;
+    int firstSemicolon = -1;
+    int secondSemicolon = -1;
+};
+const TopLevelStates& topLevelStates();
+
+class EarlyBuild {
+public:
+    // Made at the start of the file (the counters are those of its start).
+    explicit EarlyBuild(BuildCtx& ctx) : run_(ctx), ctx_(ctx) {}
+    EarlyBuild(const EarlyBuild&) = delete;
+    EarlyBuild& operator=(const EarlyBuild&) = delete;
+
+    // After each shift of the steady parse, with the stack of the window's
+    // oldest configuration.
+    void oldest(const StackP& s) {
+        if (s && s->state == states_.secondSemicolon) settle(*s);
+    }
+
+    // The parse ended without acceptance: the counters and the infix-error
+    // cell as they were at the start of the file, where a parse that built
+    // nothing would have left them (the caller restores the fixity scopes).
+    void abandon();
+
+    FileBuild& run() { return run_; }
+    bool headerDone() const { return header_ != nullptr; }
+    const RuleThunk* header() const { return header_.get(); }
+    // The declarations settled so far, oldest first.
+    const std::vector<ThunkP>& declarations() const { return decs_; }
+    // The stack was not of the expected shape: the declarations built do
+    // not follow from it.
+    bool broken() const { return broken_; }
+
+private:
+    void settle(const StackNode& second);
+    const StackNode* declarationEntry(const StackNode& second) const;
+
+    const TopLevelStates& states_ = topLevelStates();
+    FileBuild run_;
+    BuildCtx& ctx_;
+    ThunkP header_;
+    std::vector<ThunkP> decs_;
+    std::vector<const StackNode*> fresh_;  // scratch of settle
+    bool broken_ = false;
+};
+
+}  // namespace qx
