@@ -4,8 +4,10 @@
 // A declaration whose two closing ";" lie in the stack of the window's
 // oldest configuration is final: the repair never goes back before that
 // configuration, and the only rule that pops those entries is the list's
-// own (decs: dec ";" ";" decs, reduced at the end of the file), which keeps
-// the very value. Such a declaration is forced and built at once, in the
+// own (decs: dec ";" ";" decs), which keeps the very value; its reductions
+// end in the acceptance (on EOF) or in an error, whose stack no one keeps
+// (the repair starts again from the window). Such a declaration is forced
+// and built at once, in the
 // same order and with the same outcome as at acceptance (FileBuild), and
 // its deferred value is then hollowed, so that its memory goes at once.
 #pragma once
