@@ -151,18 +151,10 @@ TermP FileBuild::finish() {
 
 namespace {
 
-// The declaration a value of rule 10 holds, as captured (null when none).
-const RuleThunk* capturedDec(const RuleThunk& link) {
-    auto c = link.captures();
-    return c.empty() ? nullptr : c[0].child().get();
-}
-
-// The nodes after the header: each declaration, then the main expression;
-// those `early` built already are passed over. As the chain's only holder,
-// it releases each spent deferred value on the way.
-TermP buildChain(ThunkP t, FileBuild& run, const EarlyBuild* early) {
-    size_t prebuilt = 0;
-    const size_t built = early ? early->declarations().size() : 0;
+// The nodes after the header: each declaration, then the main expression.
+// As the chain's only holder, it releases each spent deferred value on the
+// way.
+TermP buildChain(ThunkP t, FileBuild& run) {
     while (!run.failed()) {
         if (t->rule == kDecsEmpty) break;
         if (t->rule == kDecsMainClosed || t->rule == kDecsMain) {
@@ -173,21 +165,10 @@ TermP buildChain(ThunkP t, FileBuild& run, const EarlyBuild* early) {
             run.badChain(t->rule);
             break;
         }
-        ThunkP rest;
-        if (prebuilt < built) {
-            // Built while the parse went on, from the very value the chain holds.
-            if (capturedDec(*t) != early->declarations()[prebuilt].get()) throw lr::ParseInternal();
-            ++prebuilt;
-            rest = t->childPtr(4);
-        } else {
-            rest = run.declaration(*t);
-        }
+        ThunkP rest = run.declaration(*t);
         t = std::move(rest);
     }
     t.reset();
-    // What was built early lies in the chain before any forcing failure
-    // found at acceptance.
-    if (prebuilt < built && !run.failed()) throw lr::ParseInternal();
     return run.finish();
 }
 
@@ -213,14 +194,14 @@ TermP acceptFile(ThunkP fileValue, BuildCtx& ctx, EarlyBuild* early) {
         if (c.empty() || c[0].child().get() != early->header()) throw lr::ParseInternal();
     }
     fileValue.reset();
-    return buildChain(std::move(decs), run, early);
+    return buildChain(std::move(decs), run);
 }
 
 TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx) {
     if (fileValue.rule != kFile) throw lr::ParseInternal();
     FileBuild run(ctx);
     run.fileHeader(fileValue);
-    return buildChain(fileValue.childPtr(2), run, nullptr);
+    return buildChain(fileValue.childPtr(2), run);
 }
 
 }  // namespace qx

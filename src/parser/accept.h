@@ -99,9 +99,9 @@ TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx);
 // The same for the sole holder of the value: each deferred value is released
 // once forced.
 TermP acceptFile(ThunkP fileValue, BuildCtx& ctx);
-// The same, with the declarations that `early` built while the parse went on
-// (its header and first declarations) taken from it: each must be the very
-// value the chain holds, else lr::ParseInternal. Null: acceptFile above.
+// The same after a parse with `early` (null: acceptFile above): the header
+// and the declarations it built while the parse went on come first, and
+// the chain holds only the declarations after them.
 TermP acceptFile(ThunkP fileValue, BuildCtx& ctx, EarlyBuild* early);
 
 // Building a file changes the fixity scopes (top-level "infix"/"infixr"

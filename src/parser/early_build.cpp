@@ -10,7 +10,6 @@ namespace qx {
 namespace {
 
 constexpr int kFileRule = 0;
-constexpr int kDecsDecRule = 10;
 
 // The state an entry of `nonterminal` always has, or -1 when gotos on it
 // lead to more than one state.
@@ -32,7 +31,7 @@ int shiftOn(int state, int terminal) {
 }
 
 TopLevelStates computeStates() {
-    const lr::RuleInfo& link = lr::kRules[kDecsDecRule];
+    const lr::RuleInfo& link = lr::kRules[EarlyBuild::kListRule];
     const lr::RuleInfo& file = lr::kRules[kFileRule];
     if (link.length != 4 || link.shape != lr::kShapeOwn || file.length != 2) return {};
     TopLevelStates s;
@@ -118,6 +117,20 @@ void EarlyBuild::settle(const StackNode& second) {
         // Nothing reads it again: the chain at acceptance passes over it.
         dec->hollow();
     }
+}
+
+const StackNode* EarlyBuild::settledUnder(const StackNode& list) {
+    if (list.value.tag != lr::kRules[kListRule].lhs) return nullptr;
+    const StackNode* d = list.below ? declarationEntry(*list.below) : nullptr;
+    if (!d || d->depth < kFirstDecDepth || (d->depth - kFirstDecDepth) % 3 != 0) return nullptr;
+    const size_t index = (d->depth - kFirstDecDepth) / 3;
+    if (index >= decs_.size()) return nullptr;
+    // Every stack of the parse holds the settled entries where they were settled.
+    if (decs_[index] != d->value.thunk) {
+        broken_ = true;
+        return nullptr;
+    }
+    return d;
 }
 
 void EarlyBuild::abandon() {

@@ -7,9 +7,9 @@
 // own (decs: dec ";" ";" decs), which keeps the very value; its reductions
 // end in the acceptance (on EOF) or in an error, whose stack no one keeps
 // (the repair starts again from the window). Such a declaration is forced
-// and built at once, in the
-// same order and with the same outcome as at acceptance (FileBuild), and
-// its deferred value is then hollowed, so that its memory goes at once.
+// and built at once, in the same order and with the same outcome as at
+// acceptance (FileBuild), and its deferred value is then hollowed, so that
+// its memory goes at once; the list's reductions at the end pass over it.
 #pragma once
 #include <vector>
 
@@ -43,6 +43,17 @@ public:
         if (s && s->state == states_.secondSemicolon) settle(*s);
     }
 
+    // Before a reduction of `rule` on the stack `top` (in the steady parse
+    // or a repair's re-parse, not in a trial): when it is the list rule over
+    // a settled declaration, the entry of that declaration, and the
+    // reduction passes the rest of the list on with no value of its own, so
+    // that the accepted list holds only the declarations not built yet.
+    const StackNode* passedOver(int rule, const StackNode& top) {
+        if (rule != kListRule || decs_.empty()) return nullptr;
+        return settledUnder(top);
+    }
+    static constexpr int kListRule = 10;
+
     // The parse ended without acceptance: the counters and the infix-error
     // cell as they were at the start of the file, where a parse that built
     // nothing would have left them (the caller restores the fixity scopes).
@@ -60,6 +71,7 @@ public:
 private:
     void settle(const StackNode& second);
     const StackNode* declarationEntry(const StackNode& second) const;
+    const StackNode* settledUnder(const StackNode& list);
 
     const TopLevelStates& states_ = topLevelStates();
     FileBuild run_;

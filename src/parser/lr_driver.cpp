@@ -116,6 +116,15 @@ bool reduceRun(ParseConfig& c, int rule, const LrEnv& env) {
 // observer, each reduction is shown).
 inline void reduce(ParseConfig& c, int rule, const LrEnv& env, bool mayRun = false) {
     if (mayRun && !env.observer && reduceRun(c, rule, env)) return;
+    if (env.early && !env.transient && !env.observer)
+        if (const StackNode* dec = env.early->passedOver(rule, *c.stack)) {
+            const SemVal& rest = c.stack->value;
+            const Position right = c.stack->right;
+            StackP below = dec->below;
+            const int to = gotoLookup(below->state, lr::kRules[rule].lhs);
+            c.stack = pushEntry(std::move(below), to, SemVal(rest), dec->left, right);
+            return;
+        }
     Reduction red = ruleActions(rule, c.pair.token.left, c.stack, env.cells);
     if (!red.rest) throw lr::ParseImpossible();
     if (env.observer) env.observer->reduced(rule, red.value, red.left, red.right);

@@ -246,6 +246,10 @@ TEST(EarlyBuildDifferential, FilesOfEveryKind) {
         "] " + many,
         goodDecs(0, 12) + kSyntaxError + goodDecs(12, 24) + kSyntaxError2 + goodDecs(24, 30),
         many + kSyntaxError,
+        // a stray token after settled declarations: the list's reductions
+        // run on it into an error before the repair
+        many + "] let z = 1 ;;\n" + goodDecs(40, 50),
+        many + ") ;;\n" + goodDecs(40, 50) + "in\n",
         many + "let w 4 ;;\n",
         goodDecs(0, 10) + kForcingFailure + goodDecs(10, 20) + kSyntaxError + goodDecs(20, 30),
         goodDecs(0, 10) + kEmptyAtoms + goodDecs(10, 20) + kSyntaxError + goodDecs(20, 30),
