@@ -52,6 +52,11 @@ constexpr uint32_t kFirstDecDepth = 2;
 
 }  // namespace
 
+const ThunkP& EarlyBuild::builtValue() {
+    static const ThunkP v = std::make_shared<const RuleThunk>();
+    return v;
+}
+
 const TopLevelStates& topLevelStates() {
     static const TopLevelStates s = computeStates();
     return s;
@@ -78,7 +83,7 @@ void EarlyBuild::settle(const StackNode& second) {
     const size_t index = (d->depth - kFirstDecDepth) / 3;
     if (index < decs_.size()) {
         // Settled already (the window after a repair starts where it did).
-        if (decs_[index] != d->value.thunk) broken_ = true;
+        if (decs_[index] != d) broken_ = true;
         return;
     }
     // The declarations not settled yet, newest first: normally only d, but
@@ -105,17 +110,21 @@ void EarlyBuild::settle(const StackNode& second) {
         run_.header(*header_);
     } else {
         const StackNode* last = below ? declarationEntry(*below) : nullptr;
-        if (!last || last->value.thunk != decs_.back()) {
+        if (!last || last != decs_.back()) {
             broken_ = true;
             return;
         }
     }
     for (auto it = fresh_.rbegin(); it != fresh_.rend(); ++it) {
-        const ThunkP& dec = (*it)->value.thunk;
-        if (!run_.failed()) run_.declaration(dec);
-        decs_.push_back(dec);
-        // Nothing reads it again: the chain at acceptance passes over it.
-        dec->hollow();
+        const StackNode* e = *it;
+        if (!run_.failed()) run_.declaration(e->value.thunk);
+        decs_.push_back(e);
+        // Nothing reads the value again: the list's reductions pass over it
+        // and everything else looks at the entry's state and tag alone. So
+        // the entry lets it go (shared as it is, the entry stays as it
+        // was for every reader), and with it all it holds.
+        e->value.thunk->hollow();
+        e->value.thunk = builtValue();
     }
 }
 
@@ -126,7 +135,7 @@ const StackNode* EarlyBuild::settledUnder(const StackNode& list) {
     const size_t index = (d->depth - kFirstDecDepth) / 3;
     if (index >= decs_.size()) return nullptr;
     // Every stack of the parse holds the settled entries where they were settled.
-    if (decs_[index] != d->value.thunk) {
+    if (decs_[index] != d) {
         broken_ = true;
         return nullptr;
     }

@@ -62,8 +62,11 @@ public:
     FileBuild& run() { return run_; }
     bool headerDone() const { return header_ != nullptr; }
     const RuleThunk* header() const { return header_.get(); }
-    // The declarations settled so far, oldest first.
-    const std::vector<ThunkP>& declarations() const { return decs_; }
+    // The number of declarations settled so far.
+    size_t settled() const { return decs_.size(); }
+    // The value a settled declaration's entry holds once built: one empty
+    // value for all, never forced.
+    static const ThunkP& builtValue();
     // The stack was not of the expected shape: the declarations built do
     // not follow from it.
     bool broken() const { return broken_; }
@@ -77,7 +80,7 @@ private:
     FileBuild run_;
     BuildCtx& ctx_;
     ThunkP header_;
-    std::vector<ThunkP> decs_;
+    std::vector<const StackNode*> decs_;  // the entries settled, oldest first
     std::vector<const StackNode*> fresh_;  // scratch of settle
     bool broken_ = false;
 };

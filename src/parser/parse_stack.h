@@ -21,7 +21,9 @@ struct StackNode {
     // than that trial, so nothing is remembered about it.
     bool transient;
     uint32_t depth;  // entries below this one
-    SemVal value;
+    // Mutable for one change only: a top-level declaration built during
+    // the parse gives its value up for one shared empty value (EarlyBuild).
+    mutable SemVal value;
     Position left;
     Position right;
     StackP below;

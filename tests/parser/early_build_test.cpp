@@ -124,13 +124,11 @@ TEST(EarlyBuild, SettlesTheDeclarationsBeforeTheWindow) {
         Accepted a = lrParse(get(qx::testing::streamOf(text)), env);
         if (early) {
             // Six tokens a declaration, a window of sixteen configurations.
-            EXPECT_GE(eb.declarations().size(), size_t(kDecs - 3));
-            EXPECT_LT(eb.declarations().size(), size_t(kDecs));
+            EXPECT_GE(eb.settled(), size_t(kDecs - 3));
+            EXPECT_LT(eb.settled(), size_t(kDecs));
             EXPECT_TRUE(eb.headerDone());
-            for (const ThunkP& d : eb.declarations())
-                for (const Capture& c : d->captures()) EXPECT_FALSE(c.child());
         } else {
-            EXPECT_TRUE(eb.declarations().empty());
+            EXPECT_EQ(eb.settled(), 0u);
         }
         ThunkP file = resolved(a.value.thunk);
         a.value.thunk.reset();
