@@ -116,6 +116,8 @@ bool reduceRun(ParseConfig& c, int rule, const LrEnv& env) {
 // observer, each reduction is shown).
 inline void reduce(ParseConfig& c, int rule, const LrEnv& env, bool mayRun = false) {
     if (mayRun && !env.observer && reduceRun(c, rule, env)) return;
+    // The list's reduction over a declaration built already: the rest of
+    // the list passes on.
     if (env.early && !env.transient && !env.observer)
         if (const StackNode* dec = env.early->passedOver(rule, *c.stack)) {
             const SemVal& rest = c.stack->value;
@@ -234,7 +236,8 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
             c.window.push(Configuration{c.stack, c.pair});
             c.window.dropOldest();
             // The repair goes back no further than the oldest configuration
-            // left: what its stack settles is final.
+            // left: what its stack settles is final. (countedParse never
+            // drops one, so it settles nothing new.)
             if (env.early && !env.transient && !env.observer && !c.window.empty())
                 env.early->oldest(c.window.at(0).stack);
             reductions = 0;

@@ -132,6 +132,10 @@ TEST(EarlyBuild, SettlesTheDeclarationsBeforeTheWindow) {
         }
         ThunkP file = resolved(a.value.thunk);
         a.value.thunk.reset();
+        // The accepted list holds only the declarations not built yet.
+        size_t links = 0;
+        for (const RuleThunk* t = &file->child(2); t->rule == 10; t = &t->child(4)) ++links;
+        EXPECT_EQ(links + eb.settled(), size_t(kDecs));
         const std::string tree = toString_term(acceptFile(std::move(file), ctx, &eb));
         return tree + " next " + std::to_string(counters.label.peek());
     };
