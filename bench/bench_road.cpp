@@ -12,6 +12,7 @@
 // `bench_road --tree-bytes FILE` prints the bytes that FILE's tree takes.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -111,6 +112,23 @@ int treeBytes(const std::string& file) {
         }
         std::printf("%zu distinct nodes of %zu bytes: %zu bytes in node blocks, %zu in long values (%.1f MB)\n",
                     nodes, sizeof(Term), blocks, values, double(blocks + values) / 1e6);
+        // What a reader of the tree pays: walks that read every list and value.
+        const auto start = std::chrono::steady_clock::now();
+        constexpr int kWalks = 5;
+        long long sum = 0;
+        for (int w = 0; w < kWalks; ++w) {
+            stack.assign(1, tree.get());
+            while (!stack.empty()) {
+                const Term* t = stack.back();
+                stack.pop_back();
+                sum += long(t->value.size()) + (t->value.empty() ? 0 : t->value[0]);
+                for (const Region& r : t->regions) sum += r.from.line;
+                for (const Region& r : t->parents) sum += r.to.column;
+                for (const TermP& c : t->children) stack.push_back(c.get());
+            }
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("one walk reading every list and value: %.1f ms (check %lld)\n", ms / kWalks, sum);
         return 0;
     });
 }
