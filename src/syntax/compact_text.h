@@ -45,7 +45,6 @@ public:
     const char* data() const noexcept { return isLong() ? longChars() : b_; }
     const char* c_str() const noexcept { return data(); }
     size_t size() const noexcept { return isLong() ? longSize() : kInline - size_t(uint8_t(b_[kInline])); }
-    size_t length() const noexcept { return size(); }
     bool empty() const noexcept { return uint8_t(b_[kInline]) == kInline; }
     char operator[](size_t i) const noexcept { return data()[i]; }
     const char* begin() const noexcept { return data(); }
@@ -55,14 +54,15 @@ public:
         if (!isLong()) return {b_, kInline - size_t(uint8_t(b_[kInline]))};
         return {longChars(), longSize()};
     }
+    // Both implicit: a value reads as a view in place, and is copied into
+    // the owned names of later stages where they take a std::string. The
+    // copy is a temporary: a const std::string& to a value never outlives
+    // its full expression, so helpers hand out string_view or std::string.
     operator std::string_view() const noexcept { return view(); }
     operator std::string() const { return std::string(view()); }
-    std::string str() const { return std::string(view()); }
 
     size_t find(char c, size_t from = 0) const noexcept { return view().find(c, from); }
     size_t find(std::string_view s, size_t from = 0) const noexcept { return view().find(s, from); }
-    bool starts_with(std::string_view s) const noexcept { return view().starts_with(s); }
-    bool ends_with(std::string_view s) const noexcept { return view().ends_with(s); }
 
     friend bool operator==(const CompactText& a, const CompactText& b) noexcept { return a.view() == b.view(); }
     friend bool operator==(const CompactText& a, std::string_view b) noexcept { return a.view() == b; }
