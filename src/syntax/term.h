@@ -138,7 +138,9 @@ using RegionArray = NodeArray<Region, NodeList::Regions>;
 using ParentArray = NodeArray<Region, NodeList::Parents>;
 using ChildArray = NodeArray<TermP, NodeList::Children>;
 
-// The count of a node's holders: seen by TermP and TermMaker only.
+// The count of a node's holders: seen by TermP and TermMaker only. A member
+// of its own type so that every member of a node is public and the node
+// keeps the standard layout that its lists rely on.
 class HolderCount {
     friend class TermP;
     friend struct TermMaker;
