@@ -9,8 +9,10 @@
 //
 // `bench_road --parse FILE` is the measured process: it parses FILE to its
 // tree, prints the node count, and tears the tree down before it exits.
+// `bench_road --tree-bytes FILE` prints the bytes that FILE's tree takes.
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,6 +21,8 @@
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <unordered_set>
+#include <vector>
 
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
@@ -63,8 +67,10 @@ void writePrograms(int n, const fs::path& qx, const fs::path* ml) {
     }
 }
 
-// The measured process.
-int parseOnly(const std::string& file) {
+// Parses FILE on a large stack and hands its tree (null on failure) and
+// the counters to use; the tree is torn down when use returns.
+template <class F>
+int withTree(const std::string& file, F&& use) {
     return runWithLargeStack([&] {
         ActionContext cells;
         TermCounters counters;
@@ -72,8 +78,58 @@ int parseOnly(const std::string& file) {
         ParseEnvironment env{cells, counters, console, {}};
         TermP tree = parseSpecFiles({file}, env);
         if (!console.str().empty()) std::cerr << console.str();
+        return use(tree, counters);
+    });
+}
+
+// The measured process.
+int parseOnly(const std::string& file) {
+    return withTree(file, [](const TermP& tree, const TermCounters& counters) {
         std::printf("%lld\n", static_cast<long long>(counters.label.peek() - 1));
         return tree ? 0 : 1;
+    });
+}
+
+// `bench_road --tree-bytes FILE`: the bytes of FILE's tree in node blocks
+// (each node with its lists, rounded to the pool's grain) and in the blocks
+// of long values, each shared node counted once.
+int treeBytes(const std::string& file) {
+    return withTree(file, [](const TermP& tree, const TermCounters&) {
+        if (!tree) return 1;
+        auto rounded = [](size_t n) { return (n + 15) / 16 * 16; };
+        std::unordered_set<const Term*> seen;
+        std::vector<const Term*> stack{tree.get()};
+        size_t nodes = 0, blocks = 0, values = 0;
+        while (!stack.empty()) {
+            const Term* t = stack.back();
+            stack.pop_back();
+            if (!seen.insert(t).second) continue;
+            ++nodes;
+            blocks += rounded(sizeof(Term) + t->children.size() * sizeof(TermP) +
+                              (t->regions.size() + t->parents.size()) * sizeof(Region));
+            if (t->value.size() > 15) values += rounded(sizeof(size_t) + t->value.size() + 1);
+            for (const TermP& c : t->children) stack.push_back(c.get());
+        }
+        std::printf("%zu distinct nodes of %zu bytes: %zu bytes in node blocks, %zu in long values (%.1f MB)\n",
+                    nodes, sizeof(Term), blocks, values, double(blocks + values) / 1e6);
+        // What a reader of the tree pays: walks that read every list and value.
+        const auto start = std::chrono::steady_clock::now();
+        constexpr int kWalks = 5;
+        long long sum = 0;
+        for (int w = 0; w < kWalks; ++w) {
+            stack.assign(1, tree.get());
+            while (!stack.empty()) {
+                const Term* t = stack.back();
+                stack.pop_back();
+                sum += long(t->value.size()) + (t->value.empty() ? 0 : t->value[0]);
+                for (const Region& r : t->regions) sum += r.from.line;
+                for (const Region& r : t->parents) sum += r.to.column;
+                for (const TermP& c : t->children) stack.push_back(c.get());
+            }
+        }
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        std::printf("one walk reading every list and value: %.1f ms (check %lld)\n", ms / kWalks, sum);
+        return 0;
     });
 }
 
@@ -86,6 +142,7 @@ void print(const char* what, const bench::Run& r) {
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--parse") return parseOnly(argv[2]);
+    if (argc == 3 && std::string_view(argv[1]) == "--tree-bytes") return treeBytes(argv[2]);
 
     char tmpl[] = "/tmp/qx_bench_road_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;

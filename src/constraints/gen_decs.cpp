@@ -245,11 +245,11 @@ struct ImportSorts {
 
 ImportSorts importSorts(const Term& root) {
     ImportSorts s;
-    auto name = [](const Term& d, size_t i) -> const std::string* {
+    auto name = [](const Term& d, size_t i) -> const CompactText* {
         if (d.children.size() <= i || !isIdentifierLeaf(*d.children[i])) return nullptr;
         return &d.children[i]->value;
     };
-    auto add = [](std::set<std::string, std::less<>>& into, const std::string* n) {
+    auto add = [](std::set<std::string, std::less<>>& into, const CompactText* n) {
         if (n) into.insert(*n);
     };
     for (const auto& f : root.children)

@@ -187,7 +187,7 @@ GenResult gen_comp(const Term& t, GenContext& ctx) {
     for (const auto& c : ch) rs.push_back(gen_atexp(*c, ctx));
     int32_t v = ctx.freshTy();
     int32_t w = ctx.freshTy();
-    const std::string& s = t.value;
+    const std::string_view s = t.value;
     const bool lifted = s.find('F') != std::string::npos;
     const bool concat = s.find('C') != std::string::npos;
     const bool prior = s.find('P') != std::string::npos;

@@ -16,7 +16,7 @@ void dumpFailure(std::ostream& out, const Term& n, const std::string& message, b
     throw Impossible(message);
 }
 
-const std::string& identifierValue(const Term& n) {
+std::string identifierValue(const Term& n) {
     if (!isIdentLeaf(n)) throw Impossible("term is not an identifier");
     return n.value;
 }

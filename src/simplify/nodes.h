@@ -52,6 +52,6 @@ inline const TermP& throughPatternWrappers(const TermP& n) {
 
 // The value of an identifier leaf; Impossible "term is not an identifier"
 // for any other node.
-const std::string& identifierValue(const Term& n);
+std::string identifierValue(const Term& n);
 
 }  // namespace qx::simp

@@ -28,7 +28,7 @@ void forEachVid(const Term& root, F&& f) {
         const Term& t = *stack.back();
         stack.pop_back();
         if (t.kind == ID_VID) {
-            f(t.value);
+            f(t.value.view());
             continue;
         }
         for (const auto& c : t.children) stack.push_back(c.get());
@@ -100,7 +100,7 @@ private:
     void pushRestore() { tasks_.push_back({Op::Restore, nullptr, log_.size()}); }
 
     void addIds(const Term& t) {
-        forEachVid(t, [&](const std::string& id) {
+        forEachVid(t, [&](std::string_view id) {
             ++count_[id];
             log_.push_back(id);
         });
@@ -353,7 +353,7 @@ VidSet getVIdentsTerm(const Term& t) {
     constexpr size_t kSmall = 4096;
     std::vector<std::string_view> found;  // views of the tree's own strings
     std::unordered_set<std::string_view> seen;
-    forEachVid(t, [&](const std::string& id) {
+    forEachVid(t, [&](std::string_view id) {
         if (found.size() < kSmall) {
             found.push_back(id);
             return;

@@ -55,23 +55,19 @@ struct TermMaker {
         char* block = static_cast<char*>(BlockPool::take(bytes));
         Term* t;
         try {
-            t = new (block) Term(cls, kind, label, std::move(value));
+            t = new (block) Term(cls, kind, label, value);
         } catch (...) {
             BlockPool::give(block, bytes);
             throw;
         }
-        auto place = [&](auto& array, size_t at, size_t n) {
-            array.offset_ = uint32_t(block + at - reinterpret_cast<char*>(&array));
-            array.size_ = uint32_t(n);
-        };
-        place(t->children, childrenAt, nc);
-        place(t->regions, regionsAt, nr);
-        place(t->parents, parentsAt, np);
+        t->children.size_ = uint32_t(nc);
+        t->regions.size_ = uint32_t(nr);
+        t->parents.size_ = uint32_t(np);
         TermP* kids = reinterpret_cast<TermP*>(block + childrenAt);
         for (size_t i = 0; i < nc; ++i) new (kids + i) TermP(children.take(i));
         std::copy(regions.begin(), regions.end(), reinterpret_cast<Region*>(block + regionsAt));
         std::copy(parents.begin(), parents.end(), reinterpret_cast<Region*>(block + parentsAt));
-        t->holders_ = 1;
+        t->holders_.n_ = 1;
         TermP p;
         p.p_ = t;
         return p;
@@ -100,7 +96,7 @@ struct TermMaker {
             pending.pop_back();
             for (const TermP& c : n->children) {
                 Term* k = c.p_;
-                if (k && --k->holders_ == 0) {
+                if (k && --k->holders_.n_ == 0) {
                     if (k->children.empty())
                         freeBlock(k);
                     else
@@ -115,14 +111,14 @@ struct TermMaker {
 };
 
 TermP::TermP(const TermP& o) noexcept : p_(o.p_) {
-    if (p_) ++p_->holders_;
+    if (p_) ++p_->holders_.n_;
 }
 
 TermP::~TermP() {
-    if (p_ && --p_->holders_ == 0) TermMaker::release(p_);
+    if (p_ && --p_->holders_.n_ == 0) TermMaker::release(p_);
 }
 
-long TermP::use_count() const noexcept { return p_ ? long(p_->holders_) : 0; }
+long TermP::use_count() const noexcept { return p_ ? long(p_->holders_.n_) : 0; }
 
 TermP mk_term(uint8_t kind, int32_t label, std::string value, RegionsArg regions, RegionsArg parents,
               ChildrenArg children) {

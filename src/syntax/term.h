@@ -9,9 +9,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "syntax/checked.h"
+#include "syntax/compact_text.h"
 #include "syntax/region.h"
 
 namespace qx {
@@ -83,11 +85,15 @@ private:
 };
 using TermList = std::vector<TermP>;
 
-// A node's list of regions or children: kept in the node's own block, read
-// like a constant vector. It finds its elements by their distance from
-// itself, so it lives only inside its node (never copied; convert to a
-// vector for a list of your own).
-template <class T>
+// Which of a node's lists a NodeArray is.
+enum class NodeList : uint8_t { Regions, Parents, Children };
+
+// A node's list of regions, parents or children, read like a constant
+// vector. It holds only its length: the elements lie in the node's block
+// after the node (children first, then regions, then parents), found from
+// the node, whose address follows from the list's own. So a list lives only
+// inside its node (never copied; convert to a vector for a list of your own).
+template <class T, NodeList Which>
 class NodeArray {
 public:
     using value_type = T;
@@ -97,9 +103,7 @@ public:
     NodeArray(const NodeArray&) = delete;
     NodeArray& operator=(const NodeArray&) = delete;
 
-    const T* data() const noexcept {
-        return reinterpret_cast<const T*>(reinterpret_cast<const char*>(this) + offset_);
-    }
+    inline const T* data() const noexcept;
     size_t size() const noexcept { return size_; }
     bool empty() const noexcept { return size_ == 0; }
     const T& operator[](size_t i) const noexcept { return data()[i]; }
@@ -117,15 +121,30 @@ public:
     operator std::vector<T>() const { return std::vector<T>(begin(), end()); }
     std::vector<T> toVector() const { return std::vector<T>(begin(), end()); }
 
-    friend bool operator==(const NodeArray& a, const NodeArray& b) { return std::ranges::equal(a, b); }
+    template <NodeList W>
+    friend bool operator==(const NodeArray& a, const NodeArray<T, W>& b) {
+        return std::ranges::equal(a, b);
+    }
     friend bool operator==(const NodeArray& a, const std::vector<T>& b) { return std::ranges::equal(a, b); }
 
 private:
     friend struct TermMaker;
     friend struct Term;
     NodeArray() = default;
-    uint32_t offset_ = 0;
     uint32_t size_ = 0;
+};
+
+using RegionArray = NodeArray<Region, NodeList::Regions>;
+using ParentArray = NodeArray<Region, NodeList::Parents>;
+using ChildArray = NodeArray<TermP, NodeList::Children>;
+
+// The count of a node's holders: seen by TermP and TermMaker only. A member
+// of its own type so that every member of a node is public and the node
+// keeps the standard layout that its lists rely on.
+class HolderCount {
+    friend class TermP;
+    friend struct TermMaker;
+    uint32_t n_ = 0;
 };
 
 // A node: made only by mk_term (one block holding the node and its lists),
@@ -134,10 +153,11 @@ struct Term {
     int32_t label;
     uint8_t cls;
     uint8_t kind;
-    std::string value;
-    NodeArray<Region> regions;
-    NodeArray<Region> parents;
-    NodeArray<TermP> children;
+    CompactText value;
+    RegionArray regions;
+    ParentArray parents;
+    ChildArray children;
+    mutable HolderCount holders_;
 
     Term(const Term&) = delete;
     Term& operator=(const Term&) = delete;
@@ -145,10 +165,27 @@ struct Term {
 private:
     friend struct TermMaker;
     friend class TermP;
-    Term(uint8_t c, uint8_t k, int32_t l, std::string&& v) : label(l), cls(c), kind(k), value(std::move(v)) {}
+    Term(uint8_t c, uint8_t k, int32_t l, std::string_view v) : label(l), cls(c), kind(k), value(v) {}
     ~Term() = default;
-    mutable uint32_t holders_ = 0;
 };
+
+// The lists find the node from their own address: the node must keep one
+// layout that offsetof describes.
+static_assert(std::is_standard_layout_v<Term>);
+static_assert(sizeof(Term) == 40);
+
+template <class T, NodeList Which>
+inline const T* NodeArray<T, Which>::data() const noexcept {
+    constexpr size_t self = Which == NodeList::Regions   ? offsetof(Term, regions)
+                            : Which == NodeList::Parents ? offsetof(Term, parents)
+                                                         : offsetof(Term, children);
+    const char* node = reinterpret_cast<const char*>(this) - self;
+    const Term* t = reinterpret_cast<const Term*>(node);
+    size_t at = sizeof(Term);
+    if constexpr (Which != NodeList::Children) at += t->children.size() * sizeof(TermP);
+    if constexpr (Which == NodeList::Parents) at += t->regions.size() * sizeof(Region);
+    return reinterpret_cast<const T*>(node + at);
+}
 
 // The lists a node is made of, as handed to mk_term: borrowed for the call
 // and copied into the node (children given as a moved list are moved).
@@ -159,7 +196,8 @@ public:
     RegionsArg(std::initializer_list<Region> l) : data_(std::data(l)), size_(l.size()) {}
     RegionsArg(const RegionList& l) : data_(l.data()), size_(l.size()) {}
     RegionsArg(std::span<const Region> l) : data_(l.data()), size_(l.size()) {}
-    RegionsArg(const NodeArray<Region>& l) : data_(l.data()), size_(l.size()) {}
+    template <NodeList W>
+    RegionsArg(const NodeArray<Region, W>& l) : data_(l.data()), size_(l.size()) {}
     const Region* begin() const { return data_; }
     const Region* end() const { return data_ + size_; }
     size_t size() const { return size_; }
@@ -175,7 +213,7 @@ public:
     ChildrenArg(std::initializer_list<TermP> l) : copied_(std::data(l)), size_(l.size()) {}
     ChildrenArg(const TermList& l) : copied_(l.data()), size_(l.size()) {}
     ChildrenArg(TermList&& l) : moved_(l.data()), size_(l.size()) {}
-    ChildrenArg(const NodeArray<TermP>& l) : copied_(l.data()), size_(l.size()) {}
+    ChildrenArg(const ChildArray& l) : copied_(l.data()), size_(l.size()) {}
     size_t size() const { return size_; }
     // The i-th child, moved out when the list was given to be moved from.
     TermP take(size_t i) const { return moved_ ? std::move(moved_[i]) : copied_[i]; }

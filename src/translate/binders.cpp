@@ -14,7 +14,7 @@ using zarvo::zarvo_term;
 
 namespace {
 
-const std::string& identifierOf(const Term& n) {
+std::string identifierOf(const Term& n) {
     if (!isIdentLeaf(n)) throw Impossible("term is not an identifier");
     return n.value;
 }

@@ -47,15 +47,15 @@ bool isNilPattern(const Term& n) {
     return id && id->value == "nil";
 }
 
-const std::string* listVariable(const Term& n) {
+const CompactText* listVariable(const Term& n) {
     const Term* id = idUnder(unwrapped(n, {PAT_ATPAT, ATPAT_PAREN}));
     if (!id) return nullptr;
-    const std::string& v = id->value;
+    const CompactText& v = id->value;
     if (v == "nil" || v == "true" || v == "false" || v == "!") return nullptr;
     return &v;
 }
 
-const std::string& boundIdentifier(const Term& n) {
+std::string boundIdentifier(const Term& n) {
     const Term& p = unwrapped(n, {PAT_ATPAT, ATPAT_STRUC, ATPAT_PAREN});
     if (p.kind != ATPAT_ID || p.children.size() != 1)
         throw Impossible("We have transformed the pat of a msg casepat into an id.");
@@ -135,15 +135,15 @@ zarvo_term messageCase(const zarvo_term& s, const Term& m, TranslationContext& c
 }
 
 struct ConsRule {
-    const std::string* head;
-    const std::string* tail;
+    const CompactText* head;
+    const CompactText* tail;
 };
 std::optional<ConsRule> consRule(const Term& r) {
     std::optional<ConsRule> found;
     plainRule(r, [&](const Term& p) {
         if (p.kind != PAT_CONS || p.children.size() != 2) return false;
-        const std::string* h = listVariable(*p.children[0]);
-        const std::string* t = listVariable(*p.children[1]);
+        const CompactText* h = listVariable(*p.children[0]);
+        const CompactText* t = listVariable(*p.children[1]);
         if (h && t) found = ConsRule{h, t};
         return h && t;
     });

@@ -24,7 +24,7 @@ void dumpWrongFormat(std::ostream& out, const Term& n) {
     throw Impossible("wrong term format");
 }
 
-const std::string& identifierName(const Term& n) {
+std::string identifierName(const Term& n) {
     if (!n.children.empty() || (n.kind != ID_TYVAR && n.kind != ID_TYCON && n.kind != ID_VID))
         throw Impossible("term is not an identifier");
     return n.value;

@@ -60,7 +60,7 @@ void flushDump(std::ostream& out);
 [[noreturn]] void dumpWrongFormat(std::ostream& out, const Term& n);
 
 // The name of an identifier leaf; Impossible "term is not an identifier".
-const std::string& identifierName(const Term& n);
+std::string identifierName(const Term& n);
 
 // The instance of a generated definition over the argument terms.
 zarvo::zarvo_term mkInstanceTerm(const TranslationContext& ctx, const std::string& name,

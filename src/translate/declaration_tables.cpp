@@ -9,14 +9,14 @@ namespace {
 
 [[noreturn]] void unexpected() { throw Impossible("unexpected term"); }
 
-const std::string& identifier(const Term& n) {
+std::string identifier(const Term& n) {
     if (!n.children.empty() || (n.kind != ID_TYVAR && n.kind != ID_TYCON && n.kind != ID_VID))
         throw Impossible("term is not an identifier");
     return n.value;
 }
 
 // The name of an argument `name bracketed-arguments : type`.
-const std::string& argumentName(const Term& a) {
+std::string argumentName(const Term& a) {
     if (a.kind != ARG_A || a.children.size() != 3) unexpected();
     return identifier(*a.children[0]);
 }

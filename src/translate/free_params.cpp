@@ -17,14 +17,14 @@ bool isIdentifierLeaf(const Term& n) {
     return n.children.empty() && (n.kind == ID_TYVAR || n.kind == ID_TYCON || n.kind == ID_VID);
 }
 
-const std::string& identifierOf(const Term& n) {
+std::string identifierOf(const Term& n) {
     if (!isIdentifierLeaf(n)) throw Impossible("term is not an identifier");
     return n.value;
 }
 
 // The identifier that a binding without parameters binds, after the checks
 // on its shape.
-const std::string& boundByBindDec(const Term& b) {
+std::string boundByBindDec(const Term& b) {
     const Term& params = *b.children[1];
     if (params.kind != PARAM_P || !params.children.empty()) notTransformed();
     return identifierOf(*b.children[0]);

@@ -84,14 +84,14 @@ std::vector<zarvo_term> typedAtom(LibraryObjectContext& lc, const Term& a, Decla
     const size_t n = a.children.size();
     const bool shaped = (n == 3 && (a.kind == TATOM_C || a.kind == TATOM_G)) || (n == 4 && a.kind == TATOM_L);
     if (!shaped) dumpWrongFormat(tr.out, a);
-    const std::string* name = nullptr;
+    std::string name;
     std::optional<zarvo_term> location;
     const Term* atoms = nullptr;
     if (a.kind == TATOM_C) {
-        name = &identifierName(*a.children[0]);
+        name = identifierName(*a.children[0]);
         atoms = &atomsNode(*a.children[1]);
     } else if (a.kind == TATOM_L) {
-        name = &identifierName(*a.children[0]);
+        name = identifierName(*a.children[0]);
         location = toZarvoTerm(a.children[1], tr);
         atoms = &atomsNode(*a.children[2]);
     } else {
@@ -105,10 +105,10 @@ std::vector<zarvo_term> typedAtom(LibraryObjectContext& lc, const Term& a, Decla
     const HeaderTerms ht{h, t};
     if (a.kind == TATOM_C) {
         TermP placeholder = mk_term(DOTS_D, 0, "", {}, {}, {});
-        return package(lc, a.value, *name, 6, placeholder.get(), op("base-headers-msg-val", {h, t}));
+        return package(lc, a.value, name, 6, placeholder.get(), op("base-headers-msg-val", {h, t}));
     }
     if (a.kind == TATOM_L)
-        return package(lc, a.value, *name, 7, a.children[1].get(), op("base-headers-msg-val-loc", {h, *location, t}));
+        return package(lc, a.value, name, 7, a.children[1].get(), op("base-headers-msg-val-loc", {h, *location, t}));
     const Term& list = *a.children[2];
     if (list.kind != ATOMELTS_ELTS) dumpWrongFormat(tr.out, list);
     // Elements take their fresh names last first; their objects keep source order.

@@ -125,17 +125,4 @@ zarvo_term toZarvoListAtoms(const std::vector<std::string>& atoms, zarvo_term ta
     return tail;
 }
 
-std::vector<std::string> splitAtoms(const std::string& text) {
-    std::vector<std::string> atoms;
-    size_t from = 0;
-    for (;;) {
-        size_t at = text.find("```", from);
-        if (at == std::string::npos) break;
-        atoms.push_back(text.substr(from, at - from));
-        from = at + 3;
-    }
-    atoms.push_back(text.substr(from));
-    return atoms;
-}
-
 }  // namespace qx::tr

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "constraints/ity.h"
+#include "slicer/print/export.h"
 #include "translate/context.h"
 
 namespace qx::tr {
@@ -30,6 +31,6 @@ std::optional<ItyP> lookupLabelType(int32_t label, const std::optional<SolveResu
 zarvo::zarvo_term toZarvoListAtoms(const std::vector<std::string>& atoms, zarvo::zarvo_term tail);
 
 // The atoms of an atom-list value, whose atoms are joined by three backquotes.
-std::vector<std::string> splitAtoms(const std::string& text);
+using qx::splitAtoms;
 
 }  // namespace qx::tr

@@ -27,7 +27,7 @@ static const TermP& onlyChild(const TermP& t) {
 }
 
 // The name an operator leaf stands for.
-static const std::string& identifierName(const Term& t) {
+static std::string identifierName(const Term& t) {
     if (t.cls != Cls::ID || !t.children.empty()) throw Impossible("term is not an identifier");
     return t.value;
 }

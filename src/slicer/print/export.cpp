@@ -293,7 +293,7 @@ private:
     }
 
     void composition(const Term& t) {
-        const std::string& v = t.value;
+        const std::string_view v = t.value;
         auto has = [&](char letter) { return v.find(letter) != std::string::npos; };
         const TermList& c = t.children;
         bool initial = has('O');
