@@ -1,6 +1,7 @@
 #include "treebuild/exp_infix.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qx {
 
@@ -99,8 +100,8 @@ namespace {
 
 struct Reducer {
     std::vector<Node>& nodes;
-    const std::vector<ExpItem>& items;
-    const FixityEnv& env;
+    // The fixity of each word node, by node index (read only for words).
+    const std::vector<Fixity>& fixities;
 
     bool isWord(int32_t i) const { return nodes[size_t(i)].kind == Node::Word; }
 
@@ -116,38 +117,27 @@ struct Reducer {
         return int32_t(nodes.size() - 1);
     }
 
-    // One pass at precedence `level` over `list`, combining the operators of
-    // that level whose associativity byte is `assoc`. For the right pass the
-    // list comes reversed, so the operands swap sides.
-    std::vector<int32_t> reduceLevel(int32_t level, const std::vector<int32_t>& list,
-                                     uint8_t assoc) {
-        if (list.empty()) throw Impossible("");
-        if (list.size() == 1) return list;
-        std::vector<int32_t> out;
-        out.reserve(list.size());
+    // One pass at precedence `level` over `list` (operand, word, operand,
+    // ...), combining the operators of that level whose associativity byte
+    // is `assoc`; the result goes to `out`. For the right pass the list
+    // comes reversed, so the operands swap sides.
+    void reduceLevel(int32_t level, const std::vector<int32_t>& list, uint8_t assoc,
+                     std::vector<int32_t>& out) {
+        out.clear();
         int32_t a = list[0];
-        size_t i = 1;
-        for (;;) {
-            int32_t w = list[i];
-            if (!isWord(w)) throw Impossible("");
-            if (i + 1 >= list.size()) throw Impossible("");
-            int32_t b = list[i + 1];
-            const std::string& text = items[nodes[size_t(w)].item].word;
-            std::optional<Fixity> f = env.lookupFixity(text);
-            if (!f) throw Impossible(text + " should be an infix operator");
-            if (f->precedence == level && f->leftAssoc == assoc) {
+        for (size_t i = 1; i < list.size(); i += 2) {
+            const int32_t w = list[i];
+            const int32_t b = list[i + 1];
+            const Fixity& f = fixities[size_t(w)];
+            if (f.precedence == level && f.leftAssoc == assoc) {
                 a = assoc == 1 ? makeOp(w, a, b) : makeOp(w, b, a);
             } else {
                 out.push_back(a);
                 out.push_back(w);
                 a = b;
             }
-            i += 2;
-            if (i >= list.size()) {
-                out.push_back(a);
-                return out;
-            }
         }
+        out.push_back(a);
     }
 };
 
@@ -157,6 +147,7 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
     Resolved r;
     r.nodes.reserve(items.size() * 2);
     std::vector<int32_t> list;
+    std::vector<Fixity> fixities;
     auto closeGroup = [&](size_t begin, size_t end) {
         Node g;
         g.kind = Node::Group;
@@ -170,7 +161,9 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
     size_t groupStart = items.size();  // none open
     for (size_t i = 0; i < items.size(); ++i) {
         const ExpItem& it = items[i];
-        if (it.kind == ExpItem::Word && env.isInfixOperator(it.word)) {
+        std::optional<Fixity> f;
+        if (it.kind == ExpItem::Word) f = env.lookupFixity(it.word);
+        if (f) {
             if (groupStart < i) closeGroup(groupStart, i);
             groupStart = items.size();
             Node w;
@@ -179,19 +172,46 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
             w.from = it.region.from;
             w.to = it.region.to;
             r.nodes.push_back(w);
+            if (fixities.size() < r.nodes.size()) fixities.resize(r.nodes.size());
+            fixities[r.nodes.size() - 1] = *f;
             list.push_back(int32_t(r.nodes.size() - 1));
         } else if (groupStart == items.size()) {
             groupStart = i;
         }
     }
     if (groupStart < items.size()) closeGroup(groupStart, items.size());
+    if (list.empty()) throw Impossible("");
 
-    Reducer red{r.nodes, items, env};
-    for (int32_t level = 9; level >= 0; --level) {
-        list = red.reduceLevel(level, list, 1);
-        std::reverse(list.begin(), list.end());
-        list = red.reduceLevel(level, list, 0);
-        std::reverse(list.begin(), list.end());
+    // Operators must stand at the odd places of a list of odd length. An
+    // operator word where an operand belongs is left for the tree walk to
+    // meet (after it has built what comes before it).
+    uint32_t levels = 0;  // bit 2 * level + assoc: some operator has that fixity
+    if (list.size() > 1) {
+        if (list.size() % 2 == 0) throw Impossible("");
+        for (size_t i = 1; i < list.size(); i += 2) {
+            if (r.nodes[size_t(list[i])].kind != Node::Word) throw Impossible("");
+            const Fixity& f = fixities[size_t(list[i])];
+            if (f.precedence >= 0 && f.precedence <= 9 && f.leftAssoc <= 1) levels |= 1u << (2 * f.precedence + f.leftAssoc);
+        }
+    }
+
+    // Level by level from 9 down: left-associative operators combine left
+    // to right, then right-associative ones right to left. A pass with no
+    // operator of its fixity leaves the list as it is, so it is skipped.
+    Reducer red{r.nodes, fixities};
+    std::vector<int32_t> other;
+    other.reserve(list.size());
+    for (int32_t level = 9; level >= 0 && list.size() > 1; --level) {
+        if (levels & (1u << (2 * level + 1))) {
+            red.reduceLevel(level, list, 1, other);
+            list.swap(other);
+        }
+        if (list.size() > 1 && (levels & (1u << (2 * level)))) {
+            std::reverse(list.begin(), list.end());
+            red.reduceLevel(level, list, 0, other);
+            list.swap(other);
+            std::reverse(list.begin(), list.end());
+        }
     }
     if (list.size() != 1) throw Impossible("");
     r.root = list[0];
