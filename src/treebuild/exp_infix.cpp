@@ -98,12 +98,12 @@ namespace infix {
 
 namespace {
 
+// The operand-operator list being reduced, kept in place: a pass writes
+// its result over what it has read.
 struct Reducer {
     std::vector<Node>& nodes;
-    // The fixity of each word node, by node index (read only for words).
-    const std::vector<Fixity>& fixities;
-
-    bool isWord(int32_t i) const { return nodes[size_t(i)].kind == Node::Word; }
+    int32_t* list;
+    size_t size;
 
     int32_t makeOp(int32_t word, int32_t left, int32_t right) {
         Node n;
@@ -117,27 +117,27 @@ struct Reducer {
         return int32_t(nodes.size() - 1);
     }
 
-    // One pass at precedence `level` over `list` (operand, word, operand,
+    // One pass at precedence `level` over the list (operand, word, operand,
     // ...), combining the operators of that level whose associativity byte
-    // is `assoc`; the result goes to `out`. For the right pass the list
-    // comes reversed, so the operands swap sides.
-    void reduceLevel(int32_t level, const std::vector<int32_t>& list, uint8_t assoc,
-                     std::vector<int32_t>& out) {
-        out.clear();
+    // is `assoc`. For the right pass the list comes reversed, so the
+    // operands swap sides.
+    void reduceLevel(int32_t level, uint8_t assoc) {
+        size_t out = 0;
         int32_t a = list[0];
-        for (size_t i = 1; i < list.size(); i += 2) {
+        for (size_t i = 1; i < size; i += 2) {
             const int32_t w = list[i];
             const int32_t b = list[i + 1];
-            const Fixity& f = fixities[size_t(w)];
+            const Fixity f = nodes[size_t(w)].fixity;
             if (f.precedence == level && f.leftAssoc == assoc) {
                 a = assoc == 1 ? makeOp(w, a, b) : makeOp(w, b, a);
             } else {
-                out.push_back(a);
-                out.push_back(w);
+                list[out++] = a;
+                list[out++] = w;
                 a = b;
             }
         }
-        out.push_back(a);
+        list[out++] = a;
+        size = out;
     }
 };
 
@@ -146,8 +146,15 @@ struct Reducer {
 Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
     Resolved r;
     r.nodes.reserve(items.size() * 2);
-    std::vector<int32_t> list;
-    std::vector<Fixity> fixities;
+    // The list has at most one entry per item; short ones stay on the stack.
+    int32_t shortList[32];
+    std::vector<int32_t> longList;
+    int32_t* list = shortList;
+    if (items.size() > std::size(shortList)) {
+        longList.resize(items.size());
+        list = longList.data();
+    }
+    size_t size = 0;
     auto closeGroup = [&](size_t begin, size_t end) {
         Node g;
         g.kind = Node::Group;
@@ -156,7 +163,7 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
         g.from = items[begin].region.from;
         g.to = items[end - 1].region.to;
         r.nodes.push_back(g);
-        list.push_back(int32_t(r.nodes.size() - 1));
+        list[size++] = int32_t(r.nodes.size() - 1);
     };
     size_t groupStart = items.size();  // none open
     for (size_t i = 0; i < items.size(); ++i) {
@@ -171,49 +178,44 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
             w.item = uint32_t(i);
             w.from = it.region.from;
             w.to = it.region.to;
+            w.fixity = *f;
             r.nodes.push_back(w);
-            if (fixities.size() < r.nodes.size()) fixities.resize(r.nodes.size());
-            fixities[r.nodes.size() - 1] = *f;
-            list.push_back(int32_t(r.nodes.size() - 1));
+            list[size++] = int32_t(r.nodes.size() - 1);
         } else if (groupStart == items.size()) {
             groupStart = i;
         }
     }
     if (groupStart < items.size()) closeGroup(groupStart, items.size());
-    if (list.empty()) throw Impossible("");
+    if (size == 0) throw Impossible("");
 
     // Operators must stand at the odd places of a list of odd length. An
     // operator word where an operand belongs is left for the tree walk to
     // meet (after it has built what comes before it).
     uint32_t levels = 0;  // bit 2 * level + assoc: some operator has that fixity
-    if (list.size() > 1) {
-        if (list.size() % 2 == 0) throw Impossible("");
-        for (size_t i = 1; i < list.size(); i += 2) {
-            if (r.nodes[size_t(list[i])].kind != Node::Word) throw Impossible("");
-            const Fixity& f = fixities[size_t(list[i])];
-            if (f.precedence >= 0 && f.precedence <= 9 && f.leftAssoc <= 1) levels |= 1u << (2 * f.precedence + f.leftAssoc);
+    if (size > 1) {
+        if (size % 2 == 0) throw Impossible("");
+        for (size_t i = 1; i < size; i += 2) {
+            const Node& w = r.nodes[size_t(list[i])];
+            if (w.kind != Node::Word) throw Impossible("");
+            const Fixity& f = w.fixity;
+            if (f.precedence >= 0 && f.precedence <= 9 && f.leftAssoc <= 1)
+                levels |= 1u << (2 * f.precedence + f.leftAssoc);
         }
     }
 
     // Level by level from 9 down: left-associative operators combine left
     // to right, then right-associative ones right to left. A pass with no
     // operator of its fixity leaves the list as it is, so it is skipped.
-    Reducer red{r.nodes, fixities};
-    std::vector<int32_t> other;
-    other.reserve(list.size());
-    for (int32_t level = 9; level >= 0 && list.size() > 1; --level) {
-        if (levels & (1u << (2 * level + 1))) {
-            red.reduceLevel(level, list, 1, other);
-            list.swap(other);
-        }
-        if (list.size() > 1 && (levels & (1u << (2 * level)))) {
-            std::reverse(list.begin(), list.end());
-            red.reduceLevel(level, list, 0, other);
-            list.swap(other);
-            std::reverse(list.begin(), list.end());
+    Reducer red{r.nodes, list, size};
+    for (int32_t level = 9; level >= 0 && red.size > 1; --level) {
+        if (levels & (1u << (2 * level + 1))) red.reduceLevel(level, 1);
+        if (red.size > 1 && (levels & (1u << (2 * level)))) {
+            std::reverse(list, list + red.size);
+            red.reduceLevel(level, 0);
+            std::reverse(list, list + red.size);
         }
     }
-    if (list.size() != 1) throw Impossible("");
+    if (red.size != 1) throw Impossible("");
     r.root = list[0];
     return r;
 }

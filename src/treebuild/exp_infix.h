@@ -37,6 +37,7 @@ struct Node {
     uint32_t begin = 0, end = 0;   // Group: the items [begin, end)
     int32_t left = -1, right = -1; // Op: the operands
     Position from, to;             // extent: from the first to the last atomic item
+    Fixity fixity;                 // Word
 };
 
 struct Resolved {

@@ -17,6 +17,9 @@ TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, const Regi
         TermP left;
         uint8_t stage = 0;
     };
+    // A sequence without operators is one group: no walk.
+    const Node& root = r.nodes[size_t(r.root)];
+    if (root.kind == Node::Group) return group(parents, size_t(root.begin), size_t(root.end));
     std::vector<Frame> stack;
     stack.push_back({r.root, parents, {}, nullptr, 0});
     TermP result;
