@@ -53,14 +53,14 @@ TermP buildApplication(uint8_t headKind, uint8_t appKind, const RegionList& pare
                        BuildCtx& ctx, Operand operand, FunctionPart functionPart) {
     if (begin >= end) throw Impossible("");
     TermP t1 = operand(items[begin]);
-    TermP a = mk_term(headKind, ctx.takeLabel(), "", {}, end - begin == 1 ? parents : RegionList{},
+    TermP a = mk_term(headKind, ctx.takeLabel(), "", {}, end - begin == 1 ? RegionsArg(parents) : RegionsArg(),
                       {std::move(t1)});
     for (size_t k = begin + 1; k < end; ++k) {
         TermP tk = operand(items[k]);
         RegionList gap = regionsBetween(items[k].region.from, items[k - 1].region.to);
         TermP fn = functionPart(std::move(a));
         a = mk_term(appKind, ctx.takeLabel(), "", std::move(gap),
-                    k + 1 == end ? parents : RegionList{}, {std::move(fn), std::move(tk)});
+                    k + 1 == end ? RegionsArg(parents) : RegionsArg(), {std::move(fn), std::move(tk)});
     }
     return a;
 }
@@ -145,7 +145,7 @@ struct Reducer {
 
 Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
     Resolved r;
-    r.nodes.reserve(items.size() * 2);
+    if (items.empty()) throw Impossible("");
     // The list has at most one entry per item; short ones stay on the stack.
     int32_t shortList[32];
     std::vector<int32_t> longList;
@@ -171,6 +171,7 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
         std::optional<Fixity> f;
         if (it.kind == ExpItem::Word) f = env.lookupFixity(it.word);
         if (f) {
+            if (r.nodes.empty()) r.nodes.reserve(items.size() * 2);
             if (groupStart < i) closeGroup(groupStart, i);
             groupStart = items.size();
             Node w;
@@ -185,8 +186,9 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
             groupStart = i;
         }
     }
+    // No operator: the whole sequence is one group, and no node is made.
+    if (r.nodes.empty()) return r;
     if (groupStart < items.size()) closeGroup(groupStart, items.size());
-    if (size == 0) throw Impossible("");
 
     // Operators must stand at the odd places of a list of odd length. An
     // operator word where an operand belongs is left for the tree walk to

@@ -40,6 +40,7 @@ struct Node {
     Fixity fixity;                 // Word
 };
 
+// No nodes: the sequence has no operator and is one group of all its items.
 struct Resolved {
     std::vector<Node> nodes;
     int32_t root = -1;

@@ -18,6 +18,7 @@ TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, const Regi
         uint8_t stage = 0;
     };
     // A sequence without operators is one group: no walk.
+    if (r.nodes.empty()) return group(parents, 0, items.size());
     const Node& root = r.nodes[size_t(r.root)];
     if (root.kind == Node::Group) return group(parents, size_t(root.begin), size_t(root.end));
     std::vector<Frame> stack;
