@@ -20,10 +20,9 @@ namespace {
 
 Region at(Position p) { return {p, p}; }
 
-TermP node(TermKind kind, BuildCtx& ctx, RegionList regions, const RegionList& parents,
-           TermList children, std::string value = {}) {
-    int32_t label = ctx.takeLabel();
-    return mk_term(kind, label, std::move(value), std::move(regions), parents, std::move(children));
+TermP node(TermKind kind, BuildCtx& ctx, RegionsArg regions, RegionsArg parents, ChildrenArg children,
+           std::string value = {}) {
+    return makeNode(ctx, kind, std::move(value), regions, parents, children);
 }
 
 TermKind sconKind(SconValue::Kind k) {
