@@ -152,10 +152,13 @@ std::shared_ptr<const std::string> ScannerState::text(const char* s, size_t n) {
     if (n > kTextCacheMaxLen) return makePooledShared<const std::string>(s, n);
     uint32_t h = 2166136261u;
     for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
-    auto& slot = textCache_[(h ^ (h >> 15)) & (kTextCacheSize - 1)];
-    if (!slot || slot->size() != n || std::memcmp(slot->data(), s, n) != 0)
-        slot = makePooledShared<const std::string>(s, n);
-    return slot;
+    CachedText& slot = textCache_[(h ^ (h >> 15)) & (kTextCacheSize - 1)];
+    if (!slot.text || slot.hash != h || slot.size != n || std::memcmp(slot.text->data(), s, n) != 0) {
+        slot.text = makePooledShared<const std::string>(s, n);
+        slot.hash = h;
+        slot.size = uint32_t(n);
+    }
+    return slot.text;
 }
 
 Token ScannerState::valued(Terminal t, size_t n) {
