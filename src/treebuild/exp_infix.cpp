@@ -6,7 +6,7 @@
 namespace qx {
 
 TermP identWrapped(uint8_t wrapperKind, const std::string& text, Region region,
-                   RegionList parents, BuildCtx& ctx) {
+                   RegionsArg parents, BuildCtx& ctx) {
     TermP leaf = mk_term(ID_VID, ctx.takeLabel(), text, {region}, {}, {});
     return mk_term(wrapperKind, ctx.takeLabel(), "", {}, std::move(parents), {std::move(leaf)});
 }
@@ -48,7 +48,7 @@ const TermP* functionIdent(const TermP& p) {
 // `headKind`, then one `appKind` node per further operand whose function
 // part is what `functionPart` makes of the application so far.
 template <class Operand, class FunctionPart>
-TermP buildApplication(uint8_t headKind, uint8_t appKind, const RegionList& parents,
+TermP buildApplication(uint8_t headKind, uint8_t appKind, RegionsArg parents,
                        const std::vector<ExpItem>& items, size_t begin, size_t end,
                        BuildCtx& ctx, Operand operand, FunctionPart functionPart) {
     if (begin >= end) throw Impossible("");
@@ -57,7 +57,7 @@ TermP buildApplication(uint8_t headKind, uint8_t appKind, const RegionList& pare
                       {std::move(t1)});
     for (size_t k = begin + 1; k < end; ++k) {
         TermP tk = operand(items[k]);
-        RegionList gap = regionsBetween(items[k].region.from, items[k - 1].region.to);
+        ShortRegions gap = shortRegionsBetween(items[k].region.from, items[k - 1].region.to);
         TermP fn = functionPart(std::move(a));
         a = mk_term(appKind, ctx.takeLabel(), "", std::move(gap),
                     k + 1 == end ? RegionsArg(parents) : RegionsArg(), {std::move(fn), std::move(tk)});
@@ -67,7 +67,7 @@ TermP buildApplication(uint8_t headKind, uint8_t appKind, const RegionList& pare
 
 }  // namespace
 
-TermP buildExpApp(const RegionList& parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildExpApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
                   size_t end, BuildCtx& ctx) {
     return buildApplication(
         EXP_ATEXP, EXP_APP, parents, items, begin, end, ctx,
@@ -76,7 +76,7 @@ TermP buildExpApp(const RegionList& parents, const std::vector<ExpItem>& items, 
 
 // Only an identifier may stand at the function position of a pattern; its
 // leaf becomes the function part and its wrappers are dropped.
-TermP buildPatApp(const RegionList& parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildPatApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
                   size_t end, BuildCtx& ctx) {
     return buildApplication(
         PAT_ATPAT, PAT_APP, parents, items, begin, end, ctx,

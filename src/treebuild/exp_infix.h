@@ -14,15 +14,15 @@ namespace qx {
 
 // Applications of one group of juxtaposed operands (items [begin, end) of
 // a sequence; a word item there is an identifier).
-TermP buildExpApp(const RegionList& parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildExpApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
                   size_t end, BuildCtx& ctx);
-TermP buildPatApp(const RegionList& parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildPatApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
                   size_t end, BuildCtx& ctx);
 
 // An identifier operand or composition head: an ID_VID leaf (empty parents)
 // under a wrapper (ATEXP_ID or ATPAT_ID) that gets `parents`.
 TermP identWrapped(uint8_t wrapperKind, const std::string& text, Region region,
-                   RegionList parents, BuildCtx& ctx);
+                   RegionsArg parents, BuildCtx& ctx);
 
 // The DOTS_D node that stands for a sequence that could not be resolved;
 // the message and the sequence's region go to the infix-error cell.
@@ -55,7 +55,7 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env);
 // parents)`. A bare operator word where an operand belongs raises
 // Impossible with the empty message.
 template <class GroupFn, class OpFn>
-TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, const RegionList& parents,
+TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, RegionsArg parents,
                 GroupFn&& group, OpFn&& op);
 
 }  // namespace infix
