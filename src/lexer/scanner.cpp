@@ -60,27 +60,36 @@ constexpr Fixed kFixed[] = {
 };
 constexpr size_t kMaxFixed = 13;
 
-// The fixed lexemes bucketed by length, so a run is compared only with
-// lexemes of its own length.
-struct FixedIndex {
-    std::array<std::array<int8_t, 16>, kMaxFixed + 1> byLen{};
-    std::array<uint8_t, kMaxFixed + 1> count{};
-    constexpr FixedIndex() {
+// The fixed lexemes in an open-addressing table keyed by length and first
+// and last character, so a run is compared with one or two candidates.
+constexpr size_t kFixedSlots = 256;
+
+constexpr size_t fixedSlot(const char* s, size_t n) {
+    return (n * 97 + static_cast<unsigned char>(s[0]) * 31 + static_cast<unsigned char>(s[n - 1])) &
+           (kFixedSlots - 1);
+}
+
+struct FixedTable {
+    std::array<int8_t, kFixedSlots> slot{};  // index into kFixed, or -1
+    constexpr FixedTable() {
+        for (auto& e : slot) e = -1;
         for (size_t i = 0; i < std::size(kFixed); ++i) {
-            size_t n = kFixed[i].text.size();
-            byLen[n][count[n]++] = int8_t(i);
+            size_t k = fixedSlot(kFixed[i].text.data(), kFixed[i].text.size());
+            while (slot[k] >= 0) k = (k + 1) & (kFixedSlots - 1);
+            slot[k] = int8_t(i);
         }
     }
 };
-constexpr FixedIndex kIndex;
+constexpr FixedTable kTable;
 
 int lookupFixed(const char* s, size_t n) {
-    if (n > kMaxFixed) return -1;
-    for (size_t k = 0; k < kIndex.count[n]; ++k) {
-        const Fixed& f = kFixed[kIndex.byLen[n][k]];
-        if (f.text[0] == s[0] && std::memcmp(f.text.data(), s, n) == 0) return f.terminal;
+    if (n == 0 || n > kMaxFixed) return -1;
+    for (size_t k = fixedSlot(s, n);; k = (k + 1) & (kFixedSlots - 1)) {
+        const int8_t i = kTable.slot[k];
+        if (i < 0) return -1;
+        const Fixed& f = kFixed[i];
+        if (f.text.size() == n && std::memcmp(f.text.data(), s, n) == 0) return f.terminal;
     }
-    return -1;
 }
 
 constexpr size_t kReadRequest = 1024;
@@ -152,10 +161,13 @@ std::shared_ptr<const std::string> ScannerState::text(const char* s, size_t n) {
     if (n > kTextCacheMaxLen) return makePooledShared<const std::string>(s, n);
     uint32_t h = 2166136261u;
     for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
-    auto& slot = textCache_[(h ^ (h >> 15)) & (kTextCacheSize - 1)];
-    if (!slot || slot->size() != n || std::memcmp(slot->data(), s, n) != 0)
-        slot = makePooledShared<const std::string>(s, n);
-    return slot;
+    CachedText& slot = textCache_[(h ^ (h >> 15)) & (kTextCacheSize - 1)];
+    if (!slot.text || slot.hash != h || slot.size != n || std::memcmp(slot.text->data(), s, n) != 0) {
+        slot.text = makePooledShared<const std::string>(s, n);
+        slot.hash = h;
+        slot.size = uint32_t(n);
+    }
+    return slot.text;
 }
 
 Token ScannerState::valued(Terminal t, size_t n) {

@@ -96,7 +96,14 @@ private:
     // identifier or numeral shares one text instead of allocating anew.
     static constexpr size_t kTextCacheSize = 1024;
     static constexpr size_t kTextCacheMaxLen = 24;
-    std::shared_ptr<const std::string> textCache_[kTextCacheSize];
+    // The hash and length sit beside the text so that a miss is told
+    // without reading the cached text (mostly long out of the cache).
+    struct CachedText {
+        uint32_t hash = 0;
+        uint32_t size = 0;
+        std::shared_ptr<const std::string> text;
+    };
+    CachedText textCache_[kTextCacheSize];
     std::shared_ptr<const std::string> text(const char* s, size_t n);
 };
 

@@ -11,8 +11,11 @@ Position downPos(Position p) {
     return {p.line, p.column - 1};
 }
 
-RegionList regionsBetween(Position later, Position earlier) {
-    RegionList out;
+namespace {
+
+template <class List>
+List between(Position later, Position earlier) {
+    List out;
     int32_t afterEarlier = checkedAdd(earlier.column, 1);
     if (earlier.line < later.line) {
         out.push_back({{earlier.line, afterEarlier}, {earlier.line, afterEarlier}});
@@ -25,6 +28,14 @@ RegionList regionsBetween(Position later, Position earlier) {
     if (earlier.line > later.line) return out;
     if (end.column >= afterEarlier) out.push_back({{later.line, afterEarlier}, end});
     return out;
+}
+
+}  // namespace
+
+RegionList regionsBetween(Position later, Position earlier) { return between<RegionList>(later, earlier); }
+
+ShortRegions shortRegionsBetween(Position later, Position earlier) {
+    return between<ShortRegions>(later, earlier);
 }
 
 }  // namespace qx

@@ -20,10 +20,9 @@ namespace {
 
 Region at(Position p) { return {p, p}; }
 
-TermP node(TermKind kind, BuildCtx& ctx, RegionList regions, const RegionList& parents,
-           TermList children, std::string value = {}) {
-    int32_t label = ctx.takeLabel();
-    return mk_term(kind, label, std::move(value), std::move(regions), parents, std::move(children));
+TermP node(TermKind kind, BuildCtx& ctx, RegionsArg regions, RegionsArg parents, ChildrenArg children,
+           std::string value = {}) {
+    return makeNode(ctx, kind, std::move(value), regions, parents, children);
 }
 
 TermKind sconKind(SconValue::Kind k) {
@@ -88,7 +87,7 @@ RegionList buildExpListItems(const ExpListValue& l, TermList& out, BuildCtx& ctx
     return seps;
 }
 
-TermP buildElements(TermKind kind, const atexp::Elements& e, const RegionList& parents,
+TermP buildElements(TermKind kind, const atexp::Elements& e, RegionsArg parents,
                     BuildCtx& ctx) {
     TermList children;
     RegionList seps = buildExpListItems(e.elems, children, ctx);
@@ -98,7 +97,7 @@ TermP buildElements(TermKind kind, const atexp::Elements& e, const RegionList& p
     return node(kind, ctx, std::move(regions), parents, std::move(children));
 }
 
-TermP buildTuple(const atexp::Tuple& tu, const RegionList& parents, BuildCtx& ctx) {
+TermP buildTuple(const atexp::Tuple& tu, RegionsArg parents, BuildCtx& ctx) {
     const ExpTupleValue& v = tu.elems;
     const size_t n = v.elems.size();
     if (n < 2 || v.elemRight.size() != n - 1 || v.commaLeft.size() != n - 1)
@@ -110,8 +109,8 @@ TermP buildTuple(const atexp::Tuple& tu, const RegionList& parents, BuildCtx& ct
         children.push_back(buildExp(*v.elems[i], gap(v.elemRight[i], v.commaLeft[i]), ctx));
         regions.push_back(at(v.commaLeft[i]));
     }
-    RegionList p1 = gap(v.elemRight[n - 2], v.commaLeft[n - 2]);
-    RegionList p2 = gap(v.lastCommaRight, v.lastLeft);
+    ShortRegions p1 = gap(v.elemRight[n - 2], v.commaLeft[n - 2]);
+    ShortRegions p2 = gap(v.lastCommaRight, v.lastLeft);
     children.push_back(buildExp(*v.elems[n - 2], p1, ctx));
     children.push_back(buildExp(*v.elems[n - 1], p2, ctx));
     regions.push_back(at(v.commaLeft[n - 2]));
@@ -119,7 +118,7 @@ TermP buildTuple(const atexp::Tuple& tu, const RegionList& parents, BuildCtx& ct
     return node(ATEXP_TUPLE, ctx, std::move(regions), parents, std::move(children));
 }
 
-TermP buildAtomsl(const AtomslValue& l, const RegionList& parents, BuildCtx& ctx) {
+TermP buildAtomsl(const AtomslValue& l, RegionsArg parents, BuildCtx& ctx) {
     switch (l.kind) {
         case AtomslValue::Empty: return node(ATOMSL_S, ctx, {}, parents, {});
         case AtomslValue::Brackets:
@@ -135,7 +134,7 @@ TermP buildAtomsl(const AtomslValue& l, const RegionList& parents, BuildCtx& ctx
 }
 
 struct AtexpBuild {
-    const RegionList& parents;
+    RegionsArg parents;
     BuildCtx& ctx;
 
     TermP operator()(const atexp::Scon& s) const {
@@ -151,7 +150,7 @@ struct AtexpBuild {
     }
     TermP operator()(const atexp::Tuple& tu) const { return buildTuple(tu, parents, ctx); }
     TermP operator()(const atexp::Paren& p) const {
-        RegionList inner = joinRegions(gap(p.lparen.to, p.expLeft), gap(p.expRight, p.rparenLeft));
+        ShortRegions inner = joinGaps(gap(p.lparen.to, p.expLeft), gap(p.expRight, p.rparenLeft));
         TermP child = buildExp(*p.exp, inner, ctx);
         return node(ATEXP_PAREN, ctx, {at(p.lparen.from), at(p.rparenLeft)}, parents,
                     {std::move(child)});
@@ -159,35 +158,35 @@ struct AtexpBuild {
     TermP operator()(const atexp::List& l) const { return buildElements(ATEXP_LIST, l, parents, ctx); }
     TermP operator()(const atexp::Bag& b) const { return buildElements(ATEXP_BAG, b, parents, ctx); }
     TermP operator()(const atexp::Keyword& k) const {
-        RegionList inner = joinRegions(gap(k.lparen.to, k.expLeft), gap(k.expRight, k.rparen.from));
+        ShortRegions inner = joinGaps(gap(k.lparen.to, k.expLeft), gap(k.expRight, k.rparen.from));
         TermP child = buildExp(*k.exp, inner, ctx);
         return node(k.kind, ctx, {k.keyword, k.lparen, k.rparen}, parents, {std::move(child)});
     }
     TermP operator()(const atexp::Fbase& f) const {
-        RegionList a = gap(f.lparen.to, f.firstLeft);
-        RegionList b = gap(f.firstRight, f.comma.from);
-        RegionList c = gap(f.comma.to, f.secondLeft);
-        RegionList d = gap(f.secondRight, f.rparen.from);
-        TermP e1 = buildExp(*f.first, joinRegions(std::move(a), b), ctx);
-        TermP e2 = buildExp(*f.second, joinRegions(std::move(c), d), ctx);
+        ShortRegions a = gap(f.lparen.to, f.firstLeft);
+        ShortRegions b = gap(f.firstRight, f.comma.from);
+        ShortRegions c = gap(f.comma.to, f.secondLeft);
+        ShortRegions d = gap(f.secondRight, f.rparen.from);
+        TermP e1 = buildExp(*f.first, joinGaps(std::move(a), b), ctx);
+        TermP e2 = buildExp(*f.second, joinGaps(std::move(c), d), ctx);
         return node(ATEXP_BASE, ctx, {f.keyword, f.lparen, f.comma, f.rparen}, parents,
                     {std::move(e1), std::move(e2)});
     }
     TermP operator()(const atexp::Abase& a) const {
-        RegionList ra = gap(a.at.to, a.expLeft);
-        RegionList rb = gap(a.expRight, a.rparen.from);
-        RegionList rc = gap(a.lparen.to, a.atomslLeft);
-        RegionList rd = gap(a.atomslRight, a.at.from);
-        TermP lists = buildAtomsl(a.atomsl, joinRegions(std::move(rc), rd), ctx);
-        TermP e = buildExp(*a.exp, joinRegions(std::move(ra), rb), ctx);
+        ShortRegions ra = gap(a.at.to, a.expLeft);
+        ShortRegions rb = gap(a.expRight, a.rparen.from);
+        ShortRegions rc = gap(a.lparen.to, a.atomslLeft);
+        ShortRegions rd = gap(a.atomslRight, a.at.from);
+        TermP lists = buildAtomsl(a.atomsl, joinGaps(std::move(rc), rd), ctx);
+        TermP e = buildExp(*a.exp, joinGaps(std::move(ra), rb), ctx);
         return node(ATEXP_ABASE, ctx, {a.keyword, a.lparen, a.at, a.rparen}, parents,
                     {std::move(lists), std::move(e)});
     }
     TermP operator()(const atexp::Msg& m) const {
-        RegionList ra = gap(m.comma.to, m.expLeft);
-        RegionList rb = gap(m.expRight, m.rparen.from);
+        ShortRegions ra = gap(m.comma.to, m.expLeft);
+        ShortRegions rb = gap(m.expRight, m.rparen.from);
         TermP atoms = buildAtoms(*m.atoms, ctx);
-        TermP e = buildExp(*m.exp, joinRegions(std::move(ra), rb), ctx);
+        TermP e = buildExp(*m.exp, joinGaps(std::move(ra), rb), ctx);
         return node(ATEXP_MSG, ctx, {m.keyword, m.lparen, m.comma, m.rparen}, parents,
                     {std::move(atoms), std::move(e)});
     }
@@ -209,10 +208,10 @@ TermP buildAtomelt(const AtomeltValue& e, BuildCtx& ctx) {
     if (e.hasColon) regions.push_back(e.colon);
     TermList children;
     if (e.kind == ATOMELT_BASEL) {
-        RegionList g1 = gap(beforeVid, e.vidLeft);
-        RegionList g2 = gap(e.vidRight, e.at.from);
-        RegionList g3 = gap(e.at.to, e.expLeft);
-        children.push_back(buildVidLeaf(e.vid, joinRegions(std::move(g1), g2), ctx));
+        ShortRegions g1 = gap(beforeVid, e.vidLeft);
+        ShortRegions g2 = gap(e.vidRight, e.at.from);
+        ShortRegions g3 = gap(e.at.to, e.expLeft);
+        children.push_back(buildVidLeaf(e.vid, joinGaps(std::move(g1), g2), ctx));
         children.push_back(buildExp(*e.exp, g3, ctx));
         regions.push_back(e.at);
     } else {
@@ -248,34 +247,34 @@ TermP buildTatom(const TatomValue& a, BuildCtx& ctx) {
     TermList children;
     switch (a.form) {
         case TatomValue::C: {
-            RegionList g1 = gap(a.lparen.to, a.vidLeft);
-            RegionList g2 = gap(a.vidRight, a.colon.from);
-            RegionList g3 = gap(a.commaRight, a.tyLeft);
-            RegionList g4 = gap(a.tyRight, a.rparen.from);
-            children.push_back(buildVidLeaf(a.vid, joinRegions(std::move(g1), g2), ctx));
+            ShortRegions g1 = gap(a.lparen.to, a.vidLeft);
+            ShortRegions g2 = gap(a.vidRight, a.colon.from);
+            ShortRegions g3 = gap(a.commaRight, a.tyLeft);
+            ShortRegions g4 = gap(a.tyRight, a.rparen.from);
+            children.push_back(buildVidLeaf(a.vid, joinGaps(std::move(g1), g2), ctx));
             children.push_back(buildAtoms(*a.atoms, ctx));
-            children.push_back(buildTy(*a.ty, joinRegions(std::move(g3), g4), ctx));
+            children.push_back(buildTy(*a.ty, joinGaps(std::move(g3), g4), ctx));
             regions.push_back(a.colon);
             break;
         }
         case TatomValue::L: {
-            RegionList g1 = gap(a.lparen.to, a.vidLeft);
-            RegionList g2 = gap(a.vidRight, a.at.from);
-            RegionList g3 = gap(a.at.to, a.expLeft);
-            RegionList g4 = gap(a.expRight, a.colon.from);
-            RegionList g5 = gap(a.commaRight, a.tyLeft);
-            RegionList g6 = gap(a.tyRight, a.rparen.from);
-            children.push_back(buildVidLeaf(a.vid, joinRegions(std::move(g1), g2), ctx));
-            children.push_back(buildExp(*a.exp, joinRegions(std::move(g3), g4), ctx));
+            ShortRegions g1 = gap(a.lparen.to, a.vidLeft);
+            ShortRegions g2 = gap(a.vidRight, a.at.from);
+            ShortRegions g3 = gap(a.at.to, a.expLeft);
+            ShortRegions g4 = gap(a.expRight, a.colon.from);
+            ShortRegions g5 = gap(a.commaRight, a.tyLeft);
+            ShortRegions g6 = gap(a.tyRight, a.rparen.from);
+            children.push_back(buildVidLeaf(a.vid, joinGaps(std::move(g1), g2), ctx));
+            children.push_back(buildExp(*a.exp, joinGaps(std::move(g3), g4), ctx));
             children.push_back(buildAtoms(*a.atoms, ctx));
-            children.push_back(buildTy(*a.ty, joinRegions(std::move(g5), g6), ctx));
+            children.push_back(buildTy(*a.ty, joinGaps(std::move(g5), g6), ctx));
             regions.push_back(a.colon);
             break;
         }
         case TatomValue::GColon:
         case TatomValue::G: {
             const bool colon = a.form == TatomValue::GColon;
-            RegionList g = colon ? gap(a.colon.to, a.tyLeft) : gap(a.atomsRight, a.tyLeft);
+            ShortRegions g = colon ? gap(a.colon.to, a.tyLeft) : gap(a.atomsRight, a.tyLeft);
             children.push_back(buildAtoms(*a.atoms, ctx));
             children.push_back(buildTy(*a.ty, g, ctx));
             children.push_back(buildAtomeltsOpt(a.elements, ctx));
@@ -308,7 +307,7 @@ TermP buildAtoms(const AtomsBuilder& a, BuildCtx& ctx) {
     throw Impossible("atom list of unknown form");
 }
 
-TermP buildAtexp(const AtexpBuilder& b, const RegionList& parents, BuildCtx& ctx) {
+TermP buildAtexp(const AtexpBuilder& b, RegionsArg parents, BuildCtx& ctx) {
     ensureStackRoom();
     return std::visit(AtexpBuild{parents, ctx}, b.v);
 }

@@ -34,9 +34,9 @@ static std::string identifierName(const Term& t) {
 
 static TermP buildBindFun(const BindBuilder& b, BuildCtx& ctx) {
     const bool typed = b.kind == BindBuilder::FunTyped;
-    RegionList bodyGap = gap(b.eqRight, b.expLeft);
-    RegionList tyParents;
-    if (typed) tyParents = joinRegions(gap(b.colonRight, b.tyLeft), gap(b.tyRight, b.eqLeft));
+    ShortRegions bodyGap = gap(b.eqRight, b.expLeft);
+    ShortRegions tyParents;
+    if (typed) tyParents = joinGaps(gap(b.colonRight, b.tyLeft), gap(b.tyRight, b.eqLeft));
     TermP name = buildVidLeaf(b.vid, {}, ctx);
     TermList params = buildParams(b.params, ctx);
     TermP ty = typed ? buildTy(*b.ty, tyParents, ctx) : nullptr;
@@ -51,9 +51,9 @@ static TermP buildBindFun(const BindBuilder& b, BuildCtx& ctx) {
 
 static TermP buildBindPat(const BindBuilder& b, BuildCtx& ctx) {
     const bool typed = b.kind == BindBuilder::PatTyped;
-    RegionList bodyGap = gap(b.eqRight, b.expLeft);
-    RegionList patGap = gap(b.patRight, b.eqLeft);  // covers ": ty" when typed
-    RegionList tyGap, typedGap;
+    ShortRegions bodyGap = gap(b.eqRight, b.expLeft);
+    ShortRegions patGap = gap(b.patRight, b.eqLeft);  // covers ": ty" when typed
+    ShortRegions tyGap, typedGap;
     if (typed) {
         tyGap = gap(b.colonRight, b.tyLeft);
         typedGap = gap(b.tyRight, b.eqLeft);
@@ -84,12 +84,12 @@ static TermP buildBindPat(const BindBuilder& b, BuildCtx& ctx) {
 static TermP buildBindInfix(const BindBuilder& b, BuildCtx& ctx) {
     const bool typed = b.kind == BindBuilder::InfixTyped || b.kind == BindBuilder::InfixrTyped;
     const bool leftAssoc = b.kind == BindBuilder::Infix || b.kind == BindBuilder::InfixTyped;
-    RegionList bodyGap = gap(b.eqRight, b.expLeft);
-    RegionList opGap = gap(b.vidRight, b.leftLeft);
-    RegionList leftGap = gap(b.leftRight, b.rightLeft);
-    RegionList rightGap = gap(b.rightRight, typed ? b.colonLeft : b.eqLeft);
-    RegionList tyParents;
-    if (typed) tyParents = joinRegions(gap(b.colonRight, b.tyLeft), gap(b.tyRight, b.eqLeft));
+    ShortRegions bodyGap = gap(b.eqRight, b.expLeft);
+    ShortRegions opGap = gap(b.vidRight, b.leftLeft);
+    ShortRegions leftGap = gap(b.leftRight, b.rightLeft);
+    ShortRegions rightGap = gap(b.rightRight, typed ? b.colonLeft : b.eqLeft);
+    ShortRegions tyParents;
+    if (typed) tyParents = joinGaps(gap(b.colonRight, b.tyLeft), gap(b.tyRight, b.eqLeft));
     TermP op = buildVidLeaf(b.vid, opGap, ctx);
     TermP l = buildBpat(b.pat, leftGap, ctx);
     TermP r = buildBpat(b.pat2, rightGap, ctx);

@@ -51,7 +51,7 @@ RegionList sepRegions(Position openLeft, Position openRight, const std::vector<S
 }
 
 TermP buildArg(const ArgValue& a, BuildCtx& ctx) {
-    RegionList tyGap = gap(a.colonRight, a.tyLeft);
+    ShortRegions tyGap = gap(a.colonRight, a.tyLeft);
     const Region colon = tokenRegion(a.colonLeft, a.colonRight);
     switch (a.kind) {
     case ArgValue::TargVid:
@@ -118,14 +118,14 @@ TermP buildConsOrParam(const DecBuilder& d, BuildCtx& ctx) {
         return makeNode(ctx, DEC_CONS, "", {kwRegion(d), sepRegion(d)}, {},
                       {std::move(name), std::move(em), std::move(ty)});
     }
-    TermP name = buildVidLeaf(d.vid, joinRegions(gap(d.kwRight, d.vidLeft), gap(d.vidRight, d.sepLeft)), ctx);
+    TermP name = buildVidLeaf(d.vid, joinGaps(gap(d.kwRight, d.vidLeft), gap(d.vidRight, d.sepLeft)), ctx);
     return makeNode(ctx, DEC_PARAM, "", {kwRegion(d), sepRegion(d)}, {}, {std::move(name), std::move(ty)});
 }
 
 TermP buildOcons(const DecBuilder& d, BuildCtx& ctx) {
     TermP name = buildVidLeaf(d.vid, gap(d.kwRight, d.vidLeft), ctx);
     TermP args = d.kind == DecBuilder::OconsArgs ? buildArgs(*d.args, ctx) : makeNode(ctx, ARGS_EM, "", {}, {}, {});
-    TermP ty = buildTy(*d.ty, joinRegions(gap(d.sepRight, d.tyLeft), gap(d.tyRight, d.withLeft)), ctx);
+    TermP ty = buildTy(*d.ty, joinGaps(gap(d.sepRight, d.tyLeft), gap(d.tyRight, d.withLeft)), ctx);
     TermP tvs = buildTypevarseq(*d.tvs, ctx);
     TermP set = buildOtypeseqs(d.otss, ctx);
     return makeNode(ctx, DEC_OCONS, "",
@@ -182,7 +182,7 @@ TermP buildDec(const DecBuilder& d, BuildCtx& ctx) {
         return makeNode(ctx, DEC_MSGS, "", {kwRegion(d)}, {}, std::move(children));
     }
     case DecBuilder::Typeof: {
-        RegionList ps = joinRegions(gap(d.lparenRight, d.vidLeft), gap(d.vidRight, d.rparenLeft));
+        ShortRegions ps = joinGaps(gap(d.lparenRight, d.vidLeft), gap(d.vidRight, d.rparenLeft));
         TermP leaf = buildVidLeaf(d.vid, ps, ctx);
         return makeNode(ctx, DEC_TYPEOF, "",
                       {kwRegion(d), tokenRegion(d.lparenLeft, d.lparenRight), tokenRegion(d.rparenLeft, d.rparenRight)},

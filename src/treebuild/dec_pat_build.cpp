@@ -6,7 +6,7 @@
 
 namespace qx {
 
-TermP buildPat(const PatBuilder& p, const RegionList& parents, BuildCtx& ctx) {
+TermP buildPat(const PatBuilder& p, RegionsArg parents, BuildCtx& ctx) {
     ensureStackRoom();
     switch (p.kind) {
     case PatBuilder::Infix: return buildPatInfix(p.items, p.left, p.right, parents, ctx);
@@ -16,8 +16,8 @@ TermP buildPat(const PatBuilder& p, const RegionList& parents, BuildCtx& ctx) {
         return makeNode(ctx, PAT_ATPAT, "", {}, parents, {std::move(b)});
     }
     case PatBuilder::Typed: {
-        RegionList tyGap = gap(p.colonRight, p.tyLeft);
-        RegionList patGap = gap(p.innerRight, p.colonLeft);
+        ShortRegions tyGap = gap(p.colonRight, p.tyLeft);
+        ShortRegions patGap = gap(p.innerRight, p.colonLeft);
         TermP inner = buildPat(*p.inner, patGap, ctx);
         TermP ty = buildTy(*p.ty, tyGap, ctx);
         return makeNode(ctx, PAT_TYPED, "", {tokenRegion(p.colonLeft, p.colonRight)}, parents,
@@ -27,12 +27,12 @@ TermP buildPat(const PatBuilder& p, const RegionList& parents, BuildCtx& ctx) {
     throw Impossible("unknown pattern form");
 }
 
-static TermP buildAtpatId(const VidValue& v, const RegionList& parents, BuildCtx& ctx) {
+static TermP buildAtpatId(const VidValue& v, RegionsArg parents, BuildCtx& ctx) {
     TermP leaf = buildVidLeaf(v, {}, ctx);
     return makeNode(ctx, ATPAT_ID, "", {}, parents, {std::move(leaf)});
 }
 
-TermP buildAtpat(const AtpatBuilder& a, const RegionList& parents, BuildCtx& ctx) {
+TermP buildAtpat(const AtpatBuilder& a, RegionsArg parents, BuildCtx& ctx) {
     ensureStackRoom();
     switch (a.kind) {
     case AtpatBuilder::Wild:
@@ -57,7 +57,7 @@ TermP buildAtpat(const AtpatBuilder& a, const RegionList& parents, BuildCtx& ctx
         RegionList regions{onePos(a.openLeft)};
         for (size_t i = 0; i < n; ++i) {
             const bool last = i + 1 == n;
-            RegionList ps;
+            ShortRegions ps;
             if (!last) ps = gap(a.elemRight[i], a.seps[i].left);
             else if (tuple) ps = gap(a.seps[i - 1].right, a.lastLeft);
             elems.push_back(buildPat(*a.elems[i], ps, ctx));
@@ -68,7 +68,7 @@ TermP buildAtpat(const AtpatBuilder& a, const RegionList& parents, BuildCtx& ctx
                       std::move(elems));
     }
     case AtpatBuilder::Paren: {
-        RegionList ps = joinRegions(gap(a.lparenRight, a.patLeft), gap(a.patRight, a.closeLeft));
+        ShortRegions ps = joinGaps(gap(a.lparenRight, a.patLeft), gap(a.patRight, a.closeLeft));
         TermP p = buildPat(*a.pat, ps, ctx);
         return makeNode(ctx, ATPAT_PAREN, "", {onePos(a.openLeft), onePos(a.closeLeft)}, parents,
                       {std::move(p)});
@@ -83,7 +83,7 @@ TermP buildAtpat(const AtpatBuilder& a, const RegionList& parents, BuildCtx& ctx
     throw Impossible("unknown atomic pattern");
 }
 
-TermP buildBpat(const BpatValue& b, const RegionList& parents, BuildCtx& ctx) {
+TermP buildBpat(const BpatValue& b, RegionsArg parents, BuildCtx& ctx) {
     if (b.isVid) return buildAtpatId(b.vid, parents, ctx);
     return buildAtpat(*b.atpat, parents, ctx);
 }

@@ -7,9 +7,9 @@
 
 namespace qx {
 
-static TermP buildConty(const ContyValue& c, const RegionList& parents, BuildCtx& ctx);
+static TermP buildConty(const ContyValue& c, RegionsArg parents, BuildCtx& ctx);
 
-static TermP buildTyProd(const ProdtysValue& p, const RegionList& parents, BuildCtx& ctx) {
+static TermP buildTyProd(const ProdtysValue& p, RegionsArg parents, BuildCtx& ctx) {
     const size_t n = p.factors.size();
     if (n == 0) throw Impossible("empty product");
     if (n == 1) return buildConty(*p.factors[0], parents, ctx);
@@ -26,15 +26,15 @@ static TermP buildTyProd(const ProdtysValue& p, const RegionList& parents, Build
     return makeNode(ctx, TYPE_TUPLE, "", std::move(stars), parents, std::move(factors));
 }
 
-TermP buildTy(const TyBuilder& b, const RegionList& parents, BuildCtx& ctx) {
+TermP buildTy(const TyBuilder& b, RegionsArg parents, BuildCtx& ctx) {
     ensureStackRoom();
     switch (b.kind) {
     case TyBuilder::Product: return buildTyProd(b.prod, parents, ctx);
     case TyBuilder::Typeseq: throw Impossible("a type sequence is not a type");
     case TyBuilder::Arrow:
     case TyBuilder::Union: {
-        RegionList leftGap = gap(b.leftRight, b.opLeft);
-        RegionList rightGap = gap(b.opRight, b.rightLeft);
+        ShortRegions leftGap = gap(b.leftRight, b.opLeft);
+        ShortRegions rightGap = gap(b.opRight, b.rightLeft);
         TermP l = b.kind == TyBuilder::Arrow ? buildTyProd(b.prod, leftGap, ctx)
                                              : buildTy(*b.left, leftGap, ctx);
         TermP r = buildTy(*b.right, rightGap, ctx);
@@ -55,7 +55,7 @@ static TermP typevarNode(const Tvar& v, BuildCtx& ctx) {
     return makeNode(ctx, TYPEVAR_VAR, "", {}, {}, {std::move(leaf)});
 }
 
-static TermP buildConty(const ContyValue& c, const RegionList& parents, BuildCtx& ctx) {
+static TermP buildConty(const ContyValue& c, RegionsArg parents, BuildCtx& ctx) {
     switch (c.kind) {
     case ContyValue::Tycon: {
         TermP id = tyconLeaf(c.tycon, ctx);
@@ -70,15 +70,15 @@ static TermP buildConty(const ContyValue& c, const RegionList& parents, BuildCtx
                       {std::move(id), std::move(seq)});
     }
     case ContyValue::Dep: {
-        RegionList idParents = joinRegions(gap(c.lparenRight, c.ident.left), gap(c.ident.right, c.colonLeft));
+        ShortRegions idParents = joinGaps(gap(c.lparenRight, c.ident.left), gap(c.ident.right, c.colonLeft));
         TermP id = buildVidLeaf(c.ident, idParents, ctx);
-        RegionList innerParents = joinRegions(gap(c.colonRight, c.innerLeft), gap(c.innerRight, c.rparenLeft));
+        ShortRegions innerParents = joinGaps(gap(c.colonRight, c.innerLeft), gap(c.innerRight, c.rparenLeft));
         TermP inner = buildConty(*c.conty, innerParents, ctx);
         return makeNode(ctx, TYPE_DEP, "", {tokenRegion(c.colonLeft, c.colonRight)}, parents,
                       {std::move(id), std::move(inner)});
     }
     case ContyValue::Paren: {
-        RegionList innerParents = joinRegions(gap(c.lparenRight, c.innerLeft), gap(c.innerRight, c.rparenLeft));
+        ShortRegions innerParents = joinGaps(gap(c.lparenRight, c.innerLeft), gap(c.innerRight, c.rparenLeft));
         TermP inner = buildTy(*c.ty, innerParents, ctx);
         return makeNode(ctx, TYPE_PAREN, "", {onePos(c.lparenLeft), onePos(c.rparenLeft)}, parents,
                       {std::move(inner)});

@@ -7,6 +7,7 @@
 #include "treebuild/build_ctx.h"
 #include "treebuild/exp_infix.h"
 #include "treebuild/exp_scope.h"
+#include "treebuild/frame.h"
 #include "syntax/depth_guard.h"
 
 namespace qx {
@@ -15,23 +16,18 @@ namespace {
 
 Region tok(Position l, Position r) { return {l, r}; }
 
-RegionList concat(RegionList a, const RegionList& b) {
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
-
 // ---- Infix expressions -------------------------------------------------
 
-TermP buildInfix(const ExpInfix& e, const RegionList& parents, BuildCtx& ctx) {
+TermP buildInfix(const ExpInfix& e, RegionsArg parents, BuildCtx& ctx) {
     try {
         infix::Resolved r = infix::resolve(e.items, ctx.cells.fixityScopes);
         return infix::buildTree(
             r, e.items, parents,
-            [&](const RegionList& ps, size_t begin, size_t end) {
+            [&](RegionsArg ps, size_t begin, size_t end) {
                 return buildExpApp(ps, e.items, begin, end, ctx);
             },
-            [&](const ExpItem& op, TermP l, TermP rt, RegionList ps) {
-                return mk_term(EXP_OP, ctx.takeLabel(), op.word, {op.region}, std::move(ps),
+            [&](const ExpItem& op, TermP l, TermP rt, const ShortRegions& ps) {
+                return mk_term(EXP_OP, ctx.takeLabel(), op.word, {op.region}, ps,
                                {std::move(l), std::move(rt)});
             });
     } catch (const Impossible& ex) {
@@ -58,30 +54,30 @@ uint8_t chainKind(ExpBuilder::Kind k) {
 // Builds a right-nested chain: the left parts in source order, then the
 // final right operand, then the nodes from the innermost out, which is the
 // post-order of the nested form.
-TermP buildChain(const ExpBuilder& top, const RegionList& parents, BuildCtx& ctx) {
+TermP buildChain(const ExpBuilder& top, RegionsArg parents, BuildCtx& ctx) {
     struct Link {
         const ExpBuilder* b;
-        RegionList parents;
+        ShortRegions parents;
         TermP first, pat;
     };
     std::vector<Link> links;
     const ExpBuilder* cur = &top;
-    RegionList ps = parents;
+    ShortRegions ps(parents);
     while (isChain(cur->kind)) {
         Link l{cur, std::move(ps), nullptr, nullptr};
         if (cur->kind == ExpBuilder::Binding) {
             const auto& v = std::get<ExpBinding>(cur->v);
-            RegionList g1 = regionsBetween(v.bind1Left, v.firstEnd);
-            RegionList gp = concat(regionsBetween(v.patLeft, v.bind1Right),
-                                   regionsBetween(v.bind2Left, v.patRight));
-            ps = regionsBetween(v.secondStart, v.bind2Right);
+            ShortRegions g1 = shortRegionsBetween(v.bind1Left, v.firstEnd);
+            ShortRegions gp = joinGaps(shortRegionsBetween(v.patLeft, v.bind1Right),
+                                   shortRegionsBetween(v.bind2Left, v.patRight));
+            ps = shortRegionsBetween(v.secondStart, v.bind2Right);
             l.first = buildExp(*v.first, g1, ctx);
             l.pat = buildPat(*v.pat, gp, ctx);
             cur = v.second.get();
         } else {
             const auto& v = std::get<ExpBinary>(cur->v);
-            RegionList gl = regionsBetween(v.opLeft, v.leftEnd);
-            ps = regionsBetween(v.rightStart, v.opRight);
+            ShortRegions gl = shortRegionsBetween(v.opLeft, v.leftEnd);
+            ps = shortRegionsBetween(v.rightStart, v.opRight);
             l.first = buildExp(*v.left, gl, ctx);
             cur = v.right.get();
         }
@@ -95,11 +91,11 @@ TermP buildChain(const ExpBuilder& top, const RegionList& parents, BuildCtx& ctx
             const auto& v = std::get<ExpBinding>(l.b->v);
             acc = mk_term(EXP_BINDING, label, "",
                           {tok(v.bind1Left, v.bind1Right), tok(v.bind2Left, v.bind2Right)},
-                          std::move(l.parents), {std::move(l.first), std::move(l.pat), std::move(acc)});
+                          l.parents, {std::move(l.first), std::move(l.pat), std::move(acc)});
         } else {
             const auto& v = std::get<ExpBinary>(l.b->v);
             acc = mk_term(chainKind(l.b->kind), label, "", {tok(v.opLeft, v.opRight)},
-                          std::move(l.parents), {std::move(l.first), std::move(acc)});
+                          l.parents, {std::move(l.first), std::move(acc)});
         }
     }
     return acc;
@@ -107,32 +103,32 @@ TermP buildChain(const ExpBuilder& top, const RegionList& parents, BuildCtx& ctx
 
 // ---- Keyword forms --------------------------------------------------------
 
-TermP buildTyped(const ExpTyped& v, const RegionList& parents, BuildCtx& ctx) {
-    RegionList ge = regionsBetween(v.colonLeft, v.expEnd);
-    RegionList gt = regionsBetween(v.tyStart, v.colonRight);
+TermP buildTyped(const ExpTyped& v, RegionsArg parents, BuildCtx& ctx) {
+    ShortRegions ge = shortRegionsBetween(v.colonLeft, v.expEnd);
+    ShortRegions gt = shortRegionsBetween(v.tyStart, v.colonRight);
     TermP e = buildExp(*v.exp, ge, ctx);
     TermP t = buildTy(*v.ty, gt, ctx);
     return mk_term(EXP_TYPED, ctx.takeLabel(), "", {tok(v.colonLeft, v.colonRight)}, parents,
                    {std::move(e), std::move(t)});
 }
 
-TermP buildLambda(const ExpLambda& v, const RegionList& parents, BuildCtx& ctx) {
-    RegionList gBody = regionsBetween(v.bodyLeft, v.dotRight);
-    RegionList gPre = regionsBetween(v.argLeft, v.bslashRight);
-    RegionList gPost = regionsBetween(v.dotLeft, v.argRight);
-    TermP p = buildPat(*v.arg, concat(std::move(gPre), gPost), ctx);
+TermP buildLambda(const ExpLambda& v, RegionsArg parents, BuildCtx& ctx) {
+    ShortRegions gBody = shortRegionsBetween(v.bodyLeft, v.dotRight);
+    ShortRegions gPre = shortRegionsBetween(v.argLeft, v.bslashRight);
+    ShortRegions gPost = shortRegionsBetween(v.dotLeft, v.argRight);
+    TermP p = buildPat(*v.arg, joinGaps(std::move(gPre), gPost), ctx);
     TermP e = buildExp(*v.body, gBody, ctx);
     return mk_term(EXP_LAMBDA, ctx.takeLabel(), "",
                    {tok(v.bslashLeft, v.bslashRight), tok(v.dotLeft, v.dotRight)}, parents,
                    {std::move(p), std::move(e)});
 }
 
-TermP buildIte(const ExpIte& v, const RegionList& parents, BuildCtx& ctx) {
-    RegionList g1 = concat(regionsBetween(v.condLeft, v.ifRight),
-                           regionsBetween(v.thenLeft, v.condRight));
-    RegionList g2 = concat(regionsBetween(v.thenExpLeft, v.thenRight),
-                           regionsBetween(v.elseLeft, v.thenExpRight));
-    RegionList g3 = regionsBetween(v.elseExpLeft, v.elseRight);
+TermP buildIte(const ExpIte& v, RegionsArg parents, BuildCtx& ctx) {
+    ShortRegions g1 = joinGaps(shortRegionsBetween(v.condLeft, v.ifRight),
+                           shortRegionsBetween(v.thenLeft, v.condRight));
+    ShortRegions g2 = joinGaps(shortRegionsBetween(v.thenExpLeft, v.thenRight),
+                           shortRegionsBetween(v.elseLeft, v.thenExpRight));
+    ShortRegions g3 = shortRegionsBetween(v.elseExpLeft, v.elseRight);
     TermP c = buildExp(*v.cond, g1, ctx);
     TermP a = buildExp(*v.thenExp, g2, ctx);
     TermP b = buildExp(*v.elseExp, g3, ctx);
@@ -142,8 +138,8 @@ TermP buildIte(const ExpIte& v, const RegionList& parents, BuildCtx& ctx) {
 }
 
 // let and letrec: the binding and the body inside a scope of their own.
-TermP buildLet(uint8_t kind, const ExpLet& v, const RegionList& parents, BuildCtx& ctx) {
-    RegionList g = regionsBetween(v.bodyLeft, v.inRight);
+TermP buildLet(uint8_t kind, const ExpLet& v, RegionsArg parents, BuildCtx& ctx) {
+    ShortRegions g = shortRegionsBetween(v.bodyLeft, v.inRight);
     ScopeGuard scope(ctx.cells.fixityScopes);
     TermP b = buildBind(*v.bind, ctx);
     TermP e = buildExp(*v.body, g, ctx);
@@ -154,8 +150,8 @@ TermP buildLet(uint8_t kind, const ExpLet& v, const RegionList& parents, BuildCt
 
 // The binding is built first, so that its operators are in force in the
 // atomic expression; the node still lists the atomic expression first.
-TermP buildWhere(const ExpWhere& v, const RegionList& parents, BuildCtx& ctx) {
-    RegionList g = regionsBetween(v.whereLeft, v.atexpEnd);
+TermP buildWhere(const ExpWhere& v, RegionsArg parents, BuildCtx& ctx) {
+    ShortRegions g = shortRegionsBetween(v.whereLeft, v.atexpEnd);
     ScopeGuard scope(ctx.cells.fixityScopes);
     TermP b = buildBind(*v.bind, ctx);
     TermP a = buildAtexp(*v.atexp, g, ctx);
@@ -164,8 +160,8 @@ TermP buildWhere(const ExpWhere& v, const RegionList& parents, BuildCtx& ctx) {
                    {std::move(a), std::move(b)});
 }
 
-TermP buildQuot(const ExpQuot& v, const RegionList& parents, BuildCtx& ctx) {
-    RegionList g = regionsBetween(v.quotLeft, v.atexpEnd);
+TermP buildQuot(const ExpQuot& v, RegionsArg parents, BuildCtx& ctx) {
+    ShortRegions g = shortRegionsBetween(v.quotLeft, v.atexpEnd);
     TermP a = buildAtexp(*v.atexp, g, ctx);
     return mk_term(EXP_QUOT, ctx.takeLabel(), "", {tok(v.quotLeft, v.quotRight)}, parents,
                    {std::move(a)});
@@ -173,7 +169,7 @@ TermP buildQuot(const ExpQuot& v, const RegionList& parents, BuildCtx& ctx) {
 
 // ---- Class compositions ---------------------------------------------------
 
-TermP buildCompHead(const CompHead& h, RegionList parents, BuildCtx& ctx) {
+TermP buildCompHead(const CompHead& h, RegionsArg parents, BuildCtx& ctx) {
     switch (h.kind) {
         case CompHead::Atexp: return buildAtexp(*h.atexp, parents, ctx);
         case CompHead::Ident:
@@ -192,14 +188,14 @@ const char* kindLetters(CompKind k) {
     return "";
 }
 
-TermP buildComp(const ExpComp& v, const RegionList& parents, BuildCtx& ctx) {
+TermP buildComp(const ExpComp& v, RegionsArg parents, BuildCtx& ctx) {
     TermList children;
-    children.push_back(buildCompHead(v.head, regionsBetween(v.kindLeft, v.headEnd), ctx));
+    children.push_back(buildCompHead(v.head, shortRegionsBetween(v.kindLeft, v.headEnd), ctx));
     RegionList regions{tok(v.kindLeft, v.kindRight)};
     const CompArgsValue& a = v.args;
     // Every argument followed by ";" inherits the gap up to its ";".
     for (const CompArg& arg : a.cons) {
-        children.push_back(buildCompHead(arg.head, regionsBetween(arg.semiLeft, arg.headRight), ctx));
+        children.push_back(buildCompHead(arg.head, shortRegionsBetween(arg.semiLeft, arg.headRight), ctx));
         regions.push_back(tok(arg.semiLeft, arg.semiRight));
     }
     std::string letters;
@@ -209,8 +205,8 @@ TermP buildComp(const ExpComp& v, const RegionList& parents, BuildCtx& ctx) {
         case CompArgsValue::Prior:
         case CompArgsValue::PriorInit: {
             letters = "P";
-            RegionList gi;
-            if (a.end == CompArgsValue::PriorInit) gi = regionsBetween(a.initLeft, a.classoptRight);
+            ShortRegions gi;
+            if (a.end == CompArgsValue::PriorInit) gi = shortRegionsBetween(a.initLeft, a.classoptRight);
             regions.push_back(tok(a.priorLeft, a.priorRight));
             regions.push_back(tok(a.lparenLeft, a.lparenRight));
             regions.push_back(tok(a.selfLeft, a.selfRight));
@@ -235,15 +231,15 @@ TermP buildAtomsHeader(const AtomsWildValue& h, BuildCtx& ctx) {
     return buildAtoms(*h.atoms, ctx);
 }
 
-TermP buildCasepat(const CasePatValue& c, RegionList parents, BuildCtx& ctx) {
+TermP buildCasepat(const CasePatValue& c, RegionsArg parents, BuildCtx& ctx) {
     switch (c.kind) {
         case CasePatValue::Plain: {
             TermP p = buildPat(*c.pat, {}, ctx);
             return mk_term(CASEPAT_PAT, ctx.takeLabel(), "", {}, std::move(parents), {std::move(p)});
         }
         case CasePatValue::OneBag: {
-            RegionList g = concat(regionsBetween(c.patLeft, c.lbraceRight),
-                                  regionsBetween(c.rbraceLeft, c.patRight));
+            ShortRegions g = joinGaps(shortRegionsBetween(c.patLeft, c.lbraceRight),
+                                  shortRegionsBetween(c.rbraceLeft, c.patRight));
             TermP p = buildPat(*c.pat, g, ctx);
             return mk_term(CASEPAT_ONEBAG, ctx.takeLabel(), "",
                            {tok(c.lbraceLeft, c.lbraceRight), tok(c.rbraceLeft, c.rbraceRight)},
@@ -254,7 +250,7 @@ TermP buildCasepat(const CasePatValue& c, RegionList parents, BuildCtx& ctx) {
                            {tok(c.lbraceLeft, c.lbraceRight), tok(c.rbraceLeft, c.rbraceRight)},
                            std::move(parents), {});
         case CasePatValue::Msg: {
-            RegionList g = regionsBetween(c.patLeft, c.commaRight);
+            ShortRegions g = shortRegionsBetween(c.patLeft, c.commaRight);
             TermP h = buildAtomsHeader(c.header, ctx);
             TermP p = buildPat(*c.pat, g, ctx);
             return mk_term(CASEPAT_MSG, ctx.takeLabel(), "",
@@ -267,17 +263,17 @@ TermP buildCasepat(const CasePatValue& c, RegionList parents, BuildCtx& ctx) {
 }
 
 TermP buildMrule(const MruleValue& m, BuildCtx& ctx) {
-    RegionList gBody = regionsBetween(m.bodyLeft, m.arrowRight);
-    RegionList gPat = concat(regionsBetween(m.patLeft, m.ofRight),
-                             regionsBetween(m.arrowLeft, m.patRight));
+    ShortRegions gBody = shortRegionsBetween(m.bodyLeft, m.arrowRight);
+    ShortRegions gPat = joinGaps(shortRegionsBetween(m.patLeft, m.ofRight),
+                             shortRegionsBetween(m.arrowLeft, m.patRight));
     TermP p = buildCasepat(m.pat, std::move(gPat), ctx);
     TermP e = buildExp(*m.body, gBody, ctx);
     return mk_term(MRULE_M, ctx.takeLabel(), "", {tok(m.ofLeft, m.ofRight), tok(m.arrowLeft, m.arrowRight)},
                    {}, {std::move(p), std::move(e)});
 }
 
-TermP buildCase(const ExpCase& v, const RegionList& parents, BuildCtx& ctx) {
-    RegionList g = regionsBetween(v.scrutLeft, v.caseRight);
+TermP buildCase(const ExpCase& v, RegionsArg parents, BuildCtx& ctx) {
+    ShortRegions g = shortRegionsBetween(v.scrutLeft, v.caseRight);
     TermP s = buildExp(*v.scrut, g, ctx);
     TermList rules;
     rules.reserve(v.match.size());
@@ -289,7 +285,7 @@ TermP buildCase(const ExpCase& v, const RegionList& parents, BuildCtx& ctx) {
 
 }  // namespace
 
-TermP buildExp(const ExpBuilder& b, const RegionList& parents, BuildCtx& ctx) {
+TermP buildExp(const ExpBuilder& b, RegionsArg parents, BuildCtx& ctx) {
     ensureStackRoom();
     switch (b.kind) {
         case ExpBuilder::Infix: return buildInfix(std::get<ExpInfix>(b.v), parents, ctx);

@@ -1,11 +1,12 @@
 #include "treebuild/exp_infix.h"
 
 #include <algorithm>
+#include <optional>
 
 namespace qx {
 
 TermP identWrapped(uint8_t wrapperKind, const std::string& text, Region region,
-                   RegionList parents, BuildCtx& ctx) {
+                   RegionsArg parents, BuildCtx& ctx) {
     TermP leaf = mk_term(ID_VID, ctx.takeLabel(), text, {region}, {}, {});
     return mk_term(wrapperKind, ctx.takeLabel(), "", {}, std::move(parents), {std::move(leaf)});
 }
@@ -47,26 +48,26 @@ const TermP* functionIdent(const TermP& p) {
 // `headKind`, then one `appKind` node per further operand whose function
 // part is what `functionPart` makes of the application so far.
 template <class Operand, class FunctionPart>
-TermP buildApplication(uint8_t headKind, uint8_t appKind, const RegionList& parents,
+TermP buildApplication(uint8_t headKind, uint8_t appKind, RegionsArg parents,
                        const std::vector<ExpItem>& items, size_t begin, size_t end,
                        BuildCtx& ctx, Operand operand, FunctionPart functionPart) {
     if (begin >= end) throw Impossible("");
     TermP t1 = operand(items[begin]);
-    TermP a = mk_term(headKind, ctx.takeLabel(), "", {}, end - begin == 1 ? parents : RegionList{},
+    TermP a = mk_term(headKind, ctx.takeLabel(), "", {}, end - begin == 1 ? RegionsArg(parents) : RegionsArg(),
                       {std::move(t1)});
     for (size_t k = begin + 1; k < end; ++k) {
         TermP tk = operand(items[k]);
-        RegionList gap = regionsBetween(items[k].region.from, items[k - 1].region.to);
+        ShortRegions gap = shortRegionsBetween(items[k].region.from, items[k - 1].region.to);
         TermP fn = functionPart(std::move(a));
         a = mk_term(appKind, ctx.takeLabel(), "", std::move(gap),
-                    k + 1 == end ? parents : RegionList{}, {std::move(fn), std::move(tk)});
+                    k + 1 == end ? RegionsArg(parents) : RegionsArg(), {std::move(fn), std::move(tk)});
     }
     return a;
 }
 
 }  // namespace
 
-TermP buildExpApp(const RegionList& parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildExpApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
                   size_t end, BuildCtx& ctx) {
     return buildApplication(
         EXP_ATEXP, EXP_APP, parents, items, begin, end, ctx,
@@ -75,7 +76,7 @@ TermP buildExpApp(const RegionList& parents, const std::vector<ExpItem>& items, 
 
 // Only an identifier may stand at the function position of a pattern; its
 // leaf becomes the function part and its wrappers are dropped.
-TermP buildPatApp(const RegionList& parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildPatApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
                   size_t end, BuildCtx& ctx) {
     return buildApplication(
         PAT_ATPAT, PAT_APP, parents, items, begin, end, ctx,
@@ -97,12 +98,12 @@ namespace infix {
 
 namespace {
 
+// The operand-operator list being reduced, kept in place: a pass writes
+// its result over what it has read.
 struct Reducer {
     std::vector<Node>& nodes;
-    const std::vector<ExpItem>& items;
-    const FixityEnv& env;
-
-    bool isWord(int32_t i) const { return nodes[size_t(i)].kind == Node::Word; }
+    int32_t* list;
+    size_t size;
 
     int32_t makeOp(int32_t word, int32_t left, int32_t right) {
         Node n;
@@ -116,38 +117,27 @@ struct Reducer {
         return int32_t(nodes.size() - 1);
     }
 
-    // One pass at precedence `level` over `list`, combining the operators of
-    // that level whose associativity byte is `assoc`. For the right pass the
-    // list comes reversed, so the operands swap sides.
-    std::vector<int32_t> reduceLevel(int32_t level, const std::vector<int32_t>& list,
-                                     uint8_t assoc) {
-        if (list.empty()) throw Impossible("");
-        if (list.size() == 1) return list;
-        std::vector<int32_t> out;
-        out.reserve(list.size());
+    // One pass at precedence `level` over the list (operand, word, operand,
+    // ...), combining the operators of that level whose associativity byte
+    // is `assoc`. For the right pass the list comes reversed, so the
+    // operands swap sides.
+    void reduceLevel(int32_t level, uint8_t assoc) {
+        size_t out = 0;
         int32_t a = list[0];
-        size_t i = 1;
-        for (;;) {
-            int32_t w = list[i];
-            if (!isWord(w)) throw Impossible("");
-            if (i + 1 >= list.size()) throw Impossible("");
-            int32_t b = list[i + 1];
-            const std::string& text = items[nodes[size_t(w)].item].word;
-            std::optional<Fixity> f = env.lookupFixity(text);
-            if (!f) throw Impossible(text + " should be an infix operator");
-            if (f->precedence == level && f->leftAssoc == assoc) {
+        for (size_t i = 1; i < size; i += 2) {
+            const int32_t w = list[i];
+            const int32_t b = list[i + 1];
+            const Fixity f = nodes[size_t(w)].fixity;
+            if (f.precedence == level && f.leftAssoc == assoc) {
                 a = assoc == 1 ? makeOp(w, a, b) : makeOp(w, b, a);
             } else {
-                out.push_back(a);
-                out.push_back(w);
+                list[out++] = a;
+                list[out++] = w;
                 a = b;
             }
-            i += 2;
-            if (i >= list.size()) {
-                out.push_back(a);
-                return out;
-            }
         }
+        list[out++] = a;
+        size = out;
     }
 };
 
@@ -155,8 +145,16 @@ struct Reducer {
 
 Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
     Resolved r;
-    r.nodes.reserve(items.size() * 2);
-    std::vector<int32_t> list;
+    if (items.empty()) throw Impossible("");
+    // The list has at most one entry per item; short ones stay on the stack.
+    int32_t shortList[32];
+    std::vector<int32_t> longList;
+    int32_t* list = shortList;
+    if (items.size() > std::size(shortList)) {
+        longList.resize(items.size());
+        list = longList.data();
+    }
+    size_t size = 0;
     auto closeGroup = [&](size_t begin, size_t end) {
         Node g;
         g.kind = Node::Group;
@@ -165,12 +163,15 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
         g.from = items[begin].region.from;
         g.to = items[end - 1].region.to;
         r.nodes.push_back(g);
-        list.push_back(int32_t(r.nodes.size() - 1));
+        list[size++] = int32_t(r.nodes.size() - 1);
     };
     size_t groupStart = items.size();  // none open
     for (size_t i = 0; i < items.size(); ++i) {
         const ExpItem& it = items[i];
-        if (it.kind == ExpItem::Word && env.isInfixOperator(it.word)) {
+        std::optional<Fixity> f;
+        if (it.kind == ExpItem::Word) f = env.lookupFixity(it.word);
+        if (f) {
+            if (r.nodes.empty()) r.nodes.reserve(items.size() * 2);
             if (groupStart < i) closeGroup(groupStart, i);
             groupStart = items.size();
             Node w;
@@ -178,22 +179,45 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
             w.item = uint32_t(i);
             w.from = it.region.from;
             w.to = it.region.to;
+            w.fixity = *f;
             r.nodes.push_back(w);
-            list.push_back(int32_t(r.nodes.size() - 1));
+            list[size++] = int32_t(r.nodes.size() - 1);
         } else if (groupStart == items.size()) {
             groupStart = i;
         }
     }
+    // No operator: the whole sequence is one group, and no node is made.
+    if (r.nodes.empty()) return r;
     if (groupStart < items.size()) closeGroup(groupStart, items.size());
 
-    Reducer red{r.nodes, items, env};
-    for (int32_t level = 9; level >= 0; --level) {
-        list = red.reduceLevel(level, list, 1);
-        std::reverse(list.begin(), list.end());
-        list = red.reduceLevel(level, list, 0);
-        std::reverse(list.begin(), list.end());
+    // Operators must stand at the odd places of a list of odd length. An
+    // operator word where an operand belongs is left for the tree walk to
+    // meet (after it has built what comes before it).
+    uint32_t levels = 0;  // bit 2 * level + assoc: some operator has that fixity
+    if (size > 1) {
+        if (size % 2 == 0) throw Impossible("");
+        for (size_t i = 1; i < size; i += 2) {
+            const Node& w = r.nodes[size_t(list[i])];
+            if (w.kind != Node::Word) throw Impossible("");
+            const Fixity& f = w.fixity;
+            if (f.precedence >= 0 && f.precedence <= 9 && f.leftAssoc <= 1)
+                levels |= 1u << (2 * f.precedence + f.leftAssoc);
+        }
     }
-    if (list.size() != 1) throw Impossible("");
+
+    // Level by level from 9 down: left-associative operators combine left
+    // to right, then right-associative ones right to left. A pass with no
+    // operator of its fixity leaves the list as it is, so it is skipped.
+    Reducer red{r.nodes, list, size};
+    for (int32_t level = 9; level >= 0 && red.size > 1; --level) {
+        if (levels & (1u << (2 * level + 1))) red.reduceLevel(level, 1);
+        if (red.size > 1 && (levels & (1u << (2 * level)))) {
+            std::reverse(list, list + red.size);
+            red.reduceLevel(level, 0);
+            std::reverse(list, list + red.size);
+        }
+    }
+    if (red.size != 1) throw Impossible("");
     r.root = list[0];
     return r;
 }

@@ -14,15 +14,15 @@ namespace qx {
 
 // Applications of one group of juxtaposed operands (items [begin, end) of
 // a sequence; a word item there is an identifier).
-TermP buildExpApp(const RegionList& parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildExpApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
                   size_t end, BuildCtx& ctx);
-TermP buildPatApp(const RegionList& parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildPatApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
                   size_t end, BuildCtx& ctx);
 
 // An identifier operand or composition head: an ID_VID leaf (empty parents)
 // under a wrapper (ATEXP_ID or ATPAT_ID) that gets `parents`.
 TermP identWrapped(uint8_t wrapperKind, const std::string& text, Region region,
-                   RegionList parents, BuildCtx& ctx);
+                   RegionsArg parents, BuildCtx& ctx);
 
 // The DOTS_D node that stands for a sequence that could not be resolved;
 // the message and the sequence's region go to the infix-error cell.
@@ -37,8 +37,10 @@ struct Node {
     uint32_t begin = 0, end = 0;   // Group: the items [begin, end)
     int32_t left = -1, right = -1; // Op: the operands
     Position from, to;             // extent: from the first to the last atomic item
+    Fixity fixity;                 // Word
 };
 
+// No nodes: the sequence has no operator and is one group of all its items.
 struct Resolved {
     std::vector<Node> nodes;
     int32_t root = -1;
@@ -53,7 +55,7 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env);
 // parents)`. A bare operator word where an operand belongs raises
 // Impossible with the empty message.
 template <class GroupFn, class OpFn>
-TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, const RegionList& parents,
+TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, RegionsArg parents,
                 GroupFn&& group, OpFn&& op);
 
 }  // namespace infix

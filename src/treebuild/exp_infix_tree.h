@@ -6,19 +6,23 @@
 namespace qx::infix {
 
 template <class GroupFn, class OpFn>
-TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, const RegionList& parents,
+TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, RegionsArg parents,
                 GroupFn&& group, OpFn&& op) {
     // An explicit stack instead of recursion: operator trees are as deep as
     // the sequence is long (a - b - c ...).
     struct Frame {
         int32_t node;
-        RegionList parents;
-        RegionList rightGap;
+        ShortRegions parents;
+        ShortRegions rightGap;
         TermP left;
         uint8_t stage = 0;
     };
+    // A sequence without operators is one group: no walk.
+    if (r.nodes.empty()) return group(parents, 0, items.size());
+    const Node& root = r.nodes[size_t(r.root)];
+    if (root.kind == Node::Group) return group(parents, size_t(root.begin), size_t(root.end));
     std::vector<Frame> stack;
-    stack.push_back({r.root, parents, {}, nullptr, 0});
+    stack.push_back({r.root, ShortRegions(parents), {}, nullptr, 0});
     TermP result;
     while (!stack.empty()) {
         Frame& f = stack.back();
@@ -35,8 +39,8 @@ TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, const Regi
                 if (f.stage == 0) {
                     const Node& x = r.nodes[size_t(n.left)];
                     const Node& y = r.nodes[size_t(n.right)];
-                    RegionList leftGap = regionsBetween(opr.from, x.to);
-                    f.rightGap = regionsBetween(y.from, opr.to);
+                    ShortRegions leftGap = shortRegionsBetween(opr.from, x.to);
+                    f.rightGap = shortRegionsBetween(y.from, opr.to);
                     f.stage = 1;
                     int32_t next = n.left;
                     stack.push_back({next, std::move(leftGap), {}, nullptr, 0});
@@ -44,11 +48,11 @@ TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, const Regi
                     f.left = std::move(result);
                     f.stage = 2;
                     int32_t next = n.right;
-                    RegionList gap = std::move(f.rightGap);
+                    ShortRegions gap = std::move(f.rightGap);
                     stack.push_back({next, std::move(gap), {}, nullptr, 0});
                 } else {
                     TermP left = std::move(f.left);
-                    RegionList ps = std::move(f.parents);
+                    ShortRegions ps = std::move(f.parents);
                     uint32_t item = n.item;
                     stack.pop_back();
                     result = op(items[item], std::move(left), std::move(result), std::move(ps));

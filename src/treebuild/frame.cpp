@@ -3,7 +3,7 @@
 
 namespace qx {
 
-TermP buildVidLeaf(const VidValue& v, const RegionList& parents, BuildCtx& ctx) {
+TermP buildVidLeaf(const VidValue& v, RegionsArg parents, BuildCtx& ctx) {
     // A word keeps its fixed text in `text`, so both kinds read the same.
     return makeNode(ctx, ID_VID, v.text, {tokenRegion(v.left, v.right)}, parents, {});
 }
@@ -16,7 +16,7 @@ TermList buildVids(const std::vector<VidValue>& vids, BuildCtx& ctx) {
 }
 
 TermP buildMainDec(const MainValue& m, BuildCtx& ctx) {
-    RegionList parents = gap(m.mainRight, m.expLeft);
+    ShortRegions parents = gap(m.mainRight, m.expLeft);
     const Region keyword = tokenRegion(m.mainLeft, m.mainRight);
     TermP exp = buildExp(*m.exp, parents, ctx);
     return makeNode(ctx, DEC_MAIN, "", {keyword}, {}, {std::move(exp)});

@@ -19,12 +19,17 @@ inline Region tokenRegion(Position left, Position right) { return Region{left, r
 
 // The text strictly between A and B, A before B: given A's right position
 // and B's left position. Empty when they touch.
-inline RegionList gap(Position aRight, Position bLeft) { return regionsBetween(bLeft, aRight); }
+inline ShortRegions gap(Position aRight, Position bLeft) { return shortRegionsBetween(bLeft, aRight); }
 
 // `before` followed by `after`: the parents of a child that sits between
 // two tokens of its construct.
 inline RegionList joinRegions(RegionList before, const RegionList& after) {
     before.insert(before.end(), after.begin(), after.end());
+    return before;
+}
+// The same for short lists (gaps), kept short.
+inline ShortRegions joinGaps(ShortRegions before, RegionsArg after) {
+    before.append(after);
     return before;
 }
 

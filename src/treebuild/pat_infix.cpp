@@ -5,18 +5,18 @@
 namespace qx {
 
 TermP buildPatInfix(const std::vector<ExpItem>& items, Position left, Position right,
-                    const RegionList& parents, BuildCtx& ctx) {
+                    RegionsArg parents, BuildCtx& ctx) {
     try {
         infix::Resolved r = infix::resolve(items, ctx.cells.fixityScopes);
         return infix::buildTree(
             r, items, parents,
-            [&](const RegionList& ps, size_t begin, size_t end) {
+            [&](RegionsArg ps, size_t begin, size_t end) {
                 return buildPatApp(ps, items, begin, end, ctx);
             },
-            [&](const ExpItem& op, TermP l, TermP rt, RegionList ps) {
+            [&](const ExpItem& op, TermP l, TermP rt, const ShortRegions& ps) {
                 if (op.word != ".")
                     throw Impossible(". is the only binary operator allowed in patterns");
-                return mk_term(PAT_CONS, ctx.takeLabel(), op.word, {op.region}, std::move(ps),
+                return mk_term(PAT_CONS, ctx.takeLabel(), op.word, {op.region}, ps,
                                {std::move(l), std::move(rt)});
             });
     } catch (const Impossible& e) {

@@ -19,7 +19,26 @@ TEST(RegionsBetween, WorkedExamples) {
         {{5, 1}, {2, 5}, {{{2, 6}, {2, 6}}, {{3, 1}, {3, 1}}, {{4, 1}, {4, 1}}}},
         {{2, 5}, {2, 9}, {}},
     };
-    for (const auto& c : cases) EXPECT_EQ(regionsBetween(c.later, c.earlier), c.want);
+    for (const auto& c : cases) {
+        EXPECT_EQ(regionsBetween(c.later, c.earlier), c.want);
+        EXPECT_EQ(shortRegionsBetween(c.later, c.earlier), c.want);
+    }
+}
+
+TEST(ShortRegions, SpillsPastItsInlineRegionsAndKeepsOrder) {
+    // Seven lines apart: more regions than are kept inline.
+    const RegionList want = regionsBetween({8, 3}, {1, 5});
+    ASSERT_GT(want.size(), 4u);
+    ShortRegions s = shortRegionsBetween({8, 3}, {1, 5});
+    EXPECT_EQ(s, want);
+    ShortRegions copy(s);
+    ShortRegions moved(std::move(s));
+    EXPECT_EQ(copy, want);
+    EXPECT_EQ(moved, want);
+    EXPECT_TRUE(s.empty());
+    moved = ShortRegions(RegionsArg{{{1, 1}, {1, 2}}});
+    EXPECT_EQ(moved, (RegionList{{{1, 1}, {1, 2}}}));
+    EXPECT_EQ(RegionList(copy), want);
 }
 
 TEST(RegionsBetween, ColumnZeroFails) {

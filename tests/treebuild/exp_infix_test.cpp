@@ -118,6 +118,12 @@ TEST(ExpInfix, FailuresBecomeDotsWithTheWholeRegion) {
     TermP u = expOf(f, "+");
     EXPECT_EQ(u->label, 2);
     EXPECT_EQ(f.cells.infixErrorCell->regions, (RegionList{reg(1, 1, 1, 1)}));
+    // An operator word that ends up as an operand is met only by the tree
+    // walk, after the operand before it has taken its three labels.
+    Fixture g;
+    TermP v = expOf(g, "a + + + b");
+    EXPECT_EQ(v->kind, DOTS_D);
+    EXPECT_EQ(v->label, 4);
 }
 
 TEST(ExpInfix, DeclaredOperatorsAndScopes) {

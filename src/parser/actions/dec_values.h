@@ -211,7 +211,7 @@ struct DecBuilder {
 int32_t readPrecedence(const RuleThunk& prec);
 int32_t readPrecedenceText(const std::string& text);
 BpatValue forceBpat(const RuleThunk& t);
-TermP buildBpat(const BpatValue& b, const RegionList& parents, BuildCtx& ctx);
+TermP buildBpat(const BpatValue& b, RegionsArg parents, BuildCtx& ctx);
 TypeseqV forceTypeseqValue(const RuleThunk& t);
 TermP buildTypeseq(const TypeseqValue& s, BuildCtx& ctx);
 TermP buildTypevarseq(const TypevarseqValue& s, BuildCtx& ctx);

@@ -85,11 +85,11 @@ IdentValue forceIdent(const RuleThunk& t);
 
 // ---- Second phase: build nodes ------------------------------------------
 // Builders applied to the `parents` regions handed down by their construct.
-TermP buildExp(const ExpBuilder& b, const RegionList& parents, BuildCtx& ctx);
-TermP buildAtexp(const AtexpBuilder& b, const RegionList& parents, BuildCtx& ctx);
-TermP buildPat(const PatBuilder& b, const RegionList& parents, BuildCtx& ctx);
-TermP buildAtpat(const AtpatBuilder& b, const RegionList& parents, BuildCtx& ctx);
-TermP buildTy(const TyBuilder& b, const RegionList& parents, BuildCtx& ctx);
+TermP buildExp(const ExpBuilder& b, RegionsArg parents, BuildCtx& ctx);
+TermP buildAtexp(const AtexpBuilder& b, RegionsArg parents, BuildCtx& ctx);
+TermP buildPat(const PatBuilder& b, RegionsArg parents, BuildCtx& ctx);
+TermP buildAtpat(const AtpatBuilder& b, RegionsArg parents, BuildCtx& ctx);
+TermP buildTy(const TyBuilder& b, RegionsArg parents, BuildCtx& ctx);
 // The ATOMS_ATOMS or ATOMS_LIST leaf of an atom-list literal (no parents).
 TermP buildAtoms(const AtomsBuilder& b, BuildCtx& ctx);
 // Bindings and declarations take no parents.
@@ -99,8 +99,8 @@ TermP buildMainDec(const MainValue& m, BuildCtx& ctx);
 // Infix resolution of a pattern item sequence (PAT_ATPAT, PAT_APP, PAT_CONS,
 // or DOTS_D with the error in the infix-error cell).
 TermP buildPatInfix(const std::vector<ExpItem>& items, Position left, Position right,
-                    const RegionList& parents, BuildCtx& ctx);
+                    RegionsArg parents, BuildCtx& ctx);
 // The identifier leaf of a vid or ident.
-TermP buildVidLeaf(const VidValue& v, const RegionList& parents, BuildCtx& ctx);
+TermP buildVidLeaf(const VidValue& v, RegionsArg parents, BuildCtx& ctx);
 
 }  // namespace qx
