@@ -16,14 +16,14 @@ namespace {
 
 // "let x = 1 ;;" n times, one declaration per line, then EOF.
 TokenStream declarations(int n) {
-    auto x = std::make_shared<const std::string>("x");
-    auto one = std::make_shared<const std::string>("1");
+    auto x = makePooled<const std::string>("x");
+    auto one = makePooled<const std::string>("1");
     Token eof;
     eof.terminal = T::EOF_;
     eof.left = eof.right = {n + 1, 1};
     TokenStream s = prependToken(eof, nullptr);
     for (int line = n; line >= 1; --line) {
-        struct P { int t; std::shared_ptr<const std::string> v; int col; int len; };
+        struct P { int t; TokenText v; int col; int len; };
         const P parts[] = {{T::LET, nullptr, 1, 3}, {T::ID, x, 5, 1},       {T::EQUALOP, nullptr, 7, 1},
                            {T::NUM, one, 9, 1},     {T::SEMICOLON, nullptr, 11, 1}, {T::SEMICOLON, nullptr, 12, 1}};
         for (int i = 5; i >= 0; --i) {

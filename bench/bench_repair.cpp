@@ -31,13 +31,13 @@ namespace {
 // `faulty` lack the parentheses' closing one: "let x = ( 1 ;;".
 template <class Faulty>
 TokenStream declarations(int n, Faulty faulty) {
-    auto x = std::make_shared<const std::string>("x");
-    auto one = std::make_shared<const std::string>("1");
+    auto x = makePooled<const std::string>("x");
+    auto one = makePooled<const std::string>("1");
     Token eof;
     eof.terminal = T::EOF_;
     eof.left = eof.right = {n + 1, 1};
     TokenStream s = prependToken(eof, nullptr);
-    struct P { int t; std::shared_ptr<const std::string> v; int col; int len; };
+    struct P { int t; TokenText v; int col; int len; };
     const P parts[] = {{T::LET, nullptr, 1, 3},    {T::ID, x, 5, 1},         {T::EQUALOP, nullptr, 7, 1},
                        {T::LPAREN, nullptr, 9, 1}, {T::NUM, one, 11, 1},     {T::SEMICOLON, nullptr, 13, 1},
                        {T::SEMICOLON, nullptr, 14, 1}};

@@ -157,13 +157,13 @@ Token ScannerState::simple(Terminal t, size_t n) {
     return Token{t, nullptr, left, right};
 }
 
-std::shared_ptr<const std::string> ScannerState::text(const char* s, size_t n) {
-    if (n > kTextCacheMaxLen) return makePooledShared<const std::string>(s, n);
+TokenText ScannerState::text(const char* s, size_t n) {
+    if (n > kTextCacheMaxLen) return makePooled<const std::string>(s, n);
     uint32_t h = 2166136261u;
     for (size_t i = 0; i < n; ++i) h = (h ^ static_cast<unsigned char>(s[i])) * 16777619u;
     CachedText& slot = textCache_[(h ^ (h >> 15)) & (kTextCacheSize - 1)];
     if (!slot.text || slot.hash != h || slot.size != n || std::memcmp(slot.text->data(), s, n) != 0) {
-        slot.text = makePooledShared<const std::string>(s, n);
+        slot.text = makePooled<const std::string>(s, n);
         slot.hash = h;
         slot.size = uint32_t(n);
     }
@@ -288,7 +288,7 @@ Token ScannerState::closeLiteral(LitKind kind, size_t len) {
         case LitKind::Atoms: t = T::ATOMS; break;
         case LitKind::String: t = T::STRING; break;
     }
-    Token tok{t, makePooledShared<const std::string>(std::move(litText_)), litStart_, p};
+    Token tok{t, makePooled<const std::string>(std::move(litText_)), litStart_, p};
     advance(len);
     inLiteral_ = false;
     litKind_ = LitKind::String;

@@ -101,10 +101,10 @@ private:
     struct CachedText {
         uint32_t hash = 0;
         uint32_t size = 0;
-        std::shared_ptr<const std::string> text;
+        TokenText text;
     };
     CachedText textCache_[kTextCacheSize];
-    std::shared_ptr<const std::string> text(const char* s, size_t n);
+    TokenText text(const char* s, size_t n);
 };
 
 }  // namespace qx

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "syntax/pool.h"
 #include "syntax/region.h"
 
 namespace qx {
@@ -24,11 +25,15 @@ std::string_view terminalName(int terminal);
 // True for the terminals whose tokens carry their text.
 bool terminalHasValue(int terminal);
 
+// The shared text of a token (plain counts: one thread at a time reads a
+// token stream).
+using TokenText = Shared<const std::string>;
+
 struct Token {
     Terminal terminal = T::EOF_;
     // The text of a valued terminal; null for every other terminal. Shared so
     // that shifting a token onto the parse stack copies nothing.
-    std::shared_ptr<const std::string> value;
+    TokenText value;
     Position left;
     Position right;
 };

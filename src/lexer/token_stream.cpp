@@ -25,20 +25,20 @@ const TokenPair& getRef(const TokenStream& s) {
     if (cell.pair) return *cell.pair;
     if (!cell.scanner) throw Impossible("reading a token stream without a scanner");
     Token t = cell.scanner->next();
-    auto rest = makePooledShared<TokenCell>();
+    auto rest = makePooled<TokenCell>();
     rest->scanner = std::move(cell.scanner);
     cell.pair.emplace(TokenPair{std::move(t), std::move(rest)});
     return *cell.pair;
 }
 
 TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner) {
-    auto cell = makePooledShared<TokenCell>();
+    auto cell = makePooled<TokenCell>();
     cell->scanner = std::move(scanner);
     return cell;
 }
 
 TokenStream prependToken(Token t, TokenStream rest) {
-    auto cell = makePooledShared<TokenCell>();
+    auto cell = makePooled<TokenCell>();
     cell->pair.emplace(TokenPair{std::move(t), std::move(rest)});
     return cell;
 }

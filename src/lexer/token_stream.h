@@ -11,7 +11,7 @@ namespace qx {
 
 class ScannerState;  // lexer/scanner.h: the scanner of one input
 struct TokenCell;
-using TokenStream = std::shared_ptr<TokenCell>;
+using TokenStream = Shared<TokenCell>;
 
 struct TokenPair {
     Token token;

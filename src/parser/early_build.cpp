@@ -53,7 +53,7 @@ constexpr uint32_t kFirstDecDepth = 2;
 }  // namespace
 
 const ThunkP& EarlyBuild::builtValue() {
-    static const ThunkP v = std::make_shared<const RuleThunk>();
+    static const ThunkP v = makePooled<const RuleThunk>();
     return v;
 }
 

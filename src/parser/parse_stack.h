@@ -13,7 +13,7 @@
 namespace qx {
 
 struct StackNode;
-using StackP = std::shared_ptr<const StackNode>;
+using StackP = Shared<const StackNode>;
 
 struct StackNode {
     int16_t state;
@@ -38,7 +38,7 @@ struct StackNode {
 };
 
 inline StackP pushEntry(StackP below, int state, SemVal v, Position l, Position r, bool transient = false) {
-    return makePooledShared<const StackNode>(state, std::move(v), l, r, std::move(below), transient);
+    return makePooled<const StackNode>(state, std::move(v), l, r, std::move(below), transient);
 }
 
 // The configuration at which a token became the lookahead: the stack right

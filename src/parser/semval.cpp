@@ -61,16 +61,16 @@ struct InlineThunk : RuleThunk {
 };
 
 template <size_t N>
-std::shared_ptr<RuleThunk> makeInline(int16_t rule, ActionContext* cells) {
-    return makePooledShared<InlineThunk<N>>(rule, cells);
+Shared<RuleThunk> makeInline(int16_t rule, ActionContext* cells) {
+    return makePooled<InlineThunk<N>>(rule, cells);
 }
 
 }  // namespace
 
-std::shared_ptr<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells) {
-    using Maker = std::shared_ptr<RuleThunk> (*)(int16_t, ActionContext*);
+Shared<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells) {
+    using Maker = Shared<RuleThunk> (*)(int16_t, ActionContext*);
     static constexpr Maker makers[] = {
-        [](int16_t r, ActionContext* k) -> std::shared_ptr<RuleThunk> { return makePooledShared<RuleThunk>(r, std::vector<Capture>{}, k); },
+        [](int16_t r, ActionContext* k) -> Shared<RuleThunk> { return makePooled<RuleThunk>(r, std::vector<Capture>{}, k); },
         makeInline<1>, makeInline<2>, makeInline<3>, makeInline<4>, makeInline<5>, makeInline<6>, makeInline<7>,
         makeInline<8>, makeInline<9>, makeInline<10>, makeInline<11>, makeInline<12>, makeInline<13>, makeInline<14>,
         makeInline<15>, makeInline<16>};
@@ -120,8 +120,8 @@ const ThunkP& Capture::noChild() {
     static const ThunkP none;
     return none;
 }
-const std::shared_ptr<const std::string>& Capture::noText() {
-    static const std::shared_ptr<const std::string> none;
+const TokenText& Capture::noText() {
+    static const TokenText none;
     return none;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "lexer/terminals.h"
 #include "syntax/pool.h"
 #include "syntax/region.h"
 
@@ -19,7 +20,7 @@ namespace qx {
 struct ActionContext;  // the parser's shared cells (parser/action_context.h)
 
 struct RuleThunk;
-using ThunkP = std::shared_ptr<const RuleThunk>;
+using ThunkP = Shared<const RuleThunk>;
 struct StackNode;  // parser/parse_stack.h
 
 // A run of reductions of one two-symbol rule whose values are not packaged
@@ -30,7 +31,7 @@ struct StackNode;  // parser/parse_stack.h
 // that goes back before the run and parses it again pays for its length
 // only when the run survives.
 struct DeferredRun {
-    std::shared_ptr<const StackNode> top;  // released once the value is made
+    Shared<const StackNode> top;  // released once the value is made
     int count = 0;
     int16_t rule = -1;
     Position lookaheadLeft{0, 0};
@@ -46,7 +47,7 @@ struct Capture {
     Position right{0, 0};
 
     Capture() {}
-    Capture(uint8_t m, ThunkP c, std::shared_ptr<const std::string> t, Position l, Position r)
+    Capture(uint8_t m, ThunkP c, TokenText t, Position l, Position r)
         : mask(m), left(l), right(r) {
         if (t)
             setText(std::move(t));
@@ -71,15 +72,15 @@ struct Capture {
     // The captured value of a nonterminal, or null.
     const ThunkP& child() const { return held_ == Held::Child ? child_ : noChild(); }
     // The captured text of a valued terminal (shared with the token), or null.
-    const std::shared_ptr<const std::string>& text() const { return held_ == Held::Text ? text_ : noText(); }
+    const TokenText& text() const { return held_ == Held::Text ? text_ : noText(); }
     void setChild(ThunkP c) {
         drop();
         new (&child_) ThunkP(std::move(c));
         held_ = Held::Child;
     }
-    void setText(std::shared_ptr<const std::string> t) {
+    void setText(TokenText t) {
         drop();
-        new (&text_) std::shared_ptr<const std::string>(std::move(t));
+        new (&text_) TokenText(std::move(t));
         held_ = Held::Text;
     }
     // Moves the child out (null when there is none).
@@ -95,18 +96,18 @@ private:
     Held held_ = Held::None;
     union {
         ThunkP child_;
-        std::shared_ptr<const std::string> text_;
+        TokenText text_;
     };
     static const ThunkP& noChild();
-    static const std::shared_ptr<const std::string>& noText();
+    static const TokenText& noText();
     void drop() noexcept {
         if (held_ == Held::Child) child_.~ThunkP();
-        if (held_ == Held::Text) text_.~shared_ptr();
+        if (held_ == Held::Text) text_.~TokenText();
         held_ = Held::None;
     }
     void takeFrom(Capture& o) noexcept {
         if (o.held_ == Held::Child) new (&child_) ThunkP(std::move(o.child_));
-        if (o.held_ == Held::Text) new (&text_) std::shared_ptr<const std::string>(std::move(o.text_));
+        if (o.held_ == Held::Text) new (&text_) TokenText(std::move(o.text_));
         held_ = o.held_;
         o.drop();
     }
@@ -166,7 +167,7 @@ private:
 
 // A value of rule `rule` with `count` captures (at most 16), all empty, in
 // one pooled block with the value.
-std::shared_ptr<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells);
+Shared<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells);
 
 // The value of a deferred run (made with its own type, so that no other
 // value grows).
@@ -187,11 +188,11 @@ struct SemVal {
     static constexpr int16_t kTerminalBase = 100;  // tag of valued terminal t: 100 + t
     int16_t tag = kVoid;
     ThunkP thunk;                              // for nonterminal tags 0..71
-    std::shared_ptr<const std::string> text;   // for valued terminals
+    TokenText text;   // for valued terminals
 
     static SemVal voidValue() { return {}; }
     static SemVal nonterminal(int nt, ThunkP t) { return {int16_t(nt), std::move(t), nullptr}; }
-    static SemVal terminalText(int terminal, std::shared_ptr<const std::string> s) {
+    static SemVal terminalText(int terminal, TokenText s) {
         return {int16_t(kTerminalBase + terminal), nullptr, std::move(s)};
     }
 };

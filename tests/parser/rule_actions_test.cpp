@@ -9,7 +9,7 @@ using namespace qx;
 namespace {
 
 ThunkP thunkOf(int rule) {
-    auto t = std::make_shared<RuleThunk>();
+    auto t = makePooled<RuleThunk>();
     t->rule = int16_t(rule);
     return t;
 }
@@ -46,7 +46,7 @@ TEST(RuleActions, CapturesExactlyWhatTheRuleKeeps) {
     EXPECT_THROW(t.left(4), Impossible);
 
     // ident = ID keeps the text; infexp = expitems refers to two cells.
-    StackP id = push(bottom, SemVal::terminalText(T::ID, std::make_shared<const std::string>("abc")), {3, 4}, {3, 6});
+    StackP id = push(bottom, SemVal::terminalText(T::ID, makePooled<const std::string>("abc")), {3, 4}, {3, 6});
     Reduction ident = ruleActions(101, {9, 9}, id, &cells);
     EXPECT_EQ(ident.value.thunk->text(1), "abc");
     EXPECT_EQ(ident.value.thunk->left(1), (Position{3, 4}));
@@ -89,7 +89,7 @@ TEST(RuleActions, EntriesThatDoNotFitTheRule) {
 
 TEST(RuleValues, CapturesHoldAChildOrATextThroughCopiesAndMoves) {
     ThunkP child = thunkOf(99);
-    auto text = std::make_shared<const std::string>("x");
+    auto text = makePooled<const std::string>("x");
     Capture c(Capture::Value | Capture::Left, child, nullptr, {1, 2}, {});
     Capture t(Capture::Value, nullptr, text, {}, {});
     EXPECT_EQ(c.child(), child);
@@ -113,10 +113,10 @@ TEST(RuleValues, CapturesHoldAChildOrATextThroughCopiesAndMoves) {
 TEST(RuleValues, ValuesWithTheirCapturesInOneBlockReleaseLongChains) {
     // A chain as long right-recursive lists make: each value holds the next
     // in its last capture; dropping the head must not recurse.
-    std::shared_ptr<RuleThunk> head = makeRuleThunk(11, 4, nullptr);
+    Shared<RuleThunk> head = makeRuleThunk(11, 4, nullptr);
     ThunkP rest = head;
     for (int i = 0; i < 300000; ++i) {
-        std::shared_ptr<RuleThunk> next = makeRuleThunk(10, size_t(1 + i % 16), nullptr);
+        Shared<RuleThunk> next = makeRuleThunk(10, size_t(1 + i % 16), nullptr);
         next->captures().back().setChild(std::move(rest));
         next->captures().front().mask = Capture::Left;
         rest = std::move(next);

@@ -51,7 +51,7 @@ inline std::vector<Token> wordsToTokens(const std::string& text) {
             else if (w[0] == '#') { t.terminal = T::ATOM; v = w.substr(1); }
             else if (w[0] == '"') { t.terminal = T::STRING; v = w.substr(1, w.size() - 2); }
             else t.terminal = T::ID;
-            t.value = std::make_shared<const std::string>(v);
+            t.value = makePooled<const std::string>(v);
         }
         out.push_back(std::move(t));
     }

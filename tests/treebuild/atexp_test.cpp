@@ -16,12 +16,12 @@ namespace {
 
 Capture lr(Position l, Position r) { return {Capture::Left | Capture::Right, nullptr, {}, l, r}; }
 Capture textLr(std::string s, Position l, Position r) {
-    return {Capture::Value | Capture::Left | Capture::Right, nullptr, std::make_shared<const std::string>(std::move(s)), l, r};
+    return {Capture::Value | Capture::Left | Capture::Right, nullptr, makePooled<const std::string>(std::move(s)), l, r};
 }
 Capture child(ThunkP t) { return {Capture::Value, std::move(t), {}, {}, {}}; }
 Capture childL(ThunkP t, Position l) { return {Capture::Value | Capture::Left, std::move(t), {}, l, {}}; }
 ThunkP th(int rule, std::vector<Capture> caps) {
-    return std::make_shared<RuleThunk>(int16_t(rule), std::move(caps), nullptr);
+    return makePooled<RuleThunk>(int16_t(rule), std::move(caps), nullptr);
 }
 ThunkP num(std::string s, Position l, Position r) { return th(91, {textLr(std::move(s), l, r)}); }
 

@@ -19,7 +19,7 @@ Capture lr(int l, int r) { return {Capture::Left | Capture::Right, nullptr, {}, 
 Capture left(int l) { return {Capture::Left, nullptr, {}, P(l), {}}; }
 Capture right(int r) { return {Capture::Right, nullptr, {}, {}, P(r)}; }
 Capture text(std::string s, int l, int r) {
-    return {Capture::Value | Capture::Left | Capture::Right, nullptr, std::make_shared<const std::string>(std::move(s)), P(l), P(r)};
+    return {Capture::Value | Capture::Left | Capture::Right, nullptr, makePooled<const std::string>(std::move(s)), P(l), P(r)};
 }
 Capture child(ThunkP t) { return {Capture::Value, std::move(t), {}, {}, {}}; }
 Capture childLR(ThunkP t, int l, int r) {
@@ -28,7 +28,7 @@ Capture childLR(ThunkP t, int l, int r) {
 Capture childL(ThunkP t, int l) { return {Capture::Value | Capture::Left, std::move(t), {}, P(l), {}}; }
 Capture childR(ThunkP t, int r) { return {Capture::Value | Capture::Right, std::move(t), {}, {}, P(r)}; }
 ThunkP th(int rule, std::vector<Capture> caps, ActionContext* cells = nullptr) {
-    return std::make_shared<RuleThunk>(int16_t(rule), std::move(caps), cells);
+    return makePooled<RuleThunk>(int16_t(rule), std::move(caps), cells);
 }
 
 ThunkP vid(const std::string& s, int l) {

@@ -31,11 +31,11 @@ inline Capture tk(Position l, Position r) { return cap(Capture::Left | Capture::
 inline Capture txt(std::string s, Position l, Position r) {
     Capture c = tk(l, r);
     c.mask |= Capture::Value;
-    c.setText(std::make_shared<const std::string>(std::move(s)));
+    c.setText(makePooled<const std::string>(std::move(s)));
     return c;
 }
 inline ThunkP rule(int r, std::vector<Capture> caps, ActionContext* cells = nullptr) {
-    return std::make_shared<const RuleThunk>(int16_t(r), std::move(caps), cells);
+    return makePooled<const RuleThunk>(int16_t(r), std::move(caps), cells);
 }
 
 // Word items of one line: tokens separated by blanks, columns from `col`.

@@ -128,7 +128,7 @@ TEST(SpecHeader, FailingGapTakesNoLabel) {
 namespace {
 
 ThunkP emptyRule(int16_t rule) {
-    auto t = std::make_shared<RuleThunk>();
+    auto t = makePooled<RuleThunk>();
     t->rule = rule;
     return t;
 }
