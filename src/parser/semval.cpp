@@ -116,41 +116,7 @@ RuleThunk::~RuleThunk() {
     if (owned_) delete[] captures_;
 }
 
-const ThunkP& Capture::noChild() {
-    static const ThunkP none;
-    return none;
-}
-const TokenText& Capture::noText() {
-    static const TokenText none;
-    return none;
-}
-
-static const Capture& at(const RuleThunk& t, int pos) {
-    if (pos < 1 || size_t(pos) > t.captures().size())
-        throw Impossible("rule value has no position " + std::to_string(pos));
-    return t.captures()[size_t(pos - 1)];
-}
-
-const ThunkP& RuleThunk::childPtr(int pos) const {
-    const Capture& c = at(*this, pos);
-    if (!(c.mask & Capture::Value) || !c.child()) throw Impossible("rule value captured no child");
-    return resolved(c.child());
-}
-const RuleThunk& RuleThunk::child(int pos) const { return *childPtr(pos); }
-const std::string& RuleThunk::text(int pos) const {
-    const Capture& c = at(*this, pos);
-    if (!(c.mask & Capture::Value) || !c.text()) throw Impossible("rule value captured no text");
-    return *c.text();
-}
-Position RuleThunk::left(int pos) const {
-    const Capture& c = at(*this, pos);
-    if (!(c.mask & Capture::Left)) throw Impossible("rule value captured no left position");
-    return c.left;
-}
-Position RuleThunk::right(int pos) const {
-    const Capture& c = at(*this, pos);
-    if (!(c.mask & Capture::Right)) throw Impossible("rule value captured no right position");
-    return c.right;
-}
+void RuleThunk::noPosition(int pos) { throw Impossible("rule value has no position " + std::to_string(pos)); }
+void RuleThunk::missing(const char* what) { throw Impossible(std::string("rule value captured no ") + what); }
 
 }  // namespace qx

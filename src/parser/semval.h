@@ -21,6 +21,8 @@ struct ActionContext;  // the parser's shared cells (parser/action_context.h)
 
 struct RuleThunk;
 using ThunkP = Shared<const RuleThunk>;
+// The value t stands for (below).
+const ThunkP& resolved(const ThunkP& t);
 struct StackNode;  // parser/parse_stack.h
 
 // A run of reductions of one two-symbol rule whose values are not packaged
@@ -70,9 +72,9 @@ struct Capture {
     ~Capture() { drop(); }
 
     // The captured value of a nonterminal, or null.
-    const ThunkP& child() const { return held_ == Held::Child ? child_ : noChild(); }
+    const ThunkP& child() const { return held_ == Held::Child ? child_ : kNoChild; }
     // The captured text of a valued terminal (shared with the token), or null.
-    const TokenText& text() const { return held_ == Held::Text ? text_ : noText(); }
+    const TokenText& text() const { return held_ == Held::Text ? text_ : kNoText; }
     void setChild(ThunkP c) {
         drop();
         new (&child_) ThunkP(std::move(c));
@@ -98,8 +100,9 @@ private:
         ThunkP child_;
         TokenText text_;
     };
-    static const ThunkP& noChild();
-    static const TokenText& noText();
+    // Constant-initialised, so that reading them checks no guard.
+    static inline const ThunkP kNoChild{};
+    static inline const TokenText kNoText{};
     void drop() noexcept {
         if (held_ == Held::Child) child_.~ThunkP();
         if (held_ == Held::Text) text_.~TokenText();
@@ -137,11 +140,32 @@ struct RuleThunk {
 
     // Accessors by RHS position (1-based); they raise Impossible when the
     // rule did not capture what is asked for.
-    const RuleThunk& child(int pos) const;
-    const ThunkP& childPtr(int pos) const;
-    const std::string& text(int pos) const;
-    Position left(int pos) const;
-    Position right(int pos) const;
+    // Inline: the first-phase bodies call them for every capture.
+    const RuleThunk& child(int pos) const { return *childPtr(pos); }
+    const ThunkP& childPtr(int pos) const {
+        const Capture& c = at(pos);
+        if (!(c.mask & Capture::Value) || !c.child()) [[unlikely]]
+            missing("child");
+        return resolved(c.child());
+    }
+    const std::string& text(int pos) const {
+        const Capture& c = at(pos);
+        if (!(c.mask & Capture::Value) || !c.text()) [[unlikely]]
+            missing("text");
+        return *c.text();
+    }
+    Position left(int pos) const {
+        const Capture& c = at(pos);
+        if (!(c.mask & Capture::Left)) [[unlikely]]
+            missing("left position");
+        return c.left;
+    }
+    Position right(int pos) const {
+        const Capture& c = at(pos);
+        if (!(c.mask & Capture::Right)) [[unlikely]]
+            missing("right position");
+        return c.right;
+    }
     bool isEmptyRule() const { return count_ == 0 && cells == nullptr; }
 
     // Lets go of every captured child once nothing will read them again (a
@@ -160,6 +184,14 @@ protected:
     }
 
 private:
+    const Capture& at(int pos) const {
+        if (pos < 1 || pos > int(count_)) [[unlikely]]
+            noPosition(pos);
+        return captures_[pos - 1];
+    }
+    [[noreturn]] static void noPosition(int pos);
+    [[noreturn]] static void missing(const char* what);
+
     uint16_t count_ = 0;
     bool owned_ = false;  // captures_ is an array of its own
     Capture* captures_ = nullptr;
