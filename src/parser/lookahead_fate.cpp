@@ -367,6 +367,7 @@ Fate LookaheadFates::settle(StateWalk& w, int terminal) {
 
 int LookaheadFates::Settled::spotOf(const StateWalk& w) {
     places_.push_back(Spot{w.base, w.owner, uint16_t(states_.size()), uint8_t(w.n), w.sample});
+    landed_.emplace_back();
     states_.insert(states_.end(), w.derived, w.derived + w.n);
     return int(places_.size()) - 1;
 }
@@ -382,8 +383,10 @@ void LookaheadFates::Settled::land(StateWalk& w, int t) const {
 
 void LookaheadFates::settleAll(const StackP& s, const Terminals& wanted, Settled& out, SettleCache& cache) {
     out.places_.clear();
+    out.landed_.clear();
     out.states_.clear();
     out.fates_.fill(Fate::Unknown);
+    out.decided_ = Terminals{};
     const std::array<Terminals, lr::kStateCount>& own = ownActions();
     static constexpr Terminals kAll = Terminals::all();
     Terminals open = wanted.with(kAll);

@@ -219,7 +219,19 @@ public:
         uint64_t bits[2] = {0, 0};
         bool has(int t) const { return bits[t >> 6] >> (t & 63) & 1; }
         bool empty() const { return !(bits[0] | bits[1]); }
+        // Whether the set holds exactly one terminal.
+        bool single() const {
+            const uint64_t b = bits[0] | bits[1];
+            return b && !(b & (b - 1)) && !(bits[0] && bits[1]);
+        }
         void add(int t) { bits[t >> 6] |= uint64_t(1) << (t & 63); }
+        void remove(int t) { bits[t >> 6] &= ~(uint64_t(1) << (t & 63)); }
+        // The lowest terminal of the set; -1 when it is empty.
+        int first() const {
+            if (bits[0]) return __builtin_ctzll(bits[0]);
+            if (bits[1]) return 64 + __builtin_ctzll(bits[1]);
+            return -1;
+        }
         Terminals without(const Terminals& o) const { return Terminals{{bits[0] & ~o.bits[0], bits[1] & ~o.bits[1]}}; }
         Terminals with(const Terminals& o) const { return Terminals{{bits[0] & o.bits[0], bits[1] & o.bits[1]}}; }
         // Calls f on each terminal of the set, in increasing order.
@@ -249,8 +261,15 @@ public:
         // Where t (Shifted) lands: terminals of one spot land alike.
         int spot(int t) const { return spots_[size_t(t)]; }
         // The top state of where t (Shifted) lands.
-        int top(int t) const {
-            const Spot& p = places_[spots_[size_t(t)]];
+        int top(int t) const { return spotTop(spots_[size_t(t)]); }
+        // The places walks were left at, as spots 0 to spots() - 1; the
+        // terminals that landed at each, and its top state.
+        int spots() const { return int(places_.size()); }
+        const Terminals& landed(int spot) const { return landed_[size_t(spot)]; }
+        // The terminals of a fate other than Unknown.
+        const Terminals& decided() const { return decided_; }
+        int spotTop(int spot) const {
+            const Spot& p = places_[size_t(spot)];
             return p.count ? states_[size_t(p.first) + p.count - 1] : p.base->state;
         }
 
@@ -268,12 +287,16 @@ public:
         void set(int t, Fate f, int spot = 0) {
             fates_[size_t(t)] = f;
             spots_[size_t(t)] = uint8_t(spot);
+            if (f == Fate::Shifted) landed_[size_t(spot)].add(t);
+            if (f != Fate::Unknown) decided_.add(t);
         }
         int spotOf(const StateWalk& w);
 
         std::array<Fate, kTerminalCount> fates_{};
         std::array<uint8_t, kTerminalCount> spots_{};
         std::vector<Spot> places_;
+        std::vector<Terminals> landed_;  // by spot
+        Terminals decided_;
         std::vector<int16_t> states_;
     };
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "lexer/token_stream.h"
@@ -49,19 +50,24 @@ struct EntryTrials {
     // over the entry's stack. Known once `settledKnown` is set.
     LookaheadFates::Settled settled;
     bool settledKnown = false;
-    // The terminals that settle alike and are shifted onto states of one
-    // class fall in one group (of `groups`): their trials go on alike.
-    std::array<uint8_t, kTerminalCount> group{};
-    int groups = 0;
+    // The terminals that land alike and are shifted onto states of one
+    // class fall in one group: their trials go on alike, so only the first
+    // of each group (its leader, which keeps the group's outcomes) is tried.
+    // `tried` holds the leaders and the terminals of unknown fate (each
+    // tried on its own), `followers` the rest of each leader's group.
+    LookaheadFates::Terminals tried;
+    std::array<LookaheadFates::Terminals, kTerminalCount> followers;
 
     // Makes the record empty, for the entry (s, p).
     void reset(const StackP& s, const TokenPair& p) {
         stack = s;
         rest = p.rest;
         terminal = p.token.terminal;
-        inserted.fill(TrialOutcome{});
-        replaced.fill(TrialOutcome{});
-        deleted.fill(TrialOutcome{});
+        static_assert(std::is_trivially_copyable_v<TrialOutcome>);
+        static constexpr std::array<TrialOutcome, kTerminals> kNone{};
+        inserted = kNone;
+        replaced = kNone;
+        deleted = {};
         settledKnown = false;
     }
 
