@@ -107,12 +107,21 @@ public:
         }
     }
 
+    static constexpr size_t kNoSlot = SIZE_MAX;
+
     // The fate of terminal t from w when known, with w moved to where the
-    // settle would leave it (for Shifted); empty when unknown.
-    std::optional<Fate> find(StateWalk& w, int t) const {
+    // settle would leave it (for Shifted); empty when unknown. `slot` is
+    // then where the settle of t from w is kept (kNoSlot: it is not), for
+    // remember().
+    std::optional<Fate> find(StateWalk& w, int t, size_t& slot) const {
+        slot = kNoSlot;
         if (!fits(w)) return std::nullopt;
-        const Slot& s = slots_[index(w, t)];
-        if (!s.matches(w, t, generation_)) return std::nullopt;
+        const size_t i = index(w, t);
+        const Slot& s = slots_[i];
+        if (!s.matches(w, t, generation_)) {
+            slot = i;
+            return std::nullopt;
+        }
         if (s.fate == Fate::Shifted) {
             if (s.moved) {
                 w.base = s.outBase;
@@ -124,25 +133,45 @@ public:
         }
         return s.fate;
     }
+    std::optional<Fate> find(StateWalk& w, int t) const {
+        size_t slot;
+        return find(w, t, slot);
+    }
 
-    // Remembers that terminal t settles from `from` in fate f, leaving `to`.
-    void remember(const StateWalk& from, int t, Fate f, const StateWalk& to) {
-        if (!fits(from) || (f == Fate::Shifted && to.n > kMaxOut)) return;
-        Slot& s = slots_[index(from, t)];
-        s.generation = generation_;
+    // Names in `slot` (from find) the settle of t from w, before it is made.
+    void name(size_t slot, const StateWalk& from, int t) {
+        if (slot == kNoSlot) return;
+        Slot& s = slots_[slot];
+        s.generation = 0;  // until its fate is known
         s.base = from.base;
         s.terminal = int16_t(t);
         s.n = uint8_t(from.n);
         s.sample = from.sample;
         for (int i = 0; i < from.n; ++i) s.derived[i] = from.derived[i];
+    }
+
+    // Remembers that the settle named in `slot` came to fate f, leaving
+    // `to`, which had been left at `fromBase`.
+    void remember(size_t slot, Fate f, const StackNode* fromBase, const StateWalk& to) {
+        if (slot == kNoSlot || (f == Fate::Shifted && to.n > kMaxOut)) return;
+        Slot& s = slots_[slot];
+        s.generation = generation_;
         s.fate = f;
         if (f != Fate::Shifted) return;
-        s.moved = to.base != from.base;
+        s.moved = to.base != fromBase;
         s.outBase = to.base;
         s.outOwner = to.owner;
         s.outN = uint8_t(to.n);
         s.outSample = to.sample;
         for (int i = 0; i < to.n; ++i) s.outDerived[i] = to.derived[i];
+    }
+
+    // Remembers that terminal t settles from `from` in fate f, leaving `to`.
+    void remember(const StateWalk& from, int t, Fate f, const StateWalk& to) {
+        if (!fits(from)) return;
+        const size_t slot = index(from, t);
+        name(slot, from, t);
+        remember(slot, f, from.base, to);
     }
 
 private:
@@ -289,6 +318,15 @@ public:
             spots_[size_t(t)] = uint8_t(spot);
             if (f == Fate::Shifted) landed_[size_t(spot)].add(t);
             if (f != Fate::Unknown) decided_.add(t);
+        }
+        // set() for every terminal of ts.
+        void setAll(const Terminals& ts, Fate f, int spot = 0) {
+            ts.each([&](int t) {
+                fates_[size_t(t)] = f;
+                spots_[size_t(t)] = uint8_t(spot);
+            });
+            if (f == Fate::Shifted) landed_[size_t(spot)] |= ts;
+            if (f != Fate::Unknown) decided_ |= ts;
         }
         int spotOf(const StateWalk& w);
 

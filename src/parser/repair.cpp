@@ -54,6 +54,16 @@ struct Candidate {
     Position left, right; // the extent reported
 };
 
+// actionLookup for a state known to be in range, without a call for the
+// terminals of the dense table.
+inline lr::LrAction action(int state, int terminal) {
+    if (unsigned(terminal) < unsigned(kTerminalCount)) return lr::LrAction{lr::kDenseActions[state * kTerminalCount + terminal]};
+    return actionLookup(state, terminal);
+}
+
+// getRef, without a call for a cell already read (as the trials' cells mostly are).
+inline const TokenPair& read(const TokenStream& s) { return s && s->pair ? *s->pair : getRef(s); }
+
 Token voidToken(int terminal, Position at) {
     Token t;
     t.terminal = terminal;
@@ -114,12 +124,12 @@ private:
     std::optional<TrialEnd> runOnStates(StateWalk& w, const TokenPair* pair, int d) {
         passed_.clear();
         std::optional<TrialEnd> end = runFrom(w, pair, d);
-        if (end) {
+        if (end && !passed_.empty()) {
             const TrialPoints::End e{int16_t(end->distanceLeft),
                                      !end->action                                    ? TrialPoints::Stop::RanOut
                                      : end->action->kind() == lr::LrAction::Accept ? TrialPoints::Stop::Accept
                                                                                     : TrialPoints::Stop::Error};
-            for (const TrialPoints::Point& p : passed_) memo_->points.remember(p, e);
+            memo_->points.ended(passed_, e);
         }
         return end;
     }
@@ -141,20 +151,18 @@ private:
             if (shifted) {
                 shifted = false;
                 TrialPoints::Point p;
-                if (TrialPoints::at(p, w, *pair, d, classes_)) {
-                    if (const TrialPoints::End* e = memo_->points.find(p)) return endOf(*e);
-                    passed_.push_back(p);
-                }
+                if (TrialPoints::at(p, w, *pair, d, classes_))
+                    if (const TrialPoints::End* e = memo_->points.findOrClaim(p, passed_)) return endOf(*e);
             }
             if (w.empty()) return std::nullopt;
             const int top = w.top();
             if (unsigned(top) >= unsigned(lr::kStateCount)) return std::nullopt;
             const int t = pair->token.terminal;
-            const lr::LrAction a = actionLookup(top, t);
+            const lr::LrAction a = action(top, t);
             switch (a.kind()) {
             case lr::LrAction::Shift:
                 if (!w.push(a.arg())) return std::nullopt;
-                pair = &getRef(pair->rest);
+                pair = &read(pair->rest);
                 --d;
                 shifted = true;
                 break;
@@ -178,10 +186,12 @@ private:
 
     // LookaheadFates::settle, through the repair's record of what it settled.
     Fate settle(StateWalk& w, int t) {
-        if (std::optional<Fate> known = memo_->settled.find(w, t)) return *known;
-        const StateWalk from = w;
+        size_t slot;
+        if (std::optional<Fate> known = memo_->settled.find(w, t, slot)) return *known;
+        memo_->settled.name(slot, w, t);
+        const StackNode* from = w.base;
         const Fate f = fates_->settle(w, t);
-        memo_->settled.remember(from, t, f, w);
+        memo_->settled.remember(slot, f, from, w);
         return f;
     }
 
@@ -240,6 +250,32 @@ private:
         return reach;
     }
 
+    // A trial from stack s whose first token is t, as far as the entry's
+    // record of what t comes to over s tells it: `after` gives the tokens
+    // read once t is shifted. Empty when only a real trial can tell.
+    template <class After>
+    std::optional<TrialEnd> fromSettled(const StackP& s, const LookaheadFates::Settled& settled, int t, After after,
+                                        int distance) {
+        switch (settled.fate(t)) {
+        case Fate::Shifted: {
+            const int to = lr::LrAction{lr::kDenseActions[settled.top(t) * kTerminalCount + t]}.arg();
+            const TokenPair& next = after();
+            // Most such trials stop at once on the next token: that needs
+            // no walk.
+            if (action(to, next.token.terminal).kind() == lr::LrAction::Error)
+                return TrialEnd{distance - 1, lr::LrAction::error()};
+            StateWalk w(s);
+            settled.land(w, t);
+            if (w.push(to)) return runOnStates(w, &next, distance - 1);
+            return std::nullopt;
+        }
+        case Fate::Stuck: return TrialEnd{distance, lr::LrAction::error()};
+        case Fate::Accepted: return TrialEnd{distance, lr::LrAction::accept()};
+        case Fate::Unknown: break;
+        }
+        return std::nullopt;
+    }
+
     // The trial of an edit that puts terminal t in front of the tokens that
     // `after` reads (called once t is shifted, as the real trial reads them),
     // at an entry with stack s. `edit` makes the edited pair for a real
@@ -250,27 +286,7 @@ private:
         const int distance = position + 1 - removed + kMaxAdvance + 1;
         std::optional<TrialEnd> end = recalled(memo, distance);
         if (end) return reachOf(*end);
-        if (memo.stop != TrialStop::Real) {
-            switch (settled.fate(t)) {
-            case Fate::Shifted: {
-                const int to = lr::LrAction{lr::kDenseActions[settled.top(t) * kTerminalCount + t]}.arg();
-                const TokenPair& next = after();
-                // Most such trials stop at once on the next token: that
-                // needs no walk.
-                if (actionLookup(to, next.token.terminal).kind() == lr::LrAction::Error) {
-                    end = TrialEnd{distance - 1, lr::LrAction::error()};
-                } else {
-                    StateWalk w(s);
-                    settled.land(w, t);
-                    if (w.push(to)) end = runOnStates(w, &next, distance - 1);
-                }
-                break;
-            }
-            case Fate::Stuck: end = TrialEnd{distance, lr::LrAction::error()}; break;
-            case Fate::Accepted: end = TrialEnd{distance, lr::LrAction::accept()}; break;
-            case Fate::Unknown: break;
-            }
-        }
+        if (memo.stop != TrialStop::Real) end = fromSettled(s, settled, t, after, distance);
         if (end) {
             memo = outcomeOf(*end, distance);
         } else {
@@ -466,7 +482,7 @@ private:
         EntryTrials& memo = record(i);
         const Token& old = e.pair.token;
         if (old.terminal == T::EOF_) return;
-        auto after = [&]() -> const TokenPair& { return getRef(e.pair.rest); };
+        auto after = [&]() -> const TokenPair& { return read(e.pair.rest); };
         eachTried(memo, [&](int t) {
             auto edit = [&] { return TokenPair{voidToken(t, old.right), e.pair.rest}; };
             TrialOutcome& o = memo.replaced[size_t(t)];
@@ -485,8 +501,18 @@ private:
             right = p->token.right;
             p = &getRef(p->rest);
         }
-        int reach = trial(memo_->at(size_t(i)).deleted[size_t(count - 1)], e.stack, [p] { return *p; }, position, 0,
-                          count);
+        EntryTrials& memo = record(i);
+        TrialOutcome& o = memo.deleted[size_t(count - 1)];
+        const int distance = position - count + kMaxAdvance + 1;
+        // A trial that starts on a terminal the entry's record holds goes on
+        // from there.
+        const int t = p->token.terminal;
+        std::optional<TrialEnd> end = recalled(o, distance);
+        if (!end && o.stop != TrialStop::Real && triedTerminals().has(t)) {
+            end = fromSettled(e.stack, memo.settled, t, [p]() -> const TokenPair& { return read(p->rest); }, distance);
+            if (end) o = outcomeOf(*end, distance);
+        }
+        const int reach = end ? reachOf(*end) : trial(o, e.stack, [p] { return *p; }, position, 0, count);
         consider(Candidate{EditKind::Delete, position, 0, count, left, right}, reach);
     }
 
@@ -567,7 +593,7 @@ private:
     std::optional<LookaheadFates> ownFates_;  // when the driver keeps none
     LookaheadFates* fates_;
     std::optional<TrialMemo> ownMemo_;  // likewise
-    std::vector<TrialPoints::Point> passed_;
+    std::vector<uint32_t> passed_;  // the slots of trial points the current walk claimed
     const std::array<int16_t, lr::kStateCount>& classes_ = stateClasses();
     TrialMemo* memo_;
     Candidate best_;

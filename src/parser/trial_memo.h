@@ -143,26 +143,31 @@ public:
         used_ = 0;
     }
 
-    const End* find(const Point& p) const {
-        for (size_t i = p.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-            const Slot& s = slots_[i];
-            if (s.generation != generation_) return nullptr;
-            if (s.point == p) return &s.end;
-        }
-    }
-
-    void remember(const Point& p, End e) {
-        if (2 * (used_ + 1) > kSlots) return;  // full enough: the rest is walked
+    // The end remembered for p; when p is not there, a slot is claimed for
+    // it (while the table has room), noted in `claimed`, to be given the
+    // end of the walk that passes it (ended()). A slot claimed by a walk
+    // that could not tell how it ends stays without an end.
+    const End* findOrClaim(const Point& p, std::vector<uint32_t>& claimed) {
         for (size_t i = p.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
             Slot& s = slots_[i];
             if (s.generation != generation_) {
+                if (2 * (used_ + 1) > kSlots) return nullptr;  // full enough: the rest is walked
                 s.generation = generation_;
                 s.point = p;
-                s.end = e;
+                s.known = false;
                 ++used_;
-                return;
+                claimed.push_back(uint32_t(i));
+                return nullptr;
             }
-            if (s.point == p) return;
+            if (s.point == p) return s.known ? &s.end : nullptr;
+        }
+    }
+
+    // The end of the walk that claimed the slots.
+    void ended(const std::vector<uint32_t>& claimed, End e) {
+        for (uint32_t i : claimed) {
+            slots_[i].end = e;
+            slots_[i].known = true;
         }
     }
 
@@ -170,6 +175,7 @@ private:
     static constexpr size_t kSlots = 2048;  // a power of two
     struct Slot {
         uint32_t generation = 0;
+        bool known = false;  // the end is known
         End end{};
         Point point{};
     };
