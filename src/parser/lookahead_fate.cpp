@@ -285,6 +285,7 @@ int LookaheadFates::quickSteps(StateWalk& w, int terminal, std::optional<lr::LrA
         const StackP* o = owner;
         int m = n;
         int k = r.length;
+        bool crossed = false;  // into a new band of depths
         if (k <= m) {
             m -= k;
         } else {
@@ -295,13 +296,14 @@ int LookaheadFates::quickSteps(StateWalk& w, int terminal, std::optional<lr::LrA
                 b = b->below.get();
             }
             if (k > 0) break;
+            crossed = b && base && b->depth >> kBandShift != base->depth >> kBandShift;
         }
         if ((!b && m == 0) || m == StateWalk::kMaxDerived) break;
         const int below = m ? derived[m - 1] : b->state;
         if (unsigned(below) >= unsigned(lr::kStateCount)) break;
         const int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + r.lhs];
         if (to < 0) break;
-        if (b && base && b != base && b->depth >> kBandShift != base->depth >> kBandShift) sample = true;
+        if (crossed) sample = true;
         base = b;
         owner = o;
         derived[m] = to;

@@ -148,17 +148,20 @@ private:
         bool shifted = true;  // the start is looked up as a shift's end is
         for (;;) {
             if (d == 0) return TrialEnd{0, std::nullopt};
-            if (shifted) {
-                shifted = false;
-                TrialPoints::Point p;
-                if (TrialPoints::at(p, w, *pair, d, classes_))
-                    if (const TrialPoints::End* e = memo_->points.findOrClaim(p, passed_)) return endOf(*e);
-            }
             if (w.empty()) return std::nullopt;
             const int top = w.top();
             if (unsigned(top) >= unsigned(lr::kStateCount)) return std::nullopt;
             const int t = pair->token.terminal;
             const lr::LrAction a = action(top, t);
+            if (shifted) {
+                shifted = false;
+                // Only where a reduction follows is the point looked up:
+                // walks that meet where a shift follows meet again after
+                // it, and where the walk stops it knows its end at once.
+                TrialPoints::Point p;
+                if (a.kind() == lr::LrAction::Reduce && TrialPoints::at(p, w, *pair, d, classes_))
+                    if (const TrialPoints::End* e = memo_->points.findOrClaim(p, passed_)) return endOf(*e);
+            }
             switch (a.kind()) {
             case lr::LrAction::Shift:
                 if (!w.push(a.arg())) return std::nullopt;
