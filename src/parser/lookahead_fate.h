@@ -20,6 +20,7 @@
 // repair's trial parses, which run on states alone, go on from there without
 // unwinding the stack below the window again.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -102,9 +103,10 @@ public:
 
     void next() {
         if (++generation_ == 0) {  // wrapped: the old marks would look current
-            for (Slot& s : slots_) s.generation = 0;
+            std::fill(index_.begin(), index_.end(), uint64_t(0));
             generation_ = 1;
         }
+        slots_.clear();
     }
 
     static constexpr size_t kNoSlot = SIZE_MAX;
@@ -117,11 +119,12 @@ public:
         slot = kNoSlot;
         if (!fits(w)) return std::nullopt;
         const size_t i = index(w, t);
-        const Slot& s = slots_[i];
-        if (!s.matches(w, t, generation_)) {
+        const size_t at = kept(i);
+        if (at == 0 || !slots_[at - 1].matches(w, t)) {
             slot = i;
             return std::nullopt;
         }
+        const Slot& s = slots_[at - 1];
         if (s.fate == Fate::Shifted) {
             if (s.moved) {
                 w.base = s.outBase;
@@ -141,8 +144,13 @@ public:
     // Names in `slot` (from find) the settle of t from w, before it is made.
     void name(size_t slot, const StateWalk& from, int t) {
         if (slot == kNoSlot) return;
-        Slot& s = slots_[slot];
-        s.generation = 0;  // until its fate is known
+        if (slots_.size() == kMostKept) {  // the rest of the while is settled anew
+            index_[slot] = 0;
+            return;
+        }
+        Slot& s = slots_.emplace_back();
+        index_[slot] = uint64_t(generation_) << 32 | slots_.size();
+        s.known = false;  // until remember()
         s.base = from.base;
         s.terminal = int16_t(t);
         s.n = uint8_t(from.n);
@@ -153,9 +161,9 @@ public:
     // Remembers that the settle named in `slot` came to fate f, leaving
     // `to`, which had been left at `fromBase`.
     void remember(size_t slot, Fate f, const StackNode* fromBase, const StateWalk& to) {
-        if (slot == kNoSlot || (f == Fate::Shifted && to.n > kMaxOut)) return;
-        Slot& s = slots_[slot];
-        s.generation = generation_;
+        if (slot == kNoSlot || kept(slot) == 0 || (f == Fate::Shifted && to.n > kMaxOut)) return;
+        Slot& s = slots_[kept(slot) - 1];
+        s.known = true;
         s.fate = f;
         if (f != Fate::Shifted) return;
         s.moved = to.base != fromBase;
@@ -166,19 +174,14 @@ public:
         for (int i = 0; i < to.n; ++i) s.outDerived[i] = to.derived[i];
     }
 
-    // Remembers that terminal t settles from `from` in fate f, leaving `to`.
-    void remember(const StateWalk& from, int t, Fate f, const StateWalk& to) {
-        if (!fits(from)) return;
-        const size_t slot = index(from, t);
-        name(slot, from, t);
-        remember(slot, f, from.base, to);
-    }
-
 private:
     static constexpr size_t kSlots = 1024;  // a power of two
+    static constexpr size_t kMostKept = 1 << 14;
 
+    // The configurations of the current while, in the order they were met;
+    // each index slot names the last one of its hash.
     struct Slot {
-        uint32_t generation = 0;
+        bool known = false;
         const StackNode* base = nullptr;
         int16_t terminal = 0;
         uint8_t n = 0;
@@ -192,8 +195,8 @@ private:
         const StackP* outOwner = nullptr;
         int16_t outDerived[kMaxOut] = {};
 
-        bool matches(const StateWalk& w, int t, uint32_t g) const {
-            if (generation != g || base != w.base || terminal != t || n != w.n || sample != w.sample) return false;
+        bool matches(const StateWalk& w, int t) const {
+            if (!known || base != w.base || terminal != t || n != w.n || sample != w.sample) return false;
             for (int i = 0; i < n; ++i)
                 if (derived[i] != w.derived[i]) return false;
             return true;
@@ -214,8 +217,18 @@ private:
         return size_t(h ^ h >> 31) & (kSlots - 1);
     }
 
-    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
-    uint32_t generation_ = 1;  // the slots start at 0: none is current
+    // 1 + the place in slots_ of the configuration an index slot names; 0
+    // when it names none.
+    size_t kept(size_t i) const {
+        const uint64_t e = index_[i];
+        return e >> 32 == generation_ ? size_t(e & UINT32_MAX) : 0;
+    }
+
+    // Per index slot, the generation and 1 + the place in slots_ of the
+    // configuration it names (of another generation: none).
+    std::vector<uint64_t> index_ = std::vector<uint64_t>(kSlots);
+    std::vector<Slot> slots_;
+    uint32_t generation_ = 1;  // the index starts at 0: none is current
 };
 
 class LookaheadFates {

@@ -158,9 +158,8 @@ private:
                 // Only where a reduction follows is the point looked up:
                 // walks that meet where a shift follows meet again after
                 // it, and where the walk stops it knows its end at once.
-                TrialPoints::Point p;
-                if (a.kind() == lr::LrAction::Reduce && TrialPoints::at(p, w, *pair, d, classes_))
-                    if (const TrialPoints::End* e = memo_->points.findOrClaim(p, passed_)) return endOf(*e);
+                if (a.kind() == lr::LrAction::Reduce && TrialPoints::at(memo_->points.next(), w, *pair, d, classes_))
+                    if (const TrialPoints::End* e = memo_->points.findOrClaim(passed_)) return endOf(*e);
             }
             switch (a.kind()) {
             case lr::LrAction::Shift:
