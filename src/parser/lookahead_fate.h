@@ -300,8 +300,6 @@ public:
         Fate fate(int t) const { return fates_[size_t(t)]; }
         // Leaves w where the settle of t (Shifted) from the stack of w left it.
         void land(StateWalk& w, int t) const;
-        // Where t (Shifted) lands: terminals of one spot land alike.
-        int spot(int t) const { return spots_[size_t(t)]; }
         // The top state of where t (Shifted) lands.
         int top(int t) const { return spotTop(spots_[size_t(t)]); }
         // The places walks were left at, as spots 0 to spots() - 1; the
