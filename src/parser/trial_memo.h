@@ -53,7 +53,8 @@ struct EntryTrials {
     bool settledKnown = false;
     // The terminals that land alike and are shifted onto states of one
     // class fall in one group: their trials go on alike, so only the first
-    // of each group (its leader, which keeps the group's outcomes) is tried.
+    // of each group (its leader, which keeps the group's outcomes) is tried;
+    // the others would score as it does, after it, and so never win.
     // `tried` holds the leaders and the terminals of unknown fate (each
     // tried on its own), `followers` the rest of each leader's group.
     LookaheadFates::Terminals tried;
