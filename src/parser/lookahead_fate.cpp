@@ -42,6 +42,22 @@ const std::array<Terminals, lr::kStateCount>& ownActions() {
     return table;
 }
 
+// The terminals of a state's row, by the kind of their action.
+struct ActionKinds {
+    std::array<Terminals, 4> of;  // indexed by LrAction::Kind
+};
+
+const std::array<ActionKinds, lr::kStateCount>& actionKinds() {
+    static const std::array<ActionKinds, lr::kStateCount> table = [] {
+        std::array<ActionKinds, lr::kStateCount> a{};
+        for (int s = 0; s < lr::kStateCount; ++s)
+            for (int t = 0; t < kTerminalCount; ++t)
+                a[size_t(s)].of[lr::LrAction{lr::kDenseActions[s * kTerminalCount + t]}.kind()].add(t);
+        return a;
+    }();
+    return table;
+}
+
 // The fate an action other than a reduction decides.
 Fate fateOf(lr::LrAction a) {
     switch (a.kind()) {
@@ -269,6 +285,7 @@ int LookaheadFates::quickSteps(StateWalk& w, int terminal, std::optional<lr::LrA
         const StackP* o = owner;
         int m = n;
         int k = r.length;
+        bool crossed = false;  // into a new band of depths
         if (k <= m) {
             m -= k;
         } else {
@@ -279,13 +296,14 @@ int LookaheadFates::quickSteps(StateWalk& w, int terminal, std::optional<lr::LrA
                 b = b->below.get();
             }
             if (k > 0) break;
+            crossed = b && base && b->depth >> kBandShift != base->depth >> kBandShift;
         }
         if ((!b && m == 0) || m == StateWalk::kMaxDerived) break;
         const int below = m ? derived[m - 1] : b->state;
         if (unsigned(below) >= unsigned(lr::kStateCount)) break;
         const int16_t to = lr::kDenseGotos[below * lr::kNonterminalCount + r.lhs];
         if (to < 0) break;
-        if (b && base && b != base && b->depth >> kBandShift != base->depth >> kBandShift) sample = true;
+        if (crossed) sample = true;
         base = b;
         owner = o;
         derived[m] = to;
@@ -367,6 +385,7 @@ Fate LookaheadFates::settle(StateWalk& w, int terminal) {
 
 int LookaheadFates::Settled::spotOf(const StateWalk& w) {
     places_.push_back(Spot{w.base, w.owner, uint16_t(states_.size()), uint8_t(w.n), w.sample});
+    landed_.emplace_back();
     states_.insert(states_.end(), w.derived, w.derived + w.n);
     return int(places_.size()) - 1;
 }
@@ -382,18 +401,23 @@ void LookaheadFates::Settled::land(StateWalk& w, int t) const {
 
 void LookaheadFates::settleAll(const StackP& s, const Terminals& wanted, Settled& out, SettleCache& cache) {
     out.places_.clear();
+    out.landed_.clear();
     out.states_.clear();
     out.fates_.fill(Fate::Unknown);
+    out.decided_ = Terminals{};
     const std::array<Terminals, lr::kStateCount>& own = ownActions();
+    const std::array<ActionKinds, lr::kStateCount>& kinds = actionKinds();
     static constexpr Terminals kAll = Terminals::all();
     Terminals open = wanted.with(kAll);
     // A terminal walked on its own from w.
     auto alone = [&](const StateWalk& w, int t) {
         StateWalk b = w;
-        std::optional<Fate> f = cache.find(b, t);
+        size_t slot;
+        std::optional<Fate> f = cache.find(b, t, slot);
         if (!f) {
+            cache.name(slot, b, t);
             f = settle(b, t);
-            cache.remember(w, t, *f, b);
+            cache.remember(slot, *f, w.base, b);
         }
         out.set(t, *f, *f == Fate::Shifted ? out.spotOf(b) : 0);
     };
@@ -408,24 +432,23 @@ void LookaheadFates::settleAll(const StackP& s, const Terminals& wanted, Settled
         auto spotHere = [&] { return here >= 0 ? here : (here = out.spotOf(w)); };
         // The terminals whose action here is not the default leave the path.
         const Terminals leaving = own[size_t(top)].with(open);
-        leaving.each([&](int t) {
-            const lr::LrAction a{lr::kDenseActions[top * kTerminalCount + t]};
-            switch (a.kind()) {
-            case lr::LrAction::Shift: out.set(t, Fate::Shifted, spotHere()); break;
-            case lr::LrAction::Reduce: alone(w, t); break;
-            case lr::LrAction::Accept:
-            case lr::LrAction::Error: out.set(t, fateOf(a)); break;
-            }
-        });
-        open = open.without(leaving);
+        if (!leaving.empty()) {
+            const ActionKinds& k = kinds[size_t(top)];
+            const Terminals shifted = leaving.with(k.of[lr::LrAction::Shift]);
+            if (!shifted.empty()) out.setAll(shifted, Fate::Shifted, spotHere());
+            leaving.with(k.of[lr::LrAction::Reduce]).each([&](int t) { alone(w, t); });
+            out.setAll(leaving.with(k.of[lr::LrAction::Error]), Fate::Stuck);
+            out.setAll(leaving.with(k.of[lr::LrAction::Accept]), Fate::Accepted);
+            open = open.without(leaving);
+        }
         const lr::LrAction d = defaultAction(top);
         if (d.kind() != lr::LrAction::Reduce) {
-            open.each([&](int t) {
+            if (!open.empty()) {
                 if (d.kind() == lr::LrAction::Shift)
-                    out.set(t, Fate::Shifted, spotHere());
+                    out.setAll(open, Fate::Shifted, spotHere());
                 else
-                    out.set(t, fateOf(d));
-            });
+                    out.setAll(open, fateOf(d));
+            }
             open = Terminals{};
             return false;
         }

@@ -20,6 +20,7 @@
 // repair's trial parses, which run on states alone, go on from there without
 // unwinding the stack below the window again.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -102,17 +103,28 @@ public:
 
     void next() {
         if (++generation_ == 0) {  // wrapped: the old marks would look current
-            for (Slot& s : slots_) s.generation = 0;
+            std::fill(index_.begin(), index_.end(), uint64_t(0));
             generation_ = 1;
         }
+        slots_.clear();
     }
 
+    static constexpr size_t kNoSlot = SIZE_MAX;
+
     // The fate of terminal t from w when known, with w moved to where the
-    // settle would leave it (for Shifted); empty when unknown.
-    std::optional<Fate> find(StateWalk& w, int t) const {
+    // settle would leave it (for Shifted); empty when unknown. `slot` is
+    // then where the settle of t from w is kept (kNoSlot: it is not), for
+    // remember().
+    std::optional<Fate> find(StateWalk& w, int t, size_t& slot) const {
+        slot = kNoSlot;
         if (!fits(w)) return std::nullopt;
-        const Slot& s = slots_[index(w, t)];
-        if (!s.matches(w, t, generation_)) return std::nullopt;
+        const size_t i = index(w, t);
+        const size_t at = kept(i);
+        if (at == 0 || !slots_[at - 1].matches(w, t)) {
+            slot = i;
+            return std::nullopt;
+        }
+        const Slot& s = slots_[at - 1];
         if (s.fate == Fate::Shifted) {
             if (s.moved) {
                 w.base = s.outBase;
@@ -124,20 +136,37 @@ public:
         }
         return s.fate;
     }
+    std::optional<Fate> find(StateWalk& w, int t) const {
+        size_t slot;
+        return find(w, t, slot);
+    }
 
-    // Remembers that terminal t settles from `from` in fate f, leaving `to`.
-    void remember(const StateWalk& from, int t, Fate f, const StateWalk& to) {
-        if (!fits(from) || (f == Fate::Shifted && to.n > kMaxOut)) return;
-        Slot& s = slots_[index(from, t)];
-        s.generation = generation_;
+    // Names in `slot` (from find) the settle of t from w, before it is made.
+    void name(size_t slot, const StateWalk& from, int t) {
+        if (slot == kNoSlot) return;
+        if (slots_.size() == kMostKept) {  // the rest of the while is settled anew
+            index_[slot] = 0;
+            return;
+        }
+        Slot& s = slots_.emplace_back();
+        index_[slot] = uint64_t(generation_) << 32 | slots_.size();
+        s.known = false;  // until remember()
         s.base = from.base;
         s.terminal = int16_t(t);
         s.n = uint8_t(from.n);
         s.sample = from.sample;
         for (int i = 0; i < from.n; ++i) s.derived[i] = from.derived[i];
+    }
+
+    // Remembers that the settle named in `slot` came to fate f, leaving
+    // `to`, which had been left at `fromBase`.
+    void remember(size_t slot, Fate f, const StackNode* fromBase, const StateWalk& to) {
+        if (slot == kNoSlot || kept(slot) == 0 || (f == Fate::Shifted && to.n > kMaxOut)) return;
+        Slot& s = slots_[kept(slot) - 1];
+        s.known = true;
         s.fate = f;
         if (f != Fate::Shifted) return;
-        s.moved = to.base != from.base;
+        s.moved = to.base != fromBase;
         s.outBase = to.base;
         s.outOwner = to.owner;
         s.outN = uint8_t(to.n);
@@ -147,9 +176,12 @@ public:
 
 private:
     static constexpr size_t kSlots = 1024;  // a power of two
+    static constexpr size_t kMostKept = 1 << 14;
 
+    // The configurations of the current while, in the order they were met;
+    // each index slot names the last one of its hash.
     struct Slot {
-        uint32_t generation = 0;
+        bool known = false;
         const StackNode* base = nullptr;
         int16_t terminal = 0;
         uint8_t n = 0;
@@ -163,8 +195,8 @@ private:
         const StackP* outOwner = nullptr;
         int16_t outDerived[kMaxOut] = {};
 
-        bool matches(const StateWalk& w, int t, uint32_t g) const {
-            if (generation != g || base != w.base || terminal != t || n != w.n || sample != w.sample) return false;
+        bool matches(const StateWalk& w, int t) const {
+            if (!known || base != w.base || terminal != t || n != w.n || sample != w.sample) return false;
             for (int i = 0; i < n; ++i)
                 if (derived[i] != w.derived[i]) return false;
             return true;
@@ -185,8 +217,18 @@ private:
         return size_t(h ^ h >> 31) & (kSlots - 1);
     }
 
-    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
-    uint32_t generation_ = 1;  // the slots start at 0: none is current
+    // 1 + the place in slots_ of the configuration an index slot names; 0
+    // when it names none.
+    size_t kept(size_t i) const {
+        const uint64_t e = index_[i];
+        return e >> 32 == generation_ ? size_t(e & UINT32_MAX) : 0;
+    }
+
+    // Per index slot, the generation and 1 + the place in slots_ of the
+    // configuration it names (of another generation: none).
+    std::vector<uint64_t> index_ = std::vector<uint64_t>(kSlots);
+    std::vector<Slot> slots_;
+    uint32_t generation_ = 1;  // the index starts at 0: none is current
 };
 
 class LookaheadFates {
@@ -219,7 +261,19 @@ public:
         uint64_t bits[2] = {0, 0};
         bool has(int t) const { return bits[t >> 6] >> (t & 63) & 1; }
         bool empty() const { return !(bits[0] | bits[1]); }
+        // Whether the set holds exactly one terminal.
+        bool single() const {
+            const uint64_t b = bits[0] | bits[1];
+            return b && !(b & (b - 1)) && !(bits[0] && bits[1]);
+        }
         void add(int t) { bits[t >> 6] |= uint64_t(1) << (t & 63); }
+        void remove(int t) { bits[t >> 6] &= ~(uint64_t(1) << (t & 63)); }
+        // The lowest terminal of the set; -1 when it is empty.
+        int first() const {
+            if (bits[0]) return __builtin_ctzll(bits[0]);
+            if (bits[1]) return 64 + __builtin_ctzll(bits[1]);
+            return -1;
+        }
         Terminals without(const Terminals& o) const { return Terminals{{bits[0] & ~o.bits[0], bits[1] & ~o.bits[1]}}; }
         Terminals with(const Terminals& o) const { return Terminals{{bits[0] & o.bits[0], bits[1] & o.bits[1]}}; }
         // Calls f on each terminal of the set, in increasing order.
@@ -246,11 +300,16 @@ public:
         Fate fate(int t) const { return fates_[size_t(t)]; }
         // Leaves w where the settle of t (Shifted) from the stack of w left it.
         void land(StateWalk& w, int t) const;
-        // Where t (Shifted) lands: terminals of one spot land alike.
-        int spot(int t) const { return spots_[size_t(t)]; }
         // The top state of where t (Shifted) lands.
-        int top(int t) const {
-            const Spot& p = places_[spots_[size_t(t)]];
+        int top(int t) const { return spotTop(spots_[size_t(t)]); }
+        // The places walks were left at, as spots 0 to spots() - 1; the
+        // terminals that landed at each, and its top state.
+        int spots() const { return int(places_.size()); }
+        const Terminals& landed(int spot) const { return landed_[size_t(spot)]; }
+        // The terminals of a fate other than Unknown.
+        const Terminals& decided() const { return decided_; }
+        int spotTop(int spot) const {
+            const Spot& p = places_[size_t(spot)];
             return p.count ? states_[size_t(p.first) + p.count - 1] : p.base->state;
         }
 
@@ -268,12 +327,25 @@ public:
         void set(int t, Fate f, int spot = 0) {
             fates_[size_t(t)] = f;
             spots_[size_t(t)] = uint8_t(spot);
+            if (f == Fate::Shifted) landed_[size_t(spot)].add(t);
+            if (f != Fate::Unknown) decided_.add(t);
+        }
+        // set() for every terminal of ts.
+        void setAll(const Terminals& ts, Fate f, int spot = 0) {
+            ts.each([&](int t) {
+                fates_[size_t(t)] = f;
+                spots_[size_t(t)] = uint8_t(spot);
+            });
+            if (f == Fate::Shifted) landed_[size_t(spot)] |= ts;
+            if (f != Fate::Unknown) decided_ |= ts;
         }
         int spotOf(const StateWalk& w);
 
         std::array<Fate, kTerminalCount> fates_{};
         std::array<uint8_t, kTerminalCount> spots_{};
         std::vector<Spot> places_;
+        std::vector<Terminals> landed_;  // by spot
+        Terminals decided_;
         std::vector<int16_t> states_;
     };
 

@@ -54,6 +54,16 @@ struct Candidate {
     Position left, right; // the extent reported
 };
 
+// actionLookup for a state known to be in range, without a call for the
+// terminals of the dense table.
+inline lr::LrAction action(int state, int terminal) {
+    if (unsigned(terminal) < unsigned(kTerminalCount)) return lr::LrAction{lr::kDenseActions[state * kTerminalCount + terminal]};
+    return actionLookup(state, terminal);
+}
+
+// getRef, without a call for a cell already read (as the trials' cells mostly are).
+inline const TokenPair& read(const TokenStream& s) { return s && s->pair ? *s->pair : getRef(s); }
+
 Token voidToken(int terminal, Position at) {
     Token t;
     t.terminal = terminal;
@@ -114,12 +124,12 @@ private:
     std::optional<TrialEnd> runOnStates(StateWalk& w, const TokenPair* pair, int d) {
         passed_.clear();
         std::optional<TrialEnd> end = runFrom(w, pair, d);
-        if (end) {
+        if (end && !passed_.empty()) {
             const TrialPoints::End e{int16_t(end->distanceLeft),
                                      !end->action                                    ? TrialPoints::Stop::RanOut
                                      : end->action->kind() == lr::LrAction::Accept ? TrialPoints::Stop::Accept
                                                                                     : TrialPoints::Stop::Error};
-            for (const TrialPoints::Point& p : passed_) memo_->points.remember(p, e);
+            memo_->points.ended(passed_, e);
         }
         return end;
     }
@@ -138,23 +148,23 @@ private:
         bool shifted = true;  // the start is looked up as a shift's end is
         for (;;) {
             if (d == 0) return TrialEnd{0, std::nullopt};
-            if (shifted) {
-                shifted = false;
-                TrialPoints::Point p;
-                if (TrialPoints::at(p, w, *pair, d, classes_)) {
-                    if (const TrialPoints::End* e = memo_->points.find(p)) return endOf(*e);
-                    passed_.push_back(p);
-                }
-            }
             if (w.empty()) return std::nullopt;
             const int top = w.top();
             if (unsigned(top) >= unsigned(lr::kStateCount)) return std::nullopt;
             const int t = pair->token.terminal;
-            const lr::LrAction a = actionLookup(top, t);
+            const lr::LrAction a = action(top, t);
+            if (shifted) {
+                shifted = false;
+                // Only where a reduction follows is the point looked up:
+                // walks that meet where a shift follows meet again after
+                // it, and where the walk stops it knows its end at once.
+                if (a.kind() == lr::LrAction::Reduce && TrialPoints::at(memo_->points.next(), w, *pair, d, classes_))
+                    if (const TrialPoints::End* e = memo_->points.findOrClaim(passed_)) return endOf(*e);
+            }
             switch (a.kind()) {
             case lr::LrAction::Shift:
                 if (!w.push(a.arg())) return std::nullopt;
-                pair = &getRef(pair->rest);
+                pair = &read(pair->rest);
                 --d;
                 shifted = true;
                 break;
@@ -178,10 +188,12 @@ private:
 
     // LookaheadFates::settle, through the repair's record of what it settled.
     Fate settle(StateWalk& w, int t) {
-        if (std::optional<Fate> known = memo_->settled.find(w, t)) return *known;
-        const StateWalk from = w;
+        size_t slot;
+        if (std::optional<Fate> known = memo_->settled.find(w, t, slot)) return *known;
+        memo_->settled.name(slot, w, t);
+        const StackNode* from = w.base;
         const Fate f = fates_->settle(w, t);
-        memo_->settled.remember(from, t, f, w);
+        memo_->settled.remember(slot, f, from, w);
         return f;
     }
 
@@ -240,45 +252,43 @@ private:
         return reach;
     }
 
+    // A trial from stack s whose first token is t, as far as the entry's
+    // record of what t comes to over s tells it: `after` gives the tokens
+    // read once t is shifted. Empty when only a real trial can tell.
+    template <class After>
+    std::optional<TrialEnd> fromSettled(const StackP& s, const LookaheadFates::Settled& settled, int t, After after,
+                                        int distance) {
+        switch (settled.fate(t)) {
+        case Fate::Shifted: {
+            const int to = lr::LrAction{lr::kDenseActions[settled.top(t) * kTerminalCount + t]}.arg();
+            const TokenPair& next = after();
+            // Most such trials stop at once on the next token: that needs
+            // no walk.
+            if (action(to, next.token.terminal).kind() == lr::LrAction::Error)
+                return TrialEnd{distance - 1, lr::LrAction::error()};
+            StateWalk w(s);
+            settled.land(w, t);
+            if (w.push(to)) return runOnStates(w, &next, distance - 1);
+            return std::nullopt;
+        }
+        case Fate::Stuck: return TrialEnd{distance, lr::LrAction::error()};
+        case Fate::Accepted: return TrialEnd{distance, lr::LrAction::accept()};
+        case Fate::Unknown: break;
+        }
+        return std::nullopt;
+    }
+
     // The trial of an edit that puts terminal t in front of the tokens that
     // `after` reads (called once t is shifted, as the real trial reads them),
     // at an entry with stack s. `edit` makes the edited pair for a real
-    // trial. Trials that stand alike once their terminal is shifted meet in
-    // the repair's record of trial points at once.
+    // trial. A trial that must be run for real leaves memo.stop at Real.
     template <class After, class Edit>
-    int trialPuttingIn(TrialOutcome& memo, const StackP& s, const LookaheadFates::Settled& settled,
-                       const std::array<uint8_t, kTerminalCount>& entryGroup, int t, After after, Edit edit,
-                       int position, int removed) {
+    int trialPuttingIn(TrialOutcome& memo, const StackP& s, const LookaheadFates::Settled& settled, int t,
+                       After after, Edit edit, int position, int removed) {
         const int distance = position + 1 - removed + kMaxAdvance + 1;
         std::optional<TrialEnd> end = recalled(memo, distance);
         if (end) return reachOf(*end);
-        if (memo.stop != TrialStop::Real) {
-            StateWalk w(s);
-            switch (settled.fate(t)) {
-            case Fate::Shifted: {
-                std::optional<TrialEnd>& alike = groupEnds_.ends[entryGroup[size_t(t)]];
-                if (alike) {
-                    end = alike;
-                    break;
-                }
-                const int to = actionLookup(settled.top(t), t).arg();
-                const TokenPair& next = after();
-                // Most such trials stop at once on the next token: that
-                // needs no walk.
-                if (actionLookup(to, next.token.terminal).kind() == lr::LrAction::Error) {
-                    end = TrialEnd{distance - 1, lr::LrAction::error()};
-                } else {
-                    settled.land(w, t);
-                    if (w.push(to)) end = runOnStates(w, &next, distance - 1);
-                }
-                alike = end;
-                break;
-            }
-            case Fate::Stuck: end = TrialEnd{distance, lr::LrAction::error()}; break;
-            case Fate::Accepted: end = TrialEnd{distance, lr::LrAction::accept()}; break;
-            case Fate::Unknown: break;
-            }
-        }
+        if (memo.stop != TrialStop::Real) end = fromSettled(s, settled, t, after, distance);
         if (end) {
             memo = outcomeOf(*end, distance);
         } else {
@@ -358,41 +368,70 @@ private:
         if (!memo.settledKnown) {
             fates_->settleAll(entry(i).stack, triedTerminals(), memo.settled, memo_->settled);
             memo.settledKnown = true;
-            group(memo, classes_);
+            group(memo);
         }
         return memo;
     }
 
     // Puts the shifted terminals of an entry in groups by where they land
-    // and the class of the state they are shifted onto.
-    static void group(EntryTrials& memo, const std::array<int16_t, lr::kStateCount>& classes) {
-        // Keys (spot and class) by hash; the group of a key is its slot's.
-        constexpr size_t kMask = 255;
-        std::array<int32_t, kMask + 1> keys;
-        std::array<uint8_t, kMask + 1> groups;
-        keys.fill(-1);
-        memo.groups = 0;
-        triedTerminals().each([&](int t) {
-            if (memo.settled.fate(t) != Fate::Shifted) return;
-            const int to = actionLookup(memo.settled.top(t), t).arg();
-            const int32_t key = int32_t(memo.settled.spot(t) * lr::kStateCount + classes[size_t(to)]);
-            size_t i = size_t(key) * 0x9e3779b1u >> 7 & kMask;
-            while (keys[i] >= 0 && keys[i] != key) i = (i + 1) & kMask;
-            if (keys[i] < 0) {
-                keys[i] = key;
-                groups[i] = uint8_t(memo.groups++);
+    // and the class of the state they are shifted onto; notes the terminals
+    // to try.
+    static void group(EntryTrials& memo) {
+        const LookaheadFates::Settled& settled = memo.settled;
+        const std::array<std::vector<LookaheadFates::Terminals>, lr::kStateCount>& byClass = shiftsByClass();
+        memo.tried = LookaheadFates::Terminals{};
+        for (int spot = 0; spot < settled.spots(); ++spot) {
+            LookaheadFates::Terminals left = settled.landed(spot);
+            if (left.empty()) continue;
+            if (left.single()) {  // as most terminals walked on their own land
+                const int t = left.first();
+                memo.tried.add(t);
+                memo.followers[size_t(t)] = LookaheadFates::Terminals{};
+                continue;
             }
-            memo.group[size_t(t)] = groups[i];
+            for (const LookaheadFates::Terminals& shifts : byClass[size_t(settled.spotTop(spot))]) {
+                LookaheadFates::Terminals g = shifts.with(left);
+                const int leader = g.first();
+                if (leader < 0) continue;
+                left = left.without(g);
+                g.remove(leader);
+                memo.tried.add(leader);
+                memo.followers[size_t(leader)] = g;
+                if (left.empty()) break;
+            }
+        }
+        // Those of unknown fate, each on its own.
+        triedTerminals().without(settled.decided()).each([&](int t) {
+            memo.tried.add(t);
+            memo.followers[size_t(t)] = LookaheadFates::Terminals{};
         });
     }
 
-    // What the trials of one kind at one entry found, by group.
-    struct GroupEnds {
-        std::array<std::optional<TrialEnd>, kTerminalCount> ends;
-        void clear(int groups) {
-            for (int g = 0; g < groups; ++g) ends[size_t(g)].reset();
-        }
-    };
+    // Per state, the terminals it shifts, in groups by the class of the
+    // state each is shifted onto.
+    static const std::array<std::vector<LookaheadFates::Terminals>, lr::kStateCount>& shiftsByClass() {
+        static const auto table = [] {
+            std::array<std::vector<LookaheadFates::Terminals>, lr::kStateCount> a;
+            const std::array<int16_t, lr::kStateCount>& cls = stateClasses();
+            for (int q = 0; q < lr::kStateCount; ++q) {
+                std::vector<int16_t> seen;
+                for (int t = 0; t < kTerminalCount; ++t) {
+                    const lr::LrAction act{lr::kDenseActions[q * kTerminalCount + t]};
+                    if (act.kind() != lr::LrAction::Shift) continue;
+                    const int16_t c = cls[size_t(act.arg())];
+                    size_t g = 0;
+                    while (g < seen.size() && seen[g] != c) ++g;
+                    if (g == seen.size()) {
+                        seen.push_back(c);
+                        a[size_t(q)].emplace_back();
+                    }
+                    a[size_t(q)][g].add(t);
+                }
+            }
+            return a;
+        }();
+        return table;
+    }
 
     static const LookaheadFates::Terminals& triedTerminals() {
         static const LookaheadFates::Terminals tried = [] {
@@ -404,18 +443,20 @@ private:
         return tried;
     }
 
-    // Whether an edit that puts terminal t in at an entry may pass: one whose
-    // terminal ends at ERROR or ACCEPT without a shift gets no token past the
-    // offending token's place.
-    static bool mayPass(const EntryTrials& memo, int t) {
-        if (neverPasses(t)) return false;
-        switch (memo.settled.fate(t)) {
-        case Fate::Shifted:
-        case Fate::Unknown: return true;
-        case Fate::Stuck:
-        case Fate::Accepted: return false;
+    // Runs try(t) for the terminals to try at an entry, in trial order, as
+    // long as a later candidate may still win; try returns whether the
+    // trial of t was run for real: the rest of its group is then tried one
+    // by one, as the walk on states alone told nothing about them.
+    template <class Try>
+    void eachTried(const EntryTrials& memo, Try tryOne) {
+        static_assert(kCandidateTerminals[70] == 70 && neverPasses(kCandidateTerminals[71]),
+                      "the terminals tried are their own index");
+        LookaheadFates::Terminals left = memo.tried;
+        for (int t; (t = left.first()) >= 0;) {
+            left.remove(t);
+            if (tryOne(t)) left |= memo.followers[size_t(t)];
+            if (bestReach_ >= ceiling_) return;
         }
-        return true;
     }
 
     void tryInsertions(int i, int position) {
@@ -425,19 +466,17 @@ private:
         // The stream that starts with the entry's lookahead, shared by all
         // insertions at this entry; made when a trial needs it.
         TokenStream behind;
-        groupEnds_.clear(memo.groups);
-        for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
-            const int t = kCandidateTerminals[k];
-            if (!mayPass(memo, t)) continue;
-            auto after = [&]() -> const TokenPair& { return e.pair; };
+        auto after = [&]() -> const TokenPair& { return e.pair; };
+        eachTried(memo, [&](int t) {
             auto edit = [&] {
                 if (!behind) behind = prependToken(e.pair.token, e.pair.rest);
                 return TokenPair{voidToken(t, at), behind};
             };
-            int reach = trialPuttingIn(memo.inserted[k], e.stack, memo.settled, memo.group, t, after, edit, position, 0);
+            TrialOutcome& o = memo.inserted[size_t(t)];
+            const int reach = trialPuttingIn(o, e.stack, memo.settled, t, after, edit, position, 0);
             consider(Candidate{EditKind::Insert, position, t, 0, at, at}, reach);
-            if (bestReach_ >= ceiling_) return;
-        }
+            return o.stop == TrialStop::Real;
+        });
     }
 
     void tryReplacements(int i, int position) {
@@ -445,16 +484,14 @@ private:
         EntryTrials& memo = record(i);
         const Token& old = e.pair.token;
         if (old.terminal == T::EOF_) return;
-        groupEnds_.clear(memo.groups);
-        for (size_t k = 0; k < kCandidateTerminals.size(); ++k) {
-            const int t = kCandidateTerminals[k];
-            if (!mayPass(memo, t)) continue;
-            auto after = [&]() -> const TokenPair& { return getRef(e.pair.rest); };
+        auto after = [&]() -> const TokenPair& { return read(e.pair.rest); };
+        eachTried(memo, [&](int t) {
             auto edit = [&] { return TokenPair{voidToken(t, old.right), e.pair.rest}; };
-            int reach = trialPuttingIn(memo.replaced[k], e.stack, memo.settled, memo.group, t, after, edit, position, 1);
+            TrialOutcome& o = memo.replaced[size_t(t)];
+            const int reach = trialPuttingIn(o, e.stack, memo.settled, t, after, edit, position, 1);
             consider(Candidate{EditKind::Replace, position, t, 1, old.left, old.right}, reach);
-            if (bestReach_ >= ceiling_) return;
-        }
+            return o.stop == TrialStop::Real;
+        });
     }
 
     void tryDeletion(int i, int position, int count) {
@@ -466,8 +503,18 @@ private:
             right = p->token.right;
             p = &getRef(p->rest);
         }
-        int reach = trial(memo_->at(size_t(i)).deleted[size_t(count - 1)], e.stack, [p] { return *p; }, position, 0,
-                          count);
+        EntryTrials& memo = record(i);
+        TrialOutcome& o = memo.deleted[size_t(count - 1)];
+        const int distance = position - count + kMaxAdvance + 1;
+        // A trial that starts on a terminal the entry's record holds goes on
+        // from there.
+        const int t = p->token.terminal;
+        std::optional<TrialEnd> end = recalled(o, distance);
+        if (!end && o.stop != TrialStop::Real && triedTerminals().has(t)) {
+            end = fromSettled(e.stack, memo.settled, t, [p]() -> const TokenPair& { return read(p->rest); }, distance);
+            if (end) o = outcomeOf(*end, distance);
+        }
+        const int reach = end ? reachOf(*end) : trial(o, e.stack, [p] { return *p; }, position, 0, count);
         consider(Candidate{EditKind::Delete, position, 0, count, left, right}, reach);
     }
 
@@ -548,8 +595,7 @@ private:
     std::optional<LookaheadFates> ownFates_;  // when the driver keeps none
     LookaheadFates* fates_;
     std::optional<TrialMemo> ownMemo_;  // likewise
-    std::vector<TrialPoints::Point> passed_;
-    GroupEnds groupEnds_;
+    std::vector<uint32_t> passed_;  // the slots of trial points the current walk claimed
     const std::array<int16_t, lr::kStateCount>& classes_ = stateClasses();
     TrialMemo* memo_;
     Candidate best_;

@@ -6,10 +6,12 @@
 // the entry moves back in the window and the distance grows, only those
 // that had used up their distance are run again.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "lexer/token_stream.h"
@@ -49,19 +51,25 @@ struct EntryTrials {
     // over the entry's stack. Known once `settledKnown` is set.
     LookaheadFates::Settled settled;
     bool settledKnown = false;
-    // The terminals that settle alike and are shifted onto states of one
-    // class fall in one group (of `groups`): their trials go on alike.
-    std::array<uint8_t, kTerminalCount> group{};
-    int groups = 0;
+    // The terminals that land alike and are shifted onto states of one
+    // class fall in one group: their trials go on alike, so only the first
+    // of each group (its leader, which keeps the group's outcomes) is tried;
+    // the others would score as it does, after it, and so never win.
+    // `tried` holds the leaders and the terminals of unknown fate (each
+    // tried on its own), `followers` the rest of each leader's group.
+    LookaheadFates::Terminals tried;
+    std::array<LookaheadFates::Terminals, kTerminalCount> followers;
 
     // Makes the record empty, for the entry (s, p).
     void reset(const StackP& s, const TokenPair& p) {
         stack = s;
         rest = p.rest;
         terminal = p.token.terminal;
-        inserted.fill(TrialOutcome{});
-        replaced.fill(TrialOutcome{});
-        deleted.fill(TrialOutcome{});
+        static_assert(std::is_trivially_copyable_v<TrialOutcome>);
+        static constexpr std::array<TrialOutcome, kTerminals> kNone{};
+        inserted = kNone;
+        replaced = kNone;
+        deleted = {};
         settledKnown = false;
     }
 
@@ -78,7 +86,7 @@ struct EntryTrials {
 // token by a terminal reads on as the insertion of that terminal before the
 // next token does, and edits that differ in the terminal often come to the
 // same configuration a few tokens later. The cells named are held while the
-// repair lasts; `next()` forgets everything at the start of each repair.
+// repair lasts; `clear()` forgets everything at the start of each repair.
 class TrialPoints {
 public:
     static constexpr int kMaxStates = 8;
@@ -129,47 +137,63 @@ public:
         return true;
     }
 
-    void next() {
-        if (++generation_ == 0) {
-            for (Slot& s : slots_) s.generation = 0;
+    // Forgets every point.
+    void clear() {
+        if (++generation_ == 0) {  // wrapped: the old marks would look current
+            std::fill(index_.begin(), index_.end(), uint64_t(0));
             generation_ = 1;
         }
         used_ = 0;
     }
 
-    const End* find(const Point& p) const {
+    // Where the next point to look up is made (by at()).
+    Point& next() { return points_[used_].point; }
+
+    // The end remembered for the point made in next(); when it is not
+    // there, it is kept (while the table has room), noted in `claimed`, to
+    // be given the end of the walk that passes it (ended()). A point kept
+    // by a walk that could not tell how it ends stays without an end.
+    const End* findOrClaim(std::vector<uint32_t>& claimed) {
+        const Point& p = points_[used_].point;
+        const uint64_t current = uint64_t(generation_) << 32;
         for (size_t i = p.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-            const Slot& s = slots_[i];
-            if (s.generation != generation_) return nullptr;
-            if (s.point == p) return &s.end;
+            uint64_t& e = index_[i];
+            if ((e & ~uint64_t(UINT32_MAX)) != current) {
+                if (used_ == kMostPoints) return nullptr;  // full enough: the rest is walked
+                claimed.push_back(uint32_t(used_));
+                points_[used_++].known = false;
+                e = current | used_;
+                return nullptr;
+            }
+            const Slot& s = points_[(e & UINT32_MAX) - 1];
+            if (s.point == p) return s.known ? &s.end : nullptr;
         }
     }
 
-    void remember(const Point& p, End e) {
-        if (2 * (used_ + 1) > kSlots) return;  // full enough: the rest is walked
-        for (size_t i = p.hash & (kSlots - 1);; i = (i + 1) & (kSlots - 1)) {
-            Slot& s = slots_[i];
-            if (s.generation != generation_) {
-                s.generation = generation_;
-                s.point = p;
-                s.end = e;
-                ++used_;
-                return;
-            }
-            if (s.point == p) return;
+    // The end of the walk that claimed the slots.
+    void ended(const std::vector<uint32_t>& claimed, End e) {
+        for (uint32_t i : claimed) {
+            points_[i].end = e;
+            points_[i].known = true;
         }
     }
 
 private:
     static constexpr size_t kSlots = 2048;  // a power of two
+    // The table is a small index into the points of the repair, which lie
+    // together in the order they were met: per slot, the repair's
+    // generation and 1 + the point's place in points_ (of another
+    // generation: empty).
     struct Slot {
-        uint32_t generation = 0;
-        End end{};
-        Point point{};
+        Point point;
+        End end;
+        bool known;  // the end is known
     };
-    std::vector<Slot> slots_ = std::vector<Slot>(kSlots);
+    std::vector<uint64_t> index_ = std::vector<uint64_t>(kSlots);
+    static constexpr size_t kMostPoints = kSlots / 2;  // the table is at most half full
+    std::vector<Slot> points_ = std::vector<Slot>(kMostPoints + 1);  // and the next one
+    size_t used_ = 0;                                                // points of this generation
     uint32_t generation_ = 1;  // the slots start at 0: none is current
-    size_t used_ = 0;
 };
 
 // The records of the last repair's window; the next repair takes over those
@@ -213,7 +237,7 @@ public:
             }
         last_ = std::move(now);
         settled.next();
-        points.next();
+        points.clear();
     }
 
     EntryTrials& at(size_t i) { return *last_[i]; }

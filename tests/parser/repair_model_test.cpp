@@ -405,6 +405,20 @@ TEST(RepairModel, ListThatGrowsByOneItemPerRepairAgrees) {
     EXPECT_GT(compared, 30);
 }
 
+TEST(RepairModel, LongRunsOfRepairsThatEachFaceANewWindowAgree) {
+    // Each repair goes back to the oldest entry of its window and parses the
+    // whole window again: every repair finds only new stacks, hundreds of
+    // times in a row (also inside nested lists and after a long sum).
+    const std::string texts[] = {"main 0" + repeated(" + 1 ) )", 300) + "\n",
+                                 "main ( 1 ( 2" + repeated(" + 1 ) )", 200) + " ) )\n",
+                                 "main 0" + repeated(" + 1", 100) + repeated(" + 1 ) )", 200) + "\n"};
+    int compared = 0;
+    const std::string failure =
+        firstDisagreement("window", int(std::size(texts)), [&](int it) { return texts[it]; }, compared);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(compared, int(std::size(texts)));
+}
+
 TEST(RepairModel, ExpressionUnwoundAgainByEachRepairAgrees) {
     // A long expression, then a run of tokens that each end it and are then
     // errors: every repair goes back before the expression's end and unwinds
