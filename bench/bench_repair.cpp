@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 #include <memory>
 #include <string>
 
@@ -28,32 +29,39 @@ using namespace qx;
 namespace {
 
 // n declarations "let x = 1 ;;", of which those whose line satisfies
-// `faulty` lack the parentheses' closing one: "let x = ( 1 ;;".
+// `faulty` lack the parentheses' closing one: "let x = ( 1 ;;". The cells
+// are made in reading order, as the scanner makes them, so that a long
+// stream is not read against the order of its memory.
 template <class Faulty>
 TokenStream declarations(int n, Faulty faulty) {
     auto x = makePooled<const std::string>("x");
     auto one = makePooled<const std::string>("1");
-    Token eof;
-    eof.terminal = T::EOF_;
-    eof.left = eof.right = {n + 1, 1};
-    TokenStream s = prependToken(eof, nullptr);
     struct P { int t; TokenText v; int col; int len; };
     const P parts[] = {{T::LET, nullptr, 1, 3},    {T::ID, x, 5, 1},         {T::EQUALOP, nullptr, 7, 1},
                        {T::LPAREN, nullptr, 9, 1}, {T::NUM, one, 11, 1},     {T::SEMICOLON, nullptr, 13, 1},
                        {T::SEMICOLON, nullptr, 14, 1}};
-    for (int line = n; line >= 1; --line) {
+    std::vector<Token> tokens;
+    for (int line = 1; line <= n; ++line) {
         const bool bad = faulty(line);
-        for (int i = 6; i >= 0; --i) {
+        for (int i = 0; i <= 6; ++i) {
             if (!bad && i == 3) continue;
             Token t;
             t.terminal = parts[i].t;
             t.value = parts[i].v;
             t.left = {line, parts[i].col};
             t.right = {line, parts[i].col + parts[i].len - 1};
-            s = prependToken(std::move(t), std::move(s));
+            tokens.push_back(std::move(t));
         }
     }
-    return s;
+    Token eof;
+    eof.terminal = T::EOF_;
+    eof.left = eof.right = {n + 1, 1};
+    tokens.push_back(eof);
+    std::vector<TokenStream> cells(tokens.size());
+    for (TokenStream& c : cells) c = makePooled<TokenCell>();
+    for (size_t i = tokens.size(); i-- > 0;)
+        cells[i]->pair.emplace(TokenPair{std::move(tokens[i]), i + 1 < cells.size() ? cells[i + 1] : nullptr});
+    return cells.front();
 }
 
 TokenStream faultyDeclarations(int n) {
