@@ -1,5 +1,7 @@
 #include "parser/early_build.h"
 
+#include <optional>
+
 #include "lexer/terminals.h"
 #include "parser/lr_driver.h"
 #include "parser/lr_tables.h"
@@ -50,6 +52,13 @@ TopLevelStates computeStates() {
 constexpr uint32_t kHeaderDepth = 1;
 constexpr uint32_t kFirstDecDepth = 2;
 
+// The place in the list of the declaration whose entry is d, or none when d
+// does not lie where a declaration can.
+std::optional<size_t> declarationIndex(const StackNode& d) {
+    if (d.depth < kFirstDecDepth || (d.depth - kFirstDecDepth) % 3 != 0) return std::nullopt;
+    return (d.depth - kFirstDecDepth) / 3;
+}
+
 }  // namespace
 
 const ThunkP& EarlyBuild::builtValue() {
@@ -76,11 +85,12 @@ void EarlyBuild::settle(const StackNode& second) {
     if (broken_) return;
     const StackNode* d = declarationEntry(second);
     if (!d) return;
-    if (d->depth < kFirstDecDepth || (d->depth - kFirstDecDepth) % 3 != 0) {
+    const std::optional<size_t> at = declarationIndex(*d);
+    if (!at) {
         broken_ = true;
         return;
     }
-    const size_t index = (d->depth - kFirstDecDepth) / 3;
+    const size_t index = *at;
     if (index < decs_.size()) {
         // Settled already (the window after a repair starts where it did).
         if (decs_[index] != d) broken_ = true;
@@ -131,11 +141,10 @@ void EarlyBuild::settle(const StackNode& second) {
 const StackNode* EarlyBuild::settledUnder(const StackNode& list) {
     if (list.value.tag != lr::kRules[kListRule].lhs) return nullptr;
     const StackNode* d = list.below ? declarationEntry(*list.below) : nullptr;
-    if (!d || d->depth < kFirstDecDepth || (d->depth - kFirstDecDepth) % 3 != 0) return nullptr;
-    const size_t index = (d->depth - kFirstDecDepth) / 3;
-    if (index >= decs_.size()) return nullptr;
+    const std::optional<size_t> index = d ? declarationIndex(*d) : std::nullopt;
+    if (!index || *index >= decs_.size()) return nullptr;
     // Every stack of the parse holds the settled entries where they were settled.
-    if (decs_[index] != d) {
+    if (decs_[*index] != d) {
         broken_ = true;
         return nullptr;
     }
