@@ -10,6 +10,9 @@
 // `bench_road --parse FILE` is the measured process: it parses FILE to its
 // tree, prints the node count, and tears the tree down before it exits.
 // `bench_road --tree-bytes FILE` prints the bytes that FILE's tree takes.
+// `bench_road --tree-digest FILE` prints a digest of FILE's whole tree
+// (every kind, class, label, value, region and child, in order), so that a
+// change to the front end can be checked to build the very same tree.
 #include <unistd.h>
 
 #include <chrono>
@@ -133,6 +136,49 @@ int treeBytes(const std::string& file) {
     });
 }
 
+// FNV-1a over a preorder walk; a child list's length goes in before its
+// children, so that two different shapes do not read alike.
+int treeDigest(const std::string& file) {
+    return withTree(file, [](const TermP& tree, const TermCounters& counters) {
+        if (!tree) return 1;
+        uint64_t h = 1469598103934665603ull;
+        auto mix = [&h](const void* p, size_t n) {
+            const auto* b = static_cast<const unsigned char*>(p);
+            for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        };
+        auto num = [&mix](int64_t v) { mix(&v, sizeof v); };
+        auto regions = [&num](const auto& list) {
+            num(int64_t(list.size()));
+            for (const Region& r : list) {
+                num(r.from.line);
+                num(r.from.column);
+                num(r.to.line);
+                num(r.to.column);
+            }
+        };
+        std::vector<const Term*> stack{tree.get()};
+        size_t nodes = 0;
+        while (!stack.empty()) {
+            const Term* t = stack.back();
+            stack.pop_back();
+            ++nodes;
+            num(t->kind);
+            num(t->cls);
+            num(t->label);
+            const std::string_view v = t->value;
+            num(int64_t(v.size()));
+            mix(v.data(), v.size());
+            regions(t->regions);
+            regions(t->parents);
+            num(int64_t(t->children.size()));
+            for (size_t i = t->children.size(); i-- > 0;) stack.push_back(t->children[i].get());
+        }
+        std::printf("%zu nodes, next label %lld, digest %016llx\n", nodes,
+                    static_cast<long long>(counters.label.peek()), static_cast<unsigned long long>(h));
+        return 0;
+    });
+}
+
 void print(const char* what, const bench::Run& r) {
     std::printf("%s: %.3f s processor time, %.3f s real, peak memory %.1f MiB (status %d)\n", what, r.seconds,
                 r.wall, double(r.peakKiB) / 1024.0, r.status);
@@ -143,6 +189,7 @@ void print(const char* what, const bench::Run& r) {
 int main(int argc, char** argv) {
     if (argc == 3 && std::string_view(argv[1]) == "--parse") return parseOnly(argv[2]);
     if (argc == 3 && std::string_view(argv[1]) == "--tree-bytes") return treeBytes(argv[2]);
+    if (argc == 3 && std::string_view(argv[1]) == "--tree-digest") return treeDigest(argv[2]);
 
     char tmpl[] = "/tmp/qx_bench_road_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
