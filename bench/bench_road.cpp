@@ -199,10 +199,27 @@ int main(int argc, char** argv) {
     writePrograms(200000, large, &ml);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
 
-    const bench::Run s = bench::runTimed({self, "--parse", small.string()}, dir / "out_small", 3);
-    const bench::Run l = bench::runTimed({self, "--parse", large.string()}, dir / "out_large", 3);
+    // The three programs take turns, round after round, so that a change of
+    // the machine's load falls on all of them alike; the best round of each
+    // counts.
+    const bool ocaml = bench::installOcaml(dir);
+    bench::Run s, l, o;
+    s.seconds = l.seconds = o.seconds = 1e30;
+    auto keepBest = [](bench::Run& best, bench::Run r) {
+        if (best.status != 0 && best.seconds < 1e30) return;  // a failed round stays reported
+        if (r.status != 0 || r.seconds < best.seconds) best = std::move(r);
+    };
+    constexpr int kRounds = 5;
+    for (int round = 0; round < kRounds; ++round) {
+        keepBest(s, bench::runTimed({self, "--parse", small.string()}, dir / "out_small", 1));
+        keepBest(l, bench::runTimed({self, "--parse", large.string()}, dir / "out_large", 1));
+        if (ocaml)
+            keepBest(o, bench::runTimed({"ocamlc.opt", "-stop-after", "parsing", "-c", ml.string()},
+                                        dir / "out_ocaml", 1));
+    }
     std::printf("%s nodes, %s nodes\n", s.out.substr(0, s.out.find('\n')).c_str(),
                 l.out.substr(0, l.out.find('\n')).c_str());
+    std::printf("best of %d rounds each, taking turns\n", kRounds);
     print("quillex, bytes to tree, 20000 declarations", s);
     print("quillex, bytes to tree, 200000 declarations", l);
     const double ratio = l.seconds / s.seconds;
@@ -211,9 +228,7 @@ int main(int argc, char** argv) {
     std::printf("peak memory, 200000 declarations: %.1f MiB (goal: at most 400)\n", peakMiB);
     int failures = (ratio > 12.0) + (s.status != 0) + (l.status != 0);
 
-    if (bench::installOcaml(dir)) {
-        const bench::Run o =
-            bench::runTimed({"ocamlc.opt", "-stop-after", "parsing", "-c", ml.string()}, dir / "out_ocaml", 3);
+    if (ocaml) {
         print("ocamlc.opt -stop-after parsing, same 200000 declarations", o);
         if (o.status == 0) {
             std::printf("ratio quillex / ocaml, processor time: %.3f (goal: at most 0.333)\n", l.seconds / o.seconds);
