@@ -22,7 +22,11 @@ std::string pair(const NamedEndpoint& e) {
 }
 
 std::string pair(const ArityEndpoint& e) {
-    return "(" + std::to_string(e.arity) + "," + std::to_string(e.label) + ")";
+    std::string s = "(";
+    s += std::to_string(e.arity);
+    s += ",";
+    s += std::to_string(e.label);
+    return s + ")";
 }
 
 }  // namespace

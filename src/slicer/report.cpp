@@ -35,7 +35,11 @@ void emit(OutStream& out, std::string_view text) {
 void printError(std::optional<uint64_t> elapsedMs, const ErrorRecord& record, const TermP& program,
                 OutStream& out) {
     std::string text = "[ERROR";
-    if (elapsedMs) text += "(" + std::to_string(*elapsedMs) + "ms)";
+    if (elapsedMs) {
+        text += "(";
+        text += std::to_string(*elapsedMs);
+        text += "ms)";
+    }
     text += "]\n";
     text += kindAndSlice(record.kind, shownSlice(record.slice, record.labels, program), out);
     emit(out, text);

@@ -45,7 +45,9 @@ std::string accessorKey(const Accessor& a) {
 }
 
 std::string binderKey(const Binder& b) {
-    return keyKind(b) + std::visit([](const auto& x) { return x.id; }, b);
+    std::string key = keyKind(b);
+    key += std::visit([](const auto& x) -> const std::string& { return x.id; }, b);
+    return key;
 }
 
 // The binders that e leaves in the typing context after it, by key: the

@@ -300,7 +300,7 @@ std::vector<zarvo_term> mkLibraryObjects(LibraryObjectContext& ctx, const Defini
         }
         if (t.opname() != "function") break;
         auto [domain, codomain] = simpleComponents(t, "dest_function");
-        std::string v = freshId(tr.freshNames, "x" + std::to_string(args.size()),
+        std::string v = freshId(tr.freshNames, std::string("x").append(std::to_string(args.size())),
                                 [&](std::string_view s) { return used.count(std::string(s)) != 0; });
         used.insert(v);
         args.push_back({std::move(domain), std::move(v)});
