@@ -6,8 +6,7 @@
 
 namespace qx {
 
-TokenCell::~TokenCell() {
-    if (!pair) return;
+void TokenCell::releaseChain() {
     // Unlink the chain of cells that only we keep alive, one at a time.
     TokenStream next = std::move(pair->rest);
     while (next && next.use_count() == 1) {
@@ -17,18 +16,23 @@ TokenCell::~TokenCell() {
     }
 }
 
-TokenPair get(const TokenStream& s) { return getRef(s); }
-
-const TokenPair& getRef(const TokenStream& s) {
+const TokenPair& readCell(const TokenStream& s) {
     if (!s) throw Impossible("reading a token stream that does not exist");
     TokenCell& cell = *s;
     if (cell.pair) return *cell.pair;
     if (!cell.scanner) throw Impossible("reading a token stream without a scanner");
-    Token t = cell.scanner->next();
-    auto rest = makePooled<TokenCell>();
-    rest->scanner = std::move(cell.scanner);
-    cell.pair.emplace(TokenPair{std::move(t), std::move(rest)});
-    return *cell.pair;
+    // The token is scanned into its place in the cell; a failure leaves the
+    // cell unread.
+    TokenPair& p = cell.pair.emplace();
+    try {
+        cell.scanner->next(p.token);
+    } catch (...) {
+        cell.pair.reset();
+        throw;
+    }
+    p.rest = makePooled<TokenCell>();
+    p.rest->scanner = std::move(cell.scanner);
+    return p;
 }
 
 TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner) {
@@ -39,7 +43,7 @@ TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner) {
 
 TokenStream prependToken(Token t, TokenStream rest) {
     auto cell = makePooled<TokenCell>();
-    cell->pair.emplace(TokenPair{std::move(t), std::move(rest)});
+    cell->pair.emplace(std::move(t), std::move(rest));
     return cell;
 }
 
