@@ -9,6 +9,9 @@
 #include "syntax/pool.h"
 #include "syntax/checked.h"
 
+// The steps of the common tokens are compiled into the scanning loop.
+#define QX_HOT_INLINE [[gnu::always_inline]] inline
+
 namespace qx {
 
 namespace {
@@ -96,7 +99,7 @@ constexpr uint64_t keyHash(uint64_t w0, uint64_t w1, uint64_t w2, size_t n) {
     // fixed table (checked when the table is built).
     return (w0 ^ (w1 * 0x9e3779b97f4a7c15ULL) ^ (w2 * 0xc2b2ae3d27d4eb4fULL) ^ n) * 0xd2149724802e3fc5ULL;
 }
-inline Key keyOf(const char* s, size_t n) {
+QX_HOT_INLINE Key keyOf(const char* s, size_t n) {
     uint64_t w0 = loadWord(s), w1 = 0, w2 = 0;
     if (n < 8) {
         w0 &= firstBytes(n);
@@ -262,7 +265,7 @@ void ScannerState::fail(LexKind kind, Region r) {
 
 // Every token-making step below fills out, whose value is empty on entry.
 
-inline void ScannerState::simple(Token& out, Terminal t, size_t n) {
+QX_HOT_INLINE void ScannerState::simple(Token& out, Terminal t, size_t n) {
     if (n > size_t(INT32_MAX)) throw Overflow();
     const int32_t end = checkedAdd(col_, int32_t(n));
     out.terminal = t;
@@ -272,7 +275,7 @@ inline void ScannerState::simple(Token& out, Terminal t, size_t n) {
     pos_ += n;
 }
 
-void ScannerState::refreshSlot(CachedText& slot, const char* s, size_t n, const Key& k) {
+[[gnu::noinline]] void ScannerState::refreshSlot(CachedText& slot, const char* s, size_t n, const Key& k) {
     slot.text = makePooled<const std::string>(s, n);
     slot.words[0] = k.w0;
     slot.words[1] = k.w1;
@@ -280,7 +283,7 @@ void ScannerState::refreshSlot(CachedText& slot, const char* s, size_t n, const 
     slot.size = uint32_t(n);
 }
 
-inline void ScannerState::keyed(Token& out, Terminal t, size_t n, const Key& k) {
+QX_HOT_INLINE void ScannerState::keyed(Token& out, Terminal t, size_t n, const Key& k) {
     CachedText& slot = textCache_[k.hash >> (64 - kTextCacheBits)];
     const char* s = buf_.get() + pos_;
     if (slot.size != n || slot.words[0] != k.w0 || slot.words[1] != k.w1 || slot.words[2] != k.w2)
@@ -296,7 +299,7 @@ void ScannerState::valued(Token& out, Terminal t, size_t n) {
     simple(out, t, n);
 }
 
-inline void ScannerState::fixedOrId(Token& out, size_t n) {
+QX_HOT_INLINE void ScannerState::fixedOrId(Token& out, size_t n) {
     if (n > kMaxKeyed) return valued(out, T::ID, n);
     const Key k = keyOf(buf_.get() + pos_, n);
     const int t = lookupFixed(k, n);
@@ -395,26 +398,7 @@ void ScannerState::closeLiteral(Token& out, LitKind kind, size_t len) {
     litStart_ = {0, 0};
 }
 
-void ScannerState::next(Token& out) {
-    if (failed_) std::rethrow_exception(failed_);
-    if (out.value) out.value.reset();
-    try {
-        for (bool done = false; !done;) {
-            switch (start_) {
-                case StartState::Initial: done = scanInitial(out); break;
-                case StartState::Comment: scanComment(); break;
-                case StartState::Literal: done = scanLiteral(out); break;
-                case StartState::Gap: scanGap(); break;
-            }
-        }
-        lastLineEnd_ = {line_, col_};
-    } catch (...) {
-        failed_ = std::current_exception();
-        throw;
-    }
-}
-
-bool ScannerState::scanInitial(Token& out) {
+QX_HOT_INLINE bool ScannerState::scanInitial(Token& out) {
     for (;;) {
         if (pos_ >= len_ && !refill()) {
             Position here{line_, col_};
@@ -486,6 +470,30 @@ bool ScannerState::scanInitial(Token& out) {
             }
         }
         throw Impossible("unknown byte start of the scanner");
+    }
+}
+
+void ScannerState::next(Token& out) {
+    if (failed_) std::rethrow_exception(failed_);
+    if (out.value) out.value.reset();
+    try {
+        for (;;) {
+            if (start_ == StartState::Initial) {
+                if (scanInitial(out)) break;
+                continue;
+            }
+            if (start_ == StartState::Comment) {
+                scanComment();
+            } else if (start_ == StartState::Gap) {
+                scanGap();
+            } else if (scanLiteral(out)) {
+                break;
+            }
+        }
+        lastLineEnd_ = {line_, col_};
+    } catch (...) {
+        failed_ = std::current_exception();
+        throw;
     }
 }
 
