@@ -138,6 +138,7 @@ const std::vector<Case> kCases = {
     {"a\rb", "ID[a]@1.1-1.1 !BadCharacter@1.2-1.2"},
     {"a\r\nb", "ID[a]@1.1-1.1 !BadCharacter@1.2-1.2"},
     {std::string("\0", 1), "!BadCharacter@1.1-1.1"},
+    {std::string("ab\0cd", 5), "ID[ab]@1.1-1.2 !BadCharacter@1.3-1.3"},
     {"\xc3\xa9", "!BadCharacter@1.1-1.1"},
     {"x\x7f", "ID[x]@1.1-1.1 !BadCharacter@1.2-1.2"},
     {"\x0c", "!BadCharacter@1.1-1.1"},
@@ -203,6 +204,37 @@ TEST(Scanner, NewlineMapAndLastLineEnd) {
         EXPECT_EQ(test::renderPos(sc->lastLineEnd()), test::renderPos(r.lastLineEnd))
             << test::renderText(r.input);
     }
+}
+
+// Names that differ only behind their 8th, 16th or 24th byte, or only in
+// length, and names that extend or shorten a reserved word, each keep their
+// own text and terminal however often they come back; so do thousands of
+// distinct names.
+TEST(Scanner, NamesWithLongCommonPrefixes) {
+    std::vector<std::pair<std::string, std::string>> names;  // text, terminal name or "" for ID
+    for (size_t len : {1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 26})
+        for (char last : {'a', 'b'}) names.push_back({std::string(len - 1, 'q') + last, ""});
+    for (const char* w : {"specificatioN", "specificationx", "specificatio", "parameters", "paramete",
+                          "internal1", "letre", "broadcast'", "MSGSS"})
+        names.push_back({w, ""});
+    names.push_back({"specification", "SPEC"});
+    names.push_back({"parameter", "PARAM"});
+    names.push_back({"internal", "INTERNAL"});
+    names.push_back({"broadcast", "BROADCAST"});
+    for (int i = 0; i < 3000; ++i) names.push_back({"v" + std::to_string(i * 7919 % 3000), ""});
+    std::string text, expected;
+    size_t col = 1;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [name, terminal] : names) {
+            text += name + " ";
+            expected += (terminal.empty() ? "ID[" + name + "]" : terminal) + "@1." + std::to_string(col) + "-1." +
+                        std::to_string(col + name.size() - 1) + " ";
+            col += name.size() + 1;
+        }
+    }
+    expected += "EOF@1." + std::to_string(col) + "-1." + std::to_string(col);
+    EXPECT_EQ(scanText(text), expected);
+    EXPECT_EQ(scanText(text, 5), expected);
 }
 
 TEST(Scanner, StreamIsPersistentAndReadsLazily) {
