@@ -428,7 +428,25 @@ QX_HOT_INLINE bool ScannerState::scanInitial(Token& out) {
                 return true;
             }
             case Start::Symbol: fixedOrId(out, run(1, kSymbol)); return true;
-            case Start::Digit: number(out); return true;
+            case Start::Digit: {
+                // A plain run of digits that nothing could extend is NUM, or
+                // INT when it starts with 0; every other numeral form goes
+                // the long way.
+                size_t n = 1;
+                while (kClass[p[n]] & kDigit) ++n;
+                const int after = p[n];
+                if (pos_ + n < len_ && after != '.' && after != 'e' && after != 'E' &&
+                    !(c == '0' && n == 1 && (after == 'x' || after == 'w'))) {
+                    const Terminal t = c == '0' ? T::INT : T::NUM;
+                    if (n <= kMaxKeyed)
+                        keyed(out, t, n, keyOf(buf_.get() + pos_, n));
+                    else
+                        valued(out, t, n);
+                } else {
+                    number(out);
+                }
+                return true;
+            }
             case Start::LParen:
                 if (peek(1) == '*') {
                     commentOpeners_.push_back({line_, col_});

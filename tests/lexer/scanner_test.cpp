@@ -206,30 +206,37 @@ TEST(Scanner, NewlineMapAndLastLineEnd) {
     }
 }
 
-// Names that differ only behind their 8th, 16th or 24th byte, or only in
-// length, and names that extend or shorten a reserved word, each keep their
-// own text and terminal however often they come back; so do thousands of
-// distinct names.
+// Names and numerals that differ only behind their 8th, 16th or 24th byte,
+// or only in length, and names that extend or shorten a reserved word, each
+// keep their own text and terminal however often they come back; so do
+// thousands of distinct names.
 TEST(Scanner, NamesWithLongCommonPrefixes) {
-    std::vector<std::pair<std::string, std::string>> names;  // text, terminal name or "" for ID
-    for (size_t len : {1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 26})
-        for (char last : {'a', 'b'}) names.push_back({std::string(len - 1, 'q') + last, ""});
+    std::vector<std::pair<std::string, std::string>> lexemes;  // text, how it scans
+    auto id = [&](const std::string& t) { lexemes.push_back({t, "ID[" + t + "]"}); };
+    for (size_t len : {1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 26}) {
+        for (char last : {'a', 'b'}) id(std::string(len - 1, 'q') + last);
+        for (char last : {'1', '2'}) {
+            std::string digits = std::string(len - 1, '7') + last;
+            lexemes.push_back({digits, "NUM[" + digits + "]"});
+            lexemes.push_back({"0" + digits, "INT[0" + digits + "]"});
+        }
+    }
     for (const char* w : {"specificatioN", "specificationx", "specificatio", "parameters", "paramete",
                           "internal1", "letre", "broadcast'", "MSGSS"})
-        names.push_back({w, ""});
-    names.push_back({"specification", "SPEC"});
-    names.push_back({"parameter", "PARAM"});
-    names.push_back({"internal", "INTERNAL"});
-    names.push_back({"broadcast", "BROADCAST"});
-    for (int i = 0; i < 3000; ++i) names.push_back({"v" + std::to_string(i * 7919 % 3000), ""});
+        id(w);
+    for (const char* w : {"specification", "parameter", "internal", "broadcast"}) {
+        std::string upper;
+        for (const char* c = w; *c; ++c) upper += char(std::toupper(static_cast<unsigned char>(*c)));
+        lexemes.push_back({w, upper == "SPECIFICATION" ? "SPEC" : upper == "PARAMETER" ? "PARAM" : upper});
+    }
+    for (int i = 0; i < 3000; ++i) id("v" + std::to_string(i * 7919 % 3000));
     std::string text, expected;
     size_t col = 1;
     for (int round = 0; round < 2; ++round) {
-        for (const auto& [name, terminal] : names) {
-            text += name + " ";
-            expected += (terminal.empty() ? "ID[" + name + "]" : terminal) + "@1." + std::to_string(col) + "-1." +
-                        std::to_string(col + name.size() - 1) + " ";
-            col += name.size() + 1;
+        for (const auto& [lexeme, scanned] : lexemes) {
+            text += lexeme + " ";
+            expected += scanned + "@1." + std::to_string(col) + "-1." + std::to_string(col + lexeme.size() - 1) + " ";
+            col += lexeme.size() + 1;
         }
     }
     expected += "EOF@1." + std::to_string(col) + "-1." + std::to_string(col);
