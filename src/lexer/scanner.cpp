@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "lexer/lex_errors.h"
+#include "lexer/token_stream.h"
 #include "syntax/pool.h"
 #include "syntax/checked.h"
 
@@ -491,7 +492,7 @@ QX_HOT_INLINE bool ScannerState::scanInitial(Token& out) {
     }
 }
 
-void ScannerState::next(Token& out) {
+QX_HOT_INLINE void ScannerState::scanToken(Token& out) {
     if (failed_) std::rethrow_exception(failed_);
     if (out.value) out.value.reset();
     try {
@@ -513,6 +514,27 @@ void ScannerState::next(Token& out) {
         failed_ = std::current_exception();
         throw;
     }
+}
+
+void ScannerState::next(Token& out) { scanToken(out); }
+
+const TokenPair& readCell(const TokenStream& s) {
+    if (!s) throw Impossible("reading a token stream that does not exist");
+    TokenCell& cell = *s;
+    if (cell.pair) return *cell.pair;
+    if (!cell.scanner) throw Impossible("reading a token stream without a scanner");
+    // The token is scanned into its place in the cell; a failure leaves the
+    // cell unread.
+    TokenPair& p = cell.pair.emplace();
+    try {
+        cell.scanner->scanToken(p.token);
+    } catch (...) {
+        cell.pair.reset();
+        throw;
+    }
+    p.rest = makePooled<TokenCell>();
+    p.rest->scanner = std::move(cell.scanner);
+    return p;
 }
 
 void ScannerState::scanComment() {

@@ -17,6 +17,9 @@ namespace qx {
 
 enum class StartState : uint8_t { Initial, Comment, Literal, Gap };
 
+struct TokenCell;  // lexer/token_stream.h
+struct TokenPair;
+
 // A short text (up to 24 bytes) as three zero-padded words and their hash:
 // how the scanner looks names up.
 struct ShortTextKey {
@@ -57,6 +60,10 @@ public:
     bool closeInput();
 
 private:
+    // Reads a cell of the token stream with the scan compiled in.
+    friend const TokenPair& readCell(const Shared<TokenCell>& s);
+    void scanToken(Token& out);
+
     enum class LitKind : uint8_t { Atom, Atoms, String };
     enum class LexKind : uint8_t { BadCharacter, UnclosedComment, UnclosedString, ClosedComment, BadAtomsClosing };
 

@@ -16,24 +16,8 @@ void TokenCell::releaseChain() {
     }
 }
 
-const TokenPair& readCell(const TokenStream& s) {
-    if (!s) throw Impossible("reading a token stream that does not exist");
-    TokenCell& cell = *s;
-    if (cell.pair) return *cell.pair;
-    if (!cell.scanner) throw Impossible("reading a token stream without a scanner");
-    // The token is scanned into its place in the cell; a failure leaves the
-    // cell unread.
-    TokenPair& p = cell.pair.emplace();
-    try {
-        cell.scanner->next(p.token);
-    } catch (...) {
-        cell.pair.reset();
-        throw;
-    }
-    p.rest = makePooled<TokenCell>();
-    p.rest->scanner = std::move(cell.scanner);
-    return p;
-}
+// readCell is defined with the scanner (lexer/scanner.cpp), so that the
+// scan of a token compiles into it.
 
 TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner) {
     auto cell = makePooled<TokenCell>();
