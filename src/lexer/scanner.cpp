@@ -17,7 +17,7 @@ namespace qx {
 
 namespace {
 
-enum : uint8_t { kLetter = 1, kDigit = 2, kHex = 4, kNameChar = 8, kSymbol = 16, kBlank = 32 };
+enum : uint8_t { kLetter = 1, kDigit = 2, kHex = 4, kNameChar = 8, kSymbol = 16, kBlank = 32, kLiteralStop = 64 };
 
 constexpr std::array<uint8_t, 256> makeClasses() {
     std::array<uint8_t, 256> t{};
@@ -32,6 +32,9 @@ constexpr std::array<uint8_t, 256> makeClasses() {
     for (char c : std::string_view("!#$%&*+-/:<=>?@\\^|~")) t[static_cast<unsigned char>(c)] |= kSymbol;
     t[' '] |= kBlank;
     t['\t'] |= kBlank;
+    // What ends a run of plain literal text; the zero byte also marks the
+    // end of the buffer.
+    for (char c : std::string_view("\n\"\\`\0", 5)) t[static_cast<unsigned char>(c)] |= kLiteralStop;
     return t;
 }
 constexpr std::array<uint8_t, 256> kClass = makeClasses();
@@ -179,6 +182,9 @@ struct StartTable {
     }
 };
 constexpr StartTable kStart;
+
+// The longest literal text whose buffer is kept for the next literal.
+constexpr size_t kKeptLiteralRoom = 1024;
 
 // One read request: large enough that reading costs little per byte.
 constexpr size_t kReadRequest = size_t(1) << 16;
@@ -390,7 +396,12 @@ void ScannerState::closeLiteral(Token& out, LitKind kind, size_t len) {
         case LitKind::String: t = T::STRING; break;
     }
     out.terminal = t;
-    out.value = makePooled<const std::string>(std::move(litText_));
+    // A short text is copied, so that the literal buffer keeps its room for
+    // the next literal; a long one is handed over.
+    if (litText_.size() <= kKeptLiteralRoom)
+        out.value = makePooled<const std::string>(litText_);
+    else
+        out.value = makePooled<const std::string>(std::move(litText_));
     out.left = litStart_;
     out.right = p;
     advance(len);
@@ -627,7 +638,11 @@ bool ScannerState::scanLiteral(Token& out) {
                 const unsigned char* b = at(pos_);
                 const unsigned char* p = b + 1;
                 const unsigned char* e = at(len_);
-                while (p < e && *p != '\n' && *p != '"' && *p != '\\' && *p != '`') ++p;
+                for (;;) {
+                    while (!(kClass[*p] & kLiteralStop)) ++p;
+                    if (*p != 0 || p == e) break;
+                    ++p;  // a zero byte of the text, not the end of the buffer
+                }
                 litText_.append(reinterpret_cast<const char*>(b), size_t(p - b));
                 advance(size_t(p - b));
                 continue;

@@ -107,6 +107,7 @@ const std::vector<Case> kCases = {
     {"\"ab\\\n  \\cd\"", "STRING[abcd]@1.1-2.6 EOF@2.7-2.7"},
     {"\"a\\ \t\\b\"", "STRING[ab]@1.1-1.8 EOF@1.9-1.9"},
     {"\"\r\t\xff(*\"", "STRING[\\x0D\\x09\\xFF(*]@1.1-1.7 EOF@1.8-1.8"},
+    {std::string("\"a\0b\0\"", 6), "STRING[a\\x00b\\x00]@1.1-1.6 EOF@1.7-1.7"},
     {"\"ab\ncd\"", "!UnclosedString@1.1-1.1"},
     {"x \"ab", "ID[x]@1.1-1.1 !UnclosedString@1.3-1.3"},
     {"\"a\\ ", "!UnclosedString@1.1-1.1"},
