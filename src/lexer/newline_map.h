@@ -13,7 +13,13 @@ public:
     void set(int32_t line, int32_t column) {
         if (line < 1) return;
         size_t i = size_t(line) - 1;
-        if (i >= cols_.size()) cols_.resize(i + 1, kAbsent);
+        if (i == cols_.size()) {
+            // The scanner's case: the line after the last one entered.
+            cols_.push_back(column);
+            ++count_;
+            return;
+        }
+        if (i > cols_.size()) cols_.resize(i + 1, kAbsent);
         if (cols_[i] == kAbsent) ++count_;
         cols_[i] = column;
     }

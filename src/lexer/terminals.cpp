@@ -17,12 +17,4 @@ std::string_view terminalName(int terminal) {
     return kNames[terminal];
 }
 
-bool terminalHasValue(int terminal) {
-    switch (terminal) {
-        case T::ID: case T::NUM: case T::TYPEVAR: case T::INT: case T::REAL:
-        case T::ATOM: case T::ATOMS: case T::STRING: return true;
-        default: return false;
-    }
-}
-
 }  // namespace qx

@@ -22,8 +22,15 @@ constexpr int kTerminalCount = 83;
 // Display name of a terminal; "bogus-term" outside 0..82.
 std::string_view terminalName(int terminal);
 
-// True for the terminals whose tokens carry their text.
-bool terminalHasValue(int terminal);
+// True for the terminals whose tokens carry their text (read on every
+// shift, so inline).
+constexpr bool terminalHasValue(int terminal) {
+    switch (terminal) {
+        case T::ID: case T::NUM: case T::TYPEVAR: case T::INT: case T::REAL:
+        case T::ATOM: case T::ATOMS: case T::STRING: return true;
+        default: return false;
+    }
+}
 
 // The shared text of a token (plain counts: one thread at a time reads a
 // token stream).

@@ -6,8 +6,7 @@
 
 namespace qx {
 
-TokenCell::~TokenCell() {
-    if (!pair) return;
+void TokenCell::releaseChain() {
     // Unlink the chain of cells that only we keep alive, one at a time.
     TokenStream next = std::move(pair->rest);
     while (next && next.use_count() == 1) {
@@ -17,19 +16,8 @@ TokenCell::~TokenCell() {
     }
 }
 
-TokenPair get(const TokenStream& s) { return getRef(s); }
-
-const TokenPair& getRef(const TokenStream& s) {
-    if (!s) throw Impossible("reading a token stream that does not exist");
-    TokenCell& cell = *s;
-    if (cell.pair) return *cell.pair;
-    if (!cell.scanner) throw Impossible("reading a token stream without a scanner");
-    Token t = cell.scanner->next();
-    auto rest = makePooled<TokenCell>();
-    rest->scanner = std::move(cell.scanner);
-    cell.pair.emplace(TokenPair{std::move(t), std::move(rest)});
-    return *cell.pair;
-}
+// readCell is defined with the scanner (lexer/scanner.cpp), so that the
+// scan of a token compiles into it.
 
 TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner) {
     auto cell = makePooled<TokenCell>();
@@ -39,7 +27,7 @@ TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner) {
 
 TokenStream prependToken(Token t, TokenStream rest) {
     auto cell = makePooled<TokenCell>();
-    cell->pair.emplace(TokenPair{std::move(t), std::move(rest)});
+    cell->pair.emplace(std::move(t), std::move(rest));
     return cell;
 }
 

@@ -22,16 +22,27 @@ struct TokenCell {
     std::optional<TokenPair> pair;          // set once read
     std::shared_ptr<ScannerState> scanner;  // the input's scanner while unread
     // Long read chains are released without recursion.
-    ~TokenCell();
+    ~TokenCell() {
+        if (pair && pair->rest && pair->rest.use_count() == 1) releaseChain();
+    }
+
+private:
+    void releaseChain();
 };
 
-// The next token and the stream after it. Raises the lexical failures
-// (lexer/lex_errors.h); the cell then stays unread.
-TokenPair get(const TokenStream& s);
+// Reads an unread cell from its scanner (the slow path of getRef).
+const TokenPair& readCell(const TokenStream& s);
 
 // The same pair as get, held by the cell: valid as long as the cell lives.
 // Readers that walk far ahead use it to copy no token.
-const TokenPair& getRef(const TokenStream& s);
+inline const TokenPair& getRef(const TokenStream& s) {
+    if (s && s->pair) return *s->pair;
+    return readCell(s);
+}
+
+// The next token and the stream after it. Raises the lexical failures
+// (lexer/lex_errors.h); the cell then stays unread.
+inline TokenPair get(const TokenStream& s) { return getRef(s); }
 
 // The first cell of an input.
 TokenStream makeTokenStream(std::shared_ptr<ScannerState> scanner);

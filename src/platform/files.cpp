@@ -73,7 +73,8 @@ bool TextFileInput::close() {
 }
 
 // Refills the raw buffer, keeping an unconsumed byte (a CR waiting for its
-// successor) at the front.
+// successor) at the front. The first Ctrl-Z ends the raw file: nothing from
+// it on is kept, and nothing more is read. False when no byte came.
 bool TextFileInput::fillRaw() {
     if (rawEnd_ || fd_ < 0) return false;
     size_t keep = rawLen_ - rawPos_;
@@ -91,7 +92,11 @@ bool TextFileInput::fillRaw() {
             return false;
         }
         rawLen_ = keep + size_t(n);
-        return true;
+        if (const void* z = std::memchr(raw_.get() + keep, '\x1a', size_t(n))) {
+            rawLen_ = size_t(static_cast<const char*>(z) - raw_.get());
+            rawEnd_ = true;
+        }
+        return rawLen_ > keep;
     }
 }
 
@@ -102,29 +107,24 @@ size_t TextFileInput::read(char* out, size_t n) {
             ended_ = true;
             break;
         }
-        char c = raw_[rawPos_];
-        if (c == '\x1a') {
-            ended_ = true;
-            break;
-        }
-        if (c == '\r') {
+        if (raw_[rawPos_] == '\r') {
             // A CR needs its successor to decide; fetch it if it is not here.
             if (rawPos_ + 1 == rawLen_) fillRaw();
             if (rawPos_ + 1 < rawLen_ && raw_[rawPos_ + 1] == '\n') {
                 ++rawPos_;  // the LF alone is delivered
                 continue;
             }
-            out[produced++] = c;
+            out[produced++] = '\r';
             ++rawPos_;
             continue;
         }
-        // Copy the run of ordinary bytes at once.
+        // Copy the bytes up to the next CR at once.
         size_t avail = rawLen_ - rawPos_;
         size_t room = n - produced;
         size_t take = avail < room ? avail : room;
         const char* src = raw_.get() + rawPos_;
-        size_t k = 0;
-        while (k < take && src[k] != '\r' && src[k] != '\x1a') ++k;
+        const void* cr = std::memchr(src, '\r', take);
+        size_t k = cr ? size_t(static_cast<const char*>(cr) - src) : take;
         std::memcpy(out + produced, src, k);
         produced += k;
         rawPos_ += k;

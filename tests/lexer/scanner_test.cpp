@@ -107,6 +107,7 @@ const std::vector<Case> kCases = {
     {"\"ab\\\n  \\cd\"", "STRING[abcd]@1.1-2.6 EOF@2.7-2.7"},
     {"\"a\\ \t\\b\"", "STRING[ab]@1.1-1.8 EOF@1.9-1.9"},
     {"\"\r\t\xff(*\"", "STRING[\\x0D\\x09\\xFF(*]@1.1-1.7 EOF@1.8-1.8"},
+    {std::string("\"a\0b\0\"", 6), "STRING[a\\x00b\\x00]@1.1-1.6 EOF@1.7-1.7"},
     {"\"ab\ncd\"", "!UnclosedString@1.1-1.1"},
     {"x \"ab", "ID[x]@1.1-1.1 !UnclosedString@1.3-1.3"},
     {"\"a\\ ", "!UnclosedString@1.1-1.1"},
@@ -138,6 +139,7 @@ const std::vector<Case> kCases = {
     {"a\rb", "ID[a]@1.1-1.1 !BadCharacter@1.2-1.2"},
     {"a\r\nb", "ID[a]@1.1-1.1 !BadCharacter@1.2-1.2"},
     {std::string("\0", 1), "!BadCharacter@1.1-1.1"},
+    {std::string("ab\0cd", 5), "ID[ab]@1.1-1.2 !BadCharacter@1.3-1.3"},
     {"\xc3\xa9", "!BadCharacter@1.1-1.1"},
     {"x\x7f", "ID[x]@1.1-1.1 !BadCharacter@1.2-1.2"},
     {"\x0c", "!BadCharacter@1.1-1.1"},
@@ -203,6 +205,44 @@ TEST(Scanner, NewlineMapAndLastLineEnd) {
         EXPECT_EQ(test::renderPos(sc->lastLineEnd()), test::renderPos(r.lastLineEnd))
             << test::renderText(r.input);
     }
+}
+
+// Names and numerals that differ only behind their 8th, 16th or 24th byte,
+// or only in length, and names that extend or shorten a reserved word, each
+// keep their own text and terminal however often they come back; so do
+// thousands of distinct names.
+TEST(Scanner, NamesWithLongCommonPrefixes) {
+    std::vector<std::pair<std::string, std::string>> lexemes;  // text, how it scans
+    auto id = [&](const std::string& t) { lexemes.push_back({t, "ID[" + t + "]"}); };
+    for (size_t len : {1, 7, 8, 9, 15, 16, 17, 23, 24, 25, 26}) {
+        for (char last : {'a', 'b'}) id(std::string(len - 1, 'q') + last);
+        for (char last : {'1', '2'}) {
+            std::string digits = std::string(len - 1, '7') + last;
+            lexemes.push_back({digits, "NUM[" + digits + "]"});
+            lexemes.push_back({"0" + digits, "INT[0" + digits + "]"});
+        }
+    }
+    for (const char* w : {"specificatioN", "specificationx", "specificatio", "parameters", "paramete",
+                          "internal1", "letre", "broadcast'", "MSGSS"})
+        id(w);
+    for (const char* w : {"specification", "parameter", "internal", "broadcast"}) {
+        std::string upper;
+        for (const char* c = w; *c; ++c) upper += char(std::toupper(static_cast<unsigned char>(*c)));
+        lexemes.push_back({w, upper == "SPECIFICATION" ? "SPEC" : upper == "PARAMETER" ? "PARAM" : upper});
+    }
+    for (int i = 0; i < 3000; ++i) id("v" + std::to_string(i * 7919 % 3000));
+    std::string text, expected;
+    size_t col = 1;
+    for (int round = 0; round < 2; ++round) {
+        for (const auto& [lexeme, scanned] : lexemes) {
+            text += lexeme + " ";
+            expected += scanned + "@1." + std::to_string(col) + "-1." + std::to_string(col + lexeme.size() - 1) + " ";
+            col += lexeme.size() + 1;
+        }
+    }
+    expected += "EOF@1." + std::to_string(col) + "-1." + std::to_string(col);
+    EXPECT_EQ(scanText(text), expected);
+    EXPECT_EQ(scanText(text, 5), expected);
 }
 
 TEST(Scanner, StreamIsPersistentAndReadsLazily) {

@@ -59,6 +59,17 @@ TEST_F(SpecInput, LineEndAcrossPlatformReads) {
         std::string text(pad, ' ');
         text += "\r\nx";
         EXPECT_EQ(scanFile(write("big.vrx", text)), "ID[x]@2.1-2.1 EOF@2.2-2.2") << pad;
+        // A CR whose successor, in the next read, is the Ctrl-Z that ends
+        // the input reaches the scanner; a Ctrl-Z far into the file ends it
+        // there.
+        std::string col = std::to_string(pad + 1);
+        EXPECT_EQ(scanFile(write("crz.vrx", std::string(pad, ' ') + "\r\x1a\n")),
+                  "!BadCharacter@1." + col + "-1." + col)
+            << pad;
+        EXPECT_EQ(scanFile(write("z.vrx", std::string(pad, ' ') + "x\x1a\x01")),
+                  "ID[x]@1." + col + "-1." + col + " EOF@1." + std::to_string(pad + 2) + "-1." +
+                      std::to_string(pad + 2))
+            << pad;
     }
 }
 
