@@ -37,8 +37,7 @@ const ThunkP& emptyRuleValue(int rule) {
     return emptyValues().values[size_t(rule)];
 }
 
-const ThunkP& resolved(const ThunkP& t) {
-    if (!t || t->rule != RuleThunk::kDeferredRule) return t;
+const ThunkP& RuleThunk::resolveRun(const ThunkP& t) {
     DeferredRun& d = static_cast<const DeferredThunk&>(*t).run;
     if (!d.value) {
         // The run's reductions, innermost first, each on a stack of the
@@ -89,28 +88,52 @@ Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, Act
         red.right = nodes[n - 1]->right;
     }
 
+    // The entries from the top down to nodes[owned] are reached through
+    // `stack` alone, which the caller drops: their values move out instead
+    // of being copied (entries a snapshot shares keep theirs).
+    int owned = n;
+    if (stack.use_count() == 1) {
+        owned = n - 1;
+        while (owned > 0 && nodes[owned]->below.use_count() == 1) --owned;
+    }
+
     switch (lr::RuleShape(ri.shape)) {
     case lr::kShapeEmpty:
         red.value = SemVal::nonterminal(ri.lhs, emptyRuleValue(rule));
         break;
     case lr::kShapePass:
-        red.value = SemVal::nonterminal(ri.lhs, nodes[ri.passPos - 1]->value.thunk);
+    {
+        ThunkP& v = nodes[ri.passPos - 1]->value.thunk;
+        red.value = SemVal::nonterminal(ri.lhs, ri.passPos - 1 >= owned ? std::move(v) : ThunkP(v));
         break;
+    }
     case lr::kShapeOwn: {
-        auto t = makeRuleThunk(int16_t(rule), size_t(ri.lastCaptured), ri.cells ? cells : nullptr);
-        for (int i = 0; i < ri.lastCaptured; ++i) {
+        const int last = ri.lastCaptured;
+        for (int i = 0; i < last; ++i)
+            if (ri.masks[i] & Capture::Value) {
+                const SemVal& v = nodes[i]->value;
+                if (v.tag >= SemVal::kTerminalBase ? !v.text : !v.thunk) throw MlyAction();
+            }
+        auto t = makeRuleThunk(int16_t(rule), size_t(last), ri.cells ? cells : nullptr);
+        Capture* caps = t->captures().data();
+        for (int i = 0; i < last; ++i) {
             const uint8_t mask = ri.masks[i];
             if (!mask) continue;
-            Capture& c = t->captures()[size_t(i)];
+            Capture& c = caps[i];
             const StackNode& e = *nodes[i];
             c.mask = mask;
             if (mask & Capture::Value) {
-                if (e.value.tag >= SemVal::kTerminalBase) {
-                    if (!e.value.text) throw MlyAction();
-                    c.setText(e.value.text);
+                SemVal& v = e.value;
+                if (v.tag >= SemVal::kTerminalBase) {
+                    if (i >= owned)
+                        c.initText(std::move(v.text));
+                    else
+                        c.initText(v.text);
                 } else {
-                    if (!e.value.thunk) throw MlyAction();
-                    c.setChild(e.value.thunk);
+                    if (i >= owned)
+                        c.initChild(std::move(v.thunk));
+                    else
+                        c.initChild(v.thunk);
                 }
             }
             if (mask & Capture::Left) c.left = e.left;

@@ -33,18 +33,6 @@ void releaseStack(StackP s) {
     h.releasing = false;
 }
 
-// Moves out what a thunk holds: its children into `pending`, a deferred
-// run's stack to releaseStack.
-void detach(const RuleThunk& t, std::vector<ThunkP>& pending) {
-    for (Capture& c : const_cast<RuleThunk&>(t).captures())
-        if (c.child()) pending.push_back(c.takeChild());
-    if (t.rule == RuleThunk::kDeferredRule) {
-        DeferredRun& d = static_cast<const DeferredThunk&>(t).run;
-        if (d.value) pending.push_back(std::move(d.value));
-        releaseStack(std::move(d.top));
-    }
-}
-
 // A reduction's value with its captures in its own block.
 template <size_t N>
 struct InlineThunk : RuleThunk {
@@ -56,7 +44,7 @@ struct InlineThunk : RuleThunk {
     }
     ~InlineThunk() {
         releaseCaptures();
-        useCaptures(nullptr, 0);
+        useCaptures(nullptr, 0);  // nothing left for the base to release
     }
 };
 
@@ -90,17 +78,25 @@ RuleThunk::RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k) : rule
 void RuleThunk::releaseCaptures() noexcept {
     // One list for every release, like the pool the values come from (the
     // work runs on one thread at a time); never destroyed, since values held
-    // by static objects are released at exit. A release inside another one
-    // (a value dropped by the loop below) only adds to the list.
+    // by static objects are released at exit. Children shared with others
+    // are let go at once (that frees nothing); one held here alone goes to
+    // the list, and its destructor, run by the loop below, comes back here
+    // only to add its own children: one level deep, however long the chain.
     static std::vector<ThunkP>& pending = *new std::vector<ThunkP>;
     static bool releasing = false;
-    detach(*this, pending);
+    for (Capture& c : captures()) c.release(pending);
+    if (rule == kDeferredRule) {
+        DeferredRun& d = static_cast<DeferredThunk&>(*this).run;
+        if (d.value && d.value.use_count() == 1) pending.push_back(std::move(d.value));
+        d.value.reset();
+        releaseStack(std::move(d.top));
+    }
     if (releasing) return;
     releasing = true;
     while (!pending.empty()) {
         ThunkP t = std::move(pending.back());
         pending.pop_back();
-        if (t && t.use_count() == 1) detach(*t, pending);
+        t.reset();
     }
     releasing = false;
 }
@@ -112,7 +108,7 @@ DeferredThunk::~DeferredThunk() {
 }
 
 RuleThunk::~RuleThunk() {
-    releaseCaptures();
+    if (count_) releaseCaptures();
     if (owned_) delete[] captures_;
 }
 
