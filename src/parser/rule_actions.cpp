@@ -29,6 +29,18 @@ const EmptyValues& emptyValues() {
 // Longest right-hand side of the grammar is 10 symbols.
 constexpr int kMaxRhs = 16;
 
+// A popped entry lacks the value its rule captures: the values moved so far
+// (the first `upTo` captures, from entries at `owned` and above) go back to
+// their entries, so that the failing reduction leaves the stack as it was.
+[[noreturn]] void unpack(Capture* caps, int upTo, const StackNode* const* nodes, int owned) {
+    for (int i = owned; i < upTo; ++i) {
+        SemVal& v = nodes[i]->value;
+        if (caps[i].child()) v.thunk = caps[i].takeChild();
+        if (caps[i].text()) v.text = caps[i].text();
+    }
+    throw MlyAction();
+}
+
 }  // namespace
 
 const ThunkP& emptyRuleValue(int rule) {
@@ -109,11 +121,6 @@ Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, Act
     }
     case lr::kShapeOwn: {
         const int last = ri.lastCaptured;
-        for (int i = 0; i < last; ++i)
-            if (ri.masks[i] & Capture::Value) {
-                const SemVal& v = nodes[i]->value;
-                if (v.tag >= SemVal::kTerminalBase ? !v.text : !v.thunk) throw MlyAction();
-            }
         auto t = makeRuleThunk(int16_t(rule), size_t(last), ri.cells ? cells : nullptr);
         Capture* caps = t->captures().data();
         for (int i = 0; i < last; ++i) {
@@ -125,11 +132,15 @@ Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, Act
             if (mask & Capture::Value) {
                 SemVal& v = e.value;
                 if (v.tag >= SemVal::kTerminalBase) {
+                    if (!v.text) [[unlikely]]
+                        unpack(caps, i, nodes, owned);
                     if (i >= owned)
                         c.initText(std::move(v.text));
                     else
                         c.initText(v.text);
                 } else {
+                    if (!v.thunk) [[unlikely]]
+                        unpack(caps, i, nodes, owned);
                     if (i >= owned)
                         c.initChild(std::move(v.thunk));
                     else

@@ -33,14 +33,32 @@ void releaseStack(StackP s) {
     h.releasing = false;
 }
 
-// A reduction's value with its captures in its own block.
+// Values waiting to be let go by the outermost release (RuleThunk::
+// releaseCaptures). One list for every release, like the pool the values
+// come from (the work runs on one thread at a time). Constant-initialised,
+// so that no release checks a guard, and never destroyed, since values held
+// by static objects are released at exit.
+struct Releases {
+    union {
+        std::vector<ThunkP> pending;
+    };
+    bool active = false;
+    constexpr Releases() : pending() {}
+    ~Releases() {}
+};
+constinit Releases releases;
+
+// A reduction's value with its captures in its own block. The captures are
+// empty once released, so they need no destructor of their own.
 template <size_t N>
 struct InlineThunk : RuleThunk {
-    Capture slots[N];
+    alignas(Capture) unsigned char slots[N * sizeof(Capture)];
     InlineThunk(int16_t r, ActionContext* k) {
         rule = r;
         cells = k;
-        useCaptures(slots, uint16_t(N));
+        Capture* c = reinterpret_cast<Capture*>(slots);
+        for (size_t i = 0; i < N; ++i) new (c + i) Capture;
+        useCaptures(c, uint16_t(N));
     }
     ~InlineThunk() {
         releaseCaptures();
@@ -76,29 +94,26 @@ RuleThunk::RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k) : rule
 }
 
 void RuleThunk::releaseCaptures() noexcept {
-    // One list for every release, like the pool the values come from (the
-    // work runs on one thread at a time); never destroyed, since values held
-    // by static objects are released at exit. Children shared with others
-    // are let go at once (that frees nothing); one held here alone goes to
-    // the list, and its destructor, run by the loop below, comes back here
-    // only to add its own children: one level deep, however long the chain.
-    static std::vector<ThunkP>& pending = *new std::vector<ThunkP>;
-    static bool releasing = false;
-    for (Capture& c : captures()) c.release(pending);
-    if (rule == kDeferredRule) {
+    // Children shared with others are let go at once (that frees nothing);
+    // one held here alone goes to the list, and its destructor, run by the
+    // loop below, comes back here only to add its own children: one level
+    // deep, however long the chain.
+    Releases& r = releases;
+    for (Capture& c : captures()) c.release(r.pending);
+    if (rule == kDeferredRule) [[unlikely]] {
         DeferredRun& d = static_cast<DeferredThunk&>(*this).run;
-        if (d.value && d.value.use_count() == 1) pending.push_back(std::move(d.value));
+        if (d.value && d.value.use_count() == 1) r.pending.push_back(std::move(d.value));
         d.value.reset();
         releaseStack(std::move(d.top));
     }
-    if (releasing) return;
-    releasing = true;
-    while (!pending.empty()) {
-        ThunkP t = std::move(pending.back());
-        pending.pop_back();
+    if (r.active) return;
+    r.active = true;
+    while (!r.pending.empty()) {
+        ThunkP t = std::move(r.pending.back());
+        r.pending.pop_back();
         t.reset();
     }
-    releasing = false;
+    r.active = false;
 }
 
 DeferredThunk::~DeferredThunk() {
