@@ -61,27 +61,32 @@ struct InlineThunk : RuleThunk {
         useCaptures(c, uint16_t(N));
     }
     ~InlineThunk() {
-        releaseCaptures();
+        // Most values go inside a release, which only wants their children
+        // (and such a value holds no run).
+        Releases& r = releases;
+        if (r.active) {
+            emptyCaptures(r.pending);
+        } else {
+            releaseCaptures();
+        }
         useCaptures(nullptr, 0);  // nothing left for the base to release
     }
 };
 
-template <size_t N>
-Shared<RuleThunk> makeInline(int16_t rule, ActionContext* cells) {
-    return makePooled<InlineThunk<N>>(rule, cells);
-}
-
 }  // namespace
 
 Shared<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells) {
-    using Maker = Shared<RuleThunk> (*)(int16_t, ActionContext*);
-    static constexpr Maker makers[] = {
-        [](int16_t r, ActionContext* k) -> Shared<RuleThunk> { return makePooled<RuleThunk>(r, std::vector<Capture>{}, k); },
-        makeInline<1>, makeInline<2>, makeInline<3>, makeInline<4>, makeInline<5>, makeInline<6>, makeInline<7>,
-        makeInline<8>, makeInline<9>, makeInline<10>, makeInline<11>, makeInline<12>, makeInline<13>, makeInline<14>,
-        makeInline<15>, makeInline<16>};
-    if (count >= std::size(makers)) throw Impossible("rule value with " + std::to_string(count) + " captures");
-    return makers[count](rule, cells);
+    // A switch rather than a table of makers, so that each is made in place.
+    switch (count) {
+    case 0: return makePooled<RuleThunk>(rule, std::vector<Capture>{}, cells);
+#define QX_INLINE_THUNK(n) \
+    case n: return makePooled<InlineThunk<n>>(rule, cells);
+    QX_INLINE_THUNK(1) QX_INLINE_THUNK(2) QX_INLINE_THUNK(3) QX_INLINE_THUNK(4) QX_INLINE_THUNK(5) QX_INLINE_THUNK(6)
+    QX_INLINE_THUNK(7) QX_INLINE_THUNK(8) QX_INLINE_THUNK(9) QX_INLINE_THUNK(10) QX_INLINE_THUNK(11) QX_INLINE_THUNK(12)
+    QX_INLINE_THUNK(13) QX_INLINE_THUNK(14) QX_INLINE_THUNK(15) QX_INLINE_THUNK(16)
+#undef QX_INLINE_THUNK
+    default: throw Impossible("rule value with " + std::to_string(count) + " captures");
+    }
 }
 
 RuleThunk::RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k) : rule(r), cells(k) {
@@ -99,7 +104,7 @@ void RuleThunk::releaseCaptures() noexcept {
     // loop below, comes back here only to add its own children: one level
     // deep, however long the chain.
     Releases& r = releases;
-    for (Capture& c : captures()) c.release(r.pending);
+    emptyCaptures(r.pending);
     if (rule == kDeferredRule) [[unlikely]] {
         DeferredRun& d = static_cast<DeferredThunk&>(*this).run;
         if (d.value && d.value.use_count() == 1) r.pending.push_back(std::move(d.value));

@@ -221,6 +221,10 @@ protected:
     // Lets go of every captured child, and of what they alone hold, without
     // recursion; the captures stay, empty.
     void releaseCaptures() noexcept;
+    // Empties every capture; children held here alone go to `pending`.
+    void emptyCaptures(std::vector<ThunkP>& pending) noexcept {
+        for (Capture& c : captures()) c.release(pending);
+    }
     void useCaptures(Capture* c, uint16_t n) {
         captures_ = c;
         count_ = n;
