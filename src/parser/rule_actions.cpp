@@ -75,49 +75,38 @@ const ThunkP& RuleThunk::resolveRun(const ThunkP& t) {
 }
 
 Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, ActionContext* cells) {
-    if (rule < 0 || rule >= lr::kRuleCount) throw MlyAction();
+    if (unsigned(rule) >= unsigned(lr::kRuleCount)) throw MlyAction();
     const lr::RuleInfo& ri = lr::kRules[rule];
     const int n = ri.length;
     if (n > kMaxRhs) throw MlyAction();
 
+    // The popped entries, checked on the way down. Those from the top down
+    // to nodes[owned] are reached through `stack` alone, which the caller
+    // drops: their values move out instead of being copied (entries a
+    // snapshot shares keep theirs).
     const StackNode* nodes[kMaxRhs];
     const StackNode* p = stack.get();
+    bool alone = stack.use_count() == 1;
+    int owned = n;
     for (int i = n - 1; i >= 0; --i) {
         if (!p) throw MlyAction();
+        if (ri.rhsTags[i] != lr::kNoCheck && p->value.tag != ri.rhsTags[i]) throw MlyAction();
         nodes[i] = p;
+        if (alone) owned = i;
+        alone = alone && p->below.use_count() == 1;
         p = p->below.get();
     }
-    for (int i = 0; i < n; ++i)
-        if (ri.rhsTags[i] != lr::kNoCheck && nodes[i]->value.tag != ri.rhsTags[i]) throw MlyAction();
-
-    Reduction red;
-    red.nonterminal = ri.lhs;
-    red.rest = n == 0 ? stack : nodes[0]->below;
-    if (n == 0) {
-        red.left = red.right = lookaheadLeft;
-    } else {
-        red.left = nodes[0]->left;
-        red.right = nodes[n - 1]->right;
-    }
-
-    // The entries from the top down to nodes[owned] are reached through
-    // `stack` alone, which the caller drops: their values move out instead
-    // of being copied (entries a snapshot shares keep theirs).
-    int owned = n;
-    if (stack.use_count() == 1) {
-        owned = n - 1;
-        while (owned > 0 && nodes[owned]->below.use_count() == 1) --owned;
-    }
+    const Position left = n == 0 ? lookaheadLeft : nodes[0]->left;
+    const Position right = n == 0 ? lookaheadLeft : nodes[n - 1]->right;
+    const StackP& rest = n == 0 ? stack : nodes[0]->below;
 
     switch (lr::RuleShape(ri.shape)) {
     case lr::kShapeEmpty:
-        red.value = SemVal::nonterminal(ri.lhs, emptyRuleValue(rule));
-        break;
-    case lr::kShapePass:
-    {
+        return {ri.lhs, SemVal::nonterminal(ri.lhs, emptyRuleValue(rule)), left, right, rest};
+    case lr::kShapePass: {
         ThunkP& v = nodes[ri.passPos - 1]->value.thunk;
-        red.value = SemVal::nonterminal(ri.lhs, ri.passPos - 1 >= owned ? std::move(v) : ThunkP(v));
-        break;
+        return {ri.lhs, SemVal::nonterminal(ri.lhs, ri.passPos - 1 >= owned ? std::move(v) : ThunkP(v)), left, right,
+                rest};
     }
     case lr::kShapeOwn: {
         const int last = ri.lastCaptured;
@@ -150,11 +139,10 @@ Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, Act
             if (mask & Capture::Left) c.left = e.left;
             if (mask & Capture::Right) c.right = e.right;
         }
-        red.value = SemVal::nonterminal(ri.lhs, std::move(t));
-        break;
+        return {ri.lhs, SemVal::nonterminal(ri.lhs, std::move(t)), left, right, rest};
     }
     }
-    return red;
+    throw MlyAction();  // a shape the tables do not make
 }
 
 }  // namespace qx
