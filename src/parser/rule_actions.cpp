@@ -29,6 +29,18 @@ const EmptyValues& emptyValues() {
 // Longest right-hand side of the grammar is 10 symbols.
 constexpr int kMaxRhs = 16;
 
+// A popped entry lacks the value its rule captures: the values moved so far
+// (the first `upTo` captures, from entries at `owned` and above) go back to
+// their entries, so that the failing reduction leaves the stack as it was.
+[[noreturn]] void unpack(Capture* caps, int upTo, const StackNode* const* nodes, int owned) {
+    for (int i = owned; i < upTo; ++i) {
+        SemVal& v = nodes[i]->value;
+        if (caps[i].child()) v.thunk = caps[i].takeChild();
+        if (caps[i].text()) v.text = caps[i].text();
+    }
+    throw MlyAction();
+}
+
 }  // namespace
 
 const ThunkP& emptyRuleValue(int rule) {
@@ -37,8 +49,7 @@ const ThunkP& emptyRuleValue(int rule) {
     return emptyValues().values[size_t(rule)];
 }
 
-const ThunkP& resolved(const ThunkP& t) {
-    if (!t || t->rule != RuleThunk::kDeferredRule) return t;
+const ThunkP& RuleThunk::resolveRun(const ThunkP& t) {
     DeferredRun& d = static_cast<const DeferredThunk&>(*t).run;
     if (!d.value) {
         // The run's reductions, innermost first, each on a stack of the
@@ -64,63 +75,74 @@ const ThunkP& resolved(const ThunkP& t) {
 }
 
 Reduction ruleActions(int rule, Position lookaheadLeft, const StackP& stack, ActionContext* cells) {
-    if (rule < 0 || rule >= lr::kRuleCount) throw MlyAction();
+    if (unsigned(rule) >= unsigned(lr::kRuleCount)) throw MlyAction();
     const lr::RuleInfo& ri = lr::kRules[rule];
     const int n = ri.length;
     if (n > kMaxRhs) throw MlyAction();
 
+    // The popped entries, checked on the way down. Those from the top down
+    // to nodes[owned] are reached through `stack` alone, which the caller
+    // drops: their values move out instead of being copied (entries a
+    // snapshot shares keep theirs).
     const StackNode* nodes[kMaxRhs];
     const StackNode* p = stack.get();
+    bool alone = stack.use_count() == 1;
+    int owned = n;
     for (int i = n - 1; i >= 0; --i) {
         if (!p) throw MlyAction();
+        if (ri.rhsTags[i] != lr::kNoCheck && p->value.tag != ri.rhsTags[i]) throw MlyAction();
         nodes[i] = p;
+        if (alone) owned = i;
+        alone = alone && p->below.use_count() == 1;
         p = p->below.get();
     }
-    for (int i = 0; i < n; ++i)
-        if (ri.rhsTags[i] != lr::kNoCheck && nodes[i]->value.tag != ri.rhsTags[i]) throw MlyAction();
-
-    Reduction red;
-    red.nonterminal = ri.lhs;
-    red.rest = n == 0 ? stack : nodes[0]->below;
-    if (n == 0) {
-        red.left = red.right = lookaheadLeft;
-    } else {
-        red.left = nodes[0]->left;
-        red.right = nodes[n - 1]->right;
-    }
+    const Position left = n == 0 ? lookaheadLeft : nodes[0]->left;
+    const Position right = n == 0 ? lookaheadLeft : nodes[n - 1]->right;
+    const StackP& rest = n == 0 ? stack : nodes[0]->below;
 
     switch (lr::RuleShape(ri.shape)) {
     case lr::kShapeEmpty:
-        red.value = SemVal::nonterminal(ri.lhs, emptyRuleValue(rule));
-        break;
-    case lr::kShapePass:
-        red.value = SemVal::nonterminal(ri.lhs, nodes[ri.passPos - 1]->value.thunk);
-        break;
+        return {ri.lhs, SemVal::nonterminal(ri.lhs, emptyRuleValue(rule)), left, right, rest};
+    case lr::kShapePass: {
+        ThunkP& v = nodes[ri.passPos - 1]->value.thunk;
+        return {ri.lhs, SemVal::nonterminal(ri.lhs, ri.passPos - 1 >= owned ? std::move(v) : ThunkP(v)), left, right,
+                rest};
+    }
     case lr::kShapeOwn: {
-        auto t = makeRuleThunk(int16_t(rule), size_t(ri.lastCaptured), ri.cells ? cells : nullptr);
-        for (int i = 0; i < ri.lastCaptured; ++i) {
+        const int last = ri.lastCaptured;
+        auto t = makeRuleThunk(int16_t(rule), size_t(last), ri.cells ? cells : nullptr);
+        Capture* caps = t->captures().data();
+        for (int i = 0; i < last; ++i) {
             const uint8_t mask = ri.masks[i];
             if (!mask) continue;
-            Capture& c = t->captures()[size_t(i)];
+            Capture& c = caps[i];
             const StackNode& e = *nodes[i];
             c.mask = mask;
             if (mask & Capture::Value) {
-                if (e.value.tag >= SemVal::kTerminalBase) {
-                    if (!e.value.text) throw MlyAction();
-                    c.setText(e.value.text);
+                SemVal& v = e.value;
+                if (v.tag >= SemVal::kTerminalBase) {
+                    if (!v.text) [[unlikely]]
+                        unpack(caps, i, nodes, owned);
+                    if (i >= owned)
+                        c.initText(std::move(v.text));
+                    else
+                        c.initText(v.text);
                 } else {
-                    if (!e.value.thunk) throw MlyAction();
-                    c.setChild(e.value.thunk);
+                    if (!v.thunk) [[unlikely]]
+                        unpack(caps, i, nodes, owned);
+                    if (i >= owned)
+                        c.initChild(std::move(v.thunk));
+                    else
+                        c.initChild(v.thunk);
                 }
             }
             if (mask & Capture::Left) c.left = e.left;
             if (mask & Capture::Right) c.right = e.right;
         }
-        red.value = SemVal::nonterminal(ri.lhs, std::move(t));
-        break;
+        return {ri.lhs, SemVal::nonterminal(ri.lhs, std::move(t)), left, right, rest};
     }
     }
-    return red;
+    throw MlyAction();  // a shape the tables do not make
 }
 
 }  // namespace qx

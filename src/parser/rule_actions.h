@@ -1,7 +1,10 @@
 // The reduction step shared by all rules of the grammar: pop the rule's
 // right-hand side, check the popped values, package the rule's captures into
 // a deferred value. Nothing is forced and no cell is read or written, so a
-// reduction can be run again, or dropped, without effect.
+// reduction can be run again, or dropped, without effect; only the values
+// of popped entries that the given stack alone reaches (the caller's
+// reference being the only one) move into the new value, for the caller
+// drops that stack.
 #pragma once
 #include "parser/action_context.h"
 #include "parser/parse_stack.h"

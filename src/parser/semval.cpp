@@ -33,49 +33,60 @@ void releaseStack(StackP s) {
     h.releasing = false;
 }
 
-// Moves out what a thunk holds: its children into `pending`, a deferred
-// run's stack to releaseStack.
-void detach(const RuleThunk& t, std::vector<ThunkP>& pending) {
-    for (Capture& c : const_cast<RuleThunk&>(t).captures())
-        if (c.child()) pending.push_back(c.takeChild());
-    if (t.rule == RuleThunk::kDeferredRule) {
-        DeferredRun& d = static_cast<const DeferredThunk&>(t).run;
-        if (d.value) pending.push_back(std::move(d.value));
-        releaseStack(std::move(d.top));
-    }
-}
+// Values waiting to be let go by the outermost release (RuleThunk::
+// releaseCaptures). One list for every release, like the pool the values
+// come from (the work runs on one thread at a time). Constant-initialised,
+// so that no release checks a guard, and never destroyed, since values held
+// by static objects are released at exit.
+struct Releases {
+    union {
+        std::vector<ThunkP> pending;
+    };
+    bool active = false;
+    constexpr Releases() : pending() {}
+    ~Releases() {}
+};
+constinit Releases releases;
 
-// A reduction's value with its captures in its own block.
+// A reduction's value with its captures in its own block. The captures are
+// empty once released, so they need no destructor of their own.
 template <size_t N>
 struct InlineThunk : RuleThunk {
-    Capture slots[N];
+    alignas(Capture) unsigned char slots[N * sizeof(Capture)];
     InlineThunk(int16_t r, ActionContext* k) {
         rule = r;
         cells = k;
-        useCaptures(slots, uint16_t(N));
+        Capture* c = reinterpret_cast<Capture*>(slots);
+        for (size_t i = 0; i < N; ++i) new (c + i) Capture;
+        useCaptures(c, uint16_t(N));
     }
     ~InlineThunk() {
-        releaseCaptures();
-        useCaptures(nullptr, 0);
+        // Most values go inside a release, which only wants their children
+        // (and such a value holds no run).
+        Releases& r = releases;
+        if (r.active) {
+            emptyCaptures(r.pending);
+        } else {
+            releaseCaptures();
+        }
+        useCaptures(nullptr, 0);  // nothing left for the base to release
     }
 };
-
-template <size_t N>
-Shared<RuleThunk> makeInline(int16_t rule, ActionContext* cells) {
-    return makePooled<InlineThunk<N>>(rule, cells);
-}
 
 }  // namespace
 
 Shared<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells) {
-    using Maker = Shared<RuleThunk> (*)(int16_t, ActionContext*);
-    static constexpr Maker makers[] = {
-        [](int16_t r, ActionContext* k) -> Shared<RuleThunk> { return makePooled<RuleThunk>(r, std::vector<Capture>{}, k); },
-        makeInline<1>, makeInline<2>, makeInline<3>, makeInline<4>, makeInline<5>, makeInline<6>, makeInline<7>,
-        makeInline<8>, makeInline<9>, makeInline<10>, makeInline<11>, makeInline<12>, makeInline<13>, makeInline<14>,
-        makeInline<15>, makeInline<16>};
-    if (count >= std::size(makers)) throw Impossible("rule value with " + std::to_string(count) + " captures");
-    return makers[count](rule, cells);
+    // A switch rather than a table of makers, so that each is made in place.
+    switch (count) {
+    case 0: return makePooled<RuleThunk>(rule, std::vector<Capture>{}, cells);
+#define QX_INLINE_THUNK(n) \
+    case n: return makePooled<InlineThunk<n>>(rule, cells);
+    QX_INLINE_THUNK(1) QX_INLINE_THUNK(2) QX_INLINE_THUNK(3) QX_INLINE_THUNK(4) QX_INLINE_THUNK(5) QX_INLINE_THUNK(6)
+    QX_INLINE_THUNK(7) QX_INLINE_THUNK(8) QX_INLINE_THUNK(9) QX_INLINE_THUNK(10) QX_INLINE_THUNK(11) QX_INLINE_THUNK(12)
+    QX_INLINE_THUNK(13) QX_INLINE_THUNK(14) QX_INLINE_THUNK(15) QX_INLINE_THUNK(16)
+#undef QX_INLINE_THUNK
+    default: throw Impossible("rule value with " + std::to_string(count) + " captures");
+    }
 }
 
 RuleThunk::RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k) : rule(r), cells(k) {
@@ -88,21 +99,26 @@ RuleThunk::RuleThunk(int16_t r, std::vector<Capture> c, ActionContext* k) : rule
 }
 
 void RuleThunk::releaseCaptures() noexcept {
-    // One list for every release, like the pool the values come from (the
-    // work runs on one thread at a time); never destroyed, since values held
-    // by static objects are released at exit. A release inside another one
-    // (a value dropped by the loop below) only adds to the list.
-    static std::vector<ThunkP>& pending = *new std::vector<ThunkP>;
-    static bool releasing = false;
-    detach(*this, pending);
-    if (releasing) return;
-    releasing = true;
-    while (!pending.empty()) {
-        ThunkP t = std::move(pending.back());
-        pending.pop_back();
-        if (t && t.use_count() == 1) detach(*t, pending);
+    // Children shared with others are let go at once (that frees nothing);
+    // one held here alone goes to the list, and its destructor, run by the
+    // loop below, comes back here only to add its own children: one level
+    // deep, however long the chain.
+    Releases& r = releases;
+    emptyCaptures(r.pending);
+    if (rule == kDeferredRule) [[unlikely]] {
+        DeferredRun& d = static_cast<DeferredThunk&>(*this).run;
+        if (d.value && d.value.use_count() == 1) r.pending.push_back(std::move(d.value));
+        d.value.reset();
+        releaseStack(std::move(d.top));
     }
-    releasing = false;
+    if (r.active) return;
+    r.active = true;
+    while (!r.pending.empty()) {
+        ThunkP t = std::move(r.pending.back());
+        r.pending.pop_back();
+        t.reset();
+    }
+    r.active = false;
 }
 
 DeferredThunk::~DeferredThunk() {
@@ -112,7 +128,7 @@ DeferredThunk::~DeferredThunk() {
 }
 
 RuleThunk::~RuleThunk() {
-    releaseCaptures();
+    if (count_) releaseCaptures();
     if (owned_) delete[] captures_;
 }
 

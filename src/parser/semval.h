@@ -22,7 +22,7 @@ struct ActionContext;  // the parser's shared cells (parser/action_context.h)
 struct RuleThunk;
 using ThunkP = Shared<const RuleThunk>;
 // The value t stands for (below).
-const ThunkP& resolved(const ThunkP& t);
+inline const ThunkP& resolved(const ThunkP& t);
 struct StackNode;  // parser/parse_stack.h
 
 // A run of reductions of one two-symbol rule whose values are not packaged
@@ -77,12 +77,28 @@ struct Capture {
     const TokenText& text() const { return held_ == Held::Text ? text_ : kNoText; }
     void setChild(ThunkP c) {
         drop();
-        new (&child_) ThunkP(std::move(c));
-        held_ = Held::Child;
+        initChild(std::move(c));
     }
     void setText(TokenText t) {
         drop();
+        initText(std::move(t));
+    }
+    // The same for a capture known to be empty (a reduction filling a
+    // fresh value): nothing to drop first.
+    void initChild(ThunkP&& c) noexcept {
+        new (&child_) ThunkP(std::move(c));
+        held_ = Held::Child;
+    }
+    void initChild(const ThunkP& c) noexcept {
+        new (&child_) ThunkP(c);
+        held_ = Held::Child;
+    }
+    void initText(TokenText&& t) noexcept {
         new (&text_) TokenText(std::move(t));
+        held_ = Held::Text;
+    }
+    void initText(const TokenText& t) noexcept {
+        new (&text_) TokenText(t);
         held_ = Held::Text;
     }
     // Moves the child out (null when there is none).
@@ -93,6 +109,24 @@ struct Capture {
     }
 
 private:
+    friend struct RuleThunk;
+    // Empties the capture; a child held here alone goes to `pending` whole,
+    // to be let go there.
+    void release(std::vector<ThunkP>& pending) noexcept {
+        switch (held_) {
+        case Held::None:
+            return;
+        case Held::Text:
+            text_.~TokenText();
+            break;
+        case Held::Child:
+            if (child_.use_count() == 1) pending.push_back(std::move(child_));
+            child_.~ThunkP();
+            break;
+        }
+        held_ = Held::None;
+    }
+
     // A capture holds a child or a text, never both: they share one place.
     enum class Held : uint8_t { None, Child, Text };
     Held held_ = Held::None;
@@ -118,6 +152,13 @@ private:
 
 struct RuleThunk {
     int16_t rule = -1;
+
+private:
+    // Beside `rule`, so that the header takes three words.
+    uint16_t count_ = 0;
+    bool owned_ = false;  // captures_ is an array of its own
+
+public:
     // Set when the rule refers to one of the shared cells.
     ActionContext* cells = nullptr;
     // The rule of a DeferredThunk: the accessors and `resolved` see the
@@ -144,15 +185,17 @@ struct RuleThunk {
     const RuleThunk& child(int pos) const { return *childPtr(pos); }
     const ThunkP& childPtr(int pos) const {
         const Capture& c = at(pos);
-        if (!(c.mask & Capture::Value) || !c.child()) [[unlikely]]
+        if (!(c.mask & Capture::Value) || c.held_ != Capture::Held::Child || !c.child_) [[unlikely]]
             missing("child");
-        return resolved(c.child());
+        if (c.child_->rule == kDeferredRule) [[unlikely]]
+            return resolveRun(c.child_);
+        return c.child_;
     }
     const std::string& text(int pos) const {
         const Capture& c = at(pos);
-        if (!(c.mask & Capture::Value) || !c.text()) [[unlikely]]
+        if (!(c.mask & Capture::Value) || c.held_ != Capture::Held::Text || !c.text_) [[unlikely]]
             missing("text");
-        return *c.text();
+        return *c.text_;
     }
     Position left(int pos) const {
         const Capture& c = at(pos);
@@ -178,12 +221,19 @@ protected:
     // Lets go of every captured child, and of what they alone hold, without
     // recursion; the captures stay, empty.
     void releaseCaptures() noexcept;
+    // Empties every capture; children held here alone go to `pending`.
+    void emptyCaptures(std::vector<ThunkP>& pending) noexcept {
+        for (Capture& c : captures()) c.release(pending);
+    }
     void useCaptures(Capture* c, uint16_t n) {
         captures_ = c;
         count_ = n;
     }
 
 private:
+    friend const ThunkP& resolved(const ThunkP& t);
+    // The value of a deferred run, made on first use (parser/rule_actions.cpp).
+    static const ThunkP& resolveRun(const ThunkP& t);
     const Capture& at(int pos) const {
         if (pos < 1 || pos > int(count_)) [[unlikely]]
             noPosition(pos);
@@ -192,8 +242,6 @@ private:
     [[noreturn]] static void noPosition(int pos);
     [[noreturn]] static void missing(const char* what);
 
-    uint16_t count_ = 0;
-    bool owned_ = false;  // captures_ is an array of its own
     Capture* captures_ = nullptr;
 };
 
@@ -211,7 +259,11 @@ struct DeferredThunk : RuleThunk {
 
 // The value t stands for: t itself, or the value a deferred run packages
 // (made on first use).
-const ThunkP& resolved(const ThunkP& t);
+inline const ThunkP& resolved(const ThunkP& t) {
+    if (t && t->rule == RuleThunk::kDeferredRule) [[unlikely]]
+        return RuleThunk::resolveRun(t);
+    return t;
+}
 
 // The tagged parse-stack value: a nonterminal's thunk, a valued terminal's
 // text, or nothing.

@@ -132,3 +132,98 @@ TEST(RuleValues, ValuesWithTheirCapturesInOneBlockReleaseLongChains) {
     EXPECT_THROW(makeRuleThunk(10, 17, nullptr), Impossible);
     rest.reset();
 }
+
+TEST(RuleActions, MovesValuesOnlyOutOfEntriesThatTheStackAloneReaches) {
+    // spec = SPEC vid SEMICOLON SEMICOLON takes vid's value from the third
+    // entry from the top.
+    StackP bottom = pushEntry(nullptr, 0, SemVal::voidValue(), {1, 1}, {1, 1});
+    ThunkP vid = thunkOf(99);
+    auto stack = [&](StackP* mid) {
+        StackP s = push(bottom, SemVal::voidValue(), {1, 1}, {1, 5});
+        s = push(s, SemVal::nonterminal(17, vid), {1, 7}, {1, 9});
+        if (mid) *mid = s;
+        s = push(s, SemVal::voidValue(), {1, 10}, {1, 10});
+        return push(s, SemVal::voidValue(), {1, 11}, {1, 11});
+    };
+    const RuleThunk* vidEntryValue = nullptr;
+    {
+        // A snapshot shares the whole stack: every entry keeps its value.
+        StackP s = stack(nullptr);
+        StackP snapshot = s;
+        Reduction r = ruleActions(3, {2, 1}, s, nullptr);
+        EXPECT_EQ(r.value.thunk->childPtr(2), vid);
+        EXPECT_EQ(snapshot->below->below->value.thunk, vid);
+        EXPECT_EQ(vid.use_count(), 3);
+    }
+    {
+        // A snapshot holds vid's entry only; the entries above it are the
+        // reduction's alone.
+        StackP mid;
+        StackP s = stack(&mid);
+        Reduction r = ruleActions(3, {2, 1}, s, nullptr);
+        EXPECT_EQ(mid->value.thunk, vid);
+        EXPECT_EQ(vid.use_count(), 3);
+    }
+    {
+        // Nothing else holds the stack: the value moves.
+        StackP s = stack(nullptr);
+        const StackNode* entry = s->below->below.get();
+        Reduction r = ruleActions(3, {2, 1}, s, nullptr);
+        EXPECT_EQ(r.value.thunk->childPtr(2), vid);
+        EXPECT_EQ(entry->value.thunk, nullptr);
+        EXPECT_EQ(vid.use_count(), 2);
+        vidEntryValue = r.value.thunk->childPtr(2).get();
+    }
+    EXPECT_EQ(vidEntryValue, vid.get());
+    EXPECT_EQ(vid.use_count(), 1);
+}
+
+TEST(RuleActions, AFailedReductionLeavesTheEntriesAsTheyWere) {
+    // The first captured value would move before the second is found
+    // missing; both rules fail and the first entry keeps its value.
+    StackP bottom = pushEntry(nullptr, 0, SemVal::voidValue(), {1, 1}, {1, 1});
+    ThunkP spec = thunkOf(4);
+    auto atom = makePooled<const std::string>("a");
+    struct Case {
+        int rule;
+        std::vector<SemVal> values;
+    };
+    const Case cases[] = {
+        {0, {SemVal::nonterminal(46, spec), SemVal::nonterminal(47, nullptr)}},              // file = specopt decs
+        {12, {SemVal::terminalText(T::ATOM, atom), SemVal::voidValue(), SemVal::nonterminal(55, nullptr)}},  // ATOM ; atomseq
+    };
+    for (const Case& c : cases) {
+        StackP s = bottom;
+        for (const SemVal& v : c.values) s = push(std::move(s), v, {1, 1}, {1, 2});
+        const StackNode* first = s.get();
+        for (size_t i = 1; i < c.values.size(); ++i) first = first->below.get();
+        EXPECT_THROW(ruleActions(c.rule, {1, 3}, s, nullptr), MlyAction) << c.rule;
+        EXPECT_EQ(first->value.thunk, c.values[0].thunk) << c.rule;
+        EXPECT_EQ(first->value.text, c.values[0].text) << c.rule;
+    }
+}
+
+TEST(RuleValues, HollowingLetsGoOfWhatTheValueAloneHolds) {
+    // top holds `own` (held by top alone, itself holding `deep` and a
+    // text), `shared` (held by the test as well) and a text.
+    ThunkP deep = thunkOf(99);
+    ThunkP shared = thunkOf(99);
+    auto text = makePooled<const std::string>("t");
+    Shared<RuleThunk> own = makeRuleThunk(10, 2, nullptr);
+    own->captures()[0] = Capture(Capture::Value, deep, nullptr, {}, {});
+    own->captures()[1] = Capture(Capture::Value, nullptr, text, {}, {});
+    Shared<RuleThunk> top = makeRuleThunk(10, 3, nullptr);
+    top->captures()[0] = Capture(Capture::Value, std::move(own), nullptr, {}, {});
+    top->captures()[1] = Capture(Capture::Value | Capture::Left, shared, nullptr, {2, 3}, {});
+    top->captures()[2] = Capture(Capture::Value, nullptr, text, {}, {});
+    EXPECT_EQ(deep.use_count(), 2);
+    EXPECT_EQ(text.use_count(), 3);
+    top->hollow();
+    EXPECT_EQ(deep.use_count(), 1);  // `own` went, and with it its children
+    EXPECT_EQ(shared.use_count(), 1);
+    EXPECT_EQ(text.use_count(), 1);
+    EXPECT_EQ(shared->rule, 99);
+    EXPECT_THROW(top->child(1), Impossible);
+    EXPECT_THROW(top->text(3), Impossible);
+    EXPECT_EQ(top->left(2), (Position{2, 3}));  // positions stay
+}
