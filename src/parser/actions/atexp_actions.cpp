@@ -234,7 +234,7 @@ SconValue forceScon(const RuleThunk& t) {
 }
 
 AtomsB forceAtoms(const RuleThunk& t) {
-    auto a = makePooledShared<AtomsBuilder>();
+    auto a = makePooled<AtomsBuilder>();
     switch (t.rule) {
         case 13:
             a->kind = AtomsBuilder::Token;
@@ -279,7 +279,7 @@ AtomslValue forceAtomsl(const RuleThunk& t) {
 
 AtexpB forceAtexp(const RuleThunk& t) {
     ensureStackRoom();
-    auto b = makePooledShared<AtexpBuilder>();
+    auto b = makePooled<AtexpBuilder>();
     switch (t.rule) {
         case 132: b->v = atexp::Scon{forceScon(t.child(1))}; break;
         case 133: {

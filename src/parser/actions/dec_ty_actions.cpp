@@ -108,7 +108,7 @@ ProdtysValue dec::forceProdtys(const RuleThunk& t0) {
 
 TyB forceTy(const RuleThunk& t) {
     ensureStackRoom();
-    auto b = makePooledShared<TyBuilder>();
+    auto b = makePooled<TyBuilder>();
     switch (t.rule) {
     case 205:
         b->kind = TyBuilder::Product;
@@ -136,7 +136,7 @@ TyB forceTy(const RuleThunk& t) {
 }
 
 static ContyV forceAtty(const RuleThunk& t) {
-    auto c = makePooledShared<ContyValue>();
+    auto c = makePooled<ContyValue>();
     switch (t.rule) {
     case 211:
         c->kind = ContyValue::Var;
@@ -161,7 +161,7 @@ ContyV dec::forceConty(const RuleThunk& t) {
     case 213: return forceAtty(t.child(1));
     case 211: case 212: return forceAtty(t);
     case 214: {
-        auto c = makePooledShared<ContyValue>();
+        auto c = makePooled<ContyValue>();
         c->kind = ContyValue::Applied;
         c->typeseq = forceTypeseqValue(t.child(1));
         c->typeseqRight = t.right(1);
@@ -170,13 +170,13 @@ ContyV dec::forceConty(const RuleThunk& t) {
         return c;
     }
     case 215: {
-        auto c = makePooledShared<ContyValue>();
+        auto c = makePooled<ContyValue>();
         c->kind = ContyValue::Tycon;
         c->tycon = tyconAt(t, 1);
         return c;
     }
     case 216: {
-        auto c = makePooledShared<ContyValue>();
+        auto c = makePooled<ContyValue>();
         c->kind = ContyValue::Dep;
         c->lparenRight = t.right(1);
         c->ident = identAt(t, 2);
@@ -195,7 +195,7 @@ ContyV dec::forceConty(const RuleThunk& t) {
 }
 
 TypeseqV forceTypeseqValue(const RuleThunk& t) {
-    auto s = makePooledShared<TypeseqValue>();
+    auto s = makePooled<TypeseqValue>();
     switch (t.rule) {
     case 223:
         s->kind = TypeseqValue::One;
@@ -227,7 +227,7 @@ TypeseqV forceTypeseqValue(const RuleThunk& t) {
 }
 
 TyB forceTypeseq(const RuleThunk& t) {
-    auto b = makePooledShared<TyBuilder>();
+    auto b = makePooled<TyBuilder>();
     b->kind = TyBuilder::Typeseq;
     b->typeseq = forceTypeseqValue(t);
     return b;

@@ -34,9 +34,9 @@ struct SepPos {
 
 // ---- Types --------------------------------------------------------------
 struct ContyValue;
-using ContyV = std::shared_ptr<const ContyValue>;
+using ContyV = Shared<const ContyValue>;
 struct TypeseqValue;
-using TypeseqV = std::shared_ptr<const TypeseqValue>;
+using TypeseqV = Shared<const TypeseqValue>;
 
 // A product: factors[0] * factors[1] * ...; links[i] sits between factors i
 // and i+1 (factor end, "*" positions, start of what follows the "*").
@@ -86,7 +86,7 @@ struct TypeseqValue {
 
 // ---- Declaration arguments ----------------------------------------------
 struct LargsValue;
-using LargsV = std::shared_ptr<const LargsValue>;
+using LargsV = Shared<const LargsValue>;
 struct ArgValue {
     enum Kind : uint8_t { TargVid, TargOp, ArgLargs } kind = TargVid;
     VidValue vid;                 // TargVid, ArgLargs
@@ -106,7 +106,7 @@ struct ArgsValue {   // "(" argitems ")" or "(" ")"
     std::vector<ArgValue> items;
     std::vector<SepPos> semis;
 };
-using ArgsV = std::shared_ptr<const ArgsValue>;
+using ArgsV = Shared<const ArgsValue>;
 
 // ---- Patterns -----------------------------------------------------------
 struct AtpatBuilder {
@@ -142,7 +142,7 @@ struct PatBuilder {
     TyB ty;
     Position innerRight, colonLeft, colonRight, tyLeft;
     // Bpat
-    std::shared_ptr<const BpatValue> bpat;
+    Shared<const BpatValue> bpat;
 };
 
 // A binding pattern: a bare identifier or an atomic pattern.
@@ -194,7 +194,7 @@ struct DecBuilder {
     TyB ty;
     Position tyLeft, tyRight;
     ArgsV args;
-    std::shared_ptr<const TypevarseqValue> tvs;  // null: none written
+    Shared<const TypevarseqValue> tvs;  // null: none written
     TyconValue tycon;
     Position commaLeft, commaRight;
     Position withLeft, withRight, inLeft, inRight;

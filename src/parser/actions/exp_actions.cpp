@@ -16,7 +16,7 @@ namespace {
 
 template <class T>
 ExpB make(ExpBuilder::Kind k, T&& v) {
-    return makePooledShared<const ExpBuilder>(k, std::forward<T>(v));
+    return makePooled<const ExpBuilder>(k, std::forward<T>(v));
 }
 
 [[noreturn]] void wrongRule(const char* what, int rule) {

@@ -6,7 +6,8 @@
 //   declarations, bindings, patterns, types
 //                        parser/actions/dec_values.h     (DecBuilder, BindBuilder, PatBuilder,
 //                                                         AtpatBuilder, TyBuilder, ...)
-// Values are immutable and shared; children are held by shared pointer.
+// Values are immutable and shared; children are held by shared pointer
+// with plain counts (a parse runs on one thread).
 #pragma once
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "parser/semval.h"
+#include "syntax/pool.h"
 #include "syntax/region.h"
 #include "syntax/term.h"
 
@@ -29,14 +31,14 @@ struct BindBuilder;
 struct DecBuilder;
 struct TyBuilder;
 struct AtomsBuilder;
-using ExpB = std::shared_ptr<const ExpBuilder>;
-using AtexpB = std::shared_ptr<const AtexpBuilder>;
-using PatB = std::shared_ptr<const PatBuilder>;
-using AtpatB = std::shared_ptr<const AtpatBuilder>;
-using BindB = std::shared_ptr<const BindBuilder>;
-using DecB = std::shared_ptr<const DecBuilder>;
-using TyB = std::shared_ptr<const TyBuilder>;
-using AtomsB = std::shared_ptr<const AtomsBuilder>;
+using ExpB = Shared<const ExpBuilder>;
+using AtexpB = Shared<const AtexpBuilder>;
+using PatB = Shared<const PatBuilder>;
+using AtpatB = Shared<const AtpatBuilder>;
+using BindB = Shared<const BindBuilder>;
+using DecB = Shared<const DecBuilder>;
+using TyB = Shared<const TyBuilder>;
+using AtomsB = Shared<const AtomsBuilder>;
 
 // An identifier, or a reserved word used as an identifier. For a word,
 // `text` is the word itself ("=", "*", "+", "msg", "base", "send",
