@@ -20,24 +20,20 @@ static const char* patWord(int rule) {
     return nullptr;
 }
 
-static std::vector<ExpItem> forcePatItems(const RuleThunk& t0) {
-    std::vector<ExpItem> items;
+static void forcePatItems(const RuleThunk& t0, PatItems& items) {
     const RuleThunk* t = &t0;
     for (;;) {
         const int r = t->rule;
-        ExpItem item;
         bool more = false;
         if (r == 238 || r == 251) {
-            item.kind = ExpItem::Word;
-            item.word = t->text(1);
-            item.region = {t->left(1), t->right(1)};
+            const TokenText& text = tokenTextAt(*t, 1);
+            items.push_back(ExpItem::ofToken(text, {t->left(1), t->right(1)}));
             more = r == 251;
         } else if (const char* w = patWord(r)) {
-            item.kind = ExpItem::Word;
-            item.word = w;
-            item.region = {t->left(1), t->right(1)};
+            items.push_back(ExpItem::ofFixedWord(w, {t->left(1), t->right(1)}));
             more = r >= 252;
         } else if (r == 250 || r == 265) {
+            ExpItem& item = items.emplace_back();
             item.kind = ExpItem::Atpat;
             item.atpat = forceAtpat(t->child(1));
             item.region = {t->left(1), t->right(1)};
@@ -45,8 +41,7 @@ static std::vector<ExpItem> forcePatItems(const RuleThunk& t0) {
         } else {
             wrongRule("patitems", *t);
         }
-        items.push_back(std::move(item));
-        if (!more) return items;
+        if (!more) return;
         t = &t->child(2);
     }
 }
@@ -67,7 +62,7 @@ static PatB forcePatInfix(const RuleThunk& t) {
         p->right = t.right(1);
     }
     if (!p->cells) p->cells = t.cells;
-    p->items = forcePatItems(*items);
+    forcePatItems(*items, p->items);
     return p;
 }
 

@@ -134,7 +134,7 @@ struct BpatValue;
 struct PatBuilder {
     enum Kind : uint8_t { Infix, Typed, Bpat } kind = Infix;
     // Infix: the item sequence, its extent and the parse's shared cells.
-    std::vector<ExpItem> items;
+    PatItems items;
     Position left, right;
     ActionContext* cells = nullptr;
     // Typed: inner ":" ty

@@ -34,29 +34,38 @@ Region regionAt(const RuleThunk& t, int pos) { return {t.left(pos), t.right(pos)
 
 // ---- Item sequences ------------------------------------------------------
 
-std::vector<ExpItem> forceExpItems(const RuleThunk& t) {
-    std::vector<ExpItem> items;
+namespace {
+
+// Appends the items of an `expitems` sequence to `items`, in source order.
+void appendExpItems(const RuleThunk& t, ExpItems& items) {
     const RuleThunk* cur = &t;
     for (;;) {
         const int r = cur->rule;
-        ExpItem it;
         if (r == 149 || r == 164) {
-            it.word = cur->text(1);
+            const TokenText& text = tokenTextAt(*cur, 1);
+            items.push_back(ExpItem::ofToken(text, regionAt(*cur, 1)));
         } else if (r >= 150 && r <= 162) {
-            it.word = kWords[r - 150];
+            items.push_back(ExpItem::ofFixedWord(kWords[r - 150], regionAt(*cur, 1)));
         } else if (r >= 165 && r <= 179) {
-            it.word = kWords[r - 165];
+            items.push_back(ExpItem::ofFixedWord(kWords[r - 165], regionAt(*cur, 1)));
         } else if (r == 163 || r == 180) {
+            ExpItem& it = items.emplace_back();
             it.kind = ExpItem::Atexp;
             it.atexp = forceAtexp(cur->child(1));
+            it.region = regionAt(*cur, 1);
         } else {
             wrongRule("expitems", r);
         }
-        it.region = regionAt(*cur, 1);
-        items.push_back(std::move(it));
         if (r <= 163) break;
         cur = &cur->child(2);
     }
+}
+
+}  // namespace
+
+ExpItems forceExpItems(const RuleThunk& t) {
+    ExpItems items;
+    appendExpItems(t, items);
     return items;
 }
 
@@ -302,11 +311,13 @@ ExpB forceChain(const RuleThunk& t) {
 ExpB actExpInfix(const RuleThunk& t) {
     const RuleThunk& inf = t.child(1);  // rule 181
     if (inf.rule != 181) wrongRule("infexp", inf.rule);
-    ExpInfix e;
-    e.items = forceExpItems(inf.child(1));
+    // The items go straight into the value, which is made first.
+    auto b = makePooled<ExpBuilder>(ExpBuilder::Infix, ExpInfix{});
+    ExpInfix& e = std::get<ExpInfix>(b->v);
     e.left = inf.left(1);
     e.right = inf.right(1);
-    return make(ExpBuilder::Infix, std::move(e));
+    appendExpItems(inf.child(1), e.items);
+    return b;
 }
 
 ExpB actExpTyped(const RuleThunk& t) {

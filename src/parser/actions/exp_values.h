@@ -71,7 +71,7 @@ using MatchValue = std::vector<MruleValue>;
 
 // An unresolved item sequence (rule `exp` -> `infexp`).
 struct ExpInfix {
-    std::vector<ExpItem> items;
+    ExpItems items;
     Position left, right;
 };
 
@@ -160,7 +160,7 @@ struct ExpBuilder {
 // ---- First phase, exposed for the neighbours and for tests ---------------
 
 // An `expitems` sequence (rules 149-180) into its items, in source order.
-std::vector<ExpItem> forceExpItems(const RuleThunk& t);
+ExpItems forceExpItems(const RuleThunk& t);
 // A `comphead` (rules 122-123) and a `compargs` (rules 124-128).
 CompHead forceCompHead(const RuleThunk& t);
 CompArgsValue forceCompArgs(const RuleThunk& t);

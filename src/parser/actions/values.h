@@ -11,9 +11,12 @@
 #pragma once
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "parser/actions/small_list.h"
 #include "parser/semval.h"
 #include "syntax/pool.h"
 #include "syntax/region.h"
@@ -54,11 +57,33 @@ using IdentValue = VidValue;
 // One item of an unresolved infix expression or pattern.
 struct ExpItem {
     enum Kind : uint8_t { Word, Atexp, Atpat } kind = Word;
-    std::string word;  // Word: the identifier or operator text
+    // Word: the identifier or operator text. It views `text` (the token's
+    // own, shared) or a fixed word of the grammar: copies share the text.
+    std::string_view word;
+    TokenText text;
     Region region;     // the word's token region, or the operand's extent
     AtexpB atexp;      // Atexp
     AtpatB atpat;      // Atpat
+
+    // A word item of the given token text.
+    static ExpItem ofToken(TokenText t, Region r) {
+        ExpItem it;
+        it.word = *t;
+        it.text = std::move(t);
+        it.region = r;
+        return it;
+    }
+    // A word item of a fixed word (text that outlives every value).
+    static ExpItem ofFixedWord(std::string_view w, Region r) {
+        ExpItem it;
+        it.word = w;
+        it.region = r;
+        return it;
+    }
 };
+// The items of one sequence, in source order; short ones stay inline.
+using ExpItems = SmallList<ExpItem, 3>;
+using PatItems = SmallList<ExpItem, 2>;
 
 // A file's closing main expression after forcing.
 struct MainValue {
@@ -67,6 +92,11 @@ struct MainValue {
 };
 
 // ---- First phase: force a deferred value (by its nonterminal) ----------
+// The shared text of the valued terminal at RHS position pos.
+inline const TokenText& tokenTextAt(const RuleThunk& t, int pos) {
+    (void)t.text(pos);  // raises Impossible when there is none
+    return t.captures()[size_t(pos - 1)].text();
+}
 // Expressions (exp, andorexp, infexp and what they contain).
 ExpB forceExp(const RuleThunk& t);
 // Atomic expressions (atexp).
@@ -100,7 +130,7 @@ TermP buildBind(const BindBuilder& b, BuildCtx& ctx);
 TermP buildMainDec(const MainValue& m, BuildCtx& ctx);
 // Infix resolution of a pattern item sequence (PAT_ATPAT, PAT_APP, PAT_CONS,
 // or DOTS_D with the error in the infix-error cell).
-TermP buildPatInfix(const std::vector<ExpItem>& items, Position left, Position right,
+TermP buildPatInfix(std::span<const ExpItem> items, Position left, Position right,
                     RegionsArg parents, BuildCtx& ctx);
 // The identifier leaf of a vid or ident.
 TermP buildVidLeaf(const VidValue& v, RegionsArg parents, BuildCtx& ctx);
