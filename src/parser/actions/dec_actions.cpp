@@ -144,7 +144,7 @@ static ArgsV forceArgs(const RuleThunk& t) {
 
 // ---- Bindings -----------------------------------------------------------
 
-static void forceParams(const RuleThunk& t0, std::vector<ParamValue>& out) {
+static void forceParams(const RuleThunk& t0, SmallList<ParamValue, 2>& out) {
     const RuleThunk* t = &t0;
     for (;;) {
         if (t->rule == 81) {

@@ -44,8 +44,8 @@ struct ProdLink {
     Position factorRight, starLeft, starRight, restLeft;
 };
 struct ProdtysValue {
-    std::vector<ContyV> factors;  // never empty
-    std::vector<ProdLink> links;  // factors.size() - 1
+    SmallList<ContyV, 2> factors;  // never empty
+    SmallList<ProdLink, 1> links;  // factors.size() - 1
 };
 
 // A type, or (kind Typeseq) a type sequence as the overloading type
@@ -115,9 +115,9 @@ struct AtpatBuilder {
     SconValue scon;
     // List, Tuple: the elements; sepLeft/sepRight the separator after each
     // element but the last, elemRight the end of each element but the last.
-    std::vector<PatB> elems;
-    std::vector<Position> elemRight;
-    std::vector<SepPos> seps;
+    SmallList<PatB, 2> elems;
+    SmallList<Position, 1> elemRight;
+    SmallList<SepPos, 1> seps;
     Position lastLeft;            // Tuple: start of the last element
     Position openLeft, closeLeft; // List, Tuple, Paren: "[" / "(" and "]" / ")"
     // Paren
@@ -164,7 +164,7 @@ struct BindBuilder {
         Fun, FunTyped, Pat, PatTyped, Infix, InfixTyped, Infixr, InfixrTyped
     } kind = Fun;
     VidValue vid;                     // Fun*: the name; Infix*: the operator
-    std::vector<ParamValue> params;   // Fun*
+    SmallList<ParamValue, 2> params;  // Fun*
     BpatValue pat;                    // Pat*; Infix*: the left operand
     BpatValue pat2;                   // Infix*: the right operand
     TyB ty;                           // *Typed

@@ -231,6 +231,9 @@ static MruleValue actMrule(const RuleThunk& m) {
 MatchValue forceMatch(const RuleThunk& t) {
     const RuleThunk* cur = t.rule == 191 ? &t.child(1) : &t;
     MatchValue rules;
+    size_t count = 1;
+    for (const RuleThunk* r = cur; r->rule == 190; r = &r->child(2)) ++count;
+    rules.reserve(count);
     while (cur->rule == 190) {
         rules.push_back(actMrule(cur->child(1)));
         cur = &cur->child(2);
@@ -259,7 +262,7 @@ bool isChainRule(int r) { return r == 193 || r == 197 || r == 198; }
 // final right operand) and nests the builders back from its end, so that a
 // long chain costs no stack.
 ExpB forceChain(const RuleThunk& t) {
-    std::vector<ChainLink> links;
+    SmallList<ChainLink, 2> links;
     const RuleThunk* cur = &t;
     while (isChainRule(cur->rule)) {
         ChainLink l{};
@@ -294,8 +297,8 @@ ExpB forceChain(const RuleThunk& t) {
         links.push_back(std::move(l));
     }
     ExpB acc = forceExp(*cur);
-    for (auto it = links.rbegin(); it != links.rend(); ++it) {
-        ChainLink& l = *it;
+    for (size_t i = links.size(); i-- > 0;) {
+        ChainLink& l = links[i];
         if (l.kind == ExpBuilder::Binding) {
             acc = make(ExpBuilder::Binding,
                        ExpBinding{std::move(l.first), std::move(l.pat), std::move(acc), l.p[0],
@@ -401,7 +404,10 @@ ExpB forceExp(const RuleThunk& t) {
 
 namespace {
 
-void takeChildren(ExpBuilder& b, std::vector<ExpB>& out) {
+// The builders still to be let go of; a short expression needs no heap.
+using Pending = SmallList<ExpB, 8>;
+
+void takeChildren(ExpBuilder& b, Pending& out) {
     auto take = [&out](ExpB& p) {
         if (p) out.push_back(std::move(p));
     };
@@ -433,7 +439,7 @@ void takeChildren(ExpBuilder& b, std::vector<ExpB>& out) {
 }  // namespace
 
 ExpBuilder::~ExpBuilder() {
-    std::vector<ExpB> pending;
+    Pending pending;
     takeChildren(*this, pending);
     while (!pending.empty()) {
         ExpB b = std::move(pending.back());
