@@ -315,7 +315,7 @@ ExpB actExpInfix(const RuleThunk& t) {
     const RuleThunk& inf = t.child(1);  // rule 181
     if (inf.rule != 181) wrongRule("infexp", inf.rule);
     // The items go straight into the value, which is made first.
-    auto b = makePooled<ExpBuilder>(ExpBuilder::Infix, ExpInfix{});
+    auto b = makePooled<ExpBuilder>(ExpBuilder::Infix, std::in_place_type<ExpInfix>);
     ExpInfix& e = std::get<ExpInfix>(b->v);
     e.left = inf.left(1);
     e.right = inf.right(1);
@@ -439,6 +439,11 @@ void takeChildren(ExpBuilder& b, Pending& out) {
 }  // namespace
 
 ExpBuilder::~ExpBuilder() {
+    // These hold no expression builder of their own (their items and heads
+    // go with their members).
+    if (std::holds_alternative<ExpInfix>(v) || std::holds_alternative<ExpWhere>(v) ||
+        std::holds_alternative<ExpQuot>(v) || std::holds_alternative<ExpComp>(v))
+        return;
     Pending pending;
     takeChildren(*this, pending);
     while (!pending.empty()) {

@@ -151,6 +151,9 @@ struct ExpBuilder {
 
     template <class T>
     ExpBuilder(Kind k, T&& value) : kind(k), v(std::forward<T>(value)) {}
+    // An empty value of alternative T, to be filled in place.
+    template <class T>
+    ExpBuilder(Kind k, std::in_place_type_t<T> t) : kind(k), v(t) {}
     // Long chains (a & b & c ...) are torn down without recursion.
     ~ExpBuilder();
     ExpBuilder(const ExpBuilder&) = delete;
