@@ -407,9 +407,20 @@ namespace {
 // The builders still to be let go of; a short expression needs no heap.
 using Pending = SmallList<ExpB, 8>;
 
+// True for the forms that hold no expression builder of their own (their
+// items and heads go with their members).
+bool holdsNoExp(const ExpBuilder& b) {
+    return std::holds_alternative<ExpInfix>(b.v) || std::holds_alternative<ExpWhere>(b.v) ||
+           std::holds_alternative<ExpQuot>(b.v) || std::holds_alternative<ExpComp>(b.v);
+}
+
 void takeChildren(ExpBuilder& b, Pending& out) {
     auto take = [&out](ExpB& p) {
-        if (p) out.push_back(std::move(p));
+        if (!p) return;
+        if (holdsNoExp(*p))
+            p.reset();  // nothing of it is left to walk
+        else
+            out.push_back(std::move(p));
     };
     std::visit(
         [&](auto& v) {
@@ -439,11 +450,7 @@ void takeChildren(ExpBuilder& b, Pending& out) {
 }  // namespace
 
 ExpBuilder::~ExpBuilder() {
-    // These hold no expression builder of their own (their items and heads
-    // go with their members).
-    if (std::holds_alternative<ExpInfix>(v) || std::holds_alternative<ExpWhere>(v) ||
-        std::holds_alternative<ExpQuot>(v) || std::holds_alternative<ExpComp>(v))
-        return;
+    if (holdsNoExp(*this)) return;
     Pending pending;
     takeChildren(*this, pending);
     while (!pending.empty()) {
