@@ -32,16 +32,16 @@ TokenValue dec::tokenAt(const RuleThunk& t, int pos) {
 IdentValue forceIdent(const RuleThunk& t) {
     static const char* const words[] = {"msg", "base", "send", "broadcast", "internal", "output", "input"};
     switch (t.rule) {
-    case 101: return {VidValue::Plain, t.text(1), t.left(1), t.right(1)};
+    case 101: return {VidValue::Plain, SharedText::ofToken(tokenTextAt(t, 1)), t.left(1), t.right(1)};
     case 102: case 103: case 104: case 105: case 106: case 107: case 108:
-        return {VidValue::Word, words[t.rule - 102], t.left(1), t.right(1)};
+        return {VidValue::Word, SharedText::fixed(words[t.rule - 102]), t.left(1), t.right(1)};
     default: wrongRule("ident", t);
     }
 }
 
 IdentValue dec::identAt(const RuleThunk& t, int pos) {
     const Capture& c = captureAt(t, pos);
-    if (c.text()) return {VidValue::Plain, *c.text(), c.left, c.right};
+    if (c.text()) return {VidValue::Plain, SharedText::ofToken(c.text()), c.left, c.right};
     return forceIdent(t.child(pos));
 }
 
@@ -52,13 +52,13 @@ static VidValue forceOpvid(const RuleThunk& t) {
         // The "=" may be held directly or inside its eqop value.
         if (c.child()) {
             const RuleThunk& eq = *c.child();
-            return {VidValue::Word, "=", eq.left(1), eq.right(1)};
+            return {VidValue::Word, SharedText::fixed("="), eq.left(1), eq.right(1)};
         }
-        return {VidValue::Word, "=", t.left(1), t.right(1)};
+        return {VidValue::Word, SharedText::fixed("="), t.left(1), t.right(1)};
     }
-    case 112: return {VidValue::Word, "=", t.left(1), t.right(1)};
-    case 110: return {VidValue::Word, "*", t.left(1), t.right(1)};
-    case 111: return {VidValue::Word, "+", t.left(1), t.right(1)};
+    case 112: return {VidValue::Word, SharedText::fixed("="), t.left(1), t.right(1)};
+    case 110: return {VidValue::Word, SharedText::fixed("*"), t.left(1), t.right(1)};
+    case 111: return {VidValue::Word, SharedText::fixed("+"), t.left(1), t.right(1)};
     default: wrongRule("opvid", t);
     }
 }
@@ -77,7 +77,7 @@ VidValue forceVid(const RuleThunk& t) {
 
 VidValue dec::vidAt(const RuleThunk& t, int pos) {
     const Capture& c = captureAt(t, pos);
-    if (c.text()) return {VidValue::Plain, *c.text(), c.left, c.right};
+    if (c.text()) return {VidValue::Plain, SharedText::ofToken(c.text()), c.left, c.right};
     return forceVid(t.child(pos));
 }
 

@@ -43,12 +43,43 @@ using DecB = Shared<const DecBuilder>;
 using TyB = Shared<const TyBuilder>;
 using AtomsB = Shared<const AtomsBuilder>;
 
+// The text of a token, shared with the token, or a fixed word of the
+// grammar: copies share it, so forcing copies no characters.
+class SharedText {
+public:
+    SharedText() = default;
+    // A text of its own, copied once into a shared block.
+    SharedText(std::string s) : hold_(makePooled<const std::string>(std::move(s))), view_(*hold_) {}
+    SharedText(const char* s) : SharedText(std::string(s)) {}
+    static SharedText ofToken(TokenText t) {
+        SharedText s;
+        s.view_ = *t;
+        s.hold_ = std::move(t);
+        return s;
+    }
+    // A word whose characters outlive every value (a literal).
+    static SharedText fixed(std::string_view w) {
+        SharedText s;
+        s.view_ = w;
+        return s;
+    }
+
+    std::string_view view() const { return view_; }
+    operator std::string_view() const { return view_; }
+    operator std::string() const { return std::string(view_); }
+    friend bool operator==(const SharedText& a, std::string_view b) { return a.view_ == b; }
+
+private:
+    TokenText hold_;         // null for a fixed word
+    std::string_view view_;  // into *hold_, or the fixed word
+};
+
 // An identifier, or a reserved word used as an identifier. For a word,
 // `text` is the word itself ("=", "*", "+", "msg", "base", "send",
 // "broadcast", "internal", "input", "output").
 struct VidValue {
     enum Kind : uint8_t { Plain, Word } kind = Plain;
-    std::string text;
+    SharedText text;
     Position left, right;
 };
 // An `ident`: a plain identifier or one of the seven words.
