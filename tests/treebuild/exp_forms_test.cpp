@@ -69,9 +69,9 @@ TEST(ExpActions, WordItemsOutliveTheirDeferredValues) {
     EXPECT_EQ(copy[1].word, "+");
     EXPECT_EQ(copy[2].word, "a-name-longer-than-a-short-string-buffer");
     // A token word views its own shared text; a fixed word holds none.
-    ASSERT_TRUE(copy[2].text);
-    EXPECT_EQ(copy[2].word.data(), copy[2].text->data());
-    EXPECT_FALSE(copy[1].text);
+    ASSERT_TRUE(copy[2].word.token());
+    EXPECT_EQ(copy[2].word.view().data(), copy[2].word.token()->data());
+    EXPECT_FALSE(copy[1].word.token());
 }
 
 TEST(ExpActions, ChildrenAreForcedInSourceOrder) {

@@ -65,6 +65,8 @@ public:
     }
 
     std::string_view view() const { return view_; }
+    // The token's text this views; null for a fixed word.
+    const TokenText& token() const { return hold_; }
     operator std::string_view() const { return view_; }
     operator std::string() const { return std::string(view_); }
     friend bool operator==(const SharedText& a, std::string_view b) { return a.view_ == b; }
@@ -88,10 +90,7 @@ using IdentValue = VidValue;
 // One item of an unresolved infix expression or pattern.
 struct ExpItem {
     enum Kind : uint8_t { Word, Atexp, Atpat } kind = Word;
-    // Word: the identifier or operator text. It views `text` (the token's
-    // own, shared) or a fixed word of the grammar: copies share the text.
-    std::string_view word;
-    TokenText text;
+    SharedText word;   // Word: the identifier or operator text
     Region region;     // the word's token region, or the operand's extent
     AtexpB atexp;      // Atexp
     AtpatB atpat;      // Atpat
@@ -99,15 +98,14 @@ struct ExpItem {
     // A word item of the given token text.
     static ExpItem ofToken(TokenText t, Region r) {
         ExpItem it;
-        it.word = *t;
-        it.text = std::move(t);
+        it.word = SharedText::ofToken(std::move(t));
         it.region = r;
         return it;
     }
     // A word item of a fixed word (text that outlives every value).
     static ExpItem ofFixedWord(std::string_view w, Region r) {
         ExpItem it;
-        it.word = w;
+        it.word = SharedText::fixed(w);
         it.region = r;
         return it;
     }
