@@ -221,7 +221,7 @@ SconValue forceScon(const RuleThunk& t) {
         case 96: s.kind = SconValue::Atoms; break;
         default: wrongRule("special constant", t);
     }
-    s.text = t.text(1);
+    s.text = SharedText::ofToken(tokenTextAt(t, 1));
     s.left = t.left(1);
     s.right = t.right(1);
     return s;

@@ -21,7 +21,7 @@ namespace qx {
 
 struct SconValue {
     enum Kind : uint8_t { Num, Int, Real, Atom, String, Atoms } kind = Num;
-    std::string text;  // as scanned, unconverted
+    SharedText text;  // as scanned, unconverted
     Position left, right;
 };
 

@@ -65,6 +65,7 @@ public:
     }
 
     std::string_view view() const { return view_; }
+    bool empty() const { return view_.empty(); }
     // The token's text this views; null for a fixed word.
     const TokenText& token() const { return hold_; }
     operator std::string_view() const { return view_; }
