@@ -17,7 +17,7 @@ const Capture& captureAt(const RuleThunk& t, int pos);
 // its positions. Rules that only pass a token on (tvar, tyvar, tycon) may be
 // kept as their own deferred value; they are looked through.
 struct TokenValue {
-    std::string text;
+    SharedText text;
     Position left, right;
 };
 TokenValue tokenAt(const RuleThunk& t, int pos);

@@ -26,7 +26,7 @@ TokenValue dec::tokenAt(const RuleThunk& t, int pos) {
             throw Impossible("rule value captured no token");
         c = &c->child()->captures().front();
     }
-    return {*c->text(), c->left, c->right};
+    return {SharedText::ofToken(c->text()), c->left, c->right};
 }
 
 IdentValue forceIdent(const RuleThunk& t) {

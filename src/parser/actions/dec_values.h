@@ -19,11 +19,11 @@ struct ActionContext;
 
 // ---- Leaves -------------------------------------------------------------
 struct TvarValue {   // a TYPEVAR token
-    std::string text;
+    SharedText text;
     Position left, right;
 };
 struct TyconValue {  // the ID token of a type constructor
-    std::string text;
+    SharedText text;
     Position left, right;
 };
 // A separator token (",", ";", "*"); where only its left position is kept,
