@@ -182,7 +182,7 @@ BindB forceBind(const RuleThunk& t) {
         break;
     case 85:
         b->kind = BindBuilder::Pat;
-        b->pat = forceBpat(t.child(1));
+        forceBpatInto(t.child(1), b->pat);
         b->patRight = t.right(1);
         b->eqLeft = t.left(2); b->eqRight = t.right(2);
         b->exp = forceExp(t.child(3));
@@ -190,7 +190,7 @@ BindB forceBind(const RuleThunk& t) {
         break;
     case 86:
         b->kind = BindBuilder::PatTyped;
-        b->pat = forceBpat(t.child(1));
+        forceBpatInto(t.child(1), b->pat);
         b->patRight = t.right(1);
         b->colonRight = t.right(2);
         b->ty = forceTy(t.child(3));
@@ -209,9 +209,9 @@ BindB forceBind(const RuleThunk& t) {
         b->kwLeft = t.left(1); b->kwRight = t.right(1);
         b->vid = vidAt(t, 3);
         b->vidRight = t.right(3);
-        b->pat = forceBpat(t.child(4));
+        forceBpatInto(t.child(4), b->pat);
         b->leftLeft = t.left(4); b->leftRight = t.right(4);
-        b->pat2 = forceBpat(t.child(5));
+        forceBpatInto(t.child(5), b->pat2);
         b->rightLeft = t.left(5); b->rightRight = t.right(5);
         int eq = 6;
         if (typed) {

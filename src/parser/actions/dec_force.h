@@ -36,6 +36,8 @@ TyconValue tyconAt(const RuleThunk& t, int pos);
 ContyV forceConty(const RuleThunk& t);
 ProdtysValue forceProdtys(const RuleThunk& t);
 ParamValue forceParam(const RuleThunk& t);
+// forceBpat into a fresh value in place.
+void forceBpatInto(const RuleThunk& t, BpatValue& b);
 
 }  // namespace dec
 }  // namespace qx

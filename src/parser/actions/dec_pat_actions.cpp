@@ -176,13 +176,17 @@ AtpatB forceAtpat(const RuleThunk& t) {
     return a;
 }
 
-BpatValue forceBpat(const RuleThunk& t) {
-    BpatValue b;
+void dec::forceBpatInto(const RuleThunk& t, BpatValue& b) {
     switch (t.rule) {
     case 234: b.atpat = forceAtpat(t.child(1)); break;
     case 235: b.isVid = true; b.vid = vidAt(t, 1); break;
     default: wrongRule("bpat", t);
     }
+}
+
+BpatValue forceBpat(const RuleThunk& t) {
+    BpatValue b;
+    forceBpatInto(t, b);
     return b;
 }
 

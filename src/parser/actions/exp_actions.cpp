@@ -213,9 +213,10 @@ CasePatValue forceCasepat(const RuleThunk& t) {
 }
 
 // One match rule (rule 188): the pattern, then the body.
-static MruleValue actMrule(const RuleThunk& m) {
+// Appended to the rules in place.
+static void actMrule(const RuleThunk& m, MatchValue& rules) {
     if (m.rule != 188) wrongRule("mrule", m.rule);
-    MruleValue r;
+    MruleValue& r = rules.emplace_back();
     r.ofLeft = m.left(1);
     r.ofRight = m.right(1);
     r.pat = forceCasepat(m.child(2));
@@ -225,7 +226,6 @@ static MruleValue actMrule(const RuleThunk& m) {
     r.arrowRight = m.right(3);
     r.body = forceExp(m.child(4));
     r.bodyLeft = m.left(4);
-    return r;
 }
 
 MatchValue forceMatch(const RuleThunk& t) {
@@ -235,11 +235,11 @@ MatchValue forceMatch(const RuleThunk& t) {
     for (const RuleThunk* r = cur; r->rule == 190; r = &r->child(2)) ++count;
     rules.reserve(count);
     while (cur->rule == 190) {
-        rules.push_back(actMrule(cur->child(1)));
+        actMrule(cur->child(1), rules);
         cur = &cur->child(2);
     }
     if (cur->rule != 189) wrongRule("mrules", cur->rule);
-    rules.push_back(actMrule(cur->child(1)));
+    actMrule(cur->child(1), rules);
     return rules;
 }
 
