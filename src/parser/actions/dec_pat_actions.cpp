@@ -27,10 +27,10 @@ static void forcePatItems(const RuleThunk& t0, PatItems& items) {
         bool more = false;
         if (r == 238 || r == 251) {
             const TokenText& text = tokenTextAt(*t, 1);
-            items.push_back(ExpItem::ofToken(text, {t->left(1), t->right(1)}));
+            items.emplace_back(SharedText::ofToken(text), Region{t->left(1), t->right(1)});
             more = r == 251;
         } else if (const char* w = patWord(r)) {
-            items.push_back(ExpItem::ofFixedWord(w, {t->left(1), t->right(1)}));
+            items.emplace_back(SharedText::fixed(w), Region{t->left(1), t->right(1)});
             more = r >= 252;
         } else if (r == 250 || r == 265) {
             ExpItem& item = items.emplace_back();

@@ -43,11 +43,11 @@ void appendExpItems(const RuleThunk& t, ExpItems& items) {
         const int r = cur->rule;
         if (r == 149 || r == 164) {
             const TokenText& text = tokenTextAt(*cur, 1);
-            items.push_back(ExpItem::ofToken(text, regionAt(*cur, 1)));
+            items.emplace_back(SharedText::ofToken(text), regionAt(*cur, 1));
         } else if (r >= 150 && r <= 162) {
-            items.push_back(ExpItem::ofFixedWord(kWords[r - 150], regionAt(*cur, 1)));
+            items.emplace_back(SharedText::fixed(kWords[r - 150]), regionAt(*cur, 1));
         } else if (r >= 165 && r <= 179) {
-            items.push_back(ExpItem::ofFixedWord(kWords[r - 165], regionAt(*cur, 1)));
+            items.emplace_back(SharedText::fixed(kWords[r - 165]), regionAt(*cur, 1));
         } else if (r == 163 || r == 180) {
             ExpItem& it = items.emplace_back();
             it.kind = ExpItem::Atexp;

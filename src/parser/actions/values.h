@@ -96,20 +96,11 @@ struct ExpItem {
     AtexpB atexp;      // Atexp
     AtpatB atpat;      // Atpat
 
+    ExpItem() = default;
+    // A word item.
+    ExpItem(SharedText w, Region r) : word(std::move(w)), region(r) {}
     // A word item of the given token text.
-    static ExpItem ofToken(TokenText t, Region r) {
-        ExpItem it;
-        it.word = SharedText::ofToken(std::move(t));
-        it.region = r;
-        return it;
-    }
-    // A word item of a fixed word (text that outlives every value).
-    static ExpItem ofFixedWord(std::string_view w, Region r) {
-        ExpItem it;
-        it.word = SharedText::fixed(w);
-        it.region = r;
-        return it;
-    }
+    static ExpItem ofToken(TokenText t, Region r) { return {SharedText::ofToken(std::move(t)), r}; }
 };
 // The items of one sequence, in source order; short ones stay inline.
 using ExpItems = SmallList<ExpItem, 3>;
