@@ -7,7 +7,7 @@
 
 namespace qx {
 
-static TermList buildParams(const std::vector<ParamValue>& params, BuildCtx& ctx) {
+static TermList buildParams(std::span<const ParamValue> params, BuildCtx& ctx) {
     TermList out;
     out.reserve(params.size());
     for (const ParamValue& p : params) {

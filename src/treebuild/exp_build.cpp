@@ -27,7 +27,7 @@ TermP buildInfix(const ExpInfix& e, RegionsArg parents, BuildCtx& ctx) {
                 return buildExpApp(ps, e.items, begin, end, ctx);
             },
             [&](const ExpItem& op, TermP l, TermP rt, const ShortRegions& ps) {
-                return mk_term(EXP_OP, ctx.takeLabel(), op.word, {op.region}, ps,
+                return mk_term(EXP_OP, ctx.takeLabel(), std::string(op.word), {op.region}, ps,
                                {std::move(l), std::move(rt)});
             });
     } catch (const Impossible& ex) {

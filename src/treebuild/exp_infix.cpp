@@ -5,9 +5,9 @@
 
 namespace qx {
 
-TermP identWrapped(uint8_t wrapperKind, const std::string& text, Region region,
+TermP identWrapped(uint8_t wrapperKind, std::string_view text, Region region,
                    RegionsArg parents, BuildCtx& ctx) {
-    TermP leaf = mk_term(ID_VID, ctx.takeLabel(), text, {region}, {}, {});
+    TermP leaf = mk_term(ID_VID, ctx.takeLabel(), std::string(text), {region}, {}, {});
     return mk_term(wrapperKind, ctx.takeLabel(), "", {}, std::move(parents), {std::move(leaf)});
 }
 
@@ -49,7 +49,7 @@ const TermP* functionIdent(const TermP& p) {
 // part is what `functionPart` makes of the application so far.
 template <class Operand, class FunctionPart>
 TermP buildApplication(uint8_t headKind, uint8_t appKind, RegionsArg parents,
-                       const std::vector<ExpItem>& items, size_t begin, size_t end,
+                       std::span<const ExpItem> items, size_t begin, size_t end,
                        BuildCtx& ctx, Operand operand, FunctionPart functionPart) {
     if (begin >= end) throw Impossible("");
     TermP t1 = operand(items[begin]);
@@ -67,7 +67,7 @@ TermP buildApplication(uint8_t headKind, uint8_t appKind, RegionsArg parents,
 
 }  // namespace
 
-TermP buildExpApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildExpApp(RegionsArg parents, std::span<const ExpItem> items, size_t begin,
                   size_t end, BuildCtx& ctx) {
     return buildApplication(
         EXP_ATEXP, EXP_APP, parents, items, begin, end, ctx,
@@ -76,7 +76,7 @@ TermP buildExpApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t 
 
 // Only an identifier may stand at the function position of a pattern; its
 // leaf becomes the function part and its wrappers are dropped.
-TermP buildPatApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildPatApp(RegionsArg parents, std::span<const ExpItem> items, size_t begin,
                   size_t end, BuildCtx& ctx) {
     return buildApplication(
         PAT_ATPAT, PAT_APP, parents, items, begin, end, ctx,
@@ -143,7 +143,7 @@ struct Reducer {
 
 }  // namespace
 
-Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
+Resolved resolve(std::span<const ExpItem> items, const FixityEnv& env) {
     Resolved r;
     if (items.empty()) throw Impossible("");
     // The list has at most one entry per item; short ones stay on the stack.

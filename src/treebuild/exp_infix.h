@@ -4,6 +4,8 @@
 // iterative, so sequences of any length cost no stack.
 #pragma once
 #include <cstdint>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "parser/actions/values.h"
@@ -14,14 +16,14 @@ namespace qx {
 
 // Applications of one group of juxtaposed operands (items [begin, end) of
 // a sequence; a word item there is an identifier).
-TermP buildExpApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildExpApp(RegionsArg parents, std::span<const ExpItem> items, size_t begin,
                   size_t end, BuildCtx& ctx);
-TermP buildPatApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t begin,
+TermP buildPatApp(RegionsArg parents, std::span<const ExpItem> items, size_t begin,
                   size_t end, BuildCtx& ctx);
 
 // An identifier operand or composition head: an ID_VID leaf (empty parents)
 // under a wrapper (ATEXP_ID or ATPAT_ID) that gets `parents`.
-TermP identWrapped(uint8_t wrapperKind, const std::string& text, Region region,
+TermP identWrapped(uint8_t wrapperKind, std::string_view text, Region region,
                    RegionsArg parents, BuildCtx& ctx);
 
 // The DOTS_D node that stands for a sequence that could not be resolved;
@@ -48,14 +50,14 @@ struct Resolved {
 
 // Groups the items and reduces the operators level by level. Raises
 // Impossible when the sequence does not come down to one item.
-Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env);
+Resolved resolve(std::span<const ExpItem> items, const FixityEnv& env);
 
 // Builds the resolved tree in post-order: for a group `group(parents, begin,
 // end)`; for an operator, after both operands, `op(opItem, left, right,
 // parents)`. A bare operator word where an operand belongs raises
 // Impossible with the empty message.
 template <class GroupFn, class OpFn>
-TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, RegionsArg parents,
+TermP buildTree(const Resolved& r, std::span<const ExpItem> items, RegionsArg parents,
                 GroupFn&& group, OpFn&& op);
 
 }  // namespace infix

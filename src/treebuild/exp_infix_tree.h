@@ -6,7 +6,7 @@
 namespace qx::infix {
 
 template <class GroupFn, class OpFn>
-TermP buildTree(const Resolved& r, const std::vector<ExpItem>& items, RegionsArg parents,
+TermP buildTree(const Resolved& r, std::span<const ExpItem> items, RegionsArg parents,
                 GroupFn&& group, OpFn&& op) {
     // An explicit stack instead of recursion: operator trees are as deep as
     // the sequence is long (a - b - c ...).

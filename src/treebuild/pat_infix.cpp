@@ -4,7 +4,7 @@
 
 namespace qx {
 
-TermP buildPatInfix(const std::vector<ExpItem>& items, Position left, Position right,
+TermP buildPatInfix(std::span<const ExpItem> items, Position left, Position right,
                     RegionsArg parents, BuildCtx& ctx) {
     try {
         infix::Resolved r = infix::resolve(items, ctx.cells.fixityScopes);
@@ -16,7 +16,7 @@ TermP buildPatInfix(const std::vector<ExpItem>& items, Position left, Position r
             [&](const ExpItem& op, TermP l, TermP rt, const ShortRegions& ps) {
                 if (op.word != ".")
                     throw Impossible(". is the only binary operator allowed in patterns");
-                return mk_term(PAT_CONS, ctx.takeLabel(), op.word, {op.region}, ps,
+                return mk_term(PAT_CONS, ctx.takeLabel(), std::string(op.word), {op.region}, ps,
                                {std::move(l), std::move(rt)});
             });
     } catch (const Impossible& e) {

@@ -49,6 +49,31 @@ TEST(ExpActions, ItemSequenceKeepsSourceOrderAndTokenRegions) {
     EXPECT_EQ(qq[0].word, "??");
 }
 
+// Word items share the token's text, so they stay whole once the deferred
+// values are gone, and copies stay whole once the original is.
+TEST(ExpActions, WordItemsOutliveTheirDeferredValues) {
+    ExpItems items;
+    {
+        ThunkP b = rule(149, {txt("a-name-longer-than-a-short-string-buffer", {1, 5}, {1, 44})});
+        ThunkP f = rule(164, {txt("f", {1, 1}, {1, 1}), nt(rule(174, {tk({1, 3}, {1, 3}), nt(b)}))});
+        items = forceExpItems(*f);
+    }
+    ExpItems copy;
+    {
+        ExpItems original = items;
+        items = ExpItems();
+        copy = original;
+    }
+    ASSERT_EQ(copy.size(), 3u);
+    EXPECT_EQ(copy[0].word, "f");
+    EXPECT_EQ(copy[1].word, "+");
+    EXPECT_EQ(copy[2].word, "a-name-longer-than-a-short-string-buffer");
+    // A token word views its own shared text; a fixed word holds none.
+    ASSERT_TRUE(copy[2].word.token());
+    EXPECT_EQ(copy[2].word.view().data(), copy[2].word.token()->data());
+    EXPECT_FALSE(copy[1].word.token());
+}
+
 TEST(ExpActions, ChildrenAreForcedInSourceOrder) {
     // A failure of the first child surfaces before any later child is forced.
     ThunkP bad1 = rule(1, {});

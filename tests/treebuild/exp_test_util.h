@@ -47,10 +47,8 @@ inline std::vector<ExpItem> words(const std::string& text, int32_t line = 1, int
         if (text[i] == ' ') { ++i; continue; }
         size_t j = i;
         while (j < text.size() && text[j] != ' ') ++j;
-        ExpItem it;
-        it.word = text.substr(i, j - i);
-        it.region = {{line, col + int32_t(i)}, {line, col + int32_t(j) - 1}};
-        out.push_back(std::move(it));
+        out.push_back(ExpItem::ofToken(makePooled<const std::string>(text.substr(i, j - i)),
+                                       {{line, col + int32_t(i)}, {line, col + int32_t(j) - 1}}));
         i = j;
     }
     return out;
@@ -61,7 +59,7 @@ inline ThunkP itemsThunk(const std::vector<ExpItem>& items) {
     ThunkP rest;
     for (size_t k = items.size(); k-- > 0;) {
         const ExpItem& it = items[k];
-        std::vector<Capture> caps{txt(it.word, it.region.from, it.region.to)};
+        std::vector<Capture> caps{txt(std::string(it.word), it.region.from, it.region.to)};
         if (rest) caps.push_back(nt(rest));
         rest = rule(rest ? 164 : 149, std::move(caps));
     }

@@ -48,9 +48,8 @@ void forceAtomseq(const RuleThunk& first, AtomsBuilder& out) {
 
 // explist: the empty constant (rule 118), or rule 119 over an explist1
 // (rules 120, 121), which may also stand for its explist directly.
-ExpListValue forceExplist(const RuleThunk& t) {
-    ExpListValue out;
-    if (t.isEmptyRule() || t.rule == 118) return out;
+void forceExplist(const RuleThunk& t, ExpListValue& out) {
+    if (t.isEmptyRule() || t.rule == 118) return;
     const RuleThunk* cur = t.rule == 119 ? &t.child(1) : &t;
     while (cur->rule == 121) {
         out.elems.push_back(forceExp(cur->child(1)));
@@ -60,12 +59,10 @@ ExpListValue forceExplist(const RuleThunk& t) {
     }
     if (cur->rule != 120) wrongRule("expression list", *cur);
     out.elems.push_back(forceExp(cur->child(1)));
-    return out;
 }
 
 // exptuple (rules 116, 117).
-ExpTupleValue forceExptuple(const RuleThunk& t) {
-    ExpTupleValue out;
+void forceExptuple(const RuleThunk& t, ExpTupleValue& out) {
     const RuleThunk* cur = &t;
     while (cur->rule == 117) {
         out.elems.push_back(forceExp(cur->child(1)));
@@ -80,11 +77,9 @@ ExpTupleValue forceExptuple(const RuleThunk& t) {
     out.lastCommaRight = cur->right(2);
     out.lastLeft = cur->left(3);
     out.elems.push_back(forceExp(cur->child(3)));
-    return out;
 }
 
-atexp::Keyword keywordForm(const RuleThunk& t, TermKind kind) {
-    atexp::Keyword k;
+void keywordForm(const RuleThunk& t, TermKind kind, atexp::Keyword& k) {
     k.kind = kind;
     k.keyword = tok(t, 1);
     k.lparen = tok(t, 2);
@@ -92,7 +87,6 @@ atexp::Keyword keywordForm(const RuleThunk& t, TermKind kind) {
     k.expLeft = t.left(3);
     k.expRight = t.right(3);
     k.rparen = tok(t, 4);
-    return k;
 }
 
 DirectionValue forceDirection(const RuleThunk& t) {
@@ -227,14 +221,14 @@ SconValue forceScon(const RuleThunk& t) {
         case 96: s.kind = SconValue::Atoms; break;
         default: wrongRule("special constant", t);
     }
-    s.text = t.text(1);
+    s.text = SharedText::ofToken(tokenTextAt(t, 1));
     s.left = t.left(1);
     s.right = t.right(1);
     return s;
 }
 
 AtomsB forceAtoms(const RuleThunk& t) {
-    auto a = makePooledShared<AtomsBuilder>();
+    auto a = makePooled<AtomsBuilder>();
     switch (t.rule) {
         case 13:
             a->kind = AtomsBuilder::Token;
@@ -279,53 +273,56 @@ AtomslValue forceAtomsl(const RuleThunk& t) {
 
 AtexpB forceAtexp(const RuleThunk& t) {
     ensureStackRoom();
-    auto b = makePooledShared<AtexpBuilder>();
+    // Every form is made in place in the value.
+    auto b = makePooled<AtexpBuilder>();
+    auto& v = b->v;
     switch (t.rule) {
-        case 132: b->v = atexp::Scon{forceScon(t.child(1))}; break;
+        case 132: v.emplace<atexp::Scon>(forceScon(t.child(1))); break;
         case 133: {
-            atexp::Id id;
+            atexp::Id& id = v.emplace<atexp::Id>();
             id.op = tok(t, 1);
             id.vidLeft = t.left(2);
             id.vid = forceVid(t.child(2));
-            b->v = std::move(id);
             break;
         }
-        case 134: b->v = atexp::EmptyTuple{t.left(1), t.right(2)}; break;
+        case 134: {
+            atexp::EmptyTuple& e = v.emplace<atexp::EmptyTuple>();
+            e.lparenLeft = t.left(1);
+            e.rparenRight = t.right(2);
+            break;
+        }
         case 135: {
-            atexp::Tuple tu;
+            atexp::Tuple& tu = v.emplace<atexp::Tuple>();
             tu.lparenLeft = t.left(1);
-            tu.elems = forceExptuple(t.child(2));
+            forceExptuple(t.child(2), tu.elems);
             tu.rparenLeft = t.left(3);
-            b->v = std::move(tu);
             break;
         }
         case 136: {
-            atexp::Paren p;
+            atexp::Paren& p = v.emplace<atexp::Paren>();
             p.lparen = tok(t, 1);
             p.exp = forceExp(t.child(2));
             p.expLeft = t.left(2);
             p.expRight = t.right(2);
             p.rparenLeft = t.left(3);
-            b->v = std::move(p);
             break;
         }
         case 137:
         case 138: {
-            atexp::Elements e;
+            atexp::Elements& e = t.rule == 137 ? static_cast<atexp::Elements&>(v.emplace<atexp::List>())
+                                               : static_cast<atexp::Elements&>(v.emplace<atexp::Bag>());
             e.open = tok(t, 1);
-            e.elems = forceExplist(t.child(2));
+            forceExplist(t.child(2), e.elems);
             e.close = tok(t, 3);
-            if (t.rule == 137) b->v = atexp::List{std::move(e)};
-            else b->v = atexp::Bag{std::move(e)};
             break;
         }
-        case 139: b->v = keywordForm(t, ATEXP_PRIOR); break;
-        case 142: b->v = keywordForm(t, ATEXP_ANY); break;
-        case 145: b->v = keywordForm(t, ATEXP_ONCE); break;
-        case 146: b->v = keywordForm(t, ATEXP_SENDOC); break;
-        case 147: b->v = keywordForm(t, ATEXP_ONLOC); break;
+        case 139: keywordForm(t, ATEXP_PRIOR, v.emplace<atexp::Keyword>()); break;
+        case 142: keywordForm(t, ATEXP_ANY, v.emplace<atexp::Keyword>()); break;
+        case 145: keywordForm(t, ATEXP_ONCE, v.emplace<atexp::Keyword>()); break;
+        case 146: keywordForm(t, ATEXP_SENDOC, v.emplace<atexp::Keyword>()); break;
+        case 147: keywordForm(t, ATEXP_ONLOC, v.emplace<atexp::Keyword>()); break;
         case 140: {
-            atexp::Fbase f;
+            atexp::Fbase& f = v.emplace<atexp::Fbase>();
             f.keyword = tok(t, 1);
             f.lparen = tok(t, 2);
             f.first = forceExp(t.child(3));
@@ -336,11 +333,10 @@ AtexpB forceAtexp(const RuleThunk& t) {
             f.secondLeft = t.left(5);
             f.secondRight = t.right(5);
             f.rparen = tok(t, 6);
-            b->v = std::move(f);
             break;
         }
         case 141: {
-            atexp::Abase a;
+            atexp::Abase& a = v.emplace<atexp::Abase>();
             a.keyword = tok(t, 1);
             a.lparen = tok(t, 2);
             a.atomsl = forceAtomsl(t.child(3));
@@ -351,11 +347,10 @@ AtexpB forceAtexp(const RuleThunk& t) {
             a.expLeft = t.left(5);
             a.expRight = t.right(5);
             a.rparen = tok(t, 6);
-            b->v = std::move(a);
             break;
         }
         case 143: {
-            atexp::Msg m;
+            atexp::Msg& m = v.emplace<atexp::Msg>();
             m.keyword = tok(t, 1);
             m.lparen = tok(t, 2);
             m.atoms = forceAtoms(t.child(3));
@@ -364,16 +359,19 @@ AtexpB forceAtexp(const RuleThunk& t) {
             m.expLeft = t.left(5);
             m.expRight = t.right(5);
             m.rparen = tok(t, 6);
-            b->v = std::move(m);
             break;
         }
-        case 144: b->v = atexp::Get{forceAtoms(t.child(2)), tok(t, 1)}; break;
+        case 144: {
+            atexp::Get& g = v.emplace<atexp::Get>();
+            g.atoms = forceAtoms(t.child(2));
+            g.keyword = tok(t, 1);
+            break;
+        }
         case 148: {
-            atexp::Minus m;
+            atexp::Minus& m = v.emplace<atexp::Minus>();
             m.tilde = tok(t, 1);
             m.operandLeft = t.left(2);
             m.operand = forceAtexp(t.child(2));
-            b->v = std::move(m);
             break;
         }
         default: wrongRule("atomic expression", t);

@@ -21,7 +21,7 @@ namespace qx {
 
 struct SconValue {
     enum Kind : uint8_t { Num, Int, Real, Atom, String, Atoms } kind = Num;
-    std::string text;  // as scanned, unconverted
+    SharedText text;  // as scanned, unconverted
     Position left, right;
 };
 
@@ -59,18 +59,18 @@ struct AtomslValue {
 // the left position of the "," after it; the last "," also keeps its right
 // position, and the last element its left position.
 struct ExpTupleValue {
-    std::vector<ExpB> elems;
-    std::vector<Position> elemRight;  // elems.size() - 1
-    std::vector<Position> commaLeft;  // elems.size() - 1
+    SmallList<ExpB, 3> elems;
+    SmallList<Position, 2> elemRight;  // elems.size() - 1
+    SmallList<Position, 2> commaLeft;  // elems.size() - 1
     Position lastCommaRight, lastLeft;
 };
 
 // Zero or more elements; every element but the last keeps its right end
 // and the left position of the ";" after it.
 struct ExpListValue {
-    std::vector<ExpB> elems;
-    std::vector<Position> elemRight;  // elems.size() - 1, or none when empty
-    std::vector<Position> semiLeft;
+    SmallList<ExpB, 3> elems;
+    SmallList<Position, 2> elemRight;  // elems.size() - 1, or none when empty
+    SmallList<Position, 2> semiLeft;
 };
 
 // ---- Atomic expressions -----------------------------------------------------

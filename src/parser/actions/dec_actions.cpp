@@ -82,7 +82,7 @@ static void forceTargItems(const RuleThunk& t0, std::vector<ArgValue>& items, st
 }
 
 static LargsV forceLargs(const RuleThunk& t) {
-    auto l = makePooledShared<LargsValue>();
+    auto l = makePooled<LargsValue>();
     switch (t.rule) {
     case 56:
         l->lbLeft = t.left(1); l->lbRight = t.right(1);
@@ -116,7 +116,7 @@ static ArgValue forceArg(const RuleThunk& t) {
 }
 
 static ArgsV forceArgs(const RuleThunk& t) {
-    auto a = makePooledShared<ArgsValue>();
+    auto a = makePooled<ArgsValue>();
     a->lpLeft = t.left(1);
     a->lpRight = t.right(1);
     switch (t.rule) {
@@ -144,7 +144,7 @@ static ArgsV forceArgs(const RuleThunk& t) {
 
 // ---- Bindings -----------------------------------------------------------
 
-static void forceParams(const RuleThunk& t0, std::vector<ParamValue>& out) {
+static void forceParams(const RuleThunk& t0, SmallList<ParamValue, 2>& out) {
     const RuleThunk* t = &t0;
     for (;;) {
         if (t->rule == 81) {
@@ -159,7 +159,7 @@ static void forceParams(const RuleThunk& t0, std::vector<ParamValue>& out) {
 
 BindB forceBind(const RuleThunk& t) {
     ensureStackRoom();
-    auto b = makePooledShared<BindBuilder>();
+    auto b = makePooled<BindBuilder>();
     switch (t.rule) {
     case 83:
         b->kind = BindBuilder::Fun;
@@ -182,7 +182,7 @@ BindB forceBind(const RuleThunk& t) {
         break;
     case 85:
         b->kind = BindBuilder::Pat;
-        b->pat = forceBpat(t.child(1));
+        forceBpatInto(t.child(1), b->pat);
         b->patRight = t.right(1);
         b->eqLeft = t.left(2); b->eqRight = t.right(2);
         b->exp = forceExp(t.child(3));
@@ -190,7 +190,7 @@ BindB forceBind(const RuleThunk& t) {
         break;
     case 86:
         b->kind = BindBuilder::PatTyped;
-        b->pat = forceBpat(t.child(1));
+        forceBpatInto(t.child(1), b->pat);
         b->patRight = t.right(1);
         b->colonRight = t.right(2);
         b->ty = forceTy(t.child(3));
@@ -209,9 +209,9 @@ BindB forceBind(const RuleThunk& t) {
         b->kwLeft = t.left(1); b->kwRight = t.right(1);
         b->vid = vidAt(t, 3);
         b->vidRight = t.right(3);
-        b->pat = forceBpat(t.child(4));
+        forceBpatInto(t.child(4), b->pat);
         b->leftLeft = t.left(4); b->leftRight = t.right(4);
-        b->pat2 = forceBpat(t.child(5));
+        forceBpatInto(t.child(5), b->pat2);
         b->rightLeft = t.left(5); b->rightRight = t.right(5);
         int eq = 6;
         if (typed) {
@@ -241,7 +241,7 @@ static OtypeseqsValue forceTypeseqset(const RuleThunk& t) {
 
 DecB forceDec(const RuleThunk& t) {
     ensureStackRoom();
-    auto d = makePooledShared<DecBuilder>();
+    auto d = makePooled<DecBuilder>();
     const int r = t.rule;
     if (r < 61 || r > 80) wrongRule("dec", t);
     d->kwLeft = t.left(1);
@@ -270,7 +270,7 @@ DecB forceDec(const RuleThunk& t) {
         if (r == 65) {
             d->tyRight = t.right(5);
             d->withLeft = t.left(6); d->withRight = t.right(6);
-            d->tvs = makePooledShared<const TypevarseqValue>(forceTypevarseq(t.child(7)));
+            d->tvs = makePooled<const TypevarseqValue>(forceTypevarseq(t.child(7)));
             d->inLeft = t.left(8); d->inRight = t.right(8);
             d->otss = forceTypeseqset(t.child(9));
         }
@@ -283,13 +283,13 @@ DecB forceDec(const RuleThunk& t) {
         d->ty = forceTy(t.child(4));
         d->tyLeft = t.left(4); d->tyRight = t.right(4);
         d->withLeft = t.left(5); d->withRight = t.right(5);
-        d->tvs = makePooledShared<const TypevarseqValue>(forceTypevarseq(t.child(6)));
+        d->tvs = makePooled<const TypevarseqValue>(forceTypevarseq(t.child(6)));
         d->inLeft = t.left(7); d->inRight = t.right(7);
         d->otss = forceTypeseqset(t.child(8));
         break;
     case 67: case 71: case 75:
         d->kind = r == 67 ? DecBuilder::ConsTycon : r == 71 ? DecBuilder::ParamTycon : DecBuilder::TyfunSeq;
-        d->tvs = makePooledShared<const TypevarseqValue>(forceTypevarseq(t.child(2)));
+        d->tvs = makePooled<const TypevarseqValue>(forceTypevarseq(t.child(2)));
         d->tycon = tyconAt(t, 3);
         d->sepLeft = t.left(4); d->sepRight = t.right(4);
         d->ty = forceTy(t.child(5));
@@ -307,7 +307,7 @@ DecB forceDec(const RuleThunk& t) {
         break;
     case 69: case 73:
         d->kind = r == 69 ? DecBuilder::ConsEqtyconSeq : DecBuilder::ParamEtSeq;
-        d->tvs = makePooledShared<const TypevarseqValue>(forceTypevarseq(t.child(2)));
+        d->tvs = makePooled<const TypevarseqValue>(forceTypevarseq(t.child(2)));
         d->tycon = tyconAt(t, 3);
         d->commaLeft = t.left(4); d->commaRight = t.right(4);
         d->vid = vidAt(t, 5);

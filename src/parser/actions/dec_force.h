@@ -17,7 +17,7 @@ const Capture& captureAt(const RuleThunk& t, int pos);
 // its positions. Rules that only pass a token on (tvar, tyvar, tycon) may be
 // kept as their own deferred value; they are looked through.
 struct TokenValue {
-    std::string text;
+    SharedText text;
     Position left, right;
 };
 TokenValue tokenAt(const RuleThunk& t, int pos);
@@ -36,6 +36,8 @@ TyconValue tyconAt(const RuleThunk& t, int pos);
 ContyV forceConty(const RuleThunk& t);
 ProdtysValue forceProdtys(const RuleThunk& t);
 ParamValue forceParam(const RuleThunk& t);
+// forceBpat into a fresh value in place.
+void forceBpatInto(const RuleThunk& t, BpatValue& b);
 
 }  // namespace dec
 }  // namespace qx

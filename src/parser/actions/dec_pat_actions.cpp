@@ -20,24 +20,20 @@ static const char* patWord(int rule) {
     return nullptr;
 }
 
-static std::vector<ExpItem> forcePatItems(const RuleThunk& t0) {
-    std::vector<ExpItem> items;
+static void forcePatItems(const RuleThunk& t0, PatItems& items) {
     const RuleThunk* t = &t0;
     for (;;) {
         const int r = t->rule;
-        ExpItem item;
         bool more = false;
         if (r == 238 || r == 251) {
-            item.kind = ExpItem::Word;
-            item.word = t->text(1);
-            item.region = {t->left(1), t->right(1)};
+            const TokenText& text = tokenTextAt(*t, 1);
+            items.emplace_back(SharedText::ofToken(text), Region{t->left(1), t->right(1)});
             more = r == 251;
         } else if (const char* w = patWord(r)) {
-            item.kind = ExpItem::Word;
-            item.word = w;
-            item.region = {t->left(1), t->right(1)};
+            items.emplace_back(SharedText::fixed(w), Region{t->left(1), t->right(1)});
             more = r >= 252;
         } else if (r == 250 || r == 265) {
+            ExpItem& item = items.emplace_back();
             item.kind = ExpItem::Atpat;
             item.atpat = forceAtpat(t->child(1));
             item.region = {t->left(1), t->right(1)};
@@ -45,8 +41,7 @@ static std::vector<ExpItem> forcePatItems(const RuleThunk& t0) {
         } else {
             wrongRule("patitems", *t);
         }
-        items.push_back(std::move(item));
-        if (!more) return items;
+        if (!more) return;
         t = &t->child(2);
     }
 }
@@ -54,7 +49,7 @@ static std::vector<ExpItem> forcePatItems(const RuleThunk& t0) {
 static PatB forcePatInfix(const RuleThunk& t) {
     // The infpat value holds the item sequence with its extent and the cells.
     const RuleThunk& inf = t.child(1);
-    auto p = makePooledShared<PatBuilder>();
+    auto p = makePooled<PatBuilder>();
     p->kind = PatBuilder::Infix;
     const RuleThunk* items = &inf;
     if (inf.rule == 266) {
@@ -67,7 +62,7 @@ static PatB forcePatInfix(const RuleThunk& t) {
         p->right = t.right(1);
     }
     if (!p->cells) p->cells = t.cells;
-    p->items = forcePatItems(*items);
+    forcePatItems(*items, p->items);
     return p;
 }
 
@@ -77,13 +72,13 @@ PatB forcePat(const RuleThunk& t) {
     case 230: return forcePatInfix(t);
     case 232: case 234: case 235: {
         // A lambda argument: a binding pattern, kept as one.
-        auto p = makePooledShared<PatBuilder>();
+        auto p = makePooled<PatBuilder>();
         p->kind = PatBuilder::Bpat;
-        p->bpat = makePooledShared<const BpatValue>(forceBpat(t.rule == 232 ? t.child(1) : t));
+        p->bpat = makePooled<const BpatValue>(forceBpat(t.rule == 232 ? t.child(1) : t));
         return p;
     }
     case 231: case 233: {
-        auto p = makePooledShared<PatBuilder>();
+        auto p = makePooled<PatBuilder>();
         p->kind = PatBuilder::Typed;
         p->inner = forcePat(t.child(1));
         p->innerRight = t.right(1);
@@ -99,7 +94,7 @@ PatB forcePat(const RuleThunk& t) {
 
 AtpatB forceAtpat(const RuleThunk& t) {
     ensureStackRoom();
-    auto a = makePooledShared<AtpatBuilder>();
+    auto a = makePooled<AtpatBuilder>();
     switch (t.rule) {
     case 269:
     case 270:
@@ -181,13 +176,17 @@ AtpatB forceAtpat(const RuleThunk& t) {
     return a;
 }
 
-BpatValue forceBpat(const RuleThunk& t) {
-    BpatValue b;
+void dec::forceBpatInto(const RuleThunk& t, BpatValue& b) {
     switch (t.rule) {
     case 234: b.atpat = forceAtpat(t.child(1)); break;
     case 235: b.isVid = true; b.vid = vidAt(t, 1); break;
     default: wrongRule("bpat", t);
     }
+}
+
+BpatValue forceBpat(const RuleThunk& t) {
+    BpatValue b;
+    forceBpatInto(t, b);
     return b;
 }
 

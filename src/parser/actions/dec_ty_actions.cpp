@@ -26,22 +26,22 @@ TokenValue dec::tokenAt(const RuleThunk& t, int pos) {
             throw Impossible("rule value captured no token");
         c = &c->child()->captures().front();
     }
-    return {*c->text(), c->left, c->right};
+    return {SharedText::ofToken(c->text()), c->left, c->right};
 }
 
 IdentValue forceIdent(const RuleThunk& t) {
     static const char* const words[] = {"msg", "base", "send", "broadcast", "internal", "output", "input"};
     switch (t.rule) {
-    case 101: return {VidValue::Plain, t.text(1), t.left(1), t.right(1)};
+    case 101: return {VidValue::Plain, SharedText::ofToken(tokenTextAt(t, 1)), t.left(1), t.right(1)};
     case 102: case 103: case 104: case 105: case 106: case 107: case 108:
-        return {VidValue::Word, words[t.rule - 102], t.left(1), t.right(1)};
+        return {VidValue::Word, SharedText::fixed(words[t.rule - 102]), t.left(1), t.right(1)};
     default: wrongRule("ident", t);
     }
 }
 
 IdentValue dec::identAt(const RuleThunk& t, int pos) {
     const Capture& c = captureAt(t, pos);
-    if (c.text()) return {VidValue::Plain, *c.text(), c.left, c.right};
+    if (c.text()) return {VidValue::Plain, SharedText::ofToken(c.text()), c.left, c.right};
     return forceIdent(t.child(pos));
 }
 
@@ -52,13 +52,13 @@ static VidValue forceOpvid(const RuleThunk& t) {
         // The "=" may be held directly or inside its eqop value.
         if (c.child()) {
             const RuleThunk& eq = *c.child();
-            return {VidValue::Word, "=", eq.left(1), eq.right(1)};
+            return {VidValue::Word, SharedText::fixed("="), eq.left(1), eq.right(1)};
         }
-        return {VidValue::Word, "=", t.left(1), t.right(1)};
+        return {VidValue::Word, SharedText::fixed("="), t.left(1), t.right(1)};
     }
-    case 112: return {VidValue::Word, "=", t.left(1), t.right(1)};
-    case 110: return {VidValue::Word, "*", t.left(1), t.right(1)};
-    case 111: return {VidValue::Word, "+", t.left(1), t.right(1)};
+    case 112: return {VidValue::Word, SharedText::fixed("="), t.left(1), t.right(1)};
+    case 110: return {VidValue::Word, SharedText::fixed("*"), t.left(1), t.right(1)};
+    case 111: return {VidValue::Word, SharedText::fixed("+"), t.left(1), t.right(1)};
     default: wrongRule("opvid", t);
     }
 }
@@ -77,7 +77,7 @@ VidValue forceVid(const RuleThunk& t) {
 
 VidValue dec::vidAt(const RuleThunk& t, int pos) {
     const Capture& c = captureAt(t, pos);
-    if (c.text()) return {VidValue::Plain, *c.text(), c.left, c.right};
+    if (c.text()) return {VidValue::Plain, SharedText::ofToken(c.text()), c.left, c.right};
     return forceVid(t.child(pos));
 }
 
@@ -108,7 +108,7 @@ ProdtysValue dec::forceProdtys(const RuleThunk& t0) {
 
 TyB forceTy(const RuleThunk& t) {
     ensureStackRoom();
-    auto b = makePooledShared<TyBuilder>();
+    auto b = makePooled<TyBuilder>();
     switch (t.rule) {
     case 205:
         b->kind = TyBuilder::Product;
@@ -136,7 +136,7 @@ TyB forceTy(const RuleThunk& t) {
 }
 
 static ContyV forceAtty(const RuleThunk& t) {
-    auto c = makePooledShared<ContyValue>();
+    auto c = makePooled<ContyValue>();
     switch (t.rule) {
     case 211:
         c->kind = ContyValue::Var;
@@ -161,7 +161,7 @@ ContyV dec::forceConty(const RuleThunk& t) {
     case 213: return forceAtty(t.child(1));
     case 211: case 212: return forceAtty(t);
     case 214: {
-        auto c = makePooledShared<ContyValue>();
+        auto c = makePooled<ContyValue>();
         c->kind = ContyValue::Applied;
         c->typeseq = forceTypeseqValue(t.child(1));
         c->typeseqRight = t.right(1);
@@ -170,13 +170,13 @@ ContyV dec::forceConty(const RuleThunk& t) {
         return c;
     }
     case 215: {
-        auto c = makePooledShared<ContyValue>();
+        auto c = makePooled<ContyValue>();
         c->kind = ContyValue::Tycon;
         c->tycon = tyconAt(t, 1);
         return c;
     }
     case 216: {
-        auto c = makePooledShared<ContyValue>();
+        auto c = makePooled<ContyValue>();
         c->kind = ContyValue::Dep;
         c->lparenRight = t.right(1);
         c->ident = identAt(t, 2);
@@ -195,7 +195,7 @@ ContyV dec::forceConty(const RuleThunk& t) {
 }
 
 TypeseqV forceTypeseqValue(const RuleThunk& t) {
-    auto s = makePooledShared<TypeseqValue>();
+    auto s = makePooled<TypeseqValue>();
     switch (t.rule) {
     case 223:
         s->kind = TypeseqValue::One;
@@ -227,7 +227,7 @@ TypeseqV forceTypeseqValue(const RuleThunk& t) {
 }
 
 TyB forceTypeseq(const RuleThunk& t) {
-    auto b = makePooledShared<TyBuilder>();
+    auto b = makePooled<TyBuilder>();
     b->kind = TyBuilder::Typeseq;
     b->typeseq = forceTypeseqValue(t);
     return b;

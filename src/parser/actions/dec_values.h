@@ -19,11 +19,11 @@ struct ActionContext;
 
 // ---- Leaves -------------------------------------------------------------
 struct TvarValue {   // a TYPEVAR token
-    std::string text;
+    SharedText text;
     Position left, right;
 };
 struct TyconValue {  // the ID token of a type constructor
-    std::string text;
+    SharedText text;
     Position left, right;
 };
 // A separator token (",", ";", "*"); where only its left position is kept,
@@ -34,9 +34,9 @@ struct SepPos {
 
 // ---- Types --------------------------------------------------------------
 struct ContyValue;
-using ContyV = std::shared_ptr<const ContyValue>;
+using ContyV = Shared<const ContyValue>;
 struct TypeseqValue;
-using TypeseqV = std::shared_ptr<const TypeseqValue>;
+using TypeseqV = Shared<const TypeseqValue>;
 
 // A product: factors[0] * factors[1] * ...; links[i] sits between factors i
 // and i+1 (factor end, "*" positions, start of what follows the "*").
@@ -44,8 +44,8 @@ struct ProdLink {
     Position factorRight, starLeft, starRight, restLeft;
 };
 struct ProdtysValue {
-    std::vector<ContyV> factors;  // never empty
-    std::vector<ProdLink> links;  // factors.size() - 1
+    SmallList<ContyV, 2> factors;  // never empty
+    SmallList<ProdLink, 1> links;  // factors.size() - 1
 };
 
 // A type, or (kind Typeseq) a type sequence as the overloading type
@@ -86,7 +86,7 @@ struct TypeseqValue {
 
 // ---- Declaration arguments ----------------------------------------------
 struct LargsValue;
-using LargsV = std::shared_ptr<const LargsValue>;
+using LargsV = Shared<const LargsValue>;
 struct ArgValue {
     enum Kind : uint8_t { TargVid, TargOp, ArgLargs } kind = TargVid;
     VidValue vid;                 // TargVid, ArgLargs
@@ -106,7 +106,7 @@ struct ArgsValue {   // "(" argitems ")" or "(" ")"
     std::vector<ArgValue> items;
     std::vector<SepPos> semis;
 };
-using ArgsV = std::shared_ptr<const ArgsValue>;
+using ArgsV = Shared<const ArgsValue>;
 
 // ---- Patterns -----------------------------------------------------------
 struct AtpatBuilder {
@@ -115,9 +115,9 @@ struct AtpatBuilder {
     SconValue scon;
     // List, Tuple: the elements; sepLeft/sepRight the separator after each
     // element but the last, elemRight the end of each element but the last.
-    std::vector<PatB> elems;
-    std::vector<Position> elemRight;
-    std::vector<SepPos> seps;
+    SmallList<PatB, 2> elems;
+    SmallList<Position, 1> elemRight;
+    SmallList<SepPos, 1> seps;
     Position lastLeft;            // Tuple: start of the last element
     Position openLeft, closeLeft; // List, Tuple, Paren: "[" / "(" and "]" / ")"
     // Paren
@@ -134,7 +134,7 @@ struct BpatValue;
 struct PatBuilder {
     enum Kind : uint8_t { Infix, Typed, Bpat } kind = Infix;
     // Infix: the item sequence, its extent and the parse's shared cells.
-    std::vector<ExpItem> items;
+    PatItems items;
     Position left, right;
     ActionContext* cells = nullptr;
     // Typed: inner ":" ty
@@ -142,7 +142,7 @@ struct PatBuilder {
     TyB ty;
     Position innerRight, colonLeft, colonRight, tyLeft;
     // Bpat
-    std::shared_ptr<const BpatValue> bpat;
+    Shared<const BpatValue> bpat;
 };
 
 // A binding pattern: a bare identifier or an atomic pattern.
@@ -164,7 +164,7 @@ struct BindBuilder {
         Fun, FunTyped, Pat, PatTyped, Infix, InfixTyped, Infixr, InfixrTyped
     } kind = Fun;
     VidValue vid;                     // Fun*: the name; Infix*: the operator
-    std::vector<ParamValue> params;   // Fun*
+    SmallList<ParamValue, 2> params;  // Fun*
     BpatValue pat;                    // Pat*; Infix*: the left operand
     BpatValue pat2;                   // Infix*: the right operand
     TyB ty;                           // *Typed
@@ -194,7 +194,7 @@ struct DecBuilder {
     TyB ty;
     Position tyLeft, tyRight;
     ArgsV args;
-    std::shared_ptr<const TypevarseqValue> tvs;  // null: none written
+    Shared<const TypevarseqValue> tvs;  // null: none written
     TyconValue tycon;
     Position commaLeft, commaRight;
     Position withLeft, withRight, inLeft, inRight;

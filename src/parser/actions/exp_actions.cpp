@@ -16,7 +16,7 @@ namespace {
 
 template <class T>
 ExpB make(ExpBuilder::Kind k, T&& v) {
-    return makePooledShared<const ExpBuilder>(k, std::forward<T>(v));
+    return makePooled<const ExpBuilder>(k, std::forward<T>(v));
 }
 
 [[noreturn]] void wrongRule(const char* what, int rule) {
@@ -34,29 +34,38 @@ Region regionAt(const RuleThunk& t, int pos) { return {t.left(pos), t.right(pos)
 
 // ---- Item sequences ------------------------------------------------------
 
-std::vector<ExpItem> forceExpItems(const RuleThunk& t) {
-    std::vector<ExpItem> items;
+namespace {
+
+// Appends the items of an `expitems` sequence to `items`, in source order.
+void appendExpItems(const RuleThunk& t, ExpItems& items) {
     const RuleThunk* cur = &t;
     for (;;) {
         const int r = cur->rule;
-        ExpItem it;
         if (r == 149 || r == 164) {
-            it.word = cur->text(1);
+            const TokenText& text = tokenTextAt(*cur, 1);
+            items.emplace_back(SharedText::ofToken(text), regionAt(*cur, 1));
         } else if (r >= 150 && r <= 162) {
-            it.word = kWords[r - 150];
+            items.emplace_back(SharedText::fixed(kWords[r - 150]), regionAt(*cur, 1));
         } else if (r >= 165 && r <= 179) {
-            it.word = kWords[r - 165];
+            items.emplace_back(SharedText::fixed(kWords[r - 165]), regionAt(*cur, 1));
         } else if (r == 163 || r == 180) {
+            ExpItem& it = items.emplace_back();
             it.kind = ExpItem::Atexp;
             it.atexp = forceAtexp(cur->child(1));
+            it.region = regionAt(*cur, 1);
         } else {
             wrongRule("expitems", r);
         }
-        it.region = regionAt(*cur, 1);
-        items.push_back(std::move(it));
         if (r <= 163) break;
         cur = &cur->child(2);
     }
+}
+
+}  // namespace
+
+ExpItems forceExpItems(const RuleThunk& t) {
+    ExpItems items;
+    appendExpItems(t, items);
     return items;
 }
 
@@ -204,9 +213,10 @@ CasePatValue forceCasepat(const RuleThunk& t) {
 }
 
 // One match rule (rule 188): the pattern, then the body.
-static MruleValue actMrule(const RuleThunk& m) {
+// Appended to the rules in place.
+static void actMrule(const RuleThunk& m, MatchValue& rules) {
     if (m.rule != 188) wrongRule("mrule", m.rule);
-    MruleValue r;
+    MruleValue& r = rules.emplace_back();
     r.ofLeft = m.left(1);
     r.ofRight = m.right(1);
     r.pat = forceCasepat(m.child(2));
@@ -216,18 +226,20 @@ static MruleValue actMrule(const RuleThunk& m) {
     r.arrowRight = m.right(3);
     r.body = forceExp(m.child(4));
     r.bodyLeft = m.left(4);
-    return r;
 }
 
 MatchValue forceMatch(const RuleThunk& t) {
     const RuleThunk* cur = t.rule == 191 ? &t.child(1) : &t;
     MatchValue rules;
+    size_t count = 1;
+    for (const RuleThunk* r = cur; r->rule == 190; r = &r->child(2)) ++count;
+    rules.reserve(count);
     while (cur->rule == 190) {
-        rules.push_back(actMrule(cur->child(1)));
+        actMrule(cur->child(1), rules);
         cur = &cur->child(2);
     }
     if (cur->rule != 189) wrongRule("mrules", cur->rule);
-    rules.push_back(actMrule(cur->child(1)));
+    actMrule(cur->child(1), rules);
     return rules;
 }
 
@@ -250,7 +262,7 @@ bool isChainRule(int r) { return r == 193 || r == 197 || r == 198; }
 // final right operand) and nests the builders back from its end, so that a
 // long chain costs no stack.
 ExpB forceChain(const RuleThunk& t) {
-    std::vector<ChainLink> links;
+    SmallList<ChainLink, 2> links;
     const RuleThunk* cur = &t;
     while (isChainRule(cur->rule)) {
         ChainLink l{};
@@ -285,8 +297,8 @@ ExpB forceChain(const RuleThunk& t) {
         links.push_back(std::move(l));
     }
     ExpB acc = forceExp(*cur);
-    for (auto it = links.rbegin(); it != links.rend(); ++it) {
-        ChainLink& l = *it;
+    for (size_t i = links.size(); i-- > 0;) {
+        ChainLink& l = links[i];
         if (l.kind == ExpBuilder::Binding) {
             acc = make(ExpBuilder::Binding,
                        ExpBinding{std::move(l.first), std::move(l.pat), std::move(acc), l.p[0],
@@ -302,11 +314,13 @@ ExpB forceChain(const RuleThunk& t) {
 ExpB actExpInfix(const RuleThunk& t) {
     const RuleThunk& inf = t.child(1);  // rule 181
     if (inf.rule != 181) wrongRule("infexp", inf.rule);
-    ExpInfix e;
-    e.items = forceExpItems(inf.child(1));
+    // The items go straight into the value, which is made first.
+    auto b = makePooled<ExpBuilder>(ExpBuilder::Infix, std::in_place_type<ExpInfix>);
+    ExpInfix& e = std::get<ExpInfix>(b->v);
     e.left = inf.left(1);
     e.right = inf.right(1);
-    return make(ExpBuilder::Infix, std::move(e));
+    appendExpItems(inf.child(1), e.items);
+    return b;
 }
 
 ExpB actExpTyped(const RuleThunk& t) {
@@ -390,9 +404,23 @@ ExpB forceExp(const RuleThunk& t) {
 
 namespace {
 
-void takeChildren(ExpBuilder& b, std::vector<ExpB>& out) {
+// The builders still to be let go of; a short expression needs no heap.
+using Pending = SmallList<ExpB, 8>;
+
+// True for the forms that hold no expression builder of their own (their
+// items and heads go with their members).
+bool holdsNoExp(const ExpBuilder& b) {
+    return std::holds_alternative<ExpInfix>(b.v) || std::holds_alternative<ExpWhere>(b.v) ||
+           std::holds_alternative<ExpQuot>(b.v) || std::holds_alternative<ExpComp>(b.v);
+}
+
+void takeChildren(ExpBuilder& b, Pending& out) {
     auto take = [&out](ExpB& p) {
-        if (p) out.push_back(std::move(p));
+        if (!p) return;
+        if (holdsNoExp(*p))
+            p.reset();  // nothing of it is left to walk
+        else
+            out.push_back(std::move(p));
     };
     std::visit(
         [&](auto& v) {
@@ -422,7 +450,8 @@ void takeChildren(ExpBuilder& b, std::vector<ExpB>& out) {
 }  // namespace
 
 ExpBuilder::~ExpBuilder() {
-    std::vector<ExpB> pending;
+    if (holdsNoExp(*this)) return;
+    Pending pending;
     takeChildren(*this, pending);
     while (!pending.empty()) {
         ExpB b = std::move(pending.back());

@@ -71,7 +71,7 @@ using MatchValue = std::vector<MruleValue>;
 
 // An unresolved item sequence (rule `exp` -> `infexp`).
 struct ExpInfix {
-    std::vector<ExpItem> items;
+    ExpItems items;
     Position left, right;
 };
 
@@ -151,6 +151,9 @@ struct ExpBuilder {
 
     template <class T>
     ExpBuilder(Kind k, T&& value) : kind(k), v(std::forward<T>(value)) {}
+    // An empty value of alternative T, to be filled in place.
+    template <class T>
+    ExpBuilder(Kind k, std::in_place_type_t<T> t) : kind(k), v(t) {}
     // Long chains (a & b & c ...) are torn down without recursion.
     ~ExpBuilder();
     ExpBuilder(const ExpBuilder&) = delete;
@@ -160,7 +163,7 @@ struct ExpBuilder {
 // ---- First phase, exposed for the neighbours and for tests ---------------
 
 // An `expitems` sequence (rules 149-180) into its items, in source order.
-std::vector<ExpItem> forceExpItems(const RuleThunk& t);
+ExpItems forceExpItems(const RuleThunk& t);
 // A `comphead` (rules 122-123) and a `compargs` (rules 124-128).
 CompHead forceCompHead(const RuleThunk& t);
 CompArgsValue forceCompArgs(const RuleThunk& t);

@@ -6,14 +6,19 @@
 //   declarations, bindings, patterns, types
 //                        parser/actions/dec_values.h     (DecBuilder, BindBuilder, PatBuilder,
 //                                                         AtpatBuilder, TyBuilder, ...)
-// Values are immutable and shared; children are held by shared pointer.
+// Values are immutable and shared; children are held by shared pointer
+// with plain counts (a parse runs on one thread).
 #pragma once
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "parser/actions/small_list.h"
 #include "parser/semval.h"
+#include "syntax/pool.h"
 #include "syntax/region.h"
 #include "syntax/term.h"
 
@@ -29,21 +34,55 @@ struct BindBuilder;
 struct DecBuilder;
 struct TyBuilder;
 struct AtomsBuilder;
-using ExpB = std::shared_ptr<const ExpBuilder>;
-using AtexpB = std::shared_ptr<const AtexpBuilder>;
-using PatB = std::shared_ptr<const PatBuilder>;
-using AtpatB = std::shared_ptr<const AtpatBuilder>;
-using BindB = std::shared_ptr<const BindBuilder>;
-using DecB = std::shared_ptr<const DecBuilder>;
-using TyB = std::shared_ptr<const TyBuilder>;
-using AtomsB = std::shared_ptr<const AtomsBuilder>;
+using ExpB = Shared<const ExpBuilder>;
+using AtexpB = Shared<const AtexpBuilder>;
+using PatB = Shared<const PatBuilder>;
+using AtpatB = Shared<const AtpatBuilder>;
+using BindB = Shared<const BindBuilder>;
+using DecB = Shared<const DecBuilder>;
+using TyB = Shared<const TyBuilder>;
+using AtomsB = Shared<const AtomsBuilder>;
+
+// The text of a token, shared with the token, or a fixed word of the
+// grammar: copies share it, so forcing copies no characters.
+class SharedText {
+public:
+    SharedText() = default;
+    // A text of its own, copied once into a shared block.
+    SharedText(std::string s) : hold_(makePooled<const std::string>(std::move(s))), view_(*hold_) {}
+    SharedText(const char* s) : SharedText(std::string(s)) {}
+    static SharedText ofToken(TokenText t) {
+        SharedText s;
+        s.view_ = *t;
+        s.hold_ = std::move(t);
+        return s;
+    }
+    // A word whose characters outlive every value (a literal).
+    static SharedText fixed(std::string_view w) {
+        SharedText s;
+        s.view_ = w;
+        return s;
+    }
+
+    std::string_view view() const { return view_; }
+    bool empty() const { return view_.empty(); }
+    // The token's text this views; null for a fixed word.
+    const TokenText& token() const { return hold_; }
+    operator std::string_view() const { return view_; }
+    operator std::string() const { return std::string(view_); }
+    friend bool operator==(const SharedText& a, std::string_view b) { return a.view_ == b; }
+
+private:
+    TokenText hold_;         // null for a fixed word
+    std::string_view view_;  // into *hold_, or the fixed word
+};
 
 // An identifier, or a reserved word used as an identifier. For a word,
 // `text` is the word itself ("=", "*", "+", "msg", "base", "send",
 // "broadcast", "internal", "input", "output").
 struct VidValue {
     enum Kind : uint8_t { Plain, Word } kind = Plain;
-    std::string text;
+    SharedText text;
     Position left, right;
 };
 // An `ident`: a plain identifier or one of the seven words.
@@ -52,11 +91,20 @@ using IdentValue = VidValue;
 // One item of an unresolved infix expression or pattern.
 struct ExpItem {
     enum Kind : uint8_t { Word, Atexp, Atpat } kind = Word;
-    std::string word;  // Word: the identifier or operator text
+    SharedText word;   // Word: the identifier or operator text
     Region region;     // the word's token region, or the operand's extent
     AtexpB atexp;      // Atexp
     AtpatB atpat;      // Atpat
+
+    ExpItem() = default;
+    // A word item.
+    ExpItem(SharedText w, Region r) : word(std::move(w)), region(r) {}
+    // A word item of the given token text.
+    static ExpItem ofToken(TokenText t, Region r) { return {SharedText::ofToken(std::move(t)), r}; }
 };
+// The items of one sequence, in source order; short ones stay inline.
+using ExpItems = SmallList<ExpItem, 3>;
+using PatItems = SmallList<ExpItem, 2>;
 
 // A file's closing main expression after forcing.
 struct MainValue {
@@ -65,6 +113,11 @@ struct MainValue {
 };
 
 // ---- First phase: force a deferred value (by its nonterminal) ----------
+// The shared text of the valued terminal at RHS position pos.
+inline const TokenText& tokenTextAt(const RuleThunk& t, int pos) {
+    (void)t.text(pos);  // raises Impossible when there is none
+    return t.captures()[size_t(pos - 1)].text();
+}
 // Expressions (exp, andorexp, infexp and what they contain).
 ExpB forceExp(const RuleThunk& t);
 // Atomic expressions (atexp).
@@ -98,7 +151,7 @@ TermP buildBind(const BindBuilder& b, BuildCtx& ctx);
 TermP buildMainDec(const MainValue& m, BuildCtx& ctx);
 // Infix resolution of a pattern item sequence (PAT_ATPAT, PAT_APP, PAT_CONS,
 // or DOTS_D with the error in the infix-error cell).
-TermP buildPatInfix(const std::vector<ExpItem>& items, Position left, Position right,
+TermP buildPatInfix(std::span<const ExpItem> items, Position left, Position right,
                     RegionsArg parents, BuildCtx& ctx);
 // The identifier leaf of a vid or ident.
 TermP buildVidLeaf(const VidValue& v, RegionsArg parents, BuildCtx& ctx);
