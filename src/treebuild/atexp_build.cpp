@@ -21,8 +21,8 @@ namespace {
 Region at(Position p) { return {p, p}; }
 
 TermP node(TermKind kind, BuildCtx& ctx, RegionsArg regions, RegionsArg parents, ChildrenArg children,
-           std::string value = {}) {
-    return makeNode(ctx, kind, std::move(value), regions, parents, children);
+           std::string_view value = {}) {
+    return makeNode(ctx, kind, value, regions, parents, children);
 }
 
 TermKind sconKind(SconValue::Kind k) {
@@ -56,7 +56,7 @@ TermP buildAtomsAtoms(const AtomsBuilder& a, BuildCtx& ctx) {
     if (atoms.empty())
         throw ParseError("Empty list of atoms using double backquotes are not allowed", {token});
     std::string text = format(atoms, kAtomSeparator, FormatStyle::S8, "", "");
-    return node(ATOMS_ATOMS, ctx, {token}, {}, {}, std::move(text));
+    return node(ATOMS_ATOMS, ctx, {token}, {}, {}, text);
 }
 
 TermP buildAtomsList(const AtomsBuilder& a, BuildCtx& ctx) {
@@ -70,31 +70,28 @@ TermP buildAtomsList(const AtomsBuilder& a, BuildCtx& ctx) {
         if (i < a.semicolons.size()) regions.push_back(a.semicolons[i]);
     }
     regions.push_back(a.rbracket);
-    return node(ATOMS_LIST, ctx, std::move(regions), {}, {}, std::move(text));
+    return node(ATOMS_LIST, ctx, std::move(regions), {}, {}, text);
 }
 
 // Builds the elements of a list or bag: each but the last gets the text up
-// to the ";" after it, the last gets none. Returns the ";" regions.
-RegionList buildExpListItems(const ExpListValue& l, TermList& out, BuildCtx& ctx) {
-    RegionList seps;
+// to the ";" after it, the last gets none. The ";" regions go to `seps`.
+void buildExpListItems(const ExpListValue& l, ChildList& out, ShortRegions& seps, BuildCtx& ctx) {
     const size_t n = l.elems.size();
-    out.reserve(n);
     for (size_t i = 0; i + 1 < n; ++i) {
         out.push_back(buildExp(*l.elems[i], gap(l.elemRight[i], l.semiLeft[i]), ctx));
         seps.push_back(at(l.semiLeft[i]));
     }
     if (n) out.push_back(buildExp(*l.elems[n - 1], {}, ctx));
-    return seps;
 }
 
 TermP buildElements(TermKind kind, const atexp::Elements& e, RegionsArg parents,
                     BuildCtx& ctx) {
-    TermList children;
-    RegionList seps = buildExpListItems(e.elems, children, ctx);
-    RegionList regions{e.open};
-    regions.insert(regions.end(), seps.begin(), seps.end());
+    ChildList children;
+    ShortRegions regions;
+    regions.push_back(e.open);
+    buildExpListItems(e.elems, children, regions, ctx);
     regions.push_back(e.close);
-    return node(kind, ctx, std::move(regions), parents, std::move(children));
+    return node(kind, ctx, regions, parents, movedChildren(children));
 }
 
 TermP buildTuple(const atexp::Tuple& tu, RegionsArg parents, BuildCtx& ctx) {
@@ -102,9 +99,9 @@ TermP buildTuple(const atexp::Tuple& tu, RegionsArg parents, BuildCtx& ctx) {
     const size_t n = v.elems.size();
     if (n < 2 || v.elemRight.size() != n - 1 || v.commaLeft.size() != n - 1)
         throw Impossible("tuple with fewer than two elements");
-    TermList children;
-    children.reserve(n);
-    RegionList regions{at(tu.lparenLeft)};
+    ChildList children;
+    ShortRegions regions;
+    regions.push_back(at(tu.lparenLeft));
     for (size_t i = 0; i + 2 < n; ++i) {
         children.push_back(buildExp(*v.elems[i], gap(v.elemRight[i], v.commaLeft[i]), ctx));
         regions.push_back(at(v.commaLeft[i]));
@@ -115,7 +112,7 @@ TermP buildTuple(const atexp::Tuple& tu, RegionsArg parents, BuildCtx& ctx) {
     children.push_back(buildExp(*v.elems[n - 1], p2, ctx));
     regions.push_back(at(v.commaLeft[n - 2]));
     regions.push_back(at(tu.rparenLeft));
-    return node(ATEXP_TUPLE, ctx, std::move(regions), parents, std::move(children));
+    return node(ATEXP_TUPLE, ctx, regions, parents, movedChildren(children));
 }
 
 TermP buildAtomsl(const AtomslValue& l, RegionsArg parents, BuildCtx& ctx) {
@@ -195,6 +192,7 @@ struct AtexpBuild {
         return node(ATEXP_GET, ctx, {g.keyword}, parents, {std::move(atoms)});
     }
     TermP operator()(const atexp::Minus& m) const {
+        ensureStackRoom();
         TermP operand = buildAtexp(*m.operand, gap(m.tilde.to, m.operandLeft), ctx);
         return node(ATEXP_MINUS, ctx, {m.tilde}, parents, {std::move(operand)});
     }
@@ -230,7 +228,7 @@ TermP buildAtomeltsOpt(const AtomeltsOptValue& o, BuildCtx& ctx) {
     return node(ATOMELTS_ELTS, ctx, std::move(regions), {}, std::move(children));
 }
 
-std::string directionWord(DirectionValue::Kind k) {
+std::string_view directionWord(DirectionValue::Kind k) {
     switch (k) {
         case DirectionValue::None: return "";
         case DirectionValue::Internal: return "internal";
@@ -307,8 +305,9 @@ TermP buildAtoms(const AtomsBuilder& a, BuildCtx& ctx) {
     throw Impossible("atom list of unknown form");
 }
 
+// No stack check here: every nesting through an atomic expression passes
+// through buildExp, which checks, except a chain of "~", checked below.
 TermP buildAtexp(const AtexpBuilder& b, RegionsArg parents, BuildCtx& ctx) {
-    ensureStackRoom();
     return std::visit(AtexpBuild{parents, ctx}, b.v);
 }
 

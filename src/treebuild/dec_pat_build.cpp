@@ -32,8 +32,9 @@ static TermP buildAtpatId(const VidValue& v, RegionsArg parents, BuildCtx& ctx) 
     return makeNode(ctx, ATPAT_ID, "", {}, parents, {std::move(leaf)});
 }
 
+// No stack check here: an atomic pattern nests only through buildPat,
+// which checks.
 TermP buildAtpat(const AtpatBuilder& a, RegionsArg parents, BuildCtx& ctx) {
-    ensureStackRoom();
     switch (a.kind) {
     case AtpatBuilder::Wild:
         return makeNode(ctx, ATPAT_WILD, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
@@ -52,9 +53,9 @@ TermP buildAtpat(const AtpatBuilder& a, RegionsArg parents, BuildCtx& ctx) {
         // last element of a list nothing.
         const bool tuple = a.kind == AtpatBuilder::Tuple;
         const size_t n = a.elems.size();
-        TermList elems;
-        elems.reserve(n);
-        RegionList regions{onePos(a.openLeft)};
+        ChildList elems;
+        ShortRegions regions;
+        regions.push_back(onePos(a.openLeft));
         for (size_t i = 0; i < n; ++i) {
             const bool last = i + 1 == n;
             ShortRegions ps;
@@ -64,8 +65,7 @@ TermP buildAtpat(const AtpatBuilder& a, RegionsArg parents, BuildCtx& ctx) {
             if (!last) regions.push_back(onePos(a.seps[i].left));
         }
         regions.push_back(onePos(a.closeLeft));
-        return makeNode(ctx, tuple ? ATPAT_TUPLE : ATPAT_LIST, "", std::move(regions), parents,
-                      std::move(elems));
+        return makeNode(ctx, tuple ? ATPAT_TUPLE : ATPAT_LIST, "", regions, parents, movedChildren(elems));
     }
     case AtpatBuilder::Paren: {
         ShortRegions ps = joinGaps(gap(a.lparenRight, a.patLeft), gap(a.patRight, a.closeLeft));

@@ -220,7 +220,7 @@ TermP buildComp(const ExpComp& v, RegionsArg parents, BuildCtx& ctx) {
     }
     letters += kindLetters(v.kind);
     regions.push_back(tok(v.closeLeft, v.closeRight));
-    return mk_term(EXP_COMP, ctx.takeLabel(), std::move(letters), std::move(regions), parents,
+    return mk_term(EXP_COMP, ctx.takeLabel(), letters, std::move(regions), parents,
                    std::move(children));
 }
 
@@ -275,10 +275,9 @@ TermP buildMrule(const MruleValue& m, BuildCtx& ctx) {
 TermP buildCase(const ExpCase& v, RegionsArg parents, BuildCtx& ctx) {
     ShortRegions g = shortRegionsBetween(v.scrutLeft, v.caseRight);
     TermP s = buildExp(*v.scrut, g, ctx);
-    TermList rules;
-    rules.reserve(v.match.size());
+    ChildList rules;
     for (const MruleValue& m : v.match) rules.push_back(buildMrule(m, ctx));
-    TermP match = mk_term(MATCH_M, ctx.takeLabel(), "", {}, {}, std::move(rules));
+    TermP match = mk_term(MATCH_M, ctx.takeLabel(), "", {}, {}, movedChildren(rules));
     return mk_term(EXP_CASE, ctx.takeLabel(), "", {tok(v.caseLeft, v.caseRight)}, parents,
                    {std::move(s), std::move(match)});
 }

@@ -5,7 +5,7 @@
 
 namespace qx {
 
-TermP identWrapped(uint8_t wrapperKind, const std::string& text, Region region,
+TermP identWrapped(uint8_t wrapperKind, std::string_view text, Region region,
                    RegionsArg parents, BuildCtx& ctx) {
     TermP leaf = mk_term(ID_VID, ctx.takeLabel(), text, {region}, {}, {});
     return mk_term(wrapperKind, ctx.takeLabel(), "", {}, std::move(parents), {std::move(leaf)});
@@ -101,7 +101,7 @@ namespace {
 // The operand-operator list being reduced, kept in place: a pass writes
 // its result over what it has read.
 struct Reducer {
-    std::vector<Node>& nodes;
+    SmallVec<Node, 16>& nodes;
     int32_t* list;
     size_t size;
 
@@ -171,7 +171,6 @@ Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
         std::optional<Fixity> f;
         if (it.kind == ExpItem::Word) f = env.lookupFixity(it.word);
         if (f) {
-            if (r.nodes.empty()) r.nodes.reserve(items.size() * 2);
             if (groupStart < i) closeGroup(groupStart, i);
             groupStart = items.size();
             Node w;

@@ -9,6 +9,7 @@
 #include "parser/actions/values.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/fixity.h"
+#include "treebuild/small_vec.h"
 
 namespace qx {
 
@@ -21,7 +22,7 @@ TermP buildPatApp(RegionsArg parents, const std::vector<ExpItem>& items, size_t 
 
 // An identifier operand or composition head: an ID_VID leaf (empty parents)
 // under a wrapper (ATEXP_ID or ATPAT_ID) that gets `parents`.
-TermP identWrapped(uint8_t wrapperKind, const std::string& text, Region region,
+TermP identWrapped(uint8_t wrapperKind, std::string_view text, Region region,
                    RegionsArg parents, BuildCtx& ctx);
 
 // The DOTS_D node that stands for a sequence that could not be resolved;
@@ -42,7 +43,7 @@ struct Node {
 
 // No nodes: the sequence has no operator and is one group of all its items.
 struct Resolved {
-    std::vector<Node> nodes;
+    SmallVec<Node, 16> nodes;
     int32_t root = -1;
 };
 

@@ -11,6 +11,7 @@
 #include "syntax/region.h"
 #include "syntax/term.h"
 #include "treebuild/build_ctx.h"
+#include "treebuild/small_vec.h"
 
 namespace qx {
 
@@ -33,12 +34,17 @@ inline ShortRegions joinGaps(ShortRegions before, RegionsArg after) {
     return before;
 }
 
+// The children of a node being gathered: inline for the usual few.
+using ChildList = SmallVec<TermP, 8>;
+// Hands the gathered children to mk_term, which moves them into the node.
+inline ChildrenArg movedChildren(ChildList& l) { return ChildrenArg::movedFrom({l.data(), l.size()}); }
+
 // Takes the node's label now, so call it once every child is built (the
 // children are arguments, hence built before the label is taken).
-inline TermP makeNode(BuildCtx& ctx, uint8_t kind, std::string value, RegionsArg regions,
+inline TermP makeNode(BuildCtx& ctx, uint8_t kind, std::string_view value, RegionsArg regions,
                       RegionsArg parents, ChildrenArg children) {
     const int32_t label = ctx.takeLabel();
-    return mk_term(kind, label, std::move(value), regions, parents, children);
+    return mk_term(kind, label, value, regions, parents, children);
 }
 
 // The ID_VID leaves of an identifier list (an import declaration), in source
