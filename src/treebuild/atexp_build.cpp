@@ -192,7 +192,7 @@ struct AtexpBuild {
         return node(ATEXP_GET, ctx, {g.keyword}, parents, {std::move(atoms)});
     }
     TermP operator()(const atexp::Minus& m) const {
-        ensureStackRoom();
+        ctx.ensureStackRoom();
         TermP operand = buildAtexp(*m.operand, gap(m.tilde.to, m.operandLeft), ctx);
         return node(ATEXP_MINUS, ctx, {m.tilde}, parents, {std::move(operand)});
     }

@@ -7,7 +7,7 @@
 namespace qx {
 
 TermP buildPat(const PatBuilder& p, RegionsArg parents, BuildCtx& ctx) {
-    ensureStackRoom();
+    ctx.ensureStackRoom();
     switch (p.kind) {
     case PatBuilder::Infix: return buildPatInfix(p.items, p.left, p.right, parents, ctx);
     case PatBuilder::Bpat: {
