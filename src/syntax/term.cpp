@@ -25,6 +25,14 @@ constexpr std::array<KindInfo, 119> makeKindTable() {
 }
 constexpr auto kKinds = makeKindTable();
 
+// The class of every byte, read once per node made: no range check.
+constexpr std::array<TermClass, 256> makeClassOfKind() {
+    std::array<TermClass, 256> t{};
+    for (size_t k = 0; k < kKinds.size(); ++k) t[k] = kKinds[k].cls;
+    return t;
+}
+constexpr auto kClassOfKind = makeClassOfKind();
+
 constexpr std::array<std::string_view, 28> makeClassTable() {
     std::array<std::string_view, 28> t{};
     t[0] = "FILE";
@@ -37,7 +45,7 @@ constexpr auto kClasses = makeClassTable();
 
 }  // namespace
 
-TermClass classOfKind(uint8_t kind) { return kind <= 118 ? kKinds[kind].cls : Cls::FILE; }
+TermClass classOfKind(uint8_t kind) { return kClassOfKind[kind]; }
 std::string_view kindName(uint8_t kind) { return kind <= 118 ? kKinds[kind].name : "FILE_F"; }
 std::string_view className(uint8_t cls) { return cls <= 27 ? kClasses[cls] : "FILE"; }
 
@@ -71,12 +79,24 @@ struct TermMaker {
         } else {
             for (size_t i = 0; i < nc; ++i) new (kids + i) TermP(children.copied_[i]);
         }
-        if (nr) std::memcpy(block + regionsAt, regions.begin(), nr * sizeof(Region));
-        if (np) std::memcpy(block + parentsAt, parents.begin(), np * sizeof(Region));
+        copyRegions(reinterpret_cast<Region*>(block + regionsAt), regions.begin(), nr);
+        copyRegions(reinterpret_cast<Region*>(block + parentsAt), parents.begin(), np);
         t->holders_.n_ = 1;
         TermP p;
         p.p_ = t;
         return p;
+    }
+
+    // Nearly every list is one or two regions long: no library call for those.
+    [[gnu::always_inline]] static inline void copyRegions(Region* to, const Region* from, size_t n) noexcept {
+        if (n == 1) {
+            to[0] = from[0];
+        } else if (n == 2) {
+            to[0] = from[0];
+            to[1] = from[1];
+        } else if (n > 2) {
+            std::memcpy(static_cast<void*>(to), from, n * sizeof(Region));
+        }
     }
 
     static void freeBlock(Term* t) noexcept {
