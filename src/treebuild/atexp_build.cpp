@@ -136,11 +136,11 @@ struct AtexpBuild {
 
     TermP operator()(const atexp::Scon& s) const {
         TermP leaf = buildSconLeaf(s.scon, ctx);
-        return node(ATEXP_SCON, ctx, {}, parents, {std::move(leaf)});
+        return node(ATEXP_SCON, ctx, {}, parents, kids(std::move(leaf)));
     }
     TermP operator()(const atexp::Id& id) const {
         TermP leaf = buildVidLeaf(id.vid, gap(id.op.to, id.vidLeft), ctx);
-        return node(ATEXP_ID, ctx, {id.op}, parents, {std::move(leaf)});
+        return node(ATEXP_ID, ctx, {id.op}, parents, kids(std::move(leaf)));
     }
     TermP operator()(const atexp::EmptyTuple& e) const {
         return node(ATEXP_TUPLE, ctx, {{e.lparenLeft, e.rparenRight}}, parents, {});
@@ -150,14 +150,14 @@ struct AtexpBuild {
         ShortRegions inner = joinGaps(gap(p.lparen.to, p.expLeft), gap(p.expRight, p.rparenLeft));
         TermP child = buildExp(*p.exp, inner, ctx);
         return node(ATEXP_PAREN, ctx, {at(p.lparen.from), at(p.rparenLeft)}, parents,
-                    {std::move(child)});
+                    kids(std::move(child)));
     }
     TermP operator()(const atexp::List& l) const { return buildElements(ATEXP_LIST, l, parents, ctx); }
     TermP operator()(const atexp::Bag& b) const { return buildElements(ATEXP_BAG, b, parents, ctx); }
     TermP operator()(const atexp::Keyword& k) const {
         ShortRegions inner = joinGaps(gap(k.lparen.to, k.expLeft), gap(k.expRight, k.rparen.from));
         TermP child = buildExp(*k.exp, inner, ctx);
-        return node(k.kind, ctx, {k.keyword, k.lparen, k.rparen}, parents, {std::move(child)});
+        return node(k.kind, ctx, {k.keyword, k.lparen, k.rparen}, parents, kids(std::move(child)));
     }
     TermP operator()(const atexp::Fbase& f) const {
         ShortRegions a = gap(f.lparen.to, f.firstLeft);
@@ -167,7 +167,7 @@ struct AtexpBuild {
         TermP e1 = buildExp(*f.first, joinGaps(std::move(a), b), ctx);
         TermP e2 = buildExp(*f.second, joinGaps(std::move(c), d), ctx);
         return node(ATEXP_BASE, ctx, {f.keyword, f.lparen, f.comma, f.rparen}, parents,
-                    {std::move(e1), std::move(e2)});
+                    kids(std::move(e1), std::move(e2)));
     }
     TermP operator()(const atexp::Abase& a) const {
         ShortRegions ra = gap(a.at.to, a.expLeft);
@@ -177,7 +177,7 @@ struct AtexpBuild {
         TermP lists = buildAtomsl(a.atomsl, joinGaps(std::move(rc), rd), ctx);
         TermP e = buildExp(*a.exp, joinGaps(std::move(ra), rb), ctx);
         return node(ATEXP_ABASE, ctx, {a.keyword, a.lparen, a.at, a.rparen}, parents,
-                    {std::move(lists), std::move(e)});
+                    kids(std::move(lists), std::move(e)));
     }
     TermP operator()(const atexp::Msg& m) const {
         ShortRegions ra = gap(m.comma.to, m.expLeft);
@@ -185,16 +185,16 @@ struct AtexpBuild {
         TermP atoms = buildAtoms(*m.atoms, ctx);
         TermP e = buildExp(*m.exp, joinGaps(std::move(ra), rb), ctx);
         return node(ATEXP_MSG, ctx, {m.keyword, m.lparen, m.comma, m.rparen}, parents,
-                    {std::move(atoms), std::move(e)});
+                    kids(std::move(atoms), std::move(e)));
     }
     TermP operator()(const atexp::Get& g) const {
         TermP atoms = buildAtoms(*g.atoms, ctx);
-        return node(ATEXP_GET, ctx, {g.keyword}, parents, {std::move(atoms)});
+        return node(ATEXP_GET, ctx, {g.keyword}, parents, kids(std::move(atoms)));
     }
     TermP operator()(const atexp::Minus& m) const {
         ctx.ensureStackRoom();
         TermP operand = buildAtexp(*m.operand, gap(m.tilde.to, m.operandLeft), ctx);
-        return node(ATEXP_MINUS, ctx, {m.tilde}, parents, {std::move(operand)});
+        return node(ATEXP_MINUS, ctx, {m.tilde}, parents, kids(std::move(operand)));
     }
 };
 

@@ -10,7 +10,7 @@ static void buildParams(const std::vector<ParamValue>& params, ChildList& out, B
     for (const ParamValue& p : params) {
         if (p.isIdent) {
             TermP leaf = buildVidLeaf(p.ident, {}, ctx);
-            out.push_back(makeNode(ctx, ATPAT_ID, "", {}, {}, {std::move(leaf)}));
+            out.push_back(makeNode(ctx, ATPAT_ID, "", {}, {}, kids(std::move(leaf))));
         } else {
             out.push_back(buildAtpat(*p.atpat, {}, ctx));
         }
@@ -75,11 +75,11 @@ static TermP buildBindPat(const BindBuilder& b, BuildCtx& ctx) {
         children.push_back(std::move(body));
         return makeNode(ctx, typed ? BIND_TDEC : BIND_DEC, "", {eq}, {}, movedChildren(children));
     }
-    TermP first = typed ? makeNode(ctx, PAT_TYPED, "", {}, typedGap, {std::move(wrapper), std::move(ty)})
+    TermP first = typed ? makeNode(ctx, PAT_TYPED, "", {}, typedGap, kids(std::move(wrapper), std::move(ty)))
                         : std::move(wrapper);
     const int32_t n = ctx.counters.binder.take();
     return makeNode(ctx, BIND_PAT, "_new" + std::to_string(n), {eq}, {},
-                  {std::move(first), std::move(body)});
+                  kids(std::move(first), std::move(body)));
 }
 
 static TermP buildBindInfix(const BindBuilder& b, BuildCtx& ctx) {

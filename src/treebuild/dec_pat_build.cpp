@@ -13,7 +13,7 @@ TermP buildPat(const PatBuilder& p, RegionsArg parents, BuildCtx& ctx) {
     case PatBuilder::Bpat: {
         // The binding pattern itself gets no parents here.
         TermP b = buildBpat(*p.bpat, {}, ctx);
-        return makeNode(ctx, PAT_ATPAT, "", {}, parents, {std::move(b)});
+        return makeNode(ctx, PAT_ATPAT, "", {}, parents, kids(std::move(b)));
     }
     case PatBuilder::Typed: {
         ShortRegions tyGap = gap(p.colonRight, p.tyLeft);
@@ -21,7 +21,7 @@ TermP buildPat(const PatBuilder& p, RegionsArg parents, BuildCtx& ctx) {
         TermP inner = buildPat(*p.inner, patGap, ctx);
         TermP ty = buildTy(*p.ty, tyGap, ctx);
         return makeNode(ctx, PAT_TYPED, "", {tokenRegion(p.colonLeft, p.colonRight)}, parents,
-                      {std::move(inner), std::move(ty)});
+                      kids(std::move(inner), std::move(ty)));
     }
     }
     throw Impossible("unknown pattern form");
@@ -29,7 +29,7 @@ TermP buildPat(const PatBuilder& p, RegionsArg parents, BuildCtx& ctx) {
 
 static TermP buildAtpatId(const VidValue& v, RegionsArg parents, BuildCtx& ctx) {
     TermP leaf = buildVidLeaf(v, {}, ctx);
-    return makeNode(ctx, ATPAT_ID, "", {}, parents, {std::move(leaf)});
+    return makeNode(ctx, ATPAT_ID, "", {}, parents, kids(std::move(leaf)));
 }
 
 // No stack check here: an atomic pattern nests only through buildPat,
@@ -44,7 +44,7 @@ TermP buildAtpat(const AtpatBuilder& a, RegionsArg parents, BuildCtx& ctx) {
         return makeNode(ctx, ATPAT_TUPLE, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
     case AtpatBuilder::Scon: {
         TermP leaf = buildSconLeaf(a.scon, ctx);
-        return makeNode(ctx, ATPAT_SCON, "", {}, parents, {std::move(leaf)});
+        return makeNode(ctx, ATPAT_SCON, "", {}, parents, kids(std::move(leaf)));
     }
     case AtpatBuilder::List:
     case AtpatBuilder::Tuple: {
@@ -71,13 +71,13 @@ TermP buildAtpat(const AtpatBuilder& a, RegionsArg parents, BuildCtx& ctx) {
         ShortRegions ps = joinGaps(gap(a.lparenRight, a.patLeft), gap(a.patRight, a.closeLeft));
         TermP p = buildPat(*a.pat, ps, ctx);
         return makeNode(ctx, ATPAT_PAREN, "", {onePos(a.openLeft), onePos(a.closeLeft)}, parents,
-                      {std::move(p)});
+                      kids(std::move(p)));
     }
     case AtpatBuilder::Struc: {
         TermP leaf = buildVidLeaf(a.vid, gap(a.colonRight, a.vidLeft), ctx);
         return makeNode(ctx, ATPAT_STRUC, "",
                       {tokenRegion(a.structLeft, a.structRight), tokenRegion(a.colonLeft, a.colonRight)},
-                      parents, {std::move(leaf)});
+                      parents, kids(std::move(leaf)));
     }
     }
     throw Impossible("unknown atomic pattern");

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "treebuild/frame.h"
+
 namespace qx {
 
 TermP identWrapped(uint8_t wrapperKind, std::string_view text, Region region,
                    RegionsArg parents, BuildCtx& ctx) {
     TermP leaf = mk_term(ID_VID, ctx.takeLabel(), text, {region}, {}, {});
-    return mk_term(wrapperKind, ctx.takeLabel(), "", {}, std::move(parents), {std::move(leaf)});
+    return mk_term(wrapperKind, ctx.takeLabel(), "", {}, std::move(parents), kids(std::move(leaf)));
 }
 
 namespace {
@@ -54,13 +56,13 @@ TermP buildApplication(uint8_t headKind, uint8_t appKind, RegionsArg parents,
     if (begin >= end) throw Impossible("");
     TermP t1 = operand(items[begin]);
     TermP a = mk_term(headKind, ctx.takeLabel(), "", {}, end - begin == 1 ? RegionsArg(parents) : RegionsArg(),
-                      {std::move(t1)});
+                      kids(std::move(t1)));
     for (size_t k = begin + 1; k < end; ++k) {
         TermP tk = operand(items[k]);
         ShortRegions gap = shortRegionsBetween(items[k].region.from, items[k - 1].region.to);
         TermP fn = functionPart(std::move(a));
         a = mk_term(appKind, ctx.takeLabel(), "", std::move(gap),
-                    k + 1 == end ? RegionsArg(parents) : RegionsArg(), {std::move(fn), std::move(tk)});
+                    k + 1 == end ? RegionsArg(parents) : RegionsArg(), kids(std::move(fn), std::move(tk)));
     }
     return a;
 }

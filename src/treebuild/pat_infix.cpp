@@ -1,6 +1,7 @@
 // Infix resolution of patterns: "." is the one operator a pattern may use;
 // juxtaposition is an application of an identifier.
 #include "treebuild/exp_infix.h"
+#include "treebuild/frame.h"
 
 namespace qx {
 
@@ -17,7 +18,7 @@ TermP buildPatInfix(const std::vector<ExpItem>& items, Position left, Position r
                 if (op.word != ".")
                     throw Impossible(". is the only binary operator allowed in patterns");
                 return mk_term(PAT_CONS, ctx.takeLabel(), op.word, {op.region}, ps,
-                               {std::move(l), std::move(rt)});
+                               kids(std::move(l), std::move(rt)));
             });
     } catch (const Impossible& e) {
         return infixFailure(e.message, left, right, ctx);
