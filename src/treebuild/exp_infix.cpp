@@ -148,6 +148,9 @@ struct Reducer {
 Resolved resolve(const std::vector<ExpItem>& items, const FixityEnv& env) {
     Resolved r;
     if (items.empty()) throw Impossible("");
+    // Most sequences are one operand: one group, as the general walk below
+    // would find, without its set-up.
+    if (items.size() == 1 && !(items[0].kind == ExpItem::Word && env.lookupFixity(items[0].word))) return r;
     // The list has at most one entry per item; short ones stay on the stack.
     int32_t shortList[32];
     std::vector<int32_t> longList;
