@@ -39,15 +39,12 @@ public:
     // References to elements are invalidated by the push that moves the
     // list to the heap, as with a vector.
     void push_back(T v) {
-        if (!spilled_) {
-            if (size_ < N) {
-                new (at(size_)) T(std::move(v));
-                ++size_;
-                return;
-            }
-            spill();
+        if (!spilled_ && size_ < N) {
+            new (at(size_)) T(std::move(v));
+            ++size_;
+            return;
         }
-        heap_.push_back(std::move(v));
+        pushOnHeap(std::move(v));
     }
     void pop_back() noexcept {
         if (spilled_) {
@@ -69,6 +66,10 @@ private:
         if (spilled_) return;
         for (size_t i = size_; i > 0; --i) at(i - 1)->~T();
         size_ = 0;
+    }
+    [[gnu::noinline]] void pushOnHeap(T v) {
+        if (!spilled_) spill();
+        heap_.push_back(std::move(v));
     }
     void spill() {
         std::vector<T> h;
