@@ -34,7 +34,7 @@ List between(Position later, Position earlier) {
 
 RegionList regionsBetween(Position later, Position earlier) { return between<RegionList>(later, earlier); }
 
-ShortRegions shortRegionsBetween(Position later, Position earlier) {
+ShortRegions shortRegionsBetweenLines(Position later, Position earlier) {
     return between<ShortRegions>(later, earlier);
 }
 

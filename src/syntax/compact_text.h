@@ -124,11 +124,26 @@ private:
     void assign(std::string_view s) {
         if (s.size() <= kInline) {
             std::memset(b_, 0, sizeof b_);
-            if (!s.empty()) std::memcpy(b_, s.data(), s.size());
+            copyShort(b_, s.data(), s.size());
             setInline(s.size());
             return;
         }
         assignLong(s);
+    }
+    // n <= kInline bytes in a few fixed-size moves (overlapping when n is
+    // not a power of two) instead of a library call per node value.
+    static void copyShort(char* to, const char* from, size_t n) noexcept {
+        if (n >= 8) {
+            std::memcpy(to, from, 8);
+            std::memcpy(to + n - 8, from + n - 8, 8);
+        } else if (n >= 4) {
+            std::memcpy(to, from, 4);
+            std::memcpy(to + n - 4, from + n - 4, 4);
+        } else if (n > 0) {
+            to[0] = from[0];
+            to[n / 2] = from[n / 2];
+            to[n - 1] = from[n - 1];
+        }
     }
     void assignLong(std::string_view s);
     void freeLong() noexcept;

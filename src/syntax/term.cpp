@@ -1,6 +1,7 @@
 #include "syntax/term.h"
 
 #include <array>
+#include <cstring>
 #include <new>
 
 #include "syntax/block_pool.h"
@@ -24,6 +25,14 @@ constexpr std::array<KindInfo, 119> makeKindTable() {
 }
 constexpr auto kKinds = makeKindTable();
 
+// The class of every byte, read once per node made: no range check.
+constexpr std::array<TermClass, 256> makeClassOfKind() {
+    std::array<TermClass, 256> t{};
+    for (size_t k = 0; k < kKinds.size(); ++k) t[k] = kKinds[k].cls;
+    return t;
+}
+constexpr auto kClassOfKind = makeClassOfKind();
+
 constexpr std::array<std::string_view, 28> makeClassTable() {
     std::array<std::string_view, 28> t{};
     t[0] = "FILE";
@@ -36,15 +45,16 @@ constexpr auto kClasses = makeClassTable();
 
 }  // namespace
 
-TermClass classOfKind(uint8_t kind) { return kind <= 118 ? kKinds[kind].cls : Cls::FILE; }
+TermClass classOfKind(uint8_t kind) { return kClassOfKind[kind]; }
 std::string_view kindName(uint8_t kind) { return kind <= 118 ? kKinds[kind].name : "FILE_F"; }
 std::string_view className(uint8_t cls) { return cls <= 27 ? kClasses[cls] : "FILE"; }
 
 // Makes nodes and frees them; the only code that sees how a node's block is
 // laid out: the node, then its children, its regions and its parents.
 struct TermMaker {
-    static TermP make(uint8_t cls, uint8_t kind, int32_t label, std::string&& value, RegionsArg regions,
-                      RegionsArg parents, ChildrenArg children) {
+    // Inlined into the two makers: one call per node.
+    [[gnu::always_inline]] static inline TermP make(uint8_t cls, uint8_t kind, int32_t label, std::string_view value,
+                                                    RegionsArg regions, RegionsArg parents, ChildrenArg children) {
         static_assert(alignof(Term) >= alignof(TermP) && alignof(TermP) >= alignof(Region));
         const size_t nc = children.size(), nr = regions.size(), np = parents.size();
         if (nc > UINT32_MAX || nr > UINT32_MAX || np > UINT32_MAX) throw std::length_error("node lists");
@@ -64,13 +74,29 @@ struct TermMaker {
         t->regions.size_ = uint32_t(nr);
         t->parents.size_ = uint32_t(np);
         TermP* kids = reinterpret_cast<TermP*>(block + childrenAt);
-        for (size_t i = 0; i < nc; ++i) new (kids + i) TermP(children.take(i));
-        std::copy(regions.begin(), regions.end(), reinterpret_cast<Region*>(block + regionsAt));
-        std::copy(parents.begin(), parents.end(), reinterpret_cast<Region*>(block + parentsAt));
+        if (children.moved_) {
+            for (size_t i = 0; i < nc; ++i) new (kids + i) TermP(std::move(children.moved_[i]));
+        } else {
+            for (size_t i = 0; i < nc; ++i) new (kids + i) TermP(children.copied_[i]);
+        }
+        copyRegions(reinterpret_cast<Region*>(block + regionsAt), regions.begin(), nr);
+        copyRegions(reinterpret_cast<Region*>(block + parentsAt), parents.begin(), np);
         t->holders_.n_ = 1;
         TermP p;
         p.p_ = t;
         return p;
+    }
+
+    // Nearly every list is one or two regions long: no library call for those.
+    [[gnu::always_inline]] static inline void copyRegions(Region* to, const Region* from, size_t n) noexcept {
+        if (n == 1) {
+            to[0] = from[0];
+        } else if (n == 2) {
+            to[0] = from[0];
+            to[1] = from[1];
+        } else if (n > 2) {
+            std::memcpy(static_cast<void*>(to), from, n * sizeof(Region));
+        }
     }
 
     static void freeBlock(Term* t) noexcept {
@@ -110,24 +136,18 @@ struct TermMaker {
     }
 };
 
-TermP::TermP(const TermP& o) noexcept : p_(o.p_) {
-    if (p_) ++p_->holders_.n_;
-}
-
-TermP::~TermP() {
-    if (p_ && --p_->holders_.n_ == 0) TermMaker::release(p_);
-}
+void TermP::release(Term* t) noexcept { TermMaker::release(t); }
 
 long TermP::use_count() const noexcept { return p_ ? long(p_->holders_.n_) : 0; }
 
-TermP mk_term(uint8_t kind, int32_t label, std::string value, RegionsArg regions, RegionsArg parents,
+TermP mk_term(uint8_t kind, int32_t label, std::string_view value, RegionsArg regions, RegionsArg parents,
               ChildrenArg children) {
-    return TermMaker::make(classOfKind(kind), kind, label, std::move(value), regions, parents, children);
+    return TermMaker::make(classOfKind(kind), kind, label, value, regions, parents, children);
 }
 
-TermP mk_term_of_class(uint8_t cls, uint8_t kind, int32_t label, std::string value, RegionsArg regions,
+TermP mk_term_of_class(uint8_t cls, uint8_t kind, int32_t label, std::string_view value, RegionsArg regions,
                        RegionsArg parents, ChildrenArg children) {
-    return TermMaker::make(cls, kind, label, std::move(value), regions, parents, children);
+    return TermMaker::make(cls, kind, label, value, regions, parents, children);
 }
 
 void appendRegion(std::string& out, const Region& r) {

@@ -52,7 +52,7 @@ class TermP {
 public:
     TermP() noexcept = default;
     TermP(std::nullptr_t) noexcept {}
-    TermP(const TermP& o) noexcept;
+    inline TermP(const TermP& o) noexcept;
     TermP(TermP&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
     TermP& operator=(const TermP& o) noexcept {
         TermP(o).swap(*this);
@@ -62,7 +62,7 @@ public:
         TermP(std::move(o)).swap(*this);
         return *this;
     }
-    ~TermP();
+    inline ~TermP();
 
     const Term* get() const noexcept { return p_; }
     const Term& operator*() const noexcept { return *p_; }
@@ -81,6 +81,8 @@ public:
 
 private:
     friend struct TermMaker;
+    // Frees a node whose last holder went (and what it alone held).
+    static void release(Term* t) noexcept;
     Term* p_ = nullptr;
 };
 using TermList = std::vector<TermP>;
@@ -174,6 +176,16 @@ private:
 static_assert(std::is_standard_layout_v<Term>);
 static_assert(sizeof(Term) == 40);
 
+// Copying and dropping holders is most of what the later stages do with
+// nodes: the counting is inline, the freeing is not.
+inline TermP::TermP(const TermP& o) noexcept : p_(o.p_) {
+    if (p_) ++p_->holders_.n_;
+}
+
+inline TermP::~TermP() {
+    if (p_ && --p_->holders_.n_ == 0) release(p_);
+}
+
 template <class T, NodeList Which>
 inline const T* NodeArray<T, Which>::data() const noexcept {
     constexpr size_t self = Which == NodeList::Regions   ? offsetof(Term, regions)
@@ -214,21 +226,30 @@ public:
     ChildrenArg(const TermList& l) : copied_(l.data()), size_(l.size()) {}
     ChildrenArg(TermList&& l) : moved_(l.data()), size_(l.size()) {}
     ChildrenArg(const ChildArray& l) : copied_(l.data()), size_(l.size()) {}
+    // Children moved out of a list of the caller's own (a builder's inline
+    // array); the list is left holding nothing.
+    static ChildrenArg movedFrom(std::span<TermP> l) {
+        ChildrenArg a;
+        a.moved_ = l.data();
+        a.size_ = l.size();
+        return a;
+    }
     size_t size() const { return size_; }
     // The i-th child, moved out when the list was given to be moved from.
     TermP take(size_t i) const { return moved_ ? std::move(moved_[i]) : copied_[i]; }
 
 private:
+    friend struct TermMaker;
     TermP* moved_ = nullptr;
     const TermP* copied_ = nullptr;
     size_t size_ = 0;
 };
 
 // The one way to make a node from parts; the class follows from the kind.
-TermP mk_term(uint8_t kind, int32_t label, std::string value, RegionsArg regions, RegionsArg parents,
+TermP mk_term(uint8_t kind, int32_t label, std::string_view value, RegionsArg regions, RegionsArg parents,
               ChildrenArg children);
 // The same with the class given (a node rebuilt from another keeps its class).
-TermP mk_term_of_class(uint8_t cls, uint8_t kind, int32_t label, std::string value, RegionsArg regions,
+TermP mk_term_of_class(uint8_t cls, uint8_t kind, int32_t label, std::string_view value, RegionsArg regions,
                        RegionsArg parents, ChildrenArg children);
 
 // Diagnostic text of a node and its whole subtree.

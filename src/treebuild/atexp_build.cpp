@@ -21,8 +21,8 @@ namespace {
 Region at(Position p) { return {p, p}; }
 
 TermP node(TermKind kind, BuildCtx& ctx, RegionsArg regions, RegionsArg parents, ChildrenArg children,
-           std::string value = {}) {
-    return makeNode(ctx, kind, std::move(value), regions, parents, children);
+           std::string_view value = {}) {
+    return makeNode(ctx, kind, value, regions, parents, children);
 }
 
 TermKind sconKind(SconValue::Kind k) {
@@ -56,7 +56,7 @@ TermP buildAtomsAtoms(const AtomsBuilder& a, BuildCtx& ctx) {
     if (atoms.empty())
         throw ParseError("Empty list of atoms using double backquotes are not allowed", {token});
     std::string text = format(atoms, kAtomSeparator, FormatStyle::S8, "", "");
-    return node(ATOMS_ATOMS, ctx, {token}, {}, {}, std::move(text));
+    return node(ATOMS_ATOMS, ctx, {token}, {}, {}, text);
 }
 
 TermP buildAtomsList(const AtomsBuilder& a, BuildCtx& ctx) {
@@ -70,31 +70,28 @@ TermP buildAtomsList(const AtomsBuilder& a, BuildCtx& ctx) {
         if (i < a.semicolons.size()) regions.push_back(a.semicolons[i]);
     }
     regions.push_back(a.rbracket);
-    return node(ATOMS_LIST, ctx, std::move(regions), {}, {}, std::move(text));
+    return node(ATOMS_LIST, ctx, std::move(regions), {}, {}, text);
 }
 
 // Builds the elements of a list or bag: each but the last gets the text up
-// to the ";" after it, the last gets none. Returns the ";" regions.
-RegionList buildExpListItems(const ExpListValue& l, TermList& out, BuildCtx& ctx) {
-    RegionList seps;
+// to the ";" after it, the last gets none. The ";" regions go to `seps`.
+void buildExpListItems(const ExpListValue& l, ChildList& out, ShortRegions& seps, BuildCtx& ctx) {
     const size_t n = l.elems.size();
-    out.reserve(n);
     for (size_t i = 0; i + 1 < n; ++i) {
         out.push_back(buildExp(*l.elems[i], gap(l.elemRight[i], l.semiLeft[i]), ctx));
         seps.push_back(at(l.semiLeft[i]));
     }
     if (n) out.push_back(buildExp(*l.elems[n - 1], {}, ctx));
-    return seps;
 }
 
 TermP buildElements(TermKind kind, const atexp::Elements& e, RegionsArg parents,
                     BuildCtx& ctx) {
-    TermList children;
-    RegionList seps = buildExpListItems(e.elems, children, ctx);
-    RegionList regions{e.open};
-    regions.insert(regions.end(), seps.begin(), seps.end());
+    ChildList children;
+    ShortRegions regions;
+    regions.push_back(e.open);
+    buildExpListItems(e.elems, children, regions, ctx);
     regions.push_back(e.close);
-    return node(kind, ctx, std::move(regions), parents, std::move(children));
+    return node(kind, ctx, regions, parents, movedChildren(children));
 }
 
 TermP buildTuple(const atexp::Tuple& tu, RegionsArg parents, BuildCtx& ctx) {
@@ -102,9 +99,9 @@ TermP buildTuple(const atexp::Tuple& tu, RegionsArg parents, BuildCtx& ctx) {
     const size_t n = v.elems.size();
     if (n < 2 || v.elemRight.size() != n - 1 || v.commaLeft.size() != n - 1)
         throw Impossible("tuple with fewer than two elements");
-    TermList children;
-    children.reserve(n);
-    RegionList regions{at(tu.lparenLeft)};
+    ChildList children;
+    ShortRegions regions;
+    regions.push_back(at(tu.lparenLeft));
     for (size_t i = 0; i + 2 < n; ++i) {
         children.push_back(buildExp(*v.elems[i], gap(v.elemRight[i], v.commaLeft[i]), ctx));
         regions.push_back(at(v.commaLeft[i]));
@@ -115,7 +112,7 @@ TermP buildTuple(const atexp::Tuple& tu, RegionsArg parents, BuildCtx& ctx) {
     children.push_back(buildExp(*v.elems[n - 1], p2, ctx));
     regions.push_back(at(v.commaLeft[n - 2]));
     regions.push_back(at(tu.rparenLeft));
-    return node(ATEXP_TUPLE, ctx, std::move(regions), parents, std::move(children));
+    return node(ATEXP_TUPLE, ctx, regions, parents, movedChildren(children));
 }
 
 TermP buildAtomsl(const AtomslValue& l, RegionsArg parents, BuildCtx& ctx) {
@@ -139,11 +136,11 @@ struct AtexpBuild {
 
     TermP operator()(const atexp::Scon& s) const {
         TermP leaf = buildSconLeaf(s.scon, ctx);
-        return node(ATEXP_SCON, ctx, {}, parents, {std::move(leaf)});
+        return node(ATEXP_SCON, ctx, {}, parents, kids(std::move(leaf)));
     }
     TermP operator()(const atexp::Id& id) const {
         TermP leaf = buildVidLeaf(id.vid, gap(id.op.to, id.vidLeft), ctx);
-        return node(ATEXP_ID, ctx, {id.op}, parents, {std::move(leaf)});
+        return node(ATEXP_ID, ctx, {id.op}, parents, kids(std::move(leaf)));
     }
     TermP operator()(const atexp::EmptyTuple& e) const {
         return node(ATEXP_TUPLE, ctx, {{e.lparenLeft, e.rparenRight}}, parents, {});
@@ -153,14 +150,14 @@ struct AtexpBuild {
         ShortRegions inner = joinGaps(gap(p.lparen.to, p.expLeft), gap(p.expRight, p.rparenLeft));
         TermP child = buildExp(*p.exp, inner, ctx);
         return node(ATEXP_PAREN, ctx, {at(p.lparen.from), at(p.rparenLeft)}, parents,
-                    {std::move(child)});
+                    kids(std::move(child)));
     }
     TermP operator()(const atexp::List& l) const { return buildElements(ATEXP_LIST, l, parents, ctx); }
     TermP operator()(const atexp::Bag& b) const { return buildElements(ATEXP_BAG, b, parents, ctx); }
     TermP operator()(const atexp::Keyword& k) const {
         ShortRegions inner = joinGaps(gap(k.lparen.to, k.expLeft), gap(k.expRight, k.rparen.from));
         TermP child = buildExp(*k.exp, inner, ctx);
-        return node(k.kind, ctx, {k.keyword, k.lparen, k.rparen}, parents, {std::move(child)});
+        return node(k.kind, ctx, {k.keyword, k.lparen, k.rparen}, parents, kids(std::move(child)));
     }
     TermP operator()(const atexp::Fbase& f) const {
         ShortRegions a = gap(f.lparen.to, f.firstLeft);
@@ -170,7 +167,7 @@ struct AtexpBuild {
         TermP e1 = buildExp(*f.first, joinGaps(std::move(a), b), ctx);
         TermP e2 = buildExp(*f.second, joinGaps(std::move(c), d), ctx);
         return node(ATEXP_BASE, ctx, {f.keyword, f.lparen, f.comma, f.rparen}, parents,
-                    {std::move(e1), std::move(e2)});
+                    kids(std::move(e1), std::move(e2)));
     }
     TermP operator()(const atexp::Abase& a) const {
         ShortRegions ra = gap(a.at.to, a.expLeft);
@@ -180,7 +177,7 @@ struct AtexpBuild {
         TermP lists = buildAtomsl(a.atomsl, joinGaps(std::move(rc), rd), ctx);
         TermP e = buildExp(*a.exp, joinGaps(std::move(ra), rb), ctx);
         return node(ATEXP_ABASE, ctx, {a.keyword, a.lparen, a.at, a.rparen}, parents,
-                    {std::move(lists), std::move(e)});
+                    kids(std::move(lists), std::move(e)));
     }
     TermP operator()(const atexp::Msg& m) const {
         ShortRegions ra = gap(m.comma.to, m.expLeft);
@@ -188,15 +185,16 @@ struct AtexpBuild {
         TermP atoms = buildAtoms(*m.atoms, ctx);
         TermP e = buildExp(*m.exp, joinGaps(std::move(ra), rb), ctx);
         return node(ATEXP_MSG, ctx, {m.keyword, m.lparen, m.comma, m.rparen}, parents,
-                    {std::move(atoms), std::move(e)});
+                    kids(std::move(atoms), std::move(e)));
     }
     TermP operator()(const atexp::Get& g) const {
         TermP atoms = buildAtoms(*g.atoms, ctx);
-        return node(ATEXP_GET, ctx, {g.keyword}, parents, {std::move(atoms)});
+        return node(ATEXP_GET, ctx, {g.keyword}, parents, kids(std::move(atoms)));
     }
     TermP operator()(const atexp::Minus& m) const {
+        ctx.ensureStackRoom();
         TermP operand = buildAtexp(*m.operand, gap(m.tilde.to, m.operandLeft), ctx);
-        return node(ATEXP_MINUS, ctx, {m.tilde}, parents, {std::move(operand)});
+        return node(ATEXP_MINUS, ctx, {m.tilde}, parents, kids(std::move(operand)));
     }
 };
 
@@ -230,7 +228,7 @@ TermP buildAtomeltsOpt(const AtomeltsOptValue& o, BuildCtx& ctx) {
     return node(ATOMELTS_ELTS, ctx, std::move(regions), {}, std::move(children));
 }
 
-std::string directionWord(DirectionValue::Kind k) {
+std::string_view directionWord(DirectionValue::Kind k) {
     switch (k) {
         case DirectionValue::None: return "";
         case DirectionValue::Internal: return "internal";
@@ -307,8 +305,9 @@ TermP buildAtoms(const AtomsBuilder& a, BuildCtx& ctx) {
     throw Impossible("atom list of unknown form");
 }
 
+// No stack check here: every nesting through an atomic expression passes
+// through buildExp, which checks, except a chain of "~", checked below.
 TermP buildAtexp(const AtexpBuilder& b, RegionsArg parents, BuildCtx& ctx) {
-    ensureStackRoom();
     return std::visit(AtexpBuild{parents, ctx}, b.v);
 }
 

@@ -3,22 +3,18 @@
 #include "parser/actions/dec_values.h"
 #include "syntax/failures.h"
 #include "treebuild/dec_build_util.h"
-#include "syntax/depth_guard.h"
 
 namespace qx {
 
-static TermList buildParams(std::span<const ParamValue> params, BuildCtx& ctx) {
-    TermList out;
-    out.reserve(params.size());
+static void buildParams(std::span<const ParamValue> params, ChildList& out, BuildCtx& ctx) {
     for (const ParamValue& p : params) {
         if (p.isIdent) {
             TermP leaf = buildVidLeaf(p.ident, {}, ctx);
-            out.push_back(makeNode(ctx, ATPAT_ID, "", {}, {}, {std::move(leaf)}));
+            out.push_back(makeNode(ctx, ATPAT_ID, "", {}, {}, kids(std::move(leaf))));
         } else {
             out.push_back(buildAtpat(*p.atpat, {}, ctx));
         }
     }
-    return out;
 }
 
 static const TermP& onlyChild(const TermP& t) {
@@ -38,15 +34,18 @@ static TermP buildBindFun(const BindBuilder& b, BuildCtx& ctx) {
     ShortRegions tyParents;
     if (typed) tyParents = joinGaps(gap(b.colonRight, b.tyLeft), gap(b.tyRight, b.eqLeft));
     TermP name = buildVidLeaf(b.vid, {}, ctx);
-    TermList params = buildParams(b.params, ctx);
+    ChildList params;
+    buildParams(b.params, params, ctx);
     TermP ty = typed ? buildTy(*b.ty, tyParents, ctx) : nullptr;
     TermP body = buildExp(*b.exp, bodyGap, ctx);
-    TermP paramP = makeNode(ctx, PARAM_P, "", {}, {}, std::move(params));
-    TermList children{std::move(name), std::move(paramP)};
+    TermP paramP = makeNode(ctx, PARAM_P, "", {}, {}, movedChildren(params));
+    ChildList children;
+    children.push_back(std::move(name));
+    children.push_back(std::move(paramP));
     if (typed) children.push_back(std::move(ty));
     children.push_back(std::move(body));
     return makeNode(ctx, typed ? BIND_TDEC : BIND_DEC, "", {tokenRegion(b.eqLeft, b.eqRight)}, {},
-                  std::move(children));
+                  movedChildren(children));
 }
 
 static TermP buildBindPat(const BindBuilder& b, BuildCtx& ctx) {
@@ -69,16 +68,18 @@ static TermP buildBindPat(const BindBuilder& b, BuildCtx& ctx) {
         // wrapper and the ATPAT_ID node are dropped, their labels stay used.
         TermP leaf = onlyChild(inner);
         TermP paramP = makeNode(ctx, PARAM_P, "", {}, {}, {});
-        TermList children{std::move(leaf), std::move(paramP)};
+        ChildList children;
+        children.push_back(std::move(leaf));
+        children.push_back(std::move(paramP));
         if (typed) children.push_back(std::move(ty));
         children.push_back(std::move(body));
-        return makeNode(ctx, typed ? BIND_TDEC : BIND_DEC, "", {eq}, {}, std::move(children));
+        return makeNode(ctx, typed ? BIND_TDEC : BIND_DEC, "", {eq}, {}, movedChildren(children));
     }
-    TermP first = typed ? makeNode(ctx, PAT_TYPED, "", {}, typedGap, {std::move(wrapper), std::move(ty)})
+    TermP first = typed ? makeNode(ctx, PAT_TYPED, "", {}, typedGap, kids(std::move(wrapper), std::move(ty)))
                         : std::move(wrapper);
     const int32_t n = ctx.counters.binder.take();
     return makeNode(ctx, BIND_PAT, "_new" + std::to_string(n), {eq}, {},
-                  {std::move(first), std::move(body)});
+                  kids(std::move(first), std::move(body)));
 }
 
 static TermP buildBindInfix(const BindBuilder& b, BuildCtx& ctx) {
@@ -110,8 +111,9 @@ static TermP buildBindInfix(const BindBuilder& b, BuildCtx& ctx) {
                   std::move(children));
 }
 
+// No stack check here: a binding nests only through the expressions and
+// patterns it holds, whose builders check.
 TermP buildBind(const BindBuilder& b, BuildCtx& ctx) {
-    ensureStackRoom();
     switch (b.kind) {
     case BindBuilder::Fun:
     case BindBuilder::FunTyped: return buildBindFun(b, ctx);

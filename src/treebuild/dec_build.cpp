@@ -65,7 +65,7 @@ TermP buildArg(const ArgValue& a, BuildCtx& ctx) {
         }
         TermP ty = buildTy(*a.ty, tyGap, ctx);
         TermP em = makeNode(ctx, ARGS_EM, "", {}, {}, {});
-        return makeNode(ctx, ARG_A, "", {colon}, {}, {std::move(name), std::move(em), std::move(ty)});
+        return makeNode(ctx, ARG_A, "", {colon}, {}, kids(std::move(name), std::move(em), std::move(ty)));
     }
     case ArgValue::ArgLargs: {
         TermP name = buildVidLeaf(a.vid, {}, ctx);
@@ -74,7 +74,7 @@ TermP buildArg(const ArgValue& a, BuildCtx& ctx) {
         TermP list = makeNode(ctx, ARGS_LSEQ, "", sepRegions(l.lbLeft, l.lbRight, l.semis, l.rbLeft, l.rbRight),
                             {}, std::move(items));
         TermP ty = buildTy(*a.ty, tyGap, ctx);
-        return makeNode(ctx, ARG_A, "", {colon}, {}, {std::move(name), std::move(list), std::move(ty)});
+        return makeNode(ctx, ARG_A, "", {colon}, {}, kids(std::move(name), std::move(list), std::move(ty)));
     }
     }
     throw Impossible("unknown argument form");
@@ -93,7 +93,7 @@ TermP buildOtypeseqs(const OtypeseqsValue& s, BuildCtx& ctx) {
         if (!o.typeseq || o.typeseq->kind != TyBuilder::Typeseq) throw Impossible("not a type sequence");
         TermP seq = buildTypeseq(*o.typeseq->typeseq, ctx);
         items.push_back(makeNode(ctx, o.named ? OTYPESEQ_NAM : OTYPESEQ_UNM, o.named ? o.name : "", {}, {},
-                               {std::move(seq)}));
+                               kids(std::move(seq))));
     }
     return makeNode(ctx, TYPESEQSET_SET, "", s.commas, {}, std::move(items));
 }
@@ -110,16 +110,16 @@ TermP buildConsOrParam(const DecBuilder& d, BuildCtx& ctx) {
         TermP name = vid2tycon(buildVidLeaf(d.vid, {}, ctx));
         return makeNode(ctx, cons ? DEC_TYCON : DEC_TYPARAM, "",
                       {kwRegion(d), sepRegion(d), tokenRegion(d.tyLeft, d.tyRight)}, {},
-                      {std::move(em), std::move(name), std::move(ty)});
+                      kids(std::move(em), std::move(name), std::move(ty)));
     }
     if (cons) {
         TermP name = buildVidLeaf(d.vid, gap(d.kwRight, d.vidLeft), ctx);
         TermP em = makeNode(ctx, ARGS_EM, "", {}, {}, {});
         return makeNode(ctx, DEC_CONS, "", {kwRegion(d), sepRegion(d)}, {},
-                      {std::move(name), std::move(em), std::move(ty)});
+                      kids(std::move(name), std::move(em), std::move(ty)));
     }
     TermP name = buildVidLeaf(d.vid, joinGaps(gap(d.kwRight, d.vidLeft), gap(d.vidRight, d.sepLeft)), ctx);
-    return makeNode(ctx, DEC_PARAM, "", {kwRegion(d), sepRegion(d)}, {}, {std::move(name), std::move(ty)});
+    return makeNode(ctx, DEC_PARAM, "", {kwRegion(d), sepRegion(d)}, {}, kids(std::move(name), std::move(ty)));
 }
 
 TermP buildOcons(const DecBuilder& d, BuildCtx& ctx) {
@@ -130,7 +130,7 @@ TermP buildOcons(const DecBuilder& d, BuildCtx& ctx) {
     TermP set = buildOtypeseqs(d.otss, ctx);
     return makeNode(ctx, DEC_OCONS, "",
                   {kwRegion(d), sepRegion(d), tokenRegion(d.withLeft, d.withRight), tokenRegion(d.inLeft, d.inRight)},
-                  {}, {std::move(name), std::move(args), std::move(ty), std::move(tvs), std::move(set)});
+                  {}, kids(std::move(name), std::move(args), std::move(ty), std::move(tvs), std::move(set)));
 }
 
 // Declarations of a type constructor: the sequence, the constructor, maybe a
@@ -156,7 +156,7 @@ TermP buildDec(const DecBuilder& d, BuildCtx& ctx) {
     case DecBuilder::Let:
     case DecBuilder::Letrec: {
         TermP bind = buildBind(*d.bind, ctx);
-        return makeNode(ctx, d.kind == DecBuilder::Let ? DEC_LET : DEC_LETR, "", {kwRegion(d)}, {}, {std::move(bind)});
+        return makeNode(ctx, d.kind == DecBuilder::Let ? DEC_LET : DEC_LETR, "", {kwRegion(d)}, {}, kids(std::move(bind)));
     }
     case DecBuilder::Cons:
     case DecBuilder::Param: return buildConsOrParam(d, ctx);
@@ -165,7 +165,7 @@ TermP buildDec(const DecBuilder& d, BuildCtx& ctx) {
         TermP args = buildArgs(*d.args, ctx);
         TermP ty = buildTy(*d.ty, gap(d.sepRight, d.tyLeft), ctx);
         return makeNode(ctx, DEC_CONS, "", {kwRegion(d), sepRegion(d)}, {},
-                      {std::move(name), std::move(args), std::move(ty)});
+                      kids(std::move(name), std::move(args), std::move(ty)));
     }
     case DecBuilder::OconsArgs:
     case DecBuilder::Ocons: return buildOcons(d, ctx);
@@ -186,7 +186,7 @@ TermP buildDec(const DecBuilder& d, BuildCtx& ctx) {
         TermP leaf = buildVidLeaf(d.vid, ps, ctx);
         return makeNode(ctx, DEC_TYPEOF, "",
                       {kwRegion(d), tokenRegion(d.lparenLeft, d.lparenRight), tokenRegion(d.rparenLeft, d.rparenRight)},
-                      {}, {std::move(leaf)});
+                      {}, kids(std::move(leaf)));
     }
     case DecBuilder::Infix:
     case DecBuilder::Infixr: {
@@ -196,7 +196,7 @@ TermP buildDec(const DecBuilder& d, BuildCtx& ctx) {
         const bool left = d.kind == DecBuilder::Infix;
         if (left) env.addInfixOperator(d.precedence, leaf->value);
         else env.addInfixrOperator(d.precedence, leaf->value);
-        return makeNode(ctx, DEC_INFIX, left ? "L" : "R", {kwRegion(d)}, {}, {std::move(leaf)});
+        return makeNode(ctx, DEC_INFIX, left ? "L" : "R", {kwRegion(d)}, {}, kids(std::move(leaf)));
     }
     case DecBuilder::Import: {
         TermList leaves = buildVids(d.vids, ctx);

@@ -7,13 +7,13 @@
 namespace qx {
 
 TermP buildPat(const PatBuilder& p, RegionsArg parents, BuildCtx& ctx) {
-    ensureStackRoom();
+    ctx.ensureStackRoom();
     switch (p.kind) {
     case PatBuilder::Infix: return buildPatInfix(p.items, p.left, p.right, parents, ctx);
     case PatBuilder::Bpat: {
         // The binding pattern itself gets no parents here.
         TermP b = buildBpat(*p.bpat, {}, ctx);
-        return makeNode(ctx, PAT_ATPAT, "", {}, parents, {std::move(b)});
+        return makeNode(ctx, PAT_ATPAT, "", {}, parents, kids(std::move(b)));
     }
     case PatBuilder::Typed: {
         ShortRegions tyGap = gap(p.colonRight, p.tyLeft);
@@ -21,7 +21,7 @@ TermP buildPat(const PatBuilder& p, RegionsArg parents, BuildCtx& ctx) {
         TermP inner = buildPat(*p.inner, patGap, ctx);
         TermP ty = buildTy(*p.ty, tyGap, ctx);
         return makeNode(ctx, PAT_TYPED, "", {tokenRegion(p.colonLeft, p.colonRight)}, parents,
-                      {std::move(inner), std::move(ty)});
+                      kids(std::move(inner), std::move(ty)));
     }
     }
     throw Impossible("unknown pattern form");
@@ -29,11 +29,12 @@ TermP buildPat(const PatBuilder& p, RegionsArg parents, BuildCtx& ctx) {
 
 static TermP buildAtpatId(const VidValue& v, RegionsArg parents, BuildCtx& ctx) {
     TermP leaf = buildVidLeaf(v, {}, ctx);
-    return makeNode(ctx, ATPAT_ID, "", {}, parents, {std::move(leaf)});
+    return makeNode(ctx, ATPAT_ID, "", {}, parents, kids(std::move(leaf)));
 }
 
+// No stack check here: an atomic pattern nests only through buildPat,
+// which checks.
 TermP buildAtpat(const AtpatBuilder& a, RegionsArg parents, BuildCtx& ctx) {
-    ensureStackRoom();
     switch (a.kind) {
     case AtpatBuilder::Wild:
         return makeNode(ctx, ATPAT_WILD, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
@@ -43,7 +44,7 @@ TermP buildAtpat(const AtpatBuilder& a, RegionsArg parents, BuildCtx& ctx) {
         return makeNode(ctx, ATPAT_TUPLE, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});
     case AtpatBuilder::Scon: {
         TermP leaf = buildSconLeaf(a.scon, ctx);
-        return makeNode(ctx, ATPAT_SCON, "", {}, parents, {std::move(leaf)});
+        return makeNode(ctx, ATPAT_SCON, "", {}, parents, kids(std::move(leaf)));
     }
     case AtpatBuilder::List:
     case AtpatBuilder::Tuple: {
@@ -52,9 +53,9 @@ TermP buildAtpat(const AtpatBuilder& a, RegionsArg parents, BuildCtx& ctx) {
         // last element of a list nothing.
         const bool tuple = a.kind == AtpatBuilder::Tuple;
         const size_t n = a.elems.size();
-        TermList elems;
-        elems.reserve(n);
-        RegionList regions{onePos(a.openLeft)};
+        ChildList elems;
+        ShortRegions regions;
+        regions.push_back(onePos(a.openLeft));
         for (size_t i = 0; i < n; ++i) {
             const bool last = i + 1 == n;
             ShortRegions ps;
@@ -64,20 +65,19 @@ TermP buildAtpat(const AtpatBuilder& a, RegionsArg parents, BuildCtx& ctx) {
             if (!last) regions.push_back(onePos(a.seps[i].left));
         }
         regions.push_back(onePos(a.closeLeft));
-        return makeNode(ctx, tuple ? ATPAT_TUPLE : ATPAT_LIST, "", std::move(regions), parents,
-                      std::move(elems));
+        return makeNode(ctx, tuple ? ATPAT_TUPLE : ATPAT_LIST, "", regions, parents, movedChildren(elems));
     }
     case AtpatBuilder::Paren: {
         ShortRegions ps = joinGaps(gap(a.lparenRight, a.patLeft), gap(a.patRight, a.closeLeft));
         TermP p = buildPat(*a.pat, ps, ctx);
         return makeNode(ctx, ATPAT_PAREN, "", {onePos(a.openLeft), onePos(a.closeLeft)}, parents,
-                      {std::move(p)});
+                      kids(std::move(p)));
     }
     case AtpatBuilder::Struc: {
         TermP leaf = buildVidLeaf(a.vid, gap(a.colonRight, a.vidLeft), ctx);
         return makeNode(ctx, ATPAT_STRUC, "",
                       {tokenRegion(a.structLeft, a.structRight), tokenRegion(a.colonLeft, a.colonRight)},
-                      parents, {std::move(leaf)});
+                      parents, kids(std::move(leaf)));
     }
     }
     throw Impossible("unknown atomic pattern");

@@ -27,7 +27,7 @@ static TermP buildTyProd(const ProdtysValue& p, RegionsArg parents, BuildCtx& ct
 }
 
 TermP buildTy(const TyBuilder& b, RegionsArg parents, BuildCtx& ctx) {
-    ensureStackRoom();
+    ctx.ensureStackRoom();
     switch (b.kind) {
     case TyBuilder::Product: return buildTyProd(b.prod, parents, ctx);
     case TyBuilder::Typeseq: throw Impossible("a type sequence is not a type");
@@ -39,7 +39,7 @@ TermP buildTy(const TyBuilder& b, RegionsArg parents, BuildCtx& ctx) {
                                              : buildTy(*b.left, leftGap, ctx);
         TermP r = buildTy(*b.right, rightGap, ctx);
         return makeNode(ctx, b.kind == TyBuilder::Arrow ? TYPE_ARROW : TYPE_DISJU, "",
-                      {tokenRegion(b.opLeft, b.opRight)}, parents, {std::move(l), std::move(r)});
+                      {tokenRegion(b.opLeft, b.opRight)}, parents, kids(std::move(l), std::move(r)));
     }
     }
     throw Impossible("unknown type form");
@@ -52,7 +52,7 @@ static TermP tyconLeaf(const TyconValue& c, BuildCtx& ctx) {
 template <class Tvar>
 static TermP typevarNode(const Tvar& v, BuildCtx& ctx) {
     TermP leaf = makeNode(ctx, ID_TYVAR, v.text, {tokenRegion(v.left, v.right)}, {}, {});
-    return makeNode(ctx, TYPEVAR_VAR, "", {}, {}, {std::move(leaf)});
+    return makeNode(ctx, TYPEVAR_VAR, "", {}, {}, kids(std::move(leaf)));
 }
 
 static TermP buildConty(const ContyValue& c, RegionsArg parents, BuildCtx& ctx) {
@@ -60,14 +60,14 @@ static TermP buildConty(const ContyValue& c, RegionsArg parents, BuildCtx& ctx) 
     case ContyValue::Tycon: {
         TermP id = tyconLeaf(c.tycon, ctx);
         TermP em = makeNode(ctx, TYPESEQ_EM, "", {}, {}, {});
-        return makeNode(ctx, TYPE_TYCON, "", {}, parents, {std::move(id), std::move(em)});
+        return makeNode(ctx, TYPE_TYCON, "", {}, parents, kids(std::move(id), std::move(em)));
     }
     case ContyValue::Applied: {
         // The constructor's leaf is made before the sequence it follows.
         TermP id = tyconLeaf(c.tycon, ctx);
         TermP seq = buildTypeseq(*c.typeseq, ctx);
         return makeNode(ctx, TYPE_TYCON, "", {tokenRegion(c.typeseqRight, c.tycon.left)}, parents,
-                      {std::move(id), std::move(seq)});
+                      kids(std::move(id), std::move(seq)));
     }
     case ContyValue::Dep: {
         ShortRegions idParents = joinGaps(gap(c.lparenRight, c.ident.left), gap(c.ident.right, c.colonLeft));
@@ -75,17 +75,17 @@ static TermP buildConty(const ContyValue& c, RegionsArg parents, BuildCtx& ctx) 
         ShortRegions innerParents = joinGaps(gap(c.colonRight, c.innerLeft), gap(c.innerRight, c.rparenLeft));
         TermP inner = buildConty(*c.conty, innerParents, ctx);
         return makeNode(ctx, TYPE_DEP, "", {tokenRegion(c.colonLeft, c.colonRight)}, parents,
-                      {std::move(id), std::move(inner)});
+                      kids(std::move(id), std::move(inner)));
     }
     case ContyValue::Paren: {
         ShortRegions innerParents = joinGaps(gap(c.lparenRight, c.innerLeft), gap(c.innerRight, c.rparenLeft));
         TermP inner = buildTy(*c.ty, innerParents, ctx);
         return makeNode(ctx, TYPE_PAREN, "", {onePos(c.lparenLeft), onePos(c.rparenLeft)}, parents,
-                      {std::move(inner)});
+                      kids(std::move(inner)));
     }
     case ContyValue::Var: {
         TermP var = typevarNode(c.tvar, ctx);
-        return makeNode(ctx, TYPE_VAR, "", {}, parents, {std::move(var)});
+        return makeNode(ctx, TYPE_VAR, "", {}, parents, kids(std::move(var)));
     }
     }
     throw Impossible("unknown constructed type");
@@ -95,7 +95,7 @@ TermP buildTypeseq(const TypeseqValue& s, BuildCtx& ctx) {
     switch (s.kind) {
     case TypeseqValue::One: {
         TermP c = buildConty(*s.conty, {}, ctx);
-        return makeNode(ctx, TYPESEQ_ONE, "", {}, {}, {std::move(c)});
+        return makeNode(ctx, TYPESEQ_ONE, "", {}, {}, kids(std::move(c)));
     }
     case TypeseqValue::Seq: {
         const size_t n = s.tys.size();
@@ -119,7 +119,7 @@ TermP buildTypevarseq(const TypevarseqValue& s, BuildCtx& ctx) {
     case TypevarseqValue::One: {
         if (s.vars.size() != 1) throw Impossible("malformed type-variable sequence");
         TermP v = typevarNode(s.vars[0], ctx);
-        return makeNode(ctx, TYPEVARSEQ_ONE, "", {}, {}, {std::move(v)});
+        return makeNode(ctx, TYPEVARSEQ_ONE, "", {}, {}, kids(std::move(v)));
     }
     case TypevarseqValue::Seq: {
         TermList vars;

@@ -27,8 +27,8 @@ TermP buildInfix(const ExpInfix& e, RegionsArg parents, BuildCtx& ctx) {
                 return buildExpApp(ps, e.items, begin, end, ctx);
             },
             [&](const ExpItem& op, TermP l, TermP rt, const ShortRegions& ps) {
-                return mk_term(EXP_OP, ctx.takeLabel(), std::string(op.word), {op.region}, ps,
-                               {std::move(l), std::move(rt)});
+                return mk_term(EXP_OP, ctx.takeLabel(), std::string_view(op.word), {op.region}, ps,
+                               kids(std::move(l), std::move(rt)));
             });
     } catch (const Impossible& ex) {
         return infixFailure(ex.message, e.left, e.right, ctx);
@@ -91,11 +91,11 @@ TermP buildChain(const ExpBuilder& top, RegionsArg parents, BuildCtx& ctx) {
             const auto& v = std::get<ExpBinding>(l.b->v);
             acc = mk_term(EXP_BINDING, label, "",
                           {tok(v.bind1Left, v.bind1Right), tok(v.bind2Left, v.bind2Right)},
-                          l.parents, {std::move(l.first), std::move(l.pat), std::move(acc)});
+                          l.parents, kids(std::move(l.first), std::move(l.pat), std::move(acc)));
         } else {
             const auto& v = std::get<ExpBinary>(l.b->v);
             acc = mk_term(chainKind(l.b->kind), label, "", {tok(v.opLeft, v.opRight)},
-                          l.parents, {std::move(l.first), std::move(acc)});
+                          l.parents, kids(std::move(l.first), std::move(acc)));
         }
     }
     return acc;
@@ -109,7 +109,7 @@ TermP buildTyped(const ExpTyped& v, RegionsArg parents, BuildCtx& ctx) {
     TermP e = buildExp(*v.exp, ge, ctx);
     TermP t = buildTy(*v.ty, gt, ctx);
     return mk_term(EXP_TYPED, ctx.takeLabel(), "", {tok(v.colonLeft, v.colonRight)}, parents,
-                   {std::move(e), std::move(t)});
+                   kids(std::move(e), std::move(t)));
 }
 
 TermP buildLambda(const ExpLambda& v, RegionsArg parents, BuildCtx& ctx) {
@@ -120,7 +120,7 @@ TermP buildLambda(const ExpLambda& v, RegionsArg parents, BuildCtx& ctx) {
     TermP e = buildExp(*v.body, gBody, ctx);
     return mk_term(EXP_LAMBDA, ctx.takeLabel(), "",
                    {tok(v.bslashLeft, v.bslashRight), tok(v.dotLeft, v.dotRight)}, parents,
-                   {std::move(p), std::move(e)});
+                   kids(std::move(p), std::move(e)));
 }
 
 TermP buildIte(const ExpIte& v, RegionsArg parents, BuildCtx& ctx) {
@@ -134,7 +134,7 @@ TermP buildIte(const ExpIte& v, RegionsArg parents, BuildCtx& ctx) {
     TermP b = buildExp(*v.elseExp, g3, ctx);
     return mk_term(EXP_ITE, ctx.takeLabel(), "",
                    {tok(v.ifLeft, v.ifRight), tok(v.thenLeft, v.thenRight), tok(v.elseLeft, v.elseRight)},
-                   parents, {std::move(c), std::move(a), std::move(b)});
+                   parents, kids(std::move(c), std::move(a), std::move(b)));
 }
 
 // let and letrec: the binding and the body inside a scope of their own.
@@ -145,7 +145,7 @@ TermP buildLet(uint8_t kind, const ExpLet& v, RegionsArg parents, BuildCtx& ctx)
     TermP e = buildExp(*v.body, g, ctx);
     scope.close();
     return mk_term(kind, ctx.takeLabel(), "", {tok(v.kwLeft, v.kwRight), tok(v.inLeft, v.inRight)},
-                   parents, {std::move(b), std::move(e)});
+                   parents, kids(std::move(b), std::move(e)));
 }
 
 // The binding is built first, so that its operators are in force in the
@@ -157,14 +157,14 @@ TermP buildWhere(const ExpWhere& v, RegionsArg parents, BuildCtx& ctx) {
     TermP a = buildAtexp(*v.atexp, g, ctx);
     scope.close();
     return mk_term(EXP_WHERE, ctx.takeLabel(), "", {tok(v.whereLeft, v.whereRight)}, parents,
-                   {std::move(a), std::move(b)});
+                   kids(std::move(a), std::move(b)));
 }
 
 TermP buildQuot(const ExpQuot& v, RegionsArg parents, BuildCtx& ctx) {
     ShortRegions g = shortRegionsBetween(v.quotLeft, v.atexpEnd);
     TermP a = buildAtexp(*v.atexp, g, ctx);
     return mk_term(EXP_QUOT, ctx.takeLabel(), "", {tok(v.quotLeft, v.quotRight)}, parents,
-                   {std::move(a)});
+                   kids(std::move(a)));
 }
 
 // ---- Class compositions ---------------------------------------------------
@@ -220,7 +220,7 @@ TermP buildComp(const ExpComp& v, RegionsArg parents, BuildCtx& ctx) {
     }
     letters += kindLetters(v.kind);
     regions.push_back(tok(v.closeLeft, v.closeRight));
-    return mk_term(EXP_COMP, ctx.takeLabel(), std::move(letters), std::move(regions), parents,
+    return mk_term(EXP_COMP, ctx.takeLabel(), letters, std::move(regions), parents,
                    std::move(children));
 }
 
@@ -235,7 +235,7 @@ TermP buildCasepat(const CasePatValue& c, RegionsArg parents, BuildCtx& ctx) {
     switch (c.kind) {
         case CasePatValue::Plain: {
             TermP p = buildPat(*c.pat, {}, ctx);
-            return mk_term(CASEPAT_PAT, ctx.takeLabel(), "", {}, std::move(parents), {std::move(p)});
+            return mk_term(CASEPAT_PAT, ctx.takeLabel(), "", {}, std::move(parents), kids(std::move(p)));
         }
         case CasePatValue::OneBag: {
             ShortRegions g = joinGaps(shortRegionsBetween(c.patLeft, c.lbraceRight),
@@ -243,7 +243,7 @@ TermP buildCasepat(const CasePatValue& c, RegionsArg parents, BuildCtx& ctx) {
             TermP p = buildPat(*c.pat, g, ctx);
             return mk_term(CASEPAT_ONEBAG, ctx.takeLabel(), "",
                            {tok(c.lbraceLeft, c.lbraceRight), tok(c.rbraceLeft, c.rbraceRight)},
-                           std::move(parents), {std::move(p)});
+                           std::move(parents), kids(std::move(p)));
         }
         case CasePatValue::EmptyBag:
             return mk_term(CASEPAT_EMBAG, ctx.takeLabel(), "",
@@ -256,7 +256,7 @@ TermP buildCasepat(const CasePatValue& c, RegionsArg parents, BuildCtx& ctx) {
             return mk_term(CASEPAT_MSG, ctx.takeLabel(), "",
                            {tok(c.msgLeft, c.msgRight), tok(c.lparenLeft, c.lparenRight),
                             tok(c.commaLeft, c.commaRight), tok(c.rparenLeft, c.rparenRight)},
-                           std::move(parents), {std::move(h), std::move(p)});
+                           std::move(parents), kids(std::move(h), std::move(p)));
         }
     }
     throw Impossible("case pattern");
@@ -269,24 +269,23 @@ TermP buildMrule(const MruleValue& m, BuildCtx& ctx) {
     TermP p = buildCasepat(m.pat, std::move(gPat), ctx);
     TermP e = buildExp(*m.body, gBody, ctx);
     return mk_term(MRULE_M, ctx.takeLabel(), "", {tok(m.ofLeft, m.ofRight), tok(m.arrowLeft, m.arrowRight)},
-                   {}, {std::move(p), std::move(e)});
+                   {}, kids(std::move(p), std::move(e)));
 }
 
 TermP buildCase(const ExpCase& v, RegionsArg parents, BuildCtx& ctx) {
     ShortRegions g = shortRegionsBetween(v.scrutLeft, v.caseRight);
     TermP s = buildExp(*v.scrut, g, ctx);
-    TermList rules;
-    rules.reserve(v.match.size());
+    ChildList rules;
     for (const MruleValue& m : v.match) rules.push_back(buildMrule(m, ctx));
-    TermP match = mk_term(MATCH_M, ctx.takeLabel(), "", {}, {}, std::move(rules));
+    TermP match = mk_term(MATCH_M, ctx.takeLabel(), "", {}, {}, movedChildren(rules));
     return mk_term(EXP_CASE, ctx.takeLabel(), "", {tok(v.caseLeft, v.caseRight)}, parents,
-                   {std::move(s), std::move(match)});
+                   kids(std::move(s), std::move(match)));
 }
 
 }  // namespace
 
 TermP buildExp(const ExpBuilder& b, RegionsArg parents, BuildCtx& ctx) {
-    ensureStackRoom();
+    ctx.ensureStackRoom();
     switch (b.kind) {
         case ExpBuilder::Infix: return buildInfix(std::get<ExpInfix>(b.v), parents, ctx);
         case ExpBuilder::And:

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <optional>
 
+#include "treebuild/frame.h"
+
 namespace qx {
 
 TermP identWrapped(uint8_t wrapperKind, std::string_view text, Region region,
                    RegionsArg parents, BuildCtx& ctx) {
-    TermP leaf = mk_term(ID_VID, ctx.takeLabel(), std::string(text), {region}, {}, {});
-    return mk_term(wrapperKind, ctx.takeLabel(), "", {}, std::move(parents), {std::move(leaf)});
+    TermP leaf = mk_term(ID_VID, ctx.takeLabel(), text, {region}, {}, {});
+    return mk_term(wrapperKind, ctx.takeLabel(), "", {}, std::move(parents), kids(std::move(leaf)));
 }
 
 namespace {
@@ -54,13 +56,13 @@ TermP buildApplication(uint8_t headKind, uint8_t appKind, RegionsArg parents,
     if (begin >= end) throw Impossible("");
     TermP t1 = operand(items[begin]);
     TermP a = mk_term(headKind, ctx.takeLabel(), "", {}, end - begin == 1 ? RegionsArg(parents) : RegionsArg(),
-                      {std::move(t1)});
+                      kids(std::move(t1)));
     for (size_t k = begin + 1; k < end; ++k) {
         TermP tk = operand(items[k]);
         ShortRegions gap = shortRegionsBetween(items[k].region.from, items[k - 1].region.to);
         TermP fn = functionPart(std::move(a));
         a = mk_term(appKind, ctx.takeLabel(), "", std::move(gap),
-                    k + 1 == end ? RegionsArg(parents) : RegionsArg(), {std::move(fn), std::move(tk)});
+                    k + 1 == end ? RegionsArg(parents) : RegionsArg(), kids(std::move(fn), std::move(tk)));
     }
     return a;
 }
@@ -101,7 +103,7 @@ namespace {
 // The operand-operator list being reduced, kept in place: a pass writes
 // its result over what it has read.
 struct Reducer {
-    std::vector<Node>& nodes;
+    SmallVec<Node, 16>& nodes;
     int32_t* list;
     size_t size;
 
@@ -146,6 +148,9 @@ struct Reducer {
 Resolved resolve(std::span<const ExpItem> items, const FixityEnv& env) {
     Resolved r;
     if (items.empty()) throw Impossible("");
+    // Most sequences are one operand: one group, as the general walk below
+    // would find, without its set-up.
+    if (items.size() == 1 && !(items[0].kind == ExpItem::Word && env.lookupFixity(items[0].word))) return r;
     // The list has at most one entry per item; short ones stay on the stack.
     int32_t shortList[32];
     std::vector<int32_t> longList;
@@ -171,7 +176,6 @@ Resolved resolve(std::span<const ExpItem> items, const FixityEnv& env) {
         std::optional<Fixity> f;
         if (it.kind == ExpItem::Word) f = env.lookupFixity(it.word);
         if (f) {
-            if (r.nodes.empty()) r.nodes.reserve(items.size() * 2);
             if (groupStart < i) closeGroup(groupStart, i);
             groupStart = items.size();
             Node w;

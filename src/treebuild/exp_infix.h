@@ -11,6 +11,7 @@
 #include "parser/actions/values.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/fixity.h"
+#include "treebuild/small_vec.h"
 
 namespace qx {
 
@@ -44,7 +45,7 @@ struct Node {
 
 // No nodes: the sequence has no operator and is one group of all its items.
 struct Resolved {
-    std::vector<Node> nodes;
+    SmallVec<Node, 16> nodes;
     int32_t root = -1;
 };
 

@@ -19,7 +19,10 @@ const std::vector<InitialFixityRow>& initialFixityRows() {
 FixityEnv::FixityEnv() {
     FixityScope top;
     top.id = 0;
-    for (const auto& r : initialFixityRows()) top.table[r.op] = {r.precedence, r.leftAssoc};
+    for (const auto& r : initialFixityRows()) {
+        top.table[r.op] = {r.precedence, r.leftAssoc};
+        noteFirstByte(r.op);
+    }
     scopes_.push_back(std::move(top));
 }
 
@@ -38,6 +41,7 @@ void FixityEnv::closeScope(int32_t id) {
 void FixityEnv::add(int32_t precedence, uint8_t assoc, const std::string& op) {
     if (scopes_.empty()) throw Impossible("cannot add operator to empty scope");
     scopes_.back().table[op] = {precedence, assoc};
+    noteFirstByte(op);
 }
 void FixityEnv::addInfixOperator(int32_t p, const std::string& op) { add(p, 1, op); }
 void FixityEnv::addInfixrOperator(int32_t p, const std::string& op) { add(p, 0, op); }
@@ -45,6 +49,7 @@ void FixityEnv::addInfixrOperator(int32_t p, const std::string& op) { add(p, 0, 
 bool FixityEnv::isInfixOperator(std::string_view word) const { return lookupFixity(word).has_value(); }
 
 std::optional<Fixity> FixityEnv::lookupFixity(std::string_view word) const {
+    if (!mayBeOperator(word)) return std::nullopt;
     for (auto it = scopes_.rbegin(); it != scopes_.rend(); ++it) {
         auto f = it->table.find(word);
         if (f != it->table.end()) return f->second;

@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "syntax/checked.h"
@@ -41,7 +42,16 @@ public:
 
 private:
     void add(int32_t precedence, uint8_t assoc, const std::string& op);
+    void noteFirstByte(std::string_view op) {
+        if (!op.empty()) firstBytes_[uint8_t(op[0]) >> 6] |= uint64_t(1) << (uint8_t(op[0]) & 63);
+    }
+    bool mayBeOperator(std::string_view word) const {
+        return word.empty() || (firstBytes_[uint8_t(word[0]) >> 6] >> (uint8_t(word[0]) & 63) & 1);
+    }
     std::vector<FixityScope> scopes_;  // back() is the innermost scope
+    // The first bytes of every operator ever declared (kept when its scope
+    // closes): most words of a program start otherwise and need no lookup.
+    uint64_t firstBytes_[4] = {};
     Counter scopeCounter_{1};
 };
 

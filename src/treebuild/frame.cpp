@@ -19,7 +19,7 @@ TermP buildMainDec(const MainValue& m, BuildCtx& ctx) {
     ShortRegions parents = gap(m.mainRight, m.expLeft);
     const Region keyword = tokenRegion(m.mainLeft, m.mainRight);
     TermP exp = buildExp(*m.exp, parents, ctx);
-    return makeNode(ctx, DEC_MAIN, "", {keyword}, {}, {std::move(exp)});
+    return makeNode(ctx, DEC_MAIN, "", {keyword}, {}, kids(std::move(exp)));
 }
 
 }  // namespace qx

@@ -18,6 +18,10 @@ TEST(RegionsBetween, WorkedExamples) {
         {{3, 1}, {2, 5}, {{{2, 6}, {2, 6}}}},
         {{5, 1}, {2, 5}, {{{2, 6}, {2, 6}}, {{3, 1}, {3, 1}}, {{4, 1}, {4, 1}}}},
         {{2, 5}, {2, 9}, {}},
+        {{2, 1}, {2, 5}, {}},
+        {{2, 3}, {2, 1}, {{{2, 2}, {2, 2}}}},
+        {{7, INT32_MAX}, {7, 1}, {{{7, 2}, {7, INT32_MAX - 1}}}},
+        {{3, 5}, {3, -2}, {{{3, -1}, {3, 4}}}},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(regionsBetween(c.later, c.earlier), c.want);
@@ -43,11 +47,19 @@ TEST(ShortRegions, SpillsPastItsInlineRegionsAndKeepsOrder) {
 
 TEST(RegionsBetween, ColumnZeroFails) {
     for (Position later : {Position{2, 0}, Position{3, 0}, Position{4, 0}, Position{1, 0}}) {
-        try {
-            regionsBetween(later, {2, 5});
-            ADD_FAILURE() << "no failure";
-        } catch (const Impossible& e) {
-            EXPECT_EQ(e.message, "downPos: the current column coordinate is already 0");
+        for (bool isShort : {false, true}) {
+            try {
+                if (isShort)
+                    shortRegionsBetween(later, {2, 5});
+                else
+                    regionsBetween(later, {2, 5});
+                ADD_FAILURE() << "no failure";
+            } catch (const Impossible& e) {
+                EXPECT_EQ(e.message, "downPos: the current column coordinate is already 0");
+            }
         }
     }
+    // The column after the largest one does not exist.
+    EXPECT_THROW(shortRegionsBetween({1, 9}, {1, INT32_MAX}), Overflow);
+    EXPECT_THROW(regionsBetween({1, 9}, {1, INT32_MAX}), Overflow);
 }

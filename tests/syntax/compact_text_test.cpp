@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "syntax/compact_text.h"
 
@@ -12,11 +15,19 @@ using namespace qx;
 
 // Lengths around the inline limit: 15 bytes stay in the text, 16 go to a block.
 TEST(CompactText, KeepsEveryLengthAroundTheInlineLimit) {
-    for (size_t n : {size_t(0), size_t(1), size_t(14), size_t(15), size_t(16), size_t(17), size_t(100),
-                     size_t(100000)}) {
+    std::vector<size_t> lengths;
+    for (size_t n = 0; n <= 17; ++n) lengths.push_back(n);  // every short copy path
+    lengths.push_back(100);
+    lengths.push_back(100000);
+    for (size_t n : lengths) {
         std::string s;
         for (size_t i = 0; i < n; ++i) s += char('a' + i % 26);
-        const CompactText t(s);
+        // From a heap block of exactly n bytes: a read past the text shows
+        // under the address sanitizer.
+        std::unique_ptr<char[]> exact(new char[n]);
+        std::memcpy(exact.get(), s.data(), n);
+        const CompactText t(std::string_view(exact.get(), n));
+        exact.reset();
         EXPECT_EQ(t.size(), n);
         EXPECT_EQ(t.empty(), n == 0);
         EXPECT_EQ(std::string_view(t), s);

@@ -89,6 +89,30 @@ TEST(TermStorage, ListsAreReadInPlaceAndCopiedOut) {
     EXPECT_TRUE(odd->regions == n->regions && odd->parents == n->parents && odd->children == n->children);
 }
 
+TEST(TermStorage, ValuesAreCopiedFromTheViewAndChildrenMovedFromAnArray) {
+    // The value is a view of the caller's bytes: the node keeps a copy
+    // (short or long, NUL bytes among them) after the bytes change.
+    std::string shortText("a\0b", 3), longText(50, 'q');
+    TermP s = mk_term(ID_VID, 1, shortText, {}, {}, {});
+    TermP l = mk_term(ID_VID, 2, std::string_view(longText).substr(1), {}, {}, {});
+    shortText.assign("zzz");
+    longText.assign(50, 'r');
+    EXPECT_EQ(s->value, std::string_view("a\0b", 3));
+    EXPECT_EQ(l->value, std::string(49, 'q'));
+    // Children moved from an array of the caller's: the array is left
+    // empty and the node is the only holder.
+    TermP kids[] = {s, l};
+    TermP n = mk_term(EXP_APP, 3, "", {}, {}, ChildrenArg::movedFrom(kids));
+    EXPECT_EQ(kids[0], nullptr);
+    EXPECT_EQ(kids[1], nullptr);
+    EXPECT_EQ(n->children[0], s);
+    EXPECT_EQ(s.use_count(), 2);  // here and under n
+    s.reset();
+    l.reset();
+    EXPECT_EQ(n->children[0]->value, std::string_view("a\0b", 3));
+    EXPECT_EQ(n->children[1].use_count(), 1);
+}
+
 TEST(TermStorage, SharedSubtreesOutliveOneHolder) {
     // A long chain shared by two trees: dropping one leaves the other whole,
     // and the last drop frees the chain without recursion.

@@ -51,3 +51,25 @@ TEST(Fixity, EmptyStackFailures) {
     EXPECT_FALSE(env.isInfixOperator("="));
     EXPECT_EQ(env.lookupFixity("="), std::nullopt);
 }
+
+TEST(Fixity, OperatorsOfAnyFirstByteAreFoundOnceDeclared) {
+    // Words whose first byte no operator had before: found only after
+    // their declaration, and gone with their scope.
+    FixityEnv env;
+    for (const char* w : {"xor", "&&&", "\xc3\xa9t", "~~"}) EXPECT_FALSE(env.isInfixOperator(w)) << w;
+    int32_t s = env.openScope();
+    env.addInfixOperator(3, "xor");
+    env.addInfixrOperator(8, "&&&");
+    env.addInfixOperator(1, "\xc3\xa9t");
+    EXPECT_EQ(env.lookupFixity("xor"), (Fixity{3, 1}));
+    EXPECT_EQ(env.lookupFixity("&&&"), (Fixity{8, 0}));
+    EXPECT_EQ(env.lookupFixity("\xc3\xa9t"), (Fixity{1, 1}));
+    EXPECT_FALSE(env.isInfixOperator("xo"));
+    EXPECT_FALSE(env.isInfixOperator("~~"));
+    FixityEnv copy = env;
+    EXPECT_EQ(copy.lookupFixity("&&&"), (Fixity{8, 0}));
+    env.closeScope(s);
+    for (const char* w : {"xor", "&&&", "\xc3\xa9t"}) EXPECT_FALSE(env.isInfixOperator(w)) << w;
+    EXPECT_EQ(env.lookupFixity("+"), (Fixity{6, 1}));
+    EXPECT_FALSE(env.isInfixOperator(""));
+}

@@ -1,0 +1,44 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/bigstack.h"
+#include "syntax/failures.h"
+#include "treebuild/build_ctx.h"
+
+using namespace qx;
+
+namespace {
+
+// A builder-like recursion with a large frame that checks through the
+// context as the builders do; returns the depth it reached.
+int descend(BuildCtx& ctx, int depth) {
+    ctx.ensureStackRoom();
+    if (depth > (1 << 30)) return depth;
+    volatile char frame[4096];
+    frame[0] = char(depth);
+    const int reached = descend(ctx, depth + 1);
+    return reached + frame[0] - frame[0];  // the frame stays live: no tail call
+}
+
+}  // namespace
+
+TEST(BuildCtxStack, RecursionStopsWithStackExhaustedNotACrash) {
+    bool exhausted = false;
+    runWithLargeStack(
+        [&] {
+            TermCounters counters;
+            ActionContext cells;
+            BuildCtx ctx{counters, cells};
+            try {
+                descend(ctx, 0);
+            } catch (const StackExhausted&) {
+                exhausted = true;
+            }
+            // Back at the top the room is there again: the checks pass.
+            ctx.ensureStackRoom();
+            return 0;
+        },
+        size_t(24) << 20);
+    EXPECT_TRUE(exhausted);
+}
