@@ -8,19 +8,18 @@
 
 #include "lexer/token_stream.h"
 #include "parser/semval.h"
+#include "parser/stack_ref.h"
+#include "syntax/pool.h"
 #include "syntax/region.h"
 
 namespace qx {
 
-struct StackNode;
-using StackP = Shared<const StackNode>;
-
-struct StackNode {
+struct StackNode : StackCell {
+    uint32_t depth;             // entries below this one
     int16_t state;
     // Made by a trial parse of the syntax-error repair: it lives no longer
     // than that trial, so nothing is remembered about it.
     bool transient;
-    uint32_t depth;  // entries below this one
     // Mutable for one change only: a top-level declaration built during
     // the parse gives its value up for one shared empty value (EarlyBuild).
     mutable SemVal value;
@@ -28,17 +27,21 @@ struct StackNode {
     Position right;
     StackP below;
 
-    StackNode(int s, SemVal v, Position l, Position r, StackP b, bool t = false)
-        : state(int16_t(s)), transient(t), depth(b ? b->depth + 1 : 0), value(std::move(v)), left(l), right(r), below(std::move(b)) {}
+    StackNode(int s, SemVal&& v, Position l, Position r, StackP&& b, bool t)
+        : depth(b ? b->depth + 1 : 0), state(int16_t(s)), transient(t), value(std::move(v)), left(l), right(r), below(std::move(b)) {}
     StackNode(const StackNode&) = delete;
     StackNode& operator=(const StackNode&) = delete;
-    // Long stacks (three entries per top-level declaration) are released
-    // without recursion.
-    ~StackNode();
 };
+// One cache line per cell.
+static_assert(sizeof(StackNode) <= 64);
+
+inline const StackNode* StackP::get() const noexcept { return static_cast<const StackNode*>(p_); }
+inline const StackNode& StackP::operator*() const noexcept { return *get(); }
+inline const StackNode* StackP::operator->() const noexcept { return get(); }
 
 inline StackP pushEntry(StackP below, int state, SemVal v, Position l, Position r, bool transient = false) {
-    return makePooled<const StackNode>(state, std::move(v), l, r, std::move(below), transient);
+    void* at = pool::allocate(sizeof(StackNode));
+    return StackP::adopt(new (at) StackNode(state, std::move(v), l, r, std::move(below), transient));
 }
 
 // The configuration at which a token became the lookahead: the stack right
