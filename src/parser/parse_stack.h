@@ -39,7 +39,7 @@ inline const StackNode* StackP::get() const noexcept { return static_cast<const 
 inline const StackNode& StackP::operator*() const noexcept { return *get(); }
 inline const StackNode* StackP::operator->() const noexcept { return get(); }
 
-inline StackP pushEntry(StackP below, int state, SemVal v, Position l, Position r, bool transient = false) {
+[[gnu::always_inline]] inline StackP pushEntry(StackP below, int state, SemVal v, Position l, Position r, bool transient = false) {
     void* at = pool::allocate(sizeof(StackNode));
     return StackP::adopt(new (at) StackNode(state, std::move(v), l, r, std::move(below), transient));
 }
