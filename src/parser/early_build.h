@@ -40,7 +40,15 @@ public:
     // After each shift of the steady parse, with the stack of the window's
     // oldest configuration.
     void oldest(const StackP& s) {
-        if (s && s->state == states_.secondSemicolon) settle(*s);
+        if (s && s->state == states_.secondSemicolon) settle(s);
+    }
+
+    // After a shift onto `state` (outside the trials), with the stack it
+    // made: a declaration's second ";" is noted while the entries below it
+    // were just made, so that settling it, a window later, need not look
+    // down the stack again.
+    void shifted(int state, const StackP& s) {
+        if (state == states_.secondSemicolon) note(s);
     }
 
     // Before a reduction of `rule` on the stack `top` (in the steady parse
@@ -53,6 +61,9 @@ public:
         return settledUnder(top);
     }
     static constexpr int kListRule = 10;
+
+    // The parse ended: what was kept for settling goes.
+    void parseEnded();
 
     // The parse ended without acceptance: the counters and the infix-error
     // cell as they were at the start of the file, where a parse that built
@@ -72,8 +83,11 @@ public:
     bool broken() const { return broken_; }
 
 private:
-    void settle(const StackNode& second);
+    void settle(const StackP& second);
     const StackNode* declarationEntry(const StackNode& second) const;
+    void note(const StackP& second);
+    // declarationEntry(second), from the notes when second is noted.
+    const StackNode* notedDeclaration(const StackNode& second) const;
     const StackNode* settledUnder(const StackNode& list);
 
     const TopLevelStates& states_ = topLevelStates();
@@ -82,6 +96,18 @@ private:
     ThunkP header_;
     std::vector<const StackNode*> decs_;  // the entries settled, oldest first
     std::vector<const StackNode*> fresh_;  // scratch of settle
+    // The second ";" of the newest declaration settled: the next one sits
+    // on it.
+    StackP lastSecond_;
+    // The last few second ";" entries shifted, with their declarations;
+    // more than a window holds (a declaration takes at least four tokens).
+    struct Noted {
+        StackP second;
+        const StackNode* dec = nullptr;
+    };
+    static constexpr size_t kNoted = 8;
+    Noted noted_[kNoted];
+    size_t nextNote_ = 0;
     bool broken_ = false;
 };
 

@@ -47,9 +47,10 @@ inline SemVal tokenValue(const Token& t) {
 // The early build of the parse, when it runs in this one.
 inline EarlyBuild* earlyOf(const LrEnv& env) { return env.transient || env.observer ? nullptr : env.early; }
 
-inline void shift(ParseConfig& c, int state, const LrEnv& env) {
+inline void shift(ParseConfig& c, int state, const LrEnv& env, EarlyBuild* early) {
     const Token& t = c.pair.token;
     c.stack = pushEntry(std::move(c.stack), state, tokenValue(t), t.left, t.right, env.transient);
+    if (early) early->shifted(state, c.stack);
     c.pair = get(c.pair.rest);
 }
 
@@ -212,7 +213,7 @@ CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
         switch (a.kind()) {
         case lr::LrAction::Shift:
             watch.ends(c, reductions);
-            shift(c, a.arg(), env);
+            shift(c, a.arg(), env, early);
             c.window.push(Configuration{c.stack, c.pair});
             --d;
             reductions = 0;
@@ -246,7 +247,7 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
         switch (a.kind()) {
         case lr::LrAction::Shift:
             watch.ends(c, reductions);
-            shift(c, a.arg(), env);
+            shift(c, a.arg(), env, early);
             c.window.push(Configuration{c.stack, c.pair});
             c.window.dropOldest();
             // The repair goes back no further than the oldest configuration
@@ -271,6 +272,7 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
             repair();
             break;
         case lr::LrAction::Accept:
+            if (early) early->parseEnded();
             return Accepted{c.stack->value, c.stack->left, c.stack->right};
         }
     }
