@@ -44,6 +44,8 @@ TopLevelStates computeStates() {
     s.firstSemicolon = shiftOn(s.dec, T::SEMICOLON);
     s.secondSemicolon = shiftOn(s.firstSemicolon, T::SEMICOLON);
     if (s.dec < 0 || s.firstSemicolon < 0 || s.secondSemicolon < 0) return {};
+    s.afterList = lr::gotoOfState(s.secondSemicolon, link.lhs);
+    if (s.afterList < 0) return {};
     return s;
 }
 

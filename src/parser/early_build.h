@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "parser/accept.h"
+#include "parser/lr_tables.h"
 #include "parser/parse_stack.h"
 
 namespace qx {
@@ -27,6 +28,7 @@ struct TopLevelStates {
     int dec = -1;
     int firstSemicolon = -1;
     int secondSemicolon = -1;
+    int afterList = -1;  // after a declaration's second ";" and the rest of the list
 };
 const TopLevelStates& topLevelStates();
 
@@ -51,14 +53,19 @@ public:
         if (state == states_.secondSemicolon) note(s);
     }
 
-    // Before a reduction of `rule` on the stack `top` (in the steady parse
-    // or a repair's re-parse, not in a trial): when it is the list rule over
-    // a settled declaration, the entry of that declaration, and the
-    // reduction passes the rest of the list on with no value of its own, so
-    // that the accepted list holds only the declarations not built yet.
-    const StackNode* passedOver(int rule, const StackNode& top) {
+    // Before a reduction of `rule` on the stack `top` with the lookahead
+    // `terminal` (in the steady parse or a repair's re-parse, not in a
+    // trial): when it is the list rule over a settled declaration, the
+    // entry of the oldest declaration it pops, and the reduction passes the
+    // rest of the list on with no value of its own, so that the accepted
+    // list holds only the declarations not built yet. When the list's
+    // reductions on that lookahead go on over every settled declaration
+    // below, they are made as one: down to the oldest one settled.
+    const StackNode* passedOver(int rule, const StackNode& top, int terminal) {
         if (rule != kListRule || decs_.empty()) return nullptr;
-        return settledUnder(top);
+        const StackNode* d = settledUnder(top);
+        if (d && lr::actionOfState(states_.afterList, terminal) == lr::LrAction::reduce(kListRule)) return decs_.front();
+        return d;
     }
     static constexpr int kListRule = 10;
 

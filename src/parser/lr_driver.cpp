@@ -132,7 +132,7 @@ inline void reduce(ParseConfig& c, int rule, const LrEnv& env, EarlyBuild* early
     // The list's reduction over a declaration built already: the rest of
     // the list passes on.
     if (early)
-        if (const StackNode* dec = early->passedOver(rule, *c.stack)) {
+        if (const StackNode* dec = early->passedOver(rule, *c.stack, c.pair.token.terminal)) {
             const SemVal& rest = c.stack->value;
             const Position right = c.stack->right;
             StackP below = dec->below;
