@@ -248,8 +248,7 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
         case lr::LrAction::Shift:
             watch.ends(c, reductions);
             shift(c, a.arg(), env, early);
-            c.window.push(Configuration{c.stack, c.pair});
-            c.window.dropOldest();
+            c.window.slide(c.stack, c.pair);
             // The repair goes back no further than the oldest configuration
             // left: what its stack settles is final. (countedParse never
             // drops one, so it settles nothing new.)

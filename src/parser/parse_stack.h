@@ -56,6 +56,9 @@ struct Configuration {
 // has grown to the window's length, allocate nothing.
 class Window {
 public:
+    // The steady parse's window fills it exactly.
+    static constexpr size_t kFirstCapacity = 16;
+
     size_t size() const { return size_; }
     bool empty() const { return size_ == 0; }
     // i = 0 is the oldest entry, size() - 1 the newest.
@@ -67,6 +70,21 @@ public:
         buf_[(head_ + size_) & (buf_.size() - 1)] = std::move(c);
         ++size_;
     }
+    // push(c) then dropOldest(), as the steady parse does at each shift.
+    // When the buffer is full (a window of the steady length fills it
+    // exactly), the newest takes the oldest one's place with no empty slot
+    // in between.
+    void slide(const StackP& stack, const TokenPair& pair) {
+        if (size_ != buf_.size()) {
+            push(Configuration{stack, pair});
+            dropOldest();
+            return;
+        }
+        Configuration& slot = buf_[head_];
+        slot.stack = stack;
+        slot.pair = pair;
+        head_ = (head_ + 1) & (buf_.size() - 1);
+    }
     void dropOldest() {
         if (size_ == 0) return;
         buf_[head_] = Configuration{};
@@ -76,7 +94,7 @@ public:
 
 private:
     void grow() {
-        std::vector<Configuration> nb(buf_.empty() ? 32 : buf_.size() * 2);
+        std::vector<Configuration> nb(buf_.empty() ? kFirstCapacity : buf_.size() * 2);
         for (size_t i = 0; i < size_; ++i) nb[i] = std::move(buf_[(head_ + i) & (buf_.size() - 1)]);
         buf_ = std::move(nb);
         head_ = 0;

@@ -237,6 +237,28 @@ TEST(LrDriver, WindowOfConfigurations) {
     }
 }
 
+TEST(LrDriver, WindowSlidesOverTheOldest) {
+    // Configurations told apart by their token's column; a full buffer
+    // (the steady length) and a shorter window both keep the newest ones,
+    // oldest first.
+    auto pairAt = [](int column) {
+        TokenPair p;
+        p.token.left = p.token.right = {1, column};
+        return p;
+    };
+    for (int length : {kWindowLength, 5}) {
+        Window w;
+        for (int i = 0; i < length; ++i) w.push(Configuration{nullptr, pairAt(i)});
+        for (int i = length; i < length + 40; ++i) w.slide(nullptr, pairAt(i));
+        ASSERT_EQ(w.size(), size_t(length));
+        for (int i = 0; i < length; ++i) EXPECT_EQ(w.at(size_t(i)).pair.token.left.column, 40 + i) << length;
+        w.push(Configuration{nullptr, pairAt(99)});
+        w.dropOldest();
+        EXPECT_EQ(w.newest().pair.token.left.column, 99);
+        EXPECT_EQ(w.at(0).pair.token.left.column, 41);
+    }
+}
+
 TEST(LrDriver, ShortAndExactInputs) {
     // Fewer than fifteen tokens accept in the counted phase; exactly fifteen
     // end it with the last shift; both are accepted.
