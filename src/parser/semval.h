@@ -238,17 +238,14 @@ struct SemVal {
         else
             new (&thunk) ThunkP(std::move(o.thunk));
     }
-    SemVal& operator=(const SemVal& o) noexcept {
-        if (this != &o) {
-            this->~SemVal();
-            new (this) SemVal(o);
-        }
-        return *this;
-    }
+    // The new value is taken before the old one goes, which may be all
+    // that holds the source.
+    SemVal& operator=(const SemVal& o) noexcept { return *this = SemVal(o); }
     SemVal& operator=(SemVal&& o) noexcept {
         if (this != &o) {
+            SemVal taken(std::move(o));
             this->~SemVal();
-            new (this) SemVal(std::move(o));
+            new (this) SemVal(std::move(taken));
         }
         return *this;
     }
