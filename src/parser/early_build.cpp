@@ -44,6 +44,8 @@ TopLevelStates computeStates() {
     s.firstSemicolon = shiftOn(s.dec, T::SEMICOLON);
     s.secondSemicolon = shiftOn(s.firstSemicolon, T::SEMICOLON);
     if (s.dec < 0 || s.firstSemicolon < 0 || s.secondSemicolon < 0) return {};
+    s.afterList = lr::gotoOfState(s.secondSemicolon, link.lhs);
+    if (s.afterList < 0) return {};
     return s;
 }
 
@@ -81,9 +83,23 @@ const StackNode* EarlyBuild::declarationEntry(const StackNode& second) const {
     return dec;
 }
 
-void EarlyBuild::settle(const StackNode& second) {
+void EarlyBuild::note(const StackP& second) {
+    Noted& n = noted_[nextNote_];
+    nextNote_ = (nextNote_ + 1) % kNoted;
+    n.dec = declarationEntry(*second);
+    n.second = second;
+}
+
+const StackNode* EarlyBuild::notedDeclaration(const StackNode& second) const {
+    for (const Noted& n : noted_)
+        if (n.second.get() == &second) return n.dec;
+    return declarationEntry(second);
+}
+
+void EarlyBuild::settle(const StackP& secondP) {
     if (broken_) return;
-    const StackNode* d = declarationEntry(second);
+    const StackNode& second = *secondP;
+    const StackNode* d = notedDeclaration(second);
     if (!d) return;
     const std::optional<size_t> at = declarationIndex(*d);
     if (!at) {
@@ -118,7 +134,7 @@ void EarlyBuild::settle(const StackNode& second) {
         }
         header_ = below->value.thunk;
         run_.header(*header_);
-    } else {
+    } else if (below != lastSecond_.get()) {
         const StackNode* last = below ? declarationEntry(*below) : nullptr;
         if (!last || last != decs_.back()) {
             broken_ = true;
@@ -136,6 +152,7 @@ void EarlyBuild::settle(const StackNode& second) {
         e->value.thunk->hollow();
         e->value.thunk = builtValue();
     }
+    lastSecond_ = secondP;
 }
 
 const StackNode* EarlyBuild::settledUnder(const StackNode& list) {
@@ -151,7 +168,14 @@ const StackNode* EarlyBuild::settledUnder(const StackNode& list) {
     return d;
 }
 
+void EarlyBuild::parseEnded() {
+    // They hold the stack below them.
+    lastSecond_.reset();
+    for (Noted& n : noted_) n = Noted{};
+}
+
 void EarlyBuild::abandon() {
+    parseEnded();
     run_.resetCounters();
     ctx_.cells.infixErrorCell.reset();
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "parser/accept.h"
+#include "parser/lr_tables.h"
 #include "parser/parse_stack.h"
 
 namespace qx {
@@ -27,6 +28,7 @@ struct TopLevelStates {
     int dec = -1;
     int firstSemicolon = -1;
     int secondSemicolon = -1;
+    int afterList = -1;  // after a declaration's second ";" and the rest of the list
 };
 const TopLevelStates& topLevelStates();
 
@@ -40,19 +42,35 @@ public:
     // After each shift of the steady parse, with the stack of the window's
     // oldest configuration.
     void oldest(const StackP& s) {
-        if (s && s->state == states_.secondSemicolon) settle(*s);
+        if (s && s->state == states_.secondSemicolon) settle(s);
     }
 
-    // Before a reduction of `rule` on the stack `top` (in the steady parse
-    // or a repair's re-parse, not in a trial): when it is the list rule over
-    // a settled declaration, the entry of that declaration, and the
-    // reduction passes the rest of the list on with no value of its own, so
-    // that the accepted list holds only the declarations not built yet.
-    const StackNode* passedOver(int rule, const StackNode& top) {
+    // After a shift onto `state` (outside the trials), with the stack it
+    // made: a declaration's second ";" is noted while the entries below it
+    // were just made, so that settling it, a window later, need not look
+    // down the stack again.
+    void shifted(int state, const StackP& s) {
+        if (state == states_.secondSemicolon) note(s);
+    }
+
+    // Before a reduction of `rule` on the stack `top` with the lookahead
+    // `terminal` (in the steady parse or a repair's re-parse, not in a
+    // trial): when it is the list rule over a settled declaration, the
+    // entry of the oldest declaration it pops, and the reduction passes the
+    // rest of the list on with no value of its own, so that the accepted
+    // list holds only the declarations not built yet. When the list's
+    // reductions on that lookahead go on over every settled declaration
+    // below, they are made as one: down to the oldest one settled.
+    const StackNode* passedOver(int rule, const StackNode& top, int terminal) {
         if (rule != kListRule || decs_.empty()) return nullptr;
-        return settledUnder(top);
+        const StackNode* d = settledUnder(top);
+        if (d && lr::actionOfState(states_.afterList, terminal) == lr::LrAction::reduce(kListRule)) return decs_.front();
+        return d;
     }
     static constexpr int kListRule = 10;
+
+    // The parse ended: what was kept for settling goes.
+    void parseEnded();
 
     // The parse ended without acceptance: the counters and the infix-error
     // cell as they were at the start of the file, where a parse that built
@@ -72,8 +90,11 @@ public:
     bool broken() const { return broken_; }
 
 private:
-    void settle(const StackNode& second);
+    void settle(const StackP& second);
     const StackNode* declarationEntry(const StackNode& second) const;
+    void note(const StackP& second);
+    // declarationEntry(second), from the notes when second is noted.
+    const StackNode* notedDeclaration(const StackNode& second) const;
     const StackNode* settledUnder(const StackNode& list);
 
     const TopLevelStates& states_ = topLevelStates();
@@ -82,6 +103,18 @@ private:
     ThunkP header_;
     std::vector<const StackNode*> decs_;  // the entries settled, oldest first
     std::vector<const StackNode*> fresh_;  // scratch of settle
+    // The second ";" of the newest declaration settled: the next one sits
+    // on it.
+    StackP lastSecond_;
+    // The last few second ";" entries shifted, with their declarations;
+    // more than a window holds (a declaration takes at least four tokens).
+    struct Noted {
+        StackP second;
+        const StackNode* dec = nullptr;
+    };
+    static constexpr size_t kNoted = 8;
+    Noted noted_[kNoted];
+    size_t nextNote_ = 0;
     bool broken_ = false;
 };
 

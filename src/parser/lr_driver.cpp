@@ -30,14 +30,27 @@ StackP startStack(const TokenPair& first) {
 
 namespace {
 
+// The goto after a reduction: the state is on the stack and the
+// nonterminal is a rule's, so only a missing goto is left to check.
+inline int gotoAfter(int state, int nonterminal) {
+    const int to = lr::gotoOfState(state, nonterminal);
+    if (to < 0) [[unlikely]]
+        throw lr::Goto();
+    return to;
+}
+
 inline SemVal tokenValue(const Token& t) {
     if (t.value && terminalHasValue(t.terminal)) return SemVal::terminalText(t.terminal, t.value);
     return SemVal::voidValue();
 }
 
-inline void shift(ParseConfig& c, int state, const LrEnv& env) {
+// The early build of the parse, when it runs in this one.
+inline EarlyBuild* earlyOf(const LrEnv& env) { return env.transient || env.observer ? nullptr : env.early; }
+
+inline void shift(ParseConfig& c, int state, const LrEnv& env, EarlyBuild* early) {
     const Token& t = c.pair.token;
     c.stack = pushEntry(std::move(c.stack), state, tokenValue(t), t.left, t.right, env.transient);
+    if (early) early->shifted(state, c.stack);
     c.pair = get(c.pair.rest);
 }
 
@@ -114,23 +127,23 @@ bool reduceRun(ParseConfig& c, int rule, const LrEnv& env) {
 
 // `mayRun`: whether a run of reductions may be made in one step (with an
 // observer, each reduction is shown).
-inline void reduce(ParseConfig& c, int rule, const LrEnv& env, bool mayRun = false) {
+inline void reduce(ParseConfig& c, int rule, const LrEnv& env, EarlyBuild* early, bool mayRun = false) {
     if (mayRun && !env.observer && reduceRun(c, rule, env)) return;
     // The list's reduction over a declaration built already: the rest of
     // the list passes on.
-    if (env.early && !env.transient && !env.observer)
-        if (const StackNode* dec = env.early->passedOver(rule, *c.stack)) {
+    if (early)
+        if (const StackNode* dec = early->passedOver(rule, *c.stack, c.pair.token.terminal)) {
             const SemVal& rest = c.stack->value;
             const Position right = c.stack->right;
             StackP below = dec->below;
-            const int to = gotoLookup(below->state, lr::kRules[rule].lhs);
+            const int to = gotoAfter(below->state, lr::kRules[rule].lhs);
             c.stack = pushEntry(std::move(below), to, SemVal(rest), dec->left, right);
             return;
         }
     Reduction red = ruleActions(rule, c.pair.token.left, c.stack, env.cells);
     if (!red.rest) throw lr::ParseImpossible();
     if (env.observer) env.observer->reduced(rule, red.value, red.left, red.right);
-    int to = gotoLookup(red.rest->state, red.nonterminal);
+    const int to = gotoAfter(red.rest->state, red.nonterminal);
     c.stack = pushEntry(std::move(red.rest), to, std::move(red.value), red.left, red.right, env.transient);
 }
 
@@ -192,14 +205,15 @@ CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
     if (d < 0) throw lr::ParseInternal();
     int reductions = 0;  // on the current lookahead
     UnwindingWatch watch(env);
+    EarlyBuild* const early = earlyOf(env);
     for (;;) {
         if (d == 0) return {std::move(c), 0, std::nullopt};
         if (!c.stack) throw lr::ParseImpossible();
-        lr::LrAction a = actionLookup(c.stack->state, c.pair.token.terminal);
+        const lr::LrAction a = lr::actionOfState(c.stack->state, c.pair.token.terminal);
         switch (a.kind()) {
         case lr::LrAction::Shift:
             watch.ends(c, reductions);
-            shift(c, a.arg(), env);
+            shift(c, a.arg(), env, early);
             c.window.push(Configuration{c.stack, c.pair});
             --d;
             reductions = 0;
@@ -209,7 +223,7 @@ CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
             if (++reductions == kReductionsBeforeAsking)
                 if (std::optional<lr::LrAction> end = foreseen(c, env)) return {std::move(c), d, end};
             watch.reduced(a.arg());
-            reduce(c, a.arg(), env, reductions >= kReductionsBeforeAsking);
+            reduce(c, a.arg(), env, early, reductions >= kReductionsBeforeAsking);
             break;
         case lr::LrAction::Error:
         case lr::LrAction::Accept:
@@ -221,6 +235,7 @@ CountedResult countedParse(ParseConfig c, int d, const LrEnv& env) {
 Accepted steadyParse(ParseConfig c, const LrEnv& env) {
     int reductions = 0;  // on the current lookahead
     UnwindingWatch watch(env);
+    EarlyBuild* const early = earlyOf(env);
     auto repair = [&] {
         TokenPair offending = c.pair;
         c = env.repair(offending, c.window, env);
@@ -228,18 +243,16 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
     };
     for (;;) {
         if (!c.stack) throw lr::ParseImpossible();
-        lr::LrAction a = actionLookup(c.stack->state, c.pair.token.terminal);
+        const lr::LrAction a = lr::actionOfState(c.stack->state, c.pair.token.terminal);
         switch (a.kind()) {
         case lr::LrAction::Shift:
             watch.ends(c, reductions);
-            shift(c, a.arg(), env);
-            c.window.push(Configuration{c.stack, c.pair});
-            c.window.dropOldest();
+            shift(c, a.arg(), env, early);
+            c.window.slide(c.stack, c.pair);
             // The repair goes back no further than the oldest configuration
             // left: what its stack settles is final. (countedParse never
             // drops one, so it settles nothing new.)
-            if (env.early && !env.transient && !env.observer && !c.window.empty())
-                env.early->oldest(c.window.at(0).stack);
+            if (early && !c.window.empty()) early->oldest(c.window.at(0).stack);
             reductions = 0;
             break;
         case lr::LrAction::Reduce:
@@ -252,12 +265,13 @@ Accepted steadyParse(ParseConfig c, const LrEnv& env) {
                 }
             }
             watch.reduced(a.arg());
-            reduce(c, a.arg(), env, reductions >= kReductionsBeforeAsking);
+            reduce(c, a.arg(), env, early, reductions >= kReductionsBeforeAsking);
             break;
         case lr::LrAction::Error:
             repair();
             break;
         case lr::LrAction::Accept:
+            if (early) early->parseEnded();
             return Accepted{c.stack->value, c.stack->left, c.stack->right};
         }
     }

@@ -139,6 +139,7 @@ constexpr int kReductionsBeforeAsking = 8;
 // this many configurations plus the current one.
 constexpr int kWindowDistance = 15;
 constexpr int kWindowLength = kWindowDistance + 1;
+static_assert(Window::kFirstCapacity == size_t(kWindowLength));
 
 // Current configuration of a parse: lookahead pair, stack, window.
 struct ParseConfig {

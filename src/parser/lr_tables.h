@@ -27,4 +27,15 @@ inline LrAction rowLookup(int state, int terminal) {
     return row.deflt;
 }
 
+// Lookups for a state the tables made (every state on a parse stack is
+// one): the state needs no range check. A terminal outside the dense table
+// takes its row's default.
+inline LrAction actionOfState(int state, int terminal) {
+    if (unsigned(terminal) < unsigned(kTerminalCount)) [[likely]]
+        return LrAction{kDenseActions[state * kTerminalCount + terminal]};
+    return rowLookup(state, terminal);
+}
+// -1: no goto.
+inline int gotoOfState(int state, int nonterminal) { return kDenseGotos[state * kNonterminalCount + nonterminal]; }
+
 }  // namespace qx::lr

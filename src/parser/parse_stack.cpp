@@ -2,11 +2,18 @@
 
 namespace qx {
 
-StackNode::~StackNode() {
-    StackP p = std::move(below);
-    while (p && p.use_count() == 1) {
-        StackP next = std::move(const_cast<StackNode&>(*p).below);
-        p = std::move(next);  // frees the old node, whose tail is already detached
+// Long stacks (three entries per top-level declaration) go without
+// recursion.
+void releaseStackCell(const StackCell* c) noexcept {
+    while (c) {
+        StackNode* cell = const_cast<StackNode*>(static_cast<const StackNode*>(c));
+        const StackCell* below = cell->below.detach();
+        // Dropping the value may release other stacks (a deferred run's):
+        // they go through here on their own.
+        cell->~StackNode();
+        pool::deallocate(cell, sizeof(StackNode));
+        if (!below || --below->refs != 0) return;
+        c = below;
     }
 }
 

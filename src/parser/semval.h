@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "lexer/terminals.h"
+#include "parser/stack_ref.h"
 #include "syntax/pool.h"
 #include "syntax/region.h"
 
@@ -23,7 +24,6 @@ struct RuleThunk;
 using ThunkP = Shared<const RuleThunk>;
 // The value t stands for (below).
 inline const ThunkP& resolved(const ThunkP& t);
-struct StackNode;  // parser/parse_stack.h
 
 // A run of reductions of one two-symbol rule whose values are not packaged
 // yet: `count` reductions, the first of which popped the entry below `top`
@@ -33,7 +33,7 @@ struct StackNode;  // parser/parse_stack.h
 // that goes back before the run and parses it again pays for its length
 // only when the run survives.
 struct DeferredRun {
-    Shared<const StackNode> top;  // released once the value is made
+    StackP top;  // released once the value is made
     int count = 0;
     int16_t rule = -1;
     Position lookaheadLeft{0, 0};
@@ -266,18 +266,63 @@ inline const ThunkP& resolved(const ThunkP& t) {
 }
 
 // The tagged parse-stack value: a nonterminal's thunk, a valued terminal's
-// text, or nothing.
+// text, or nothing. The two pointers share one place (the tag says which is
+// held), which keeps the stack cells that hold these values small.
 struct SemVal {
     static constexpr int16_t kVoid = -1;
     static constexpr int16_t kTerminalBase = 100;  // tag of valued terminal t: 100 + t
     int16_t tag = kVoid;
-    ThunkP thunk;                              // for nonterminal tags 0..71
-    TokenText text;   // for valued terminals
+    union {
+        ThunkP thunk;     // for nonterminal tags 0..71 (null for no value)
+        TokenText text;   // for valued terminals
+    };
+
+    SemVal() noexcept : thunk() {}
+    SemVal(const SemVal& o) noexcept : tag(o.tag) {
+        if (o.holdsText())
+            new (&text) TokenText(o.text);
+        else
+            new (&thunk) ThunkP(o.thunk);
+    }
+    SemVal(SemVal&& o) noexcept : tag(o.tag) {
+        if (o.holdsText())
+            new (&text) TokenText(std::move(o.text));
+        else
+            new (&thunk) ThunkP(std::move(o.thunk));
+    }
+    // The new value is taken before the old one goes, which may be all
+    // that holds the source.
+    SemVal& operator=(const SemVal& o) noexcept { return *this = SemVal(o); }
+    SemVal& operator=(SemVal&& o) noexcept {
+        if (this != &o) {
+            SemVal taken(std::move(o));
+            this->~SemVal();
+            new (this) SemVal(std::move(taken));
+        }
+        return *this;
+    }
+    ~SemVal() {
+        if (holdsText())
+            text.~TokenText();
+        else
+            thunk.~ThunkP();
+    }
+
+    bool holdsText() const { return tag >= kTerminalBase; }
 
     static SemVal voidValue() { return {}; }
-    static SemVal nonterminal(int nt, ThunkP t) { return {int16_t(nt), std::move(t), nullptr}; }
+    static SemVal nonterminal(int nt, ThunkP t) {
+        SemVal v;
+        v.tag = int16_t(nt);
+        v.thunk = std::move(t);
+        return v;
+    }
     static SemVal terminalText(int terminal, TokenText s) {
-        return {int16_t(kTerminalBase + terminal), nullptr, std::move(s)};
+        SemVal v;
+        v.thunk.~ThunkP();
+        v.tag = int16_t(kTerminalBase + terminal);
+        new (&v.text) TokenText(std::move(s));
+        return v;
     }
 };
 

@@ -237,6 +237,28 @@ TEST(LrDriver, WindowOfConfigurations) {
     }
 }
 
+TEST(LrDriver, WindowSlidesOverTheOldest) {
+    // Configurations told apart by their token's column; a full buffer
+    // (the steady length) and a shorter window both keep the newest ones,
+    // oldest first.
+    auto pairAt = [](int column) {
+        TokenPair p;
+        p.token.left = p.token.right = {1, column};
+        return p;
+    };
+    for (int length : {kWindowLength, 5}) {
+        Window w;
+        for (int i = 0; i < length; ++i) w.push(Configuration{nullptr, pairAt(i)});
+        for (int i = length; i < length + 40; ++i) w.slide(nullptr, pairAt(i));
+        ASSERT_EQ(w.size(), size_t(length));
+        for (int i = 0; i < length; ++i) EXPECT_EQ(w.at(size_t(i)).pair.token.left.column, 40 + i) << length;
+        w.push(Configuration{nullptr, pairAt(99)});
+        w.dropOldest();
+        EXPECT_EQ(w.newest().pair.token.left.column, 99);
+        EXPECT_EQ(w.at(0).pair.token.left.column, 41);
+    }
+}
+
 TEST(LrDriver, ShortAndExactInputs) {
     // Fewer than fifteen tokens accept in the counted phase; exactly fifteen
     // end it with the last shift; both are accepted.
@@ -252,6 +274,54 @@ TEST(LrDriver, LongStacksAreReleasedWithoutRecursion) {
     s.reset();      // the upper half goes, the lower half is still held
     middle.reset();  // and now the rest
     SUCCEED();
+}
+
+TEST(LrDriver, StackCellsAndTheirValuesCountTheirHolders) {
+    auto thunk = makePooled<RuleThunk>();
+    const ThunkP held = thunk;
+    const TokenText text = makePooled<const std::string>("abc");
+    StackP base = pushEntry(nullptr, 0, SemVal::voidValue(), {1, 1}, {1, 1});
+    StackP withThunk = pushEntry(base, 2, SemVal::nonterminal(4, held), {1, 1}, {1, 3});
+    StackP withText = pushEntry(withThunk, 3, SemVal::terminalText(T::ID, text), {1, 5}, {1, 7});
+    EXPECT_EQ(base.use_count(), 2);
+    EXPECT_EQ(withThunk.use_count(), 2);
+    EXPECT_EQ(withText->depth, 2u);
+    EXPECT_EQ(withText->value.text, text);
+    EXPECT_EQ(withText->below->value.thunk, held);
+    EXPECT_EQ(held.use_count(), 3);  // thunk, held and the cell's value
+    EXPECT_EQ(text.use_count(), 2);
+
+    // Values copied, moved and assigned across their kinds keep the one
+    // they hold and let the other go.
+    SemVal a = withText->value;
+    SemVal b = withThunk->value;
+    EXPECT_EQ(text.use_count(), 3);
+    EXPECT_EQ(held.use_count(), 4);
+    a = b;  // a text replaced by a thunk
+    EXPECT_EQ(text.use_count(), 2);
+    EXPECT_EQ(held.use_count(), 5);
+    EXPECT_EQ(a.thunk, held);
+    b = SemVal::terminalText(T::ID, text);  // and the other way
+    EXPECT_EQ(held.use_count(), 4);
+    EXPECT_EQ(b.text, text);
+    SemVal c = std::move(b);
+    EXPECT_EQ(c.text, text);
+    EXPECT_EQ(text.use_count(), 3);
+    a = SemVal::voidValue();
+    EXPECT_FALSE(a.thunk);
+    EXPECT_EQ(held.use_count(), 3);
+
+    // A cell lives while any holder does; the last one frees it and what
+    // only it held.
+    StackP again = withText;
+    withText.reset();
+    EXPECT_EQ(again->value.text, text);
+    withThunk.reset();
+    EXPECT_EQ(held.use_count(), 3);  // still below `again`
+    again.reset();
+    EXPECT_EQ(held.use_count(), 2);
+    EXPECT_EQ(text.use_count(), 2);  // c's copy and text
+    EXPECT_EQ(base.use_count(), 1);
 }
 
 TEST(LrDriver, LongFiles) {
