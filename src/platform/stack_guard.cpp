@@ -2,32 +2,31 @@
 
 #include <pthread.h>
 
-#include <cstdint>
+namespace qx::stack_guard_detail {
 
-namespace qx {
+constinit thread_local uintptr_t floorOfThread = UINTPTR_MAX;
 
 namespace {
 
-// Lowest address this thread's frames may reach, found once per thread.
-uintptr_t stackFloor() noexcept {
-    thread_local uintptr_t floor = [] {
-        pthread_attr_t attr;
-        void* addr = nullptr;
-        size_t size = 0;
-        if (pthread_getattr_np(pthread_self(), &attr) != 0) return uintptr_t(0);
-        int rc = pthread_attr_getstack(&attr, &addr, &size);
-        pthread_attr_destroy(&attr);
-        if (rc != 0 || size <= kStackReserveBytes) return uintptr_t(0);
-        return reinterpret_cast<uintptr_t>(addr) + kStackReserveBytes;
-    }();
-    return floor;
+// Found once per thread; 0 (every frame has room) when the system cannot
+// tell.
+uintptr_t findFloor() noexcept {
+    pthread_attr_t attr;
+    void* addr = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) != 0) return 0;
+    int rc = pthread_attr_getstack(&attr, &addr, &size);
+    pthread_attr_destroy(&attr);
+    if (rc != 0 || size <= kStackReserveBytes) return 0;
+    return reinterpret_cast<uintptr_t>(addr) + kStackReserveBytes;
 }
 
 }  // namespace
 
-bool stackRoomLeft() noexcept {
-    uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    return here > stackFloor();
+bool roomLeftSlow(uintptr_t here) noexcept {
+    if (floorOfThread != UINTPTR_MAX) return false;  // known, and here is below it
+    floorOfThread = findFloor();
+    return here > floorOfThread;
 }
 
-}  // namespace qx
+}  // namespace qx::stack_guard_detail

@@ -29,7 +29,10 @@ namespace qx {
 class BlockPool {
 public:
     static constexpr size_t kGrain = 16;
-    static constexpr size_t kClasses = 24;  // blocks up to 384 bytes; larger ones from the heap
+    // Blocks up to 640 bytes (the builders of a declaration and a binding
+    // are the largest values made once per declaration); larger ones from
+    // the heap.
+    static constexpr size_t kClasses = 40;
     static constexpr size_t kChunkBytes = size_t(1) << 18;
 
     static void* take(size_t bytes) {
