@@ -5,9 +5,14 @@
 // and a chunk whose blocks are all given back returns to the system, so
 // that what one stage frees serves the next one.
 //
-// One pool for the process without locks, like the holder counts of tree
-// nodes: the work runs on one thread at a time. Sanitizer builds use the
-// general heap, so that the sanitizer sees every block's lifetime.
+// One pool per kind of block for the process without locks, like the holder
+// counts of tree nodes: the work runs on one thread at a time. Tree nodes
+// have a pool of their own (`TreeBlockPool`): the parser's short-lived
+// values come and go beside them by the million, and blocks they gave back
+// would otherwise scatter the nodes of one declaration over the memory, so
+// that every walk over the tree, its teardown included, would miss the
+// cache on nearly every node. Sanitizer builds use the general heap, so
+// that the sanitizer sees every block's lifetime.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +31,8 @@ namespace qx {
 #endif
 #endif
 
-class BlockPool {
+template <class Kind>
+class BlockPoolOf {
 public:
     static constexpr size_t kGrain = 16;
     // Blocks up to 640 bytes (the builders of a declaration and a binding
@@ -74,8 +80,8 @@ private:
     Chunk* spare_[kSpares] = {};
     size_t spares_ = 0;
 
-    static BlockPool& pool() {
-        static BlockPool p;
+    static BlockPoolOf& pool() {
+        static BlockPoolOf p;
         return p;
     }
 
@@ -133,5 +139,10 @@ private:
         }
     }
 };
+
+struct GeneralBlocks;
+struct TreeBlocks;
+using BlockPool = BlockPoolOf<GeneralBlocks>;
+using TreeBlockPool = BlockPoolOf<TreeBlocks>;
 
 }  // namespace qx

@@ -62,12 +62,12 @@ struct TermMaker {
         const size_t regionsAt = childrenAt + nc * sizeof(TermP);
         const size_t parentsAt = regionsAt + nr * sizeof(Region);
         const size_t bytes = parentsAt + np * sizeof(Region);
-        char* block = static_cast<char*>(BlockPool::take(bytes));
+        char* block = static_cast<char*>(TreeBlockPool::take(bytes));
         Term* t;
         try {
             t = new (block) Term(cls, kind, label, value);
         } catch (...) {
-            BlockPool::give(block, bytes);
+            TreeBlockPool::give(block, bytes);
             throw;
         }
         t->children.size_ = uint32_t(nc);
@@ -103,7 +103,7 @@ struct TermMaker {
         const size_t bytes =
             sizeof(Term) + t->children.size() * sizeof(TermP) + (t->regions.size() + t->parents.size()) * sizeof(Region);
         t->~Term();
-        BlockPool::give(t, bytes);
+        TreeBlockPool::give(t, bytes);
     }
 
     // Frees t, whose last holder went, and every node below it that it held

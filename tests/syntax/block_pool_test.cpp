@@ -50,3 +50,26 @@ TEST(BlockPool, PooledSharedValuesAreMadeAndFreed) {
     auto again = makePooledShared<Value>(3);
     EXPECT_EQ(again->items, (std::vector<int>{3, 3, 3}));
 }
+
+TEST(BlockPool, BlocksGivenBackByOtherValuesNeverServeTreeNodes) {
+    if (!pool::kPooled) GTEST_SKIP() << "sanitizer builds take every block from the heap";
+    // The parser's values come and go beside the nodes: a block they give
+    // back must never hold a node, or one declaration's nodes would scatter.
+    constexpr size_t kBytes = 64;
+    std::vector<void*> general, tree;
+    std::set<void*> givenBack;
+    for (int i = 0; i < 1000; ++i) general.push_back(BlockPool::take(kBytes));
+    for (int i = 0; i < 3000; ++i) {
+        givenBack.insert(general.back());
+        BlockPool::give(general.back(), kBytes);
+        general.pop_back();
+        tree.push_back(TreeBlockPool::take(kBytes));
+        general.push_back(BlockPool::take(kBytes));
+    }
+    for (void* t : tree) EXPECT_EQ(givenBack.count(t), 0u);
+    const std::set<void*> treeSet(tree.begin(), tree.end());
+    EXPECT_EQ(treeSet.size(), tree.size());
+    for (void* g : general) EXPECT_EQ(treeSet.count(g), 0u);
+    for (void* t : tree) TreeBlockPool::give(t, kBytes);
+    for (void* g : general) BlockPool::give(g, kBytes);
+}
