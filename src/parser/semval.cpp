@@ -9,6 +9,21 @@ namespace qx {
 
 namespace {
 
+// Lets go of every pointer on list, and of those that letting go puts on it
+// in turn, one after the other: only the outermost caller does the work, so
+// that nested releases never recurse.
+template <class P>
+void releaseInTurn(std::vector<P>& list, bool& active) {
+    if (active) return;
+    active = true;
+    while (!list.empty()) {
+        P p = std::move(list.back());
+        list.pop_back();
+        p.reset();
+    }
+    active = false;
+}
+
 // Stacks held by deferred runs. A stack's values hold thunks, and a
 // deferred thunk holds a stack again: releasing them one inside the other
 // would recurse as deep as such runs nest. The outermost release on a
@@ -23,14 +38,7 @@ void releaseStack(StackP s) {
     if (!s) return;
     HeldStacks& h = heldStacks;
     h.stacks.push_back(std::move(s));
-    if (h.releasing) return;
-    h.releasing = true;
-    while (!h.stacks.empty()) {
-        StackP p = std::move(h.stacks.back());
-        h.stacks.pop_back();
-        p.reset();
-    }
-    h.releasing = false;
+    releaseInTurn(h.stacks, h.releasing);
 }
 
 // Values waiting to be let go by the outermost release (RuleThunk::
@@ -111,14 +119,7 @@ void RuleThunk::releaseCaptures() noexcept {
         d.value.reset();
         releaseStack(std::move(d.top));
     }
-    if (r.active) return;
-    r.active = true;
-    while (!r.pending.empty()) {
-        ThunkP t = std::move(r.pending.back());
-        r.pending.pop_back();
-        t.reset();
-    }
-    r.active = false;
+    releaseInTurn(r.pending, r.active);
 }
 
 DeferredThunk::~DeferredThunk() {

@@ -192,7 +192,6 @@ struct AtexpBuild {
         return node(ATEXP_GET, ctx, {g.keyword}, parents, kids(std::move(atoms)));
     }
     TermP operator()(const atexp::Minus& m) const {
-        ctx.ensureStackRoom();
         TermP operand = buildAtexp(*m.operand, gap(m.tilde.to, m.operandLeft), ctx);
         return node(ATEXP_MINUS, ctx, {m.tilde}, parents, kids(std::move(operand)));
     }
@@ -305,9 +304,8 @@ TermP buildAtoms(const AtomsBuilder& a, BuildCtx& ctx) {
     throw Impossible("atom list of unknown form");
 }
 
-// No stack check here: every nesting through an atomic expression passes
-// through buildExp, which checks, except a chain of "~", checked below.
 TermP buildAtexp(const AtexpBuilder& b, RegionsArg parents, BuildCtx& ctx) {
+    ensureStackRoom();
     return std::visit(AtexpBuild{parents, ctx}, b.v);
 }
 

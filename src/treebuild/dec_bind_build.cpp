@@ -111,9 +111,8 @@ static TermP buildBindInfix(const BindBuilder& b, BuildCtx& ctx) {
                   std::move(children));
 }
 
-// No stack check here: a binding nests only through the expressions and
-// patterns it holds, whose builders check.
 TermP buildBind(const BindBuilder& b, BuildCtx& ctx) {
+    ensureStackRoom();
     switch (b.kind) {
     case BindBuilder::Fun:
     case BindBuilder::FunTyped: return buildBindFun(b, ctx);

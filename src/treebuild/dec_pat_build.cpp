@@ -7,7 +7,7 @@
 namespace qx {
 
 TermP buildPat(const PatBuilder& p, RegionsArg parents, BuildCtx& ctx) {
-    ctx.ensureStackRoom();
+    ensureStackRoom();
     switch (p.kind) {
     case PatBuilder::Infix: return buildPatInfix(p.items, p.left, p.right, parents, ctx);
     case PatBuilder::Bpat: {
@@ -32,9 +32,8 @@ static TermP buildAtpatId(const VidValue& v, RegionsArg parents, BuildCtx& ctx) 
     return makeNode(ctx, ATPAT_ID, "", {}, parents, kids(std::move(leaf)));
 }
 
-// No stack check here: an atomic pattern nests only through buildPat,
-// which checks.
 TermP buildAtpat(const AtpatBuilder& a, RegionsArg parents, BuildCtx& ctx) {
+    ensureStackRoom();
     switch (a.kind) {
     case AtpatBuilder::Wild:
         return makeNode(ctx, ATPAT_WILD, "", {tokenRegion(a.tokLeft, a.tokRight)}, parents, {});

@@ -27,7 +27,7 @@ static TermP buildTyProd(const ProdtysValue& p, RegionsArg parents, BuildCtx& ct
 }
 
 TermP buildTy(const TyBuilder& b, RegionsArg parents, BuildCtx& ctx) {
-    ctx.ensureStackRoom();
+    ensureStackRoom();
     switch (b.kind) {
     case TyBuilder::Product: return buildTyProd(b.prod, parents, ctx);
     case TyBuilder::Typeseq: throw Impossible("a type sequence is not a type");

@@ -285,7 +285,7 @@ TermP buildCase(const ExpCase& v, RegionsArg parents, BuildCtx& ctx) {
 }  // namespace
 
 TermP buildExp(const ExpBuilder& b, RegionsArg parents, BuildCtx& ctx) {
-    ctx.ensureStackRoom();
+    ensureStackRoom();
     switch (b.kind) {
         case ExpBuilder::Infix: return buildInfix(std::get<ExpInfix>(b.v), parents, ctx);
         case ExpBuilder::And:

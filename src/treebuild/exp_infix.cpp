@@ -103,7 +103,7 @@ namespace {
 // The operand-operator list being reduced, kept in place: a pass writes
 // its result over what it has read.
 struct Reducer {
-    SmallVec<Node, 16>& nodes;
+    SmallList<Node, 16>& nodes;
     int32_t* list;
     size_t size;
 

@@ -11,7 +11,7 @@
 #include "parser/actions/values.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/fixity.h"
-#include "treebuild/small_vec.h"
+#include "parser/actions/small_list.h"
 
 namespace qx {
 
@@ -45,7 +45,7 @@ struct Node {
 
 // No nodes: the sequence has no operator and is one group of all its items.
 struct Resolved {
-    SmallVec<Node, 16> nodes;
+    SmallList<Node, 16> nodes;
     int32_t root = -1;
 };
 

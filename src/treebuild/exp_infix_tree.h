@@ -21,7 +21,7 @@ TermP buildTree(const Resolved& r, std::span<const ExpItem> items, RegionsArg pa
     if (r.nodes.empty()) return group(parents, 0, items.size());
     const Node& root = r.nodes[size_t(r.root)];
     if (root.kind == Node::Group) return group(parents, size_t(root.begin), size_t(root.end));
-    SmallVec<Frame, 8> stack;
+    SmallList<Frame, 8> stack;
     stack.push_back({r.root, ShortRegions(parents), {}, nullptr, 0});
     TermP result;
     while (!stack.empty()) {

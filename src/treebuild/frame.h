@@ -13,7 +13,7 @@
 #include "syntax/region.h"
 #include "syntax/term.h"
 #include "treebuild/build_ctx.h"
-#include "treebuild/small_vec.h"
+#include "parser/actions/small_list.h"
 
 namespace qx {
 
@@ -37,7 +37,7 @@ inline ShortRegions joinGaps(ShortRegions before, RegionsArg after) {
 }
 
 // The children of a node being gathered: inline for the usual few.
-using ChildList = SmallVec<TermP, 8>;
+using ChildList = SmallList<TermP, 8>;
 // Hands the gathered children to mk_term, which moves them into the node.
 inline ChildrenArg movedChildren(ChildList& l) { return ChildrenArg::movedFrom({l.data(), l.size()}); }
 

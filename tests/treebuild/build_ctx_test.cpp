@@ -10,10 +10,10 @@ using namespace qx;
 
 namespace {
 
-// A builder-like recursion with a large frame that checks through the
-// context as the builders do; returns the depth it reached.
+// A builder-like recursion with a large frame that checks the stack room
+// as the builders do; returns the depth it reached.
 int descend(BuildCtx& ctx, int depth) {
-    ctx.ensureStackRoom();
+    ensureStackRoom();
     if (depth > (1 << 30)) return depth;
     volatile char frame[4096];
     frame[0] = char(depth);
@@ -36,7 +36,7 @@ TEST(BuildCtxStack, RecursionStopsWithStackExhaustedNotACrash) {
                 exhausted = true;
             }
             // Back at the top the room is there again: the checks pass.
-            ctx.ensureStackRoom();
+            ensureStackRoom();
             return 0;
         },
         size_t(24) << 20);
