@@ -1,15 +1,45 @@
 // Candidate label sets of the error enumeration: the sets of labels whose
 // constraints are left out of the environment before it is solved again.
 #pragma once
+#include <cstdint>
 #include <deque>
-#include <set>
+#include <initializer_list>
+#include <utility>
+#include <vector>
 
 #include "syntax/label_set.h"
 
 namespace qx {
 
+// The filters under which the environment was solved. The enumeration asks
+// of every new candidate whether one of them is a subset of it, and the set
+// grows with every solvable candidate, so the filters are kept in a trie of
+// their ascending labels: a query follows only the labels of the candidate.
+class SolvedSets {
+public:
+    SolvedSets() = default;
+    SolvedSets(std::initializer_list<LabelSet> sets);
+
+    void insert(const LabelSet& s);
+    bool empty() const { return count_ == 0; }
+    size_t size() const { return count_; }
+    // Some member is a subset of c.
+    bool holdsSubsetOf(const LabelSet& c) const;
+    // The members, in ascending order.
+    std::vector<LabelSet> members() const;
+    bool operator==(const SolvedSets& o) const { return members() == o.members(); }
+
+private:
+    struct Node {
+        bool member = false;
+        std::vector<std::pair<int32_t, uint32_t>> children;  // by ascending label
+    };
+    std::vector<Node> nodes_{Node{}};
+    size_t count_ = 0;
+};
+
 struct CandidateState {
-    std::set<LabelSet> solved;     // filters under which the environment was solved
+    SolvedSets solved;             // filters under which the environment was solved
     std::deque<LabelSet> pending;  // filters still to try, the next one first
 };
 

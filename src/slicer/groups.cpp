@@ -4,6 +4,7 @@
 #include <numeric>
 #include <string>
 
+#include "slicer/candidates.h"
 #include "solver/filter.h"
 
 namespace qx {
@@ -24,11 +25,85 @@ bool sealedKind(int32_t kind) {
     }
 }
 
+// Declarations whose bindings a lookup may copy, when they read only such
+// declarations and name no explicit type variable.
+bool closedKind(int32_t kind) {
+    switch (kind) {
+        case DEC_LET:
+        case DEC_LETR:
+        case DEC_PARAM:
+        case DEC_MSGS: return true;
+        default: return false;
+    }
+}
+
 // Hitting sets the enumeration can make from one group's errors are capped:
 // past this many, the group is taken as not known to be complete.
 constexpr size_t kMaxHittingSets = 4096;
 // Nor is it when their solves together would walk more units than this.
 constexpr size_t kMaxVerifiedUnits = size_t(1) << 14;
+// Where removing labels cannot make an error, the minimal hitting sets of a
+// group's errors are what it solves; past this many it is not known to be
+// complete.
+constexpr size_t kMaxMinimalSets = size_t(1) << 14;
+
+
+// The label sets the enumeration can remove from a group: each label hits
+// an error of the group that the labels before it miss. None when there
+// are too many to solve.
+std::optional<std::vector<LabelSet>> reachableHittingSets(const std::vector<LabelSet>& errors, size_t units) {
+    std::set<LabelSet> seen{LabelSet()};
+    std::vector<LabelSet> todo{LabelSet()};
+    std::vector<LabelSet> leaves;
+    while (!todo.empty()) {
+        LabelSet s = std::move(todo.back());
+        todo.pop_back();
+        bool hitsAll = true;
+        for (const LabelSet& e : errors) {
+            if (!intersectionOf(e, s).empty()) continue;
+            hitsAll = false;
+            for (int32_t l : e) {
+                LabelSet next = s.with(l);
+                if (seen.insert(next).second) todo.push_back(std::move(next));
+            }
+        }
+        if (seen.size() > 16 * kMaxHittingSets) return std::nullopt;
+        if (!hitsAll) continue;
+        leaves.push_back(std::move(s));
+        // Each one costs a solve of the group.
+        if (leaves.size() > kMaxHittingSets || leaves.size() * units > kMaxVerifiedUnits) return std::nullopt;
+    }
+    return leaves;
+}
+
+// The minimal sets of labels that hit every error, built one error at a
+// time; none when there are too many to solve.
+std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelSet>& errors) {
+    std::vector<LabelSet> sets{LabelSet()};
+    for (const LabelSet& e : errors) {
+        std::vector<LabelSet> next;
+        for (const LabelSet& h : sets) {
+            if (!intersectionOf(e, h).empty()) {
+                next.push_back(h);
+                continue;
+            }
+            for (int32_t l : e) next.push_back(h.with(l));
+            if (next.size() > 16 * kMaxMinimalSets) return std::nullopt;
+        }
+        // Smallest first: a set that holds an earlier one is not minimal.
+        std::stable_sort(next.begin(), next.end(),
+                         [](const LabelSet& a, const LabelSet& b) { return a.size() < b.size(); });
+        SolvedSets kept;
+        sets.clear();
+        for (LabelSet& h : next) {
+            if (kept.holdsSubsetOf(h)) continue;
+            kept.insert(h);
+            sets.push_back(std::move(h));
+        }
+        if (sets.size() > kMaxMinimalSets) return std::nullopt;
+    }
+    return sets;
+}
 
 }  // namespace
 
@@ -36,22 +111,72 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver) : t_(units
     const uint32_t n = uint32_t(t_.units.size());
     parent_.resize(n);
     std::iota(parent_.begin(), parent_.end(), 0u);
+    providers_.resize(n);
+    readers_.resize(n);
+    mark_.assign(n, 0);
     std::unordered_map<std::string, std::vector<uint32_t>> binders, users;
     for (uint32_t i = 0; i < n; ++i) {
-        for (const auto& k : t_.units[i].binds) binders[k].push_back(i);
+        for (const auto& k : t_.units[i].binds) {
+            auto& bs = binders[k];
+            if (bs.empty() || bs.back() != i) bs.push_back(i);
+        }
         for (const auto& k : t_.units[i].uses) users[k].push_back(i);
+    }
+    // The unit a lookup of key by unit i reads: the last one before it that
+    // binds the key (one of i's own bindings is read within i).
+    auto readBy = [&](const std::string& key, uint32_t i) -> std::optional<uint32_t> {
+        auto it = binders.find(key);
+        if (it == binders.end()) return std::nullopt;
+        auto at = std::lower_bound(it->second.begin(), it->second.end(), i);
+        if (at == it->second.begin()) return std::nullopt;
+        return *(at - 1);
+    };
+    // Closed units: their bindings are generalised over every variable, so
+    // that a lookup takes a copy of the type and shares no variable with
+    // other lookups. That holds for the bindings of a declaration solved
+    // within a top-level generalisation point (or a parameter's, or a
+    // message header's, whose types are written out) when it names no
+    // explicit type variable and reads only closed units.
+    std::vector<char> open(n, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Unit& u = t_.units[i];
+        bool o = u.typeVariables || !closedKind(u.decKind);
+        for (const auto& k : u.uses) {
+            if (o) break;
+            if (std::optional<uint32_t> p = readBy(k, i); p && open[*p]) o = true;
+        }
+        open[i] = o;
     }
     auto link = [&](uint32_t a, uint32_t b) {
         a = find(a);
         b = find(b);
         if (a != b) parent_[std::max(a, b)] = std::min(a, b);
     };
-    // Every binder of a name the program binds, with every lookup of it.
     for (const auto& [key, us] : binders) {
-        for (uint32_t u : us) link(us.front(), u);
         auto it = users.find(key);
-        if (it != users.end())
-            for (uint32_t u : it->second) link(us.front(), u);
+        const bool anyOpen = std::any_of(us.begin(), us.end(), [&](uint32_t b) { return open[b] != 0; });
+        if (anyOpen) {
+            // Every binder of a name an open unit binds, with every lookup of it.
+            for (uint32_t u : us) link(us.front(), u);
+            if (it != users.end())
+                for (uint32_t u : it->second) link(us.front(), u);
+            continue;
+        }
+        if (it == users.end()) continue;
+        for (uint32_t u : it->second) {
+            std::optional<uint32_t> p = readBy(key, u);
+            if (!p) continue;
+            providers_[u].push_back(*p);
+            readers_[*p].push_back(u);
+        }
+    }
+    for (auto& ps : providers_) {
+        std::sort(ps.begin(), ps.end());
+        ps.erase(std::unique(ps.begin(), ps.end()), ps.end());
+    }
+    for (auto& rs : readers_) {
+        std::sort(rs.begin(), rs.end());
+        rs.erase(std::unique(rs.begin(), rs.end()), rs.end());
     }
     for (const auto& [label, us] : t_.sharedOwners)
         for (uint32_t u : us) link(us.front(), u);
@@ -71,6 +196,61 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver) : t_(units
     for (uint32_t i = 0; i < n; ++i) groups_[find(i)].units.push_back(i);
     for (const auto& [root, g] : groups_) cleanUnknown_.insert(root);
     for (const UnitFile& f : t_.files) fileLabels_.insert(f.label);
+    // Only overloaded constants leave overloading that a top-level point can
+    // find unresolved once the constraints that settle it are removed, and
+    // bounds are not monotone under subtyping: without either, an
+    // environment solvable under a filter is solvable under every larger one.
+    monotone_ = !solver_.subtyping &&
+                std::none_of(t_.units.begin(), t_.units.end(), [](const Unit& u) { return u.decKind == DEC_OCONS; });
+}
+
+std::vector<uint32_t> ErrorGroups::withProviders(const std::vector<uint32_t>& units, uint32_t limit) {
+    if (++stamp_ == 0) {
+        std::fill(mark_.begin(), mark_.end(), 0);
+        stamp_ = 1;
+    }
+    std::vector<uint32_t> out;
+    out.reserve(units.size());
+    std::vector<uint32_t> todo;
+    for (uint32_t u : units)
+        if (mark_[u] != stamp_) {
+            mark_[u] = stamp_;
+            out.push_back(u);
+            todo.push_back(u);
+        }
+    while (!todo.empty()) {
+        const uint32_t u = todo.back();
+        todo.pop_back();
+        for (uint32_t p : providers_[u]) {
+            if (mark_[p] == stamp_) continue;
+            // The provider's whole group: its other units may share pending
+            // overloading or labels with it.
+            for (uint32_t v : groups_.at(find(p)).units) {
+                if (v > limit || mark_[v] == stamp_) continue;
+                mark_[v] = stamp_;
+                out.push_back(v);
+                todo.push_back(v);
+            }
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+uint32_t ErrorGroups::absorbReaders(uint32_t r) {
+    std::set<uint32_t> roots{r};
+    std::vector<uint32_t> todo(groups_.at(r).units);
+    while (!todo.empty()) {
+        const uint32_t u = todo.back();
+        todo.pop_back();
+        for (uint32_t w : readers_[u]) {
+            const uint32_t rw = find(w);
+            if (!roots.insert(rw).second) continue;
+            const auto& us = groups_.at(rw).units;
+            todo.insert(todo.end(), us.begin(), us.end());
+        }
+    }
+    return merge(roots);
 }
 
 uint32_t ErrorGroups::find(uint32_t u) {
@@ -167,7 +347,8 @@ void ErrorGroups::addError(const LabelSet& labels) {
         broken_ = true;
         return;
     }
-    const uint32_t r = merge(*roots);
+    // A group that may be filtered takes in every declaration that reads it.
+    const uint32_t r = absorbReaders(merge(*roots));
     std::vector<int32_t> own;
     for (int32_t l : labels)
         if (l != 0 && !fileLabels_.count(l)) own.push_back(l);
@@ -205,18 +386,25 @@ bool ErrorGroups::learn(const std::vector<uint32_t>& included, const std::map<ui
     }
     Unsolvable& u = std::get<Unsolvable>(r);
     std::optional<std::set<uint32_t>> roots = groupsOf(u.error.labels, false);
-    if (!roots || roots->size() != 1 || !count.count(*roots->begin())) return false;
+    if (!roots || roots->empty()) return false;
+    for (uint32_t root : *roots)
+        if (!count.count(root)) return false;
     // Each label of the error came from a unit walked before the error was
     // met: every group that lies wholly before the latest of those units was
     // solved to its end.
     uint32_t reached = 0;
     for (int32_t l : u.error.labels)
         if (uint32_t owner = t_.ownerOf(l); owner != UnitTable::kNoUnit) reached = std::max(reached, owner);
-    const uint32_t h = *roots->begin();
-    note(h, false);
-    if (count.size() == 1 && whole(h)) groups_.at(h).errorOf.insert_or_assign(removedFor(h), u);
+    // An error across groups (one with a unit it reads) is not yet a found
+    // one: it says which group fails only once it is.
+    if (roots->size() == 1) {
+        const uint32_t h = *roots->begin();
+        note(h, false);
+        if (whole(h) && included == withProviders(groups_.at(h).units))
+            groups_.at(h).errorOf.insert_or_assign(removedFor(h), u);
+    }
     for (const auto& [root, k] : count)
-        if (root != h && whole(root) && groups_.at(root).units.back() < reached) note(root, true);
+        if (!roots->count(root) && whole(root) && groups_.at(root).units.back() < reached) note(root, true);
     *result = std::move(u);
     return true;
 }
@@ -225,23 +413,25 @@ void ErrorGroups::noteFirstSolve(const SolveResult& r) {
     const Unsolvable* u = std::get_if<Unsolvable>(&r);
     if (!u) return;
     std::optional<std::set<uint32_t>> roots = groupsOf(u->error.labels, false);
-    if (!roots || roots->size() != 1) {
+    if (!roots || roots->empty()) {
         broken_ = true;
         return;
     }
     uint32_t reached = 0;
     for (int32_t l : u->error.labels)
         if (uint32_t owner = t_.ownerOf(l); owner != UnitTable::kNoUnit) reached = std::max(reached, owner);
-    const uint32_t h = *roots->begin();
     std::vector<uint32_t> before;
     for (uint32_t root : cleanUnknown_)
-        if (root != h && groups_.at(root).units.back() < reached) before.push_back(root);
+        if (!roots->count(root) && groups_.at(root).units.back() < reached) before.push_back(root);
     for (uint32_t root : before) {
         groups_.at(root).solvable[LabelSet()] = true;
         file(root);
     }
-    groups_.at(h).solvable[LabelSet()] = false;
-    file(h);
+    if (roots->size() == 1) {
+        const uint32_t h = *roots->begin();
+        groups_.at(h).solvable[LabelSet()] = false;
+        file(h);
+    }
 }
 
 bool ErrorGroups::scanClean() {
@@ -250,15 +440,17 @@ bool ErrorGroups::scanClean() {
         const auto& us = groups_.at(root).units;
         included.insert(included.end(), us.begin(), us.end());
     }
-    std::sort(included.begin(), included.end());
     std::optional<Unsolvable> ignored;
-    if (!learn(included, {}, LabelSet(), &ignored)) broken_ = true;
-    return !broken_;
+    const size_t before = cleanUnknown_.size();
+    if (!learn(withProviders(included), {}, LabelSet(), &ignored)) broken_ = true;
+    // A solve whose error lies across groups settles none of them: that
+    // error is not a found one yet.
+    return !broken_ && cleanUnknown_.size() < before;
 }
 
 bool ErrorGroups::verify(uint32_t root, const LabelSet& removed) {
     std::optional<Unsolvable> ignored;
-    if (!learn(groups_.at(root).units, {{root, removed}}, removed, &ignored)) broken_ = true;
+    if (!learn(withProviders(groups_.at(root).units), {{root, removed}}, removed, &ignored)) broken_ = true;
     return !broken_;
 }
 
@@ -287,7 +479,8 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
     std::vector<uint32_t> open;  // touched groups not known to be solvable
     for (uint32_t root : touched) {
         const LabelSet removed = removedOf.count(root) ? removedOf[root] : LabelSet();
-        if (status(root, removed) == Status::UNKNOWN && !verify(root, removed))
+        // A group still unknown after its solve met an error across groups.
+        if (status(root, removed) == Status::UNKNOWN && (!verify(root, removed) || status(root, removed) == Status::UNKNOWN))
             return fullSolve(filter, env, allLabels);
         if (status(root, removed) == Status::UNSOLVABLE) unsolvable.push_back(root);
         if (status(root, removed) != Status::SOLVABLE) open.push_back(root);
@@ -312,9 +505,9 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
     for (uint32_t root : open) add(root);
     for (uint32_t root : cleanUnknown_) add(root);
     for (uint32_t root : cleanUnsolvable_) add(root);
-    std::sort(included.begin(), included.end());
+    included = withProviders(included, last);
     // A group left alone was solved so already.
-    if (open.size() == 1 && included == groups_.at(open.front()).units) {
+    if (open.size() == 1 && included == withProviders(groups_.at(open.front()).units)) {
         const Group& g = groups_.at(open.front());
         auto it = g.errorOf.find(removedOf.count(open.front()) ? removedOf[open.front()] : LabelSet());
         if (it != g.errorOf.end()) return it->second;
@@ -343,32 +536,11 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft) {
     if (!cleanUnsolvable_.empty()) return false;
     const std::vector<uint32_t> roots(withErrors_.begin(), withErrors_.end());
     for (uint32_t root : roots) {
-        // The label sets the enumeration can remove from this group: each
-        // label hits an error of the group that the labels before it miss.
         const std::vector<LabelSet> errors = groups_.at(root).errors;
-        const size_t size = groups_.at(root).units.size();
-        std::set<LabelSet> seen{LabelSet()};
-        std::vector<LabelSet> todo{LabelSet()};
-        std::vector<LabelSet> leaves;
-        while (!todo.empty()) {
-            LabelSet s = std::move(todo.back());
-            todo.pop_back();
-            bool hitsAll = true;
-            for (const LabelSet& e : errors) {
-                if (!intersectionOf(e, s).empty()) continue;
-                hitsAll = false;
-                for (int32_t l : e) {
-                    LabelSet next = s.with(l);
-                    if (seen.insert(next).second) todo.push_back(std::move(next));
-                }
-            }
-            if (seen.size() > 16 * kMaxHittingSets) return false;
-            if (!hitsAll) continue;
-            leaves.push_back(std::move(s));
-            // Each one costs a solve of the group.
-            if (leaves.size() > kMaxHittingSets || leaves.size() * size > kMaxVerifiedUnits) return false;
-        }
-        for (const LabelSet& s : leaves) {
+        std::optional<std::vector<LabelSet>> sets =
+            monotone_ ? minimalHittingSets(errors) : reachableHittingSets(errors, groups_.at(root).units.size());
+        if (!sets) return false;
+        for (const LabelSet& s : *sets) {
             if (status(root, s) == Status::UNKNOWN && (!timeLeft() || !verify(root, s))) return false;
             if (status(root, s) != Status::SOLVABLE) return false;
         }

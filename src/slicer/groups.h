@@ -1,17 +1,25 @@
 // Independent groups of top-level declarations, and what the error
 // enumeration may conclude from them without solving the whole program.
 //
-// Declarations that share no name (a binder of one and a lookup or another
-// binder of the same kind and name in the other, names bound only by the
-// built-in environment aside), no labelled part and no run of overloading
-// left pending outside top-level generalisation points cannot affect each
-// other's solve: a filtered environment is unsolvable exactly when the
-// environment of one group, under the labels of the filter that lie in that
-// group, is unsolvable; its first error is that of the first such group in
-// the order of the walk, and it lies within that group. A label whose removal
-// leaves an unresolved environment variable blocks the lookups after it: once
-// a found error holds one, its declaration joins one group with every later
-// one. The labels of files are handled apart (a removed file leaves a
+// Declarations that share no labelled part, no run of overloading left
+// pending outside top-level generalisation points and no type variable
+// cannot affect each other's solve, as long as what each reads of the
+// others stays the same under every filter: a filtered environment is then
+// unsolvable exactly when the environment of one group (with the
+// declarations its lookups reach), under the labels of the filter that lie
+// in that group, is unsolvable; its first error is that of the first such
+// group in the order of the walk, and it lies within that group.
+//
+// A lookup of a name bound by a closed declaration (one whose bindings are
+// generalised over every variable, so that each lookup takes a copy) only
+// reads that declaration: the two are not joined, but every solve of the
+// reader includes the declaration it reads (its provider), and once a
+// group holds a found error, and so may be filtered, every declaration that
+// reads one of its own joins it. Names bound by other declarations join
+// every binder of the name with every lookup of it. A label whose removal
+// leaves an unresolved environment variable blocks the lookups after it:
+// once a found error holds one, its declaration joins one group with every
+// later one. The labels of files are handled apart (a removed file leaves a
 // variable that blocks the lookups of later files).
 //
 // The enumeration only ever removes labels of errors it has found, each one
@@ -76,6 +84,13 @@ private:
     // false when the result does not fit the groups.
     bool learn(const std::vector<uint32_t>& included, const std::map<uint32_t, LabelSet>& removedOf,
                const LabelSet& removed, std::optional<Unsolvable>* result);
+    // The units (ascending) a solve of these must walk: with every provider
+    // of each and the whole group of each provider, up to the unit limit.
+    std::vector<uint32_t> withProviders(const std::vector<uint32_t>& units, uint32_t limit = UINT32_MAX);
+    // The root of r joined with every group that reads one of its units.
+    uint32_t absorbReaders(uint32_t r);
+    // Solves the groups without errors whose status is not known; false
+    // when that settles none of them.
     bool scanClean();
     bool verify(uint32_t root, const LabelSet& removed);
     std::optional<Unsolvable> fullSolve(const LabelSet& filter, const EnvP& env, const AllLabels& allLabels);
@@ -83,8 +98,13 @@ private:
     const UnitTable& t_;
     CheckSolver& solver_;
     bool broken_ = false;
+    bool monotone_ = false;  // removing labels never makes an error
     int64_t solves_ = 0;
     std::vector<uint32_t> parent_;
+    // The closed units each unit's lookups read, and the units that read each.
+    std::vector<std::vector<uint32_t>> providers_, readers_;
+    std::vector<uint32_t> mark_;  // by unit: the stamp of the last walk that took it
+    uint32_t stamp_ = 0;
     std::unordered_map<uint32_t, Group> groups_;
     std::unordered_map<int32_t, uint32_t> attached_;  // labels no unit has, by a unit of their group
     std::unordered_map<int32_t, std::vector<uint32_t>> blockerUnits_;

@@ -180,6 +180,17 @@ void describe(Unit& u) {
     exportsOf(u.env, vars, u.binds);
 }
 
+bool namesTypeVariable(const Term& dec) {
+    std::vector<const Term*> todo{&dec};
+    while (!todo.empty()) {
+        const Term* t = todo.back();
+        todo.pop_back();
+        if (t->cls == Cls::ID && t->kind == ID_TYVAR) return true;
+        for (const TermP& c : t->children) todo.push_back(c.get());
+    }
+    return false;
+}
+
 }  // namespace
 
 std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program) {
@@ -201,6 +212,7 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program) {
             u.env = decs[k];
             u.file = i;
             u.decKind = fileNode.children[k]->kind;
+            u.typeVariables = namesTypeVariable(*fileNode.children[k]);
             describe(u);
             t.units.push_back(std::move(u));
         }

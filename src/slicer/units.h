@@ -37,6 +37,7 @@ struct Unit {
     // requests), each as kind letter + name.
     std::vector<std::string> binds, uses;
     bool bareTop = false;  // its bare structure has a top-level generalisation point
+    bool typeVariables = false;  // its declaration names an explicit type variable
     bool reordered = false;  // filtering reorders a set of its bare structure
     mutable EnvP whole;    // it filtered with nothing removed and all its labels kept, once made
 };

@@ -2,6 +2,10 @@
 // candidate filters, and the dump of a failed minimisation.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+#include <set>
+
 #include "../syntax/tree_helpers.h"
 #include "platform/files.h"
 #include "slicer/lisp_slice.h"
@@ -127,6 +131,36 @@ TEST(FoldLabelSets, CoveredCandidatesAreNotMade) {
         EXPECT_EQ(pending.pending, (std::deque<LabelSet>{covering}));
         CandidateState solved = foldLabelSets(L({2}), L({1}), {{covering}, {}});
         EXPECT_TRUE(solved.pending.empty());
+    }
+}
+
+// The solved filters answer "is one of you a subset of this candidate" as
+// a plain scan of them does, on random families over a few labels (so that
+// subsets are common), the empty set among them or not.
+TEST(FoldLabelSets, SolvedFiltersFindTheirSubsetsAsAScanDoes) {
+    std::mt19937 rng(7);
+    auto randomSet = [&](size_t most) {
+        std::vector<int32_t> v;
+        const size_t n = rng() % (most + 1);
+        for (size_t i = 0; i < n; ++i) v.push_back(int32_t(1 + rng() % 12));
+        return L(std::move(v));
+    };
+    for (int round = 0; round < 200; ++round) {
+        SolvedSets solved;
+        std::set<LabelSet> plain;
+        const size_t members = rng() % 30;
+        for (size_t i = 0; i < members; ++i) {
+            LabelSet s = randomSet(round % 2 ? 6 : 3);
+            solved.insert(s);
+            plain.insert(s);
+        }
+        ASSERT_EQ(solved.size(), plain.size());
+        EXPECT_EQ(solved.members(), std::vector<LabelSet>(plain.begin(), plain.end()));
+        for (int q = 0; q < 50; ++q) {
+            const LabelSet c = randomSet(8);
+            const bool scan = std::any_of(plain.begin(), plain.end(), [&](const LabelSet& s) { return s.isSubsetOf(c); });
+            EXPECT_EQ(solved.holdsSubsetOf(c), scan);
+        }
     }
 }
 
