@@ -17,12 +17,16 @@
 
 namespace qx {
 
-// One value per check, handed unchanged to every generator: the fresh
-// variable counters and the stream on which a malformed node is shown before
-// an internal error.
+// One value per check, handed to every generator: the fresh variable
+// counters, the stream on which a malformed node is shown before an internal
+// error, and how identifier patterns read (set only while a case branch's
+// pattern is generated).
 struct GenContext {
     ConstraintCounters& counters;
     std::ostream& out;
+    // In a case branch's pattern nil, true and false are the built-in
+    // constants that the branch matches, not new variables.
+    bool constantPatterns = false;
 
     int32_t freshTy() { return counters.freshTyvar(); }
     int32_t freshSeq() { return counters.freshSeqvar(); }

@@ -244,17 +244,31 @@ struct CasePatEnv {
     int32_t var;
 };
 
+// The pattern of an ordinary or a one-element bag branch, in which nil, true
+// and false are the constants. A message branch's body is a binding pattern
+// and keeps reading them as variables (next to its error).
+GenResult genBranchPattern(const Term& p, GenContext& ctx) {
+    const bool outer = ctx.constantPatterns;
+    ctx.constantPatterns = true;
+    struct Restore {
+        GenContext& ctx;
+        bool outer;
+        ~Restore() { ctx.constantPatterns = outer; }
+    } restore{ctx, outer};
+    return gen_pat(p, ctx);
+}
+
 CasePatEnv genCasePat(const Term& c, GenContext& ctx) {
     const int32_t lc = c.label;
     const size_t n = c.children.size();
     if (c.cls == Cls::CASEPAT) {
         if (c.kind == CASEPAT_PAT && n == 1) {
-            GenResult p = gen_pat(*c.children[0], ctx);
+            GenResult p = genBranchPattern(*c.children[0], ctx);
             int32_t vc = ctx.freshTy();
             return {app(cst(V(vc), V(p.var), lc), p.env), vc};
         }
         if (c.kind == CASEPAT_ONEBAG && n == 1) {
-            GenResult p = gen_pat(*c.children[0], ctx);
+            GenResult p = genBranchPattern(*c.children[0], ctx);
             int32_t vc = ctx.freshTy();
             return {app(p.env, cst(V(vc), tBag(V(p.var), lc), lc)), vc};
         }

@@ -3,6 +3,7 @@
 #include "constraints/gen.h"
 #include "syntax/depth_guard.h"
 #include "syntax/failures.h"
+#include "syntax/vocabulary.h"
 
 namespace qx {
 
@@ -70,7 +71,11 @@ GenResult gen_atpat(const Term& t, GenContext& ctx) {
             const Term& i = *t.children[0];
             if (!isLeaf(i, ID_VID)) printAndFail(ctx, i, "term is not an identifier");
             int32_t v = ctx.freshTy();
-            EnvP eb = dep(binVidMono(i.value, v), i.label);
+            // A constant of a case branch is looked up, as a constructor is,
+            // so that the branch matches only values of the constant's type.
+            const bool constant = ctx.constantPatterns && t.kind == ATPAT_ID &&
+                                  vocab::contains(vocab::casePatternConstants, i.value);
+            EnvP eb = dep(constant ? accVid(i.value, v) : binVidMono(i.value, v), i.label);
             int32_t r = ctx.freshTy();
             return {app(eb, cst(V(v), V(r), l)), r};
         }

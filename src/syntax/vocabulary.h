@@ -42,6 +42,8 @@ inline constexpr ReportSettings sessionReportSettings{0, 1};
 // ---- Constraint generation ----
 inline constexpr auto builtinValueNames = std::to_array<std::string_view>({
     "nil", "fst", "snd", "true", "false", "inl", "inr"});
+// The built-in constants that an identifier pattern of a case branch stands for.
+inline constexpr auto casePatternConstants = std::to_array<std::string_view>({"nil", "true", "false"});
 inline constexpr auto builtinTypeNames = std::to_array<std::string_view>({
     "->", "*", "+", "Int", "Bool", "Real", "List", "Class", "Bag",
     "Msg", "Unit", "Atom", "Type", "Prop", "Nat", "Loc", "Deq", "String"});

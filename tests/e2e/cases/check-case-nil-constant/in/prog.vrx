@@ -1,0 +1,2 @@
+let f (x : Int List) : Bool List = case x of nil => nil of h . t => nil ;;
+typeof (f) ;;

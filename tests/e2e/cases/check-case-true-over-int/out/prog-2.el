@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 2)
+                (regions . (("prog.vrx" . ((L (1 17 1 17) R) (L (1 10 1 10) R) (L (1 9 1 9) R) (L (1 8 1 8) R) (L (1 11 1 11) R) (L (1 12 1 14) P) (L (1 19 1 22) R) (L (1 18 1 18) R) (L (1 23 1 23) R) (L (1 24 1 24) R) (L (1 26 1 27) R) (L (1 34 1 35) R) (L (1 28 1 28) R) (L (1 33 1 33) R) (L (1 29 1 32) B)))))
+                (slice . "⟨..⟨..⟩ ⟨..b : ⟨..⟩ Int..⟩ = case b ⟨..of true => ⟨..⟩..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Bool and Int"))
+                (remove . ())
+                (minimal . true)))
+  )
