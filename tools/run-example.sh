@@ -16,5 +16,6 @@ echo "== conversion: quillex examples/ping.vrx --zarvo -o build/ping.trm"
 echo
 if [ -f build/ping.trm ]; then cat build/ping.trm; echo; fi
 echo "== session: quillex examples/ping.vrx --session --zarvo-defs examples/session-defs.trm"
-printf '%s\n' 'answer 41;;' 'total;;' 'count [5; 6];;' 'answered;;' 'quit' |
+printf '%s\n' 'answer 41;;' 'total;;' 'count [5; 6];;' 'answered 3;;' 'let x = 3 in x * x;;' \
+  '(fst (1, true), snd (1, true));;' 'rounds ++ [4];;' '2 <= 2 & !(1 = 2);;' 'quit' |
   ./build/quillex examples/ping.vrx --session --zarvo-defs examples/session-defs.trm
