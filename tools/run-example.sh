@@ -4,7 +4,7 @@
 # typable one into Zarvo library objects and runs a short scripted session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+bash tools/install-deps.sh --build-only
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target quillex
 ./build/quillex examples/ping.vrx
