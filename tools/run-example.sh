@@ -4,7 +4,7 @@
 # typable one into Zarvo library objects and runs a short scripted session.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash tools/install-deps.sh
+bash tools/install-deps.sh --build-only
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build --target quillex
 ./build/quillex examples/ping.vrx
@@ -16,5 +16,6 @@ echo "== conversion: quillex examples/ping.vrx --zarvo -o build/ping.trm"
 echo
 if [ -f build/ping.trm ]; then cat build/ping.trm; echo; fi
 echo "== session: quillex examples/ping.vrx --session --zarvo-defs examples/session-defs.trm"
-printf '%s\n' 'answer 41;;' 'total;;' 'count [5; 6];;' 'answered;;' 'quit' |
+printf '%s\n' 'answer 41;;' 'total;;' 'count [5; 6];;' 'answered 3;;' 'let x = 3 in x * x;;' \
+  '(fst (1, true), snd (1, true));;' 'rounds ++ [4];;' '2 <= 2 & !(1 = 2);;' 'quit' |
   ./build/quillex examples/ping.vrx --session --zarvo-defs examples/session-defs.trm

@@ -35,7 +35,8 @@ const zarvo_term& wfStatement(const zarvo_term& w) {
     return w.bterms()[0].body;
 }
 
-// Answers one line; the temporary file goes away on every path.
+// Answers one line, read with its line feed when it had one; the temporary
+// file goes away on every path.
 void answerLine(DriverContext& ctx, const RunConfig& config, const zarvo::definitionMap& library,
                 const zarvo::EvalContext& evalContext, const std::string& line) {
     ctx.cells.terms.label.reset();
@@ -113,7 +114,6 @@ void runSession(DriverContext& ctx, const RunConfig& config) {
     for (;;) {
         say(ctx.out, "Quillex# ");
         if (!input.next(line) || line == "quit\n") break;
-        line.pop_back();
         answerLine(ctx, config, library, evalContext, line);
     }
     say(ctx.out, "\nend of session\n");

@@ -3,7 +3,9 @@
 # standard output (and any expected output files) compared byte for byte.
 #
 # A fixture directory holds:
-#   args      the command-line arguments, one per line (absent: none)
+#   args      the command-line arguments, one per line (absent: none);
+#             @SRC@ in them stands for the source tree, so that a fixture
+#             can run on the bundled examples themselves
 #   stdin     standard input (absent: empty)
 #   expected  the expected standard output; a first line "@BANNER@" stands
 #             for the version banner line of this build
@@ -33,6 +35,8 @@ if [ -d "$case_dir/in" ]; then cp -R "$case_dir/in/." "$work/"; fi
 
 args=()
 if [ -f "$case_dir/args" ]; then mapfile -t args < "$case_dir/args"; fi
+src=$(cd "$(dirname "$0")/../.." && pwd)
+args=("${args[@]//@SRC@/$src}")
 input=/dev/null
 if [ -f "$case_dir/stdin" ]; then input="$case_dir/stdin"; fi
 

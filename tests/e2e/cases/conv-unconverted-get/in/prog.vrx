@@ -1,0 +1,2 @@
+MSGS (ping : ``ping`` , Int) ;;
+let g = get ``ping`` ;;
