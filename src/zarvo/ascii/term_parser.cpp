@@ -1,8 +1,10 @@
 #include "zarvo/ascii/term_parser.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -117,8 +119,10 @@ public:
         byHeight_[height].push_back({int16_t(state), int16_t(terminal), stop});
     }
 
-    // The configurations of the chain being walked (a buffer kept for reuse).
+    // Buffers kept for reuse: the configurations of the chain being walked,
+    // and the states a trial puts above the parse stack.
     std::vector<std::pair<size_t, int>> walked;
+    std::vector<int16_t> extra;
 
 private:
     struct Entry {
@@ -132,7 +136,9 @@ private:
 class TrialStack {
 public:
     TrialStack(const std::vector<int16_t>& base, ReductionChains& chains)
-        : base_(base), chains_(chains), height_(base.size()) {}
+        : base_(base), chains_(chains), height_(base.size()), extra_(chains.extra) {
+        extra_.clear();
+    }
     int top() const { return extra_.empty() ? base_[height_ - 1] : extra_.back(); }
 
     // Makes the reductions that the terminal calls for and returns the
@@ -185,7 +191,7 @@ private:
     const std::vector<int16_t>& base_;
     ReductionChains& chains_;
     size_t height_;
-    std::vector<int16_t> extra_;
+    std::vector<int16_t>& extra_;  // one trial at a time uses the buffer
 };
 
 constexpr int kCheckTokens = 10;  // real tokens a repair is tried on
@@ -197,7 +203,7 @@ struct TrialResult {
 };
 
 // How far a token sequence gets from the stack.
-TrialResult trial(const std::vector<int16_t>& stack, ReductionChains& chains, const std::vector<int>& seq) {
+TrialResult trial(const std::vector<int16_t>& stack, ReductionChains& chains, std::span<const int> seq) {
     TrialStack st(stack, chains);
     size_t i = 0;
     while (i < seq.size()) {
@@ -221,10 +227,20 @@ bool willBeShifted(const std::vector<int16_t>& stack, ReductionChains& chains, i
     return a.kind() == LrAction::Shift || a.kind() == LrAction::Accept;
 }
 
+// At most one token taken out and two put in, in their order.
 struct Repair {
-    std::vector<int> removed;
-    std::vector<int> inserted;
+    std::array<int, 1> removed{};
+    std::array<int, 2> inserted{};
+    size_t removedCount = 0;
+    size_t insertedCount = 0;
+    std::span<const int> removedTokens() const { return {removed.data(), removedCount}; }
+    std::span<const int> insertedTokens() const { return {inserted.data(), insertedCount}; }
 };
+
+Repair insertion(int x) { return {{}, {x}, 0, 1}; }
+Repair insertions(int x, int y) { return {{}, {x, y}, 0, 2}; }
+Repair replacement(int old, int x) { return {{old}, {x}, 1, 1}; }
+Repair deletion(int old) { return {{old}, {}, 1, 0}; }
 
 // Terminals a repair may put in: all that the scanner can produce but EOF.
 constexpr int kInsertable[] = {TT::LPAREN, TT::RPAREN, TT::LBRACE, TT::RBRACE, TT::COLON,
@@ -235,38 +251,40 @@ constexpr int kInsertable[] = {TT::LPAREN, TT::RPAREN, TT::LBRACE, TT::RBRACE, T
 // tried on ties: one insertion, the deletion, one replacement, two
 // insertions. None when no candidate gets kMinProgress tokens through.
 std::optional<Repair> findRepair(const std::vector<int16_t>& stack, ReductionChains& chains, Tokens& tokens) {
-    std::vector<int> ahead;
-    for (size_t k = 0; k <= size_t(kCheckTokens); ++k) {
-        ahead.push_back(tokens.peek(k).terminal);
-        if (ahead.back() == TT::EOF_) break;
+    std::array<int, kCheckTokens + 1> ahead;
+    size_t aheadCount = 0;
+    while (aheadCount < ahead.size()) {
+        ahead[aheadCount] = tokens.peek(aheadCount).terminal;
+        if (ahead[aheadCount++] == TT::EOF_) break;
     }
     const int offending = ahead[0];
     std::optional<Repair> best;
     int bestProgress = kMinProgress - 1;
-    auto consider = [&](Repair r) {
-        std::vector<int> seq = r.inserted;
-        size_t from = r.removed.size();
-        size_t to = std::min(ahead.size(), from + size_t(kCheckTokens));
-        seq.insert(seq.end(), ahead.begin() + long(from), ahead.begin() + long(to));
-        TrialResult t = trial(stack, chains, seq);
-        int progress = t.accepted ? kCheckTokens : t.shifted - int(r.inserted.size());
+    std::array<int, 2 + kCheckTokens> seq;
+    auto consider = [&](const Repair& r) {
+        std::copy_n(r.inserted.begin(), r.insertedCount, seq.begin());
+        const size_t from = r.removedCount;
+        const size_t to = std::min(aheadCount, from + size_t(kCheckTokens));
+        std::copy(ahead.begin() + long(from), ahead.begin() + long(to), seq.begin() + long(r.insertedCount));
+        TrialResult t = trial(stack, chains, {seq.data(), r.insertedCount + (to - from)});
+        int progress = t.accepted ? kCheckTokens : t.shifted - int(r.insertedCount);
         if (progress > bestProgress) {
             bestProgress = progress;
-            best = std::move(r);
+            best = r;
         }
     };
-    for (int x : kInsertable) consider({{}, {x}});
+    for (int x : kInsertable) consider(insertion(x));
     if (offending != TT::EOF_) {
-        consider({{offending}, {}});
+        consider(deletion(offending));
         for (int x : kInsertable)
-            if (x != offending) consider({{offending}, {x}});
+            if (x != offending) consider(replacement(offending, x));
     }
     for (int x : kInsertable)
-        for (int y : kInsertable) consider({{}, {x, y}});
+        for (int y : kInsertable) consider(insertions(x, y));
     return best;
 }
 
-std::string names(const std::vector<int>& ts) {
+std::string names(std::span<const int> ts) {
     std::string s;
     for (int t : ts) {
         s += ' ';
@@ -417,12 +435,13 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
                     report(out, std::string("syntax error found at ") + termFileTerminalName(la));
                     throw lr::ParseError();
                 }
-                if (r->removed.empty()) report(out, "syntax error: inserting " + names(r->inserted));
-                else if (r->inserted.empty()) report(out, "syntax error: deleting " + names(r->removed));
-                else report(out, "syntax error: replacing " + names(r->removed) + " with " + names(r->inserted));
+                const std::span<const int> removed = r->removedTokens(), inserted = r->insertedTokens();
+                if (removed.empty()) report(out, "syntax error: inserting " + names(inserted));
+                else if (inserted.empty()) report(out, "syntax error: deleting " + names(removed));
+                else report(out, "syntax error: replacing " + names(removed) + " with " + names(inserted));
                 lookaheadChecked = false;
-                for (size_t i = 0; i < r->removed.size(); ++i) tokens.dropFront();
-                for (size_t i = r->inserted.size(); i-- > 0;) tokens.pushFront({r->inserted[i], {}});
+                for (size_t i = 0; i < removed.size(); ++i) tokens.dropFront();
+                for (size_t i = inserted.size(); i-- > 0;) tokens.pushFront({inserted[i], {}});
                 break;
             }
         }
