@@ -134,6 +134,8 @@ private:
 };
 
 class TrialStack {
+    static constexpr size_t kShortChain = 8;
+
 public:
     TrialStack(const std::vector<int16_t>& base, ReductionChains& chains)
         : base_(base), chains_(chains), height_(base.size()), extra_(chains.extra) {
@@ -183,7 +185,12 @@ private:
             h = h + 1 - r.length;  // the parse stack's states that stay
             s = gotoState(base_[h - 1], r.lhs);
         }
-        for (const auto& [wh, ws] : walked) chains_.put(wh, ws, terminal, {uint32_t(h), int16_t(s)});
+        // A short walk is cheaper to take again than to keep, as it mostly
+        // is before the parse's own reductions (which forget it at once).
+        // Walks stay short: one that starts above what is kept walks again
+        // at most kShortChain steps it did not keep.
+        if (walked.size() >= kShortChain)
+            for (const auto& [wh, ws] : walked) chains_.put(wh, ws, terminal, {uint32_t(h), int16_t(s)});
         height_ = h;
         extra_.assign(1, int16_t(s));
     }
