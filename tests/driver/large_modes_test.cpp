@@ -5,16 +5,11 @@
 // is answered.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <algorithm>
 #include <filesystem>
 
 #include "../slicer/slicer_helpers.h"
-
-extern char** environ;
+#include "run_quillex.h"
 
 namespace qx {
 namespace {
@@ -31,22 +26,7 @@ std::string listOf(int n) {
 // standard output.
 std::string runQuillex(const test::ScratchDir& dir, std::vector<std::string> args, const std::string& input) {
     const std::string in = dir.write(".stdin", input), out = dir.file(".stdout");
-    args.insert(args.begin(), QX_BINARY_DIR "/quillex");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 0, in.c_str(), O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&fa, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addchdir_np(&fa, dir.path().c_str());
-    pid_t pid;
-    const int rc = posix_spawn(&pid, argv[0], &fa, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&fa);
-    EXPECT_EQ(rc, 0);
-    int status = -1;
-    ::waitpid(pid, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(test::runQuillexIn(dir.path().string(), std::move(args), in, out, 600), 0);
     return test::readFile(out);
 }
 

@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "../common/mutate.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
@@ -55,15 +56,7 @@ TEST(Mutation, DamagedFilesStillGiveATree) {
     std::string failure;
     runWithLargeStack([&] {
         for (int it = 0; it < 1500 && failure.empty(); ++it) {
-            std::string s = seeds[rng() % seeds.size()];
-            for (int m = 1 + int(rng() % 4); m > 0; --m) {
-                size_t p = s.empty() ? 0 : rng() % s.size();
-                switch (rng() % 3) {
-                    case 0: if (!s.empty()) s.erase(p, 1 + rng() % 5); break;
-                    case 1: s.insert(p, pieces[rng() % (sizeof pieces / sizeof *pieces)]); break;
-                    default: s.insert(p, 1, char(rng() % 256)); break;
-                }
-            }
+            const std::string s = test::mutated(seeds[rng() % seeds.size()], rng, pieces);
             std::ofstream(file, std::ios::binary) << s;
             ActionContext cells;
             TermCounters counters;

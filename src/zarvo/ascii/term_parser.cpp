@@ -1,8 +1,13 @@
 #include "zarvo/ascii/term_parser.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <optional>
+#include <span>
+#include <utility>
 #include <variant>
+#include <vector>
 
 #include "parser/parse_failures.h"
 #include "platform/files.h"
@@ -78,22 +83,122 @@ private:
 // ---- Trial parses of the repair: states only, over the real stack
 // without copying it.
 
-class TrialStack {
+// Where the reductions for one lookahead lead from the stack made of the
+// parse stack's first `height` states and one state on top. A right-
+// recursive list (terms, bound terms, parameters) lies on the stack unreduced
+// until it ends, so a trial that ends it (a closing parenthesis put in, EOF)
+// reduces the whole list; were that done again at every repair, a file whose
+// error leaves a list open, with every later object repaired into it, would
+// cost the square of its length. Each configuration met on such a chain of
+// reductions is kept with where the chain stops, so that the next chain over
+// the same states takes one step. What is kept for a height depends on the
+// parse stack below it only, and is forgotten when the parse cuts the stack
+// below that height.
+class ReductionChains {
 public:
-    explicit TrialStack(const std::vector<int16_t>& base) : base_(base), height_(base.size()) {}
+    struct Stop {
+        uint32_t height;
+        int16_t state;
+    };
+
+    // The parse stack now holds `height` states: what rested on the states
+    // above goes.
+    void cut(size_t height) {
+        if (byHeight_.size() > height + 1) byHeight_.resize(height + 1);
+    }
+
+    const Stop* find(size_t height, int state, int terminal) const {
+        if (height >= byHeight_.size()) return nullptr;
+        for (const Entry& e : byHeight_[height])
+            if (e.state == state && e.terminal == terminal) return &e.stop;
+        return nullptr;
+    }
+
+    void put(size_t height, int state, int terminal, Stop stop) {
+        if (height >= byHeight_.size()) byHeight_.resize(height + 1);
+        byHeight_[height].push_back({int16_t(state), int16_t(terminal), stop});
+    }
+
+    // Buffers kept for reuse: the configurations of the chain being walked,
+    // and the states a trial puts above the parse stack.
+    std::vector<std::pair<size_t, int>> walked;
+    std::vector<int16_t> extra;
+
+private:
+    struct Entry {
+        int16_t state;
+        int16_t terminal;
+        Stop stop;
+    };
+    std::vector<std::vector<Entry>> byHeight_;
+};
+
+class TrialStack {
+    static constexpr size_t kShortChain = 8;
+
+public:
+    TrialStack(const std::vector<int16_t>& base, ReductionChains& chains)
+        : base_(base), chains_(chains), height_(base.size()), extra_(chains.extra) {
+        extra_.clear();
+    }
     int top() const { return extra_.empty() ? base_[height_ - 1] : extra_.back(); }
-    size_t size() const { return height_ + extra_.size(); }
+
+    // Makes the reductions that the terminal calls for and returns the
+    // action that follows them (shift, accept or error).
+    LrAction settle(int terminal) {
+        for (;;) {
+            if (extra_.size() <= 1) followChain(terminal);
+            LrAction a = action(top(), terminal);
+            if (a.kind() != LrAction::Reduce) return a;
+            const auto& r = tflr::kRules[a.arg()];
+            pop(r.length);
+            extra_.push_back(int16_t(gotoState(top(), r.lhs)));
+        }
+    }
+
+    void push(int s) { extra_.push_back(int16_t(s)); }
+
+private:
     void pop(size_t n) {
         size_t fromExtra = std::min(n, extra_.size());
         extra_.resize(extra_.size() - fromExtra);
         height_ -= n - fromExtra;
     }
-    void push(int s) { extra_.push_back(int16_t(s)); }
 
-private:
+    // With at most one state above the parse stack's first states, the
+    // reductions that pop into them, through what the chains recall.
+    void followChain(int terminal) {
+        size_t h = extra_.empty() ? height_ - 1 : height_;
+        int s = extra_.empty() ? base_[h] : extra_[0];
+        std::vector<std::pair<size_t, int>>& walked = chains_.walked;
+        walked.clear();
+        for (;;) {
+            if (const ReductionChains::Stop* known = chains_.find(h, s, terminal)) {
+                h = known->height;
+                s = known->state;
+                break;
+            }
+            LrAction a = action(s, terminal);
+            if (a.kind() != LrAction::Reduce || tflr::kRules[a.arg()].length == 0) break;
+            walked.emplace_back(h, s);
+            const auto& r = tflr::kRules[a.arg()];
+            h = h + 1 - r.length;  // the parse stack's states that stay
+            s = gotoState(base_[h - 1], r.lhs);
+        }
+        // A short walk is cheaper to take again than to keep, as it mostly
+        // is before the parse's own reductions (which forget it at once).
+        // Walks stay short: one that starts above what is kept walks again
+        // at most kShortChain steps it did not keep.
+        if (walked.size() >= kShortChain)
+            for (const auto& [wh, ws] : walked) chains_.put(wh, ws, terminal, {uint32_t(h), int16_t(s)});
+        height_ = h;
+        extra_.assign(1, int16_t(s));
+    }
+
     const std::vector<int16_t>& base_;
+    ReductionChains& chains_;
     size_t height_;
-    std::vector<int16_t> extra_;
+    std::vector<int16_t>& extra_;  // one trial at a time uses the buffer
 };
 
 constexpr int kCheckTokens = 10;  // real tokens a repair is tried on
@@ -105,24 +210,18 @@ struct TrialResult {
 };
 
 // How far a token sequence gets from the stack.
-TrialResult trial(const std::vector<int16_t>& stack, const std::vector<int>& seq) {
-    TrialStack st(stack);
+TrialResult trial(const std::vector<int16_t>& stack, ReductionChains& chains, std::span<const int> seq) {
+    TrialStack st(stack, chains);
     size_t i = 0;
     while (i < seq.size()) {
-        LrAction a = action(st.top(), seq[i]);
+        LrAction a = st.settle(seq[i]);
         switch (a.kind()) {
             case LrAction::Shift:
                 st.push(a.arg());
                 ++i;
                 break;
-            case LrAction::Reduce: {
-                const auto& r = tflr::kRules[a.arg()];
-                st.pop(r.length);
-                st.push(gotoState(st.top(), r.lhs));
-                break;
-            }
             case LrAction::Accept: return {int(i), true};
-            case LrAction::Error: return {int(i), false};
+            default: return {int(i), false};
         }
     }
     return {int(i), false};
@@ -130,27 +229,25 @@ TrialResult trial(const std::vector<int16_t>& stack, const std::vector<int>& seq
 
 // Whether the terminal is shifted (or accepted) after the reductions it
 // calls for.
-bool willBeShifted(const std::vector<int16_t>& stack, int terminal) {
-    TrialStack st(stack);
-    for (;;) {
-        LrAction a = action(st.top(), terminal);
-        switch (a.kind()) {
-            case LrAction::Shift: case LrAction::Accept: return true;
-            case LrAction::Error: return false;
-            case LrAction::Reduce: {
-                const auto& r = tflr::kRules[a.arg()];
-                st.pop(r.length);
-                st.push(gotoState(st.top(), r.lhs));
-                break;
-            }
-        }
-    }
+bool willBeShifted(const std::vector<int16_t>& stack, ReductionChains& chains, int terminal) {
+    const LrAction a = TrialStack(stack, chains).settle(terminal);
+    return a.kind() == LrAction::Shift || a.kind() == LrAction::Accept;
 }
 
+// At most one token taken out and two put in, in their order.
 struct Repair {
-    std::vector<int> removed;
-    std::vector<int> inserted;
+    std::array<int, 1> removed{};
+    std::array<int, 2> inserted{};
+    size_t removedCount = 0;
+    size_t insertedCount = 0;
+    std::span<const int> removedTokens() const { return {removed.data(), removedCount}; }
+    std::span<const int> insertedTokens() const { return {inserted.data(), insertedCount}; }
 };
+
+Repair insertion(int x) { return {{}, {x}, 0, 1}; }
+Repair insertions(int x, int y) { return {{}, {x, y}, 0, 2}; }
+Repair replacement(int old, int x) { return {{old}, {x}, 1, 1}; }
+Repair deletion(int old) { return {{old}, {}, 1, 0}; }
 
 // Terminals a repair may put in: all that the scanner can produce but EOF.
 constexpr int kInsertable[] = {TT::LPAREN, TT::RPAREN, TT::LBRACE, TT::RBRACE, TT::COLON,
@@ -160,39 +257,41 @@ constexpr int kInsertable[] = {TT::LPAREN, TT::RPAREN, TT::LBRACE, TT::RBRACE, T
 // (reaching acceptance counts as all the way), the first in the order
 // tried on ties: one insertion, the deletion, one replacement, two
 // insertions. None when no candidate gets kMinProgress tokens through.
-std::optional<Repair> findRepair(const std::vector<int16_t>& stack, Tokens& tokens) {
-    std::vector<int> ahead;
-    for (size_t k = 0; k <= size_t(kCheckTokens); ++k) {
-        ahead.push_back(tokens.peek(k).terminal);
-        if (ahead.back() == TT::EOF_) break;
+std::optional<Repair> findRepair(const std::vector<int16_t>& stack, ReductionChains& chains, Tokens& tokens) {
+    std::array<int, kCheckTokens + 1> ahead;
+    size_t aheadCount = 0;
+    while (aheadCount < ahead.size()) {
+        ahead[aheadCount] = tokens.peek(aheadCount).terminal;
+        if (ahead[aheadCount++] == TT::EOF_) break;
     }
     const int offending = ahead[0];
     std::optional<Repair> best;
     int bestProgress = kMinProgress - 1;
-    auto consider = [&](Repair r) {
-        std::vector<int> seq = r.inserted;
-        size_t from = r.removed.size();
-        size_t to = std::min(ahead.size(), from + size_t(kCheckTokens));
-        seq.insert(seq.end(), ahead.begin() + long(from), ahead.begin() + long(to));
-        TrialResult t = trial(stack, seq);
-        int progress = t.accepted ? kCheckTokens : t.shifted - int(r.inserted.size());
+    std::array<int, 2 + kCheckTokens> seq;
+    auto consider = [&](const Repair& r) {
+        std::copy_n(r.inserted.begin(), r.insertedCount, seq.begin());
+        const size_t from = r.removedCount;
+        const size_t to = std::min(aheadCount, from + size_t(kCheckTokens));
+        std::copy(ahead.begin() + long(from), ahead.begin() + long(to), seq.begin() + long(r.insertedCount));
+        TrialResult t = trial(stack, chains, {seq.data(), r.insertedCount + (to - from)});
+        int progress = t.accepted ? kCheckTokens : t.shifted - int(r.insertedCount);
         if (progress > bestProgress) {
             bestProgress = progress;
-            best = std::move(r);
+            best = r;
         }
     };
-    for (int x : kInsertable) consider({{}, {x}});
+    for (int x : kInsertable) consider(insertion(x));
     if (offending != TT::EOF_) {
-        consider({{offending}, {}});
+        consider(deletion(offending));
         for (int x : kInsertable)
-            if (x != offending) consider({{offending}, {x}});
+            if (x != offending) consider(replacement(offending, x));
     }
     for (int x : kInsertable)
-        for (int y : kInsertable) consider({{}, {x, y}});
+        for (int y : kInsertable) consider(insertions(x, y));
     return best;
 }
 
-std::string names(const std::vector<int>& ts) {
+std::string names(std::span<const int> ts) {
     std::string s;
     for (int t : ts) {
         s += ' ';
@@ -297,6 +396,7 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
     Reducer reducer;
     std::vector<int16_t> states{0};
     std::vector<Value> values(1);
+    ReductionChains chains;
     // Whether the lookahead is known to be shifted (or accepted) after the
     // reductions it calls for. Reductions by a state's default action
     // would otherwise meet an error only later, with a stack from which no
@@ -306,7 +406,7 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
         const int la = tokens.peek(0).terminal;
         LrAction a = action(states.back(), la);
         if (a.kind() == LrAction::Reduce && !lookaheadChecked) {
-            if (!willBeShifted(states, la)) a = LrAction::error();
+            if (!willBeShifted(states, chains, la)) a = LrAction::error();
             lookaheadChecked = true;
         }
         switch (a.kind()) {
@@ -324,6 +424,7 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
                 Value v = reducer.reduce(a.arg(), values.data() + base);
                 values.resize(base);
                 states.resize(base);
+                chains.cut(base);
                 states.push_back(int16_t(gotoState(states.back(), r.lhs)));
                 values.push_back(std::move(v));
                 break;
@@ -336,17 +437,18 @@ std::vector<zarvo_term> parseAsciiTerms(TermFileScanner& scanner, std::ostream& 
             }
             case LrAction::Error: {
                 syntaxError = true;
-                std::optional<Repair> r = findRepair(states, tokens);
+                std::optional<Repair> r = findRepair(states, chains, tokens);
                 if (!r) {
                     report(out, std::string("syntax error found at ") + termFileTerminalName(la));
                     throw lr::ParseError();
                 }
-                if (r->removed.empty()) report(out, "syntax error: inserting " + names(r->inserted));
-                else if (r->inserted.empty()) report(out, "syntax error: deleting " + names(r->removed));
-                else report(out, "syntax error: replacing " + names(r->removed) + " with " + names(r->inserted));
+                const std::span<const int> removed = r->removedTokens(), inserted = r->insertedTokens();
+                if (removed.empty()) report(out, "syntax error: inserting " + names(inserted));
+                else if (inserted.empty()) report(out, "syntax error: deleting " + names(removed));
+                else report(out, "syntax error: replacing " + names(removed) + " with " + names(inserted));
                 lookaheadChecked = false;
-                for (size_t i = 0; i < r->removed.size(); ++i) tokens.dropFront();
-                for (size_t i = r->inserted.size(); i-- > 0;) tokens.pushFront({r->inserted[i], {}});
+                for (size_t i = 0; i < removed.size(); ++i) tokens.dropFront();
+                for (size_t i = inserted.size(); i-- > 0;) tokens.pushFront({inserted[i], {}});
                 break;
             }
         }
