@@ -12,8 +12,11 @@
 //    within 1000 ms;
 //  - 20 sites in 10,000 declarations end with "[FINISHED IN" within 1000 ms
 //    with every error, and 100 sites in 100,000 declarations within 10 s;
-//  - with --before FILE (times saved by --save on an earlier build): every
-//    error that took at least 100 ms then comes at least 10 times sooner.
+//  - with --before FILE (times saved by --save on an earlier build, one line
+//    per input: its name and the ms to each error; lines starting with "#"
+//    are comments): every error that took at least 100 ms then comes at
+//    least 10 times sooner. bench/corpus/times-before.txt holds the times
+//    of the search this benchmark was written against.
 // Both searches stopping within the limit must report the same errors.
 //
 // Options: --limit MS (per-run time limit of both searches, default 10000),
@@ -244,7 +247,7 @@ std::map<std::string, std::vector<int64_t>> readTimes(const std::string& file) {
     while (std::getline(in, line)) {
         std::istringstream words(line);
         std::string name;
-        if (!(words >> name)) continue;
+        if (!(words >> name) || name[0] == '#') continue;
         auto& v = m[name];
         for (int64_t t; words >> t;) v.push_back(t);
     }

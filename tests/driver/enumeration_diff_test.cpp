@@ -204,7 +204,12 @@ TEST(EnumerationDiff, ConnectedOverlappingErrors) {
     struct Size {
         int decls, sites;
     };
-    for (const Size& z : {Size{8, 1}, Size{12, 2}, Size{30, 2}, Size{14, 3}}) {
+#ifdef QX_REDUCED_SIZES
+    const std::vector<Size> sizes = {{8, 1}, {12, 2}};
+#else
+    const std::vector<Size> sizes = {{8, 1}, {12, 2}, {30, 2}, {14, 3}};
+#endif
+    for (const Size& z : sizes) {
         const std::string prog = test::connectedProgram(z.decls, z.sites);
         SCOPED_TRACE(prog);
         test::ScratchDir dir;
@@ -222,14 +227,20 @@ TEST(EnumerationDiff, ConnectedOverlappingErrors) {
 TEST(EnumerationDiff, PendingTopLevelOverloading) {
     const std::string o = "constant o : 'a -> 'a with 'a in { Int, Bool } ;;\nlet g = o ;;\n";
     const std::string p = "constant p : 'a -> 'a -> 'a with 'a in { Int, Real } ;;\nlet h x = p x x ;;\n";
-    for (const std::string& prog : {
-             o + "let a = g 1 ;;\nlet e = 1 + true ;;\n",
+    std::vector<std::string> programs = {
+        o + "let a = g 1 ;;\nlet e = 1 + true ;;\n",
+        o + "let a = g 1 ;;\nlet b = g true ;;\nlet c = 2 + false ;;\n",
+        p + "let u = h 1 ;;\nlet e = 1 + true ;;\n",
+    };
+#ifndef QX_REDUCED_SIZES
+    for (const std::string& more : {
              o + "let a = g 1 + true ;;\nlet b = if true then 1 else false ;;\n",
-             o + "let a = g 1 ;;\nlet b = g true ;;\nlet c = 2 + false ;;\n",
              o + "let a = g 1 ;;\nlet e = a + (if a < 1 then true else 1) ;;\n",
-             p + "let u = h 1 ;;\nlet e = 1 + true ;;\n",
              p + "let u = h 1 ;;\nlet e = u + (if u < 1 then true else 1) ;;\n",
-         }) {
+         })
+        programs.push_back(more);
+#endif
+    for (const std::string& prog : programs) {
         for (bool subtyping : {false, true}) {
             expectSame(prog, std::nullopt, subtyping);
             if (HasFailure()) return;
