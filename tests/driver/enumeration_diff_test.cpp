@@ -282,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(Protocols, CorpusDiff,
                          ::testing::Values("ring_election", "two_phase_commit", "ping_pong"),
 #else
                          ::testing::Values("ring_election", "two_phase_commit", "heartbeat", "kv_store", "ping_pong",
-                                           "reliable_broadcast", "token_ring", "paxos", "gossip", "clock_sync"),
+                                           "reliable_broadcast", "token_ring", "paxos", "gossip", "clock_sync", "raft_election"),
 #endif
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
