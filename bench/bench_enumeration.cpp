@@ -201,6 +201,7 @@ struct Input {
 struct Totals {
     std::vector<std::string> misses;
     std::vector<double> ratios;  // plain / grouped, time to the n-th error
+    std::map<size_t, std::vector<int64_t>> groupedByN, plainByN;  // the n-th error's times, where both found it
     std::map<std::string, std::vector<int64_t>> saved;
 };
 
@@ -234,9 +235,12 @@ void checkGoals(const Input& in, const Outcome& g, const std::optional<Outcome>&
             }
         }
     }
-    if (p)
-        for (size_t n = 0; n < std::min(g.errorMs.size(), p->errorMs.size()); ++n)
-            t.ratios.push_back(double(std::max<int64_t>(p->errorMs[n], 1)) / double(std::max<int64_t>(g.errorMs[n], 1)));
+    const size_t both = p ? std::min(g.errorMs.size(), p->errorMs.size()) : 0;
+    for (size_t n = 0; n < both; ++n) {
+        t.ratios.push_back(double(std::max<int64_t>(p->errorMs[n], 1)) / double(std::max<int64_t>(g.errorMs[n], 1)));
+        t.groupedByN[n + 1].push_back(g.errorMs[n]);
+        t.plainByN[n + 1].push_back(p->errorMs[n]);
+    }
     t.saved[in.name] = g.errorMs;
 }
 
@@ -342,6 +346,16 @@ int main(int argc, char** argv) {
         std::printf("\ntime to the n-th error, plain / grouped over %zu errors found by both: "
                     "geometric mean %.2f, median %.2f, min %.2f, max %.2f\n",
                     r.size(), std::exp(logSum / double(r.size())), r[r.size() / 2], r.front(), r.back());
+    }
+    if (!totals.groupedByN.empty()) {
+        std::printf("\ntime to the n-th error, medians over the inputs where both searches found it:\n"
+                    "     n  inputs  grouped ms  plain ms\n");
+        auto median = [](std::vector<int64_t> v) {
+            std::sort(v.begin(), v.end());
+            return (long long)v[v.size() / 2];
+        };
+        for (const auto& [n, times] : totals.groupedByN)
+            std::printf("  %4zu  %6zu  %10lld  %8lld\n", n, times.size(), median(times), median(totals.plainByN[n]));
     }
     if (s.saveFile) writeTimes(*s.saveFile, totals.saved);
     std::printf("\n%zu goal(s) missed\n", totals.misses.size());
