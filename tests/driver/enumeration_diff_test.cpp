@@ -230,10 +230,10 @@ TEST(EnumerationDiff, PendingTopLevelOverloading) {
     std::vector<std::string> programs = {
         o + "let a = g 1 ;;\nlet e = 1 + true ;;\n",
         o + "let a = g 1 ;;\nlet b = g true ;;\nlet c = 2 + false ;;\n",
-        p + "let u = h 1 ;;\nlet e = 1 + true ;;\n",
     };
 #ifndef QX_REDUCED_SIZES
     for (const std::string& more : {
+             p + "let u = h 1 ;;\nlet e = 1 + true ;;\n",
              o + "let a = g 1 + true ;;\nlet b = if true then 1 else false ;;\n",
              o + "let a = g 1 ;;\nlet e = a + (if a < 1 then true else 1) ;;\n",
              p + "let u = h 1 ;;\nlet e = u + (if u < 1 then true else 1) ;;\n",
@@ -241,7 +241,11 @@ TEST(EnumerationDiff, PendingTopLevelOverloading) {
         programs.push_back(more);
 #endif
     for (const std::string& prog : programs) {
+#ifdef QX_REDUCED_SIZES
+        for (bool subtyping : {false}) {
+#else
         for (bool subtyping : {false, true}) {
+#endif
             expectSame(prog, std::nullopt, subtyping);
             if (HasFailure()) return;
         }
@@ -251,8 +255,17 @@ TEST(EnumerationDiff, PendingTopLevelOverloading) {
 // The protocol corpus, every broken variant. The plain search runs first
 // under a limit and only the variants it finishes are compared; the grouped
 // search gets far more time, so that a loaded machine does not cut it short.
+// The reduced sizes take a few variants with one error each, which finish
+// even in a slow build.
+#ifdef QX_REDUCED_SIZES
+const TimeLimit kPlainLimit = TimeLimit::fromInt(30000);
+const TimeLimit kGroupedLimit = TimeLimit::fromInt(300000);
+const std::map<std::string, std::vector<int>> kReducedVariants = {
+    {"ring_election", {2, 4}}, {"two_phase_commit", {1, 3}}, {"ping_pong", {1, 3}}};
+#else
 const TimeLimit kPlainLimit = TimeLimit::fromInt(1000);
-const TimeLimit kGroupedLimit = TimeLimit::fromInt(60000);
+const TimeLimit kGroupedLimit = TimeLimit::fromInt(30000);
+#endif
 
 class CorpusDiff : public ::testing::TestWithParam<std::string> {};
 
@@ -260,12 +273,12 @@ TEST_P(CorpusDiff, BrokenVariants) {
     const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
     ASSERT_TRUE(std::filesystem::exists(corpus / (GetParam() + ".vrx")));
 #ifdef QX_REDUCED_SIZES
-    const int variants = 2;
+    const std::vector<int> variants = kReducedVariants.at(GetParam());
 #else
-    const int variants = 5;
+    const std::vector<int> variants = {1, 2, 3, 4, 5};
 #endif
     test::ScratchDir dir;
-    for (int n = 1; n <= variants; ++n) {
+    for (int n : variants) {
         const std::filesystem::path file = corpus / (GetParam() + "-broken-" + std::to_string(n) + ".vrx");
         if (!std::filesystem::exists(file)) break;
         SCOPED_TRACE(file.string());
