@@ -1,7 +1,9 @@
 // The error enumeration through independent groups against the plain
 // enumeration, which solves every filter on the whole environment: on many
-// small generated programs both print the same reports in the same order and
-// write the same slice files.
+// small generated programs, on connected programs with many overlapping
+// errors, on shapes where removing constraints creates an error and on the
+// protocol corpus, both print the same reports in the same order and write
+// the same slice files.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -12,6 +14,8 @@
 #include <string>
 #include <vector>
 
+#include "../common/connected_program.h"
+#include "../common/mask_times.h"
 #include "../slicer/slicer_helpers.h"
 #include "constraints/initial_env.h"
 #include "driver/slicer.h"
@@ -19,34 +23,19 @@
 namespace qx {
 namespace {
 
-// The text with every count of milliseconds ("12ms") as "Nms".
-std::string maskTimes(const std::string& text) {
-    std::string out;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t j = i;
-        while (j < text.size() && std::isdigit(static_cast<unsigned char>(text[j]))) ++j;
-        if (j > i && text.compare(j, 2, "ms") == 0) {
-            out += "N";
-        } else {
-            out.append(text, i, std::max(j, i + 1) - i);
-            j = std::max(j, i + 1);
-        }
-        i = j;
-    }
-    return out;
-}
-
 struct Outcome {
     std::string console;                        // timings masked
     std::map<std::string, std::string> files;  // name -> contents
+    bool finished = false;                      // the enumeration ended before the time limit
 };
 
-// Both runs read the same files, so that the file names in the reports agree.
-Outcome check(const test::ScratchDir& dir, const std::string& prog, const std::optional<std::string>& lib,
-              bool subtyping, bool plain) {
+const TimeLimit kNoLimit = TimeLimit::fromInt(int64_t(1) << 40);
+
+// Checks progFile; both runs of a comparison read the same files, so that
+// the file names in the reports agree.
+Outcome checkFile(const test::ScratchDir& dir, const std::string& progFile, const std::optional<std::string>& lib,
+                  bool subtyping, bool plain, const TimeLimit& limit = kNoLimit) {
     std::filesystem::remove_all(dir.path() / "out");
-    const std::string progFile = dir.write("prog.vrx", prog);
     std::optional<std::string> libFile;
     if (lib) libFile = dir.write("lib.vrx", *lib);
     std::filesystem::create_directory(dir.path() / "out");
@@ -54,10 +43,12 @@ Outcome check(const test::ScratchDir& dir, const std::string& prog, const std::o
     ProgramCells cells;
     cells.check.initialTypeEnv = initialTypeEnv(cells.counters);
     cells.plainEnumeration = plain;
-    runSlicer(cells, out.stream(), false, true, (dir.path() / "out" / "p.el").string(), libFile, {progFile},
-              TimeLimit::fromInt(int64_t(1) << 40), subtyping);
+    runSlicer(cells, out.stream(), false, true, (dir.path() / "out" / "p.el").string(), libFile, {progFile}, limit,
+              subtyping);
     Outcome o;
-    o.console = maskTimes(out.text());
+    const std::string text = out.text();
+    o.finished = text.find("[FINISHED IN ") != std::string::npos || text.find("[TYPABLE(") != std::string::npos;
+    o.console = test::maskTimes(text);
     for (const auto& entry : std::filesystem::directory_iterator(dir.path() / "out")) {
         std::ifstream in(entry.path(), std::ios::binary);
         std::stringstream text;
@@ -67,13 +58,22 @@ Outcome check(const test::ScratchDir& dir, const std::string& prog, const std::o
     return o;
 }
 
+Outcome check(const test::ScratchDir& dir, const std::string& prog, const std::optional<std::string>& lib,
+              bool subtyping, bool plain) {
+    return checkFile(dir, dir.write("prog.vrx", prog), lib, subtyping, plain);
+}
+
+void expectSameOutcome(const Outcome& grouped, const Outcome& plain) {
+    EXPECT_EQ(grouped.console, plain.console);
+    EXPECT_EQ(grouped.files, plain.files);
+}
+
 void expectSame(const std::string& prog, const std::optional<std::string>& lib, bool subtyping) {
     SCOPED_TRACE(prog);
     test::ScratchDir dir;
     const Outcome grouped = check(dir, prog, lib, subtyping, false);
     const Outcome plain = check(dir, prog, lib, subtyping, true);
-    EXPECT_EQ(grouped.console, plain.console);
-    EXPECT_EQ(grouped.files, plain.files);
+    expectSameOutcome(grouped, plain);
 }
 
 // Declarations to draw from: K is the declaration's number, J that of an
@@ -196,6 +196,108 @@ TEST(EnumerationDiff, GeneratedPrograms) {
         if (HasFailure()) return;
     }
 }
+
+// Connected programs: every declaration reads earlier values and the error
+// sites read them too, so that the sites' overlapping errors meet in the
+// values they share.
+TEST(EnumerationDiff, ConnectedOverlappingErrors) {
+    struct Size {
+        int decls, sites;
+    };
+#ifdef QX_REDUCED_SIZES
+    const std::vector<Size> sizes = {{8, 1}, {12, 2}};
+#else
+    const std::vector<Size> sizes = {{8, 1}, {12, 2}, {30, 2}, {14, 3}};
+#endif
+    for (const Size& z : sizes) {
+        const std::string prog = test::connectedProgram(z.decls, z.sites);
+        SCOPED_TRACE(prog);
+        test::ScratchDir dir;
+        const Outcome grouped = check(dir, prog, std::nullopt, false, false);
+        const Outcome plain = check(dir, prog, std::nullopt, false, true);
+        expectSameOutcome(grouped, plain);
+        EXPECT_EQ(plain.files.size(), size_t(z.sites * test::kErrorsPerSite) + 1);  // and the finished message
+        if (HasFailure()) return;
+    }
+}
+
+// Removing constraints can create an error: a value bound to an overloaded
+// constant is fixed only by its uses, and a filter that drops them leaves
+// the overloading pending at a top-level point.
+TEST(EnumerationDiff, PendingTopLevelOverloading) {
+    const std::string o = "constant o : 'a -> 'a with 'a in { Int, Bool } ;;\nlet g = o ;;\n";
+    const std::string p = "constant p : 'a -> 'a -> 'a with 'a in { Int, Real } ;;\nlet h x = p x x ;;\n";
+    std::vector<std::string> programs = {
+        o + "let a = g 1 ;;\nlet e = 1 + true ;;\n",
+        o + "let a = g 1 ;;\nlet b = g true ;;\nlet c = 2 + false ;;\n",
+    };
+#ifndef QX_REDUCED_SIZES
+    for (const std::string& more : {
+             p + "let u = h 1 ;;\nlet e = 1 + true ;;\n",
+             o + "let a = g 1 + true ;;\nlet b = if true then 1 else false ;;\n",
+             o + "let a = g 1 ;;\nlet e = a + (if a < 1 then true else 1) ;;\n",
+             p + "let u = h 1 ;;\nlet e = u + (if u < 1 then true else 1) ;;\n",
+         })
+        programs.push_back(more);
+#endif
+    for (const std::string& prog : programs) {
+#ifdef QX_REDUCED_SIZES
+        for (bool subtyping : {false}) {
+#else
+        for (bool subtyping : {false, true}) {
+#endif
+            expectSame(prog, std::nullopt, subtyping);
+            if (HasFailure()) return;
+        }
+    }
+}
+
+// The protocol corpus, every broken variant. The plain search runs first
+// under a limit and only the variants it finishes are compared; the grouped
+// search gets far more time, so that a loaded machine does not cut it short.
+// The reduced sizes take a few variants with one error each, which finish
+// even in a slow build.
+#ifdef QX_REDUCED_SIZES
+const TimeLimit kPlainLimit = TimeLimit::fromInt(30000);
+const TimeLimit kGroupedLimit = TimeLimit::fromInt(300000);
+const std::map<std::string, std::vector<int>> kReducedVariants = {
+    {"ring_election", {2, 4}}, {"two_phase_commit", {1, 3}}, {"ping_pong", {1, 3}}};
+#else
+const TimeLimit kPlainLimit = TimeLimit::fromInt(1000);
+const TimeLimit kGroupedLimit = TimeLimit::fromInt(30000);
+#endif
+
+class CorpusDiff : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(CorpusDiff, BrokenVariants) {
+    const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
+    ASSERT_TRUE(std::filesystem::exists(corpus / (GetParam() + ".vrx")));
+#ifdef QX_REDUCED_SIZES
+    const std::vector<int> variants = kReducedVariants.at(GetParam());
+#else
+    const std::vector<int> variants = {1, 2, 3, 4, 5};
+#endif
+    test::ScratchDir dir;
+    for (int n : variants) {
+        const std::filesystem::path file = corpus / (GetParam() + "-broken-" + std::to_string(n) + ".vrx");
+        if (!std::filesystem::exists(file)) break;
+        SCOPED_TRACE(file.string());
+        const Outcome plain = checkFile(dir, file.string(), std::nullopt, false, true, kPlainLimit);
+        if (!plain.finished) continue;
+        const Outcome grouped = checkFile(dir, file.string(), std::nullopt, false, false, kGroupedLimit);
+        ASSERT_TRUE(grouped.finished) << "the plain search finished, the grouped one did not";
+        expectSameOutcome(grouped, plain);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Protocols, CorpusDiff,
+#ifdef QX_REDUCED_SIZES
+                         ::testing::Values("ring_election", "two_phase_commit", "ping_pong"),
+#else
+                         ::testing::Values("ring_election", "two_phase_commit", "heartbeat", "kv_store", "ping_pong",
+                                           "reliable_broadcast", "token_ring", "paxos", "gossip", "clock_sync", "raft_election"),
+#endif
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace qx
