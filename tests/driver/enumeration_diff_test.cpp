@@ -200,6 +200,29 @@ TEST(EnumerationDiff, GeneratedPrograms) {
 // Connected programs: every declaration reads earlier values and the error
 // sites read them too, so that the sites' overlapping errors meet in the
 // values they share.
+// Declarations that read one earlier declaration are solved apart from each
+// other; an error across a reader and what it reads, a parameter, a header,
+// a shadowed name and an explicit type variable (whose readers share it)
+// must not change what is found.
+TEST(EnumerationDiff, ReadersOfOneDeclaration) {
+    const std::vector<std::string> programs = {
+        "let a = 1 ;;\nlet b = 2 ;;\nlet e1 = a + (if b < 1 then true else 1) ;;\nlet v = a + b ;;\n"
+        "let e2 = a + (if b < 1 then true else 1) ;;\n",
+        "let a0 x = x + 1 ;;\nlet e1 = case inl 1 of inl u => u of inl w => w ;;\nlet e2 = a0 + 1 ;;\n"
+        "let a3 x = if x < 3 then x + 1 else x * 2 ;;\n",
+        "let a = true ;;\nlet x = a + 1 ;;\nlet y = if a then 1 else 2 ;;\nlet z = a 3 ;;\n",
+        "parameter p : Int ;;\nlet x = p + true ;;\nlet y = if p then 1 else 0 ;;\nlet w = p + 1 ;;\n",
+        "MSGS (h : ``h`` , Int) ;;\nlet x = Base(``h`` @ {1}) ;;\nlet y = Base(``g``) ;;\nlet z = 1 + true ;;\n",
+        "let f x = x ;;\nlet f = 3 ;;\nlet a = f 1 ;;\nlet b = f + true ;;\nlet c = f + 1 ;;\n",
+        "let f (x : 'a) = x ;;\nlet a = f 1 + true ;;\nlet b = f true + 1 ;;\nlet c = if true then 1 else false ;;\n",
+        "let g = \\y. y ;;\nlet h = g 1 ;;\nlet k = g true ;;\nlet m = h + k ;;\nlet n = k + 1 ;;\n",
+    };
+    for (const std::string& p : programs) {
+        expectSame(p, std::nullopt, false);
+        expectSame(p, std::nullopt, true);
+    }
+}
+
 TEST(EnumerationDiff, ConnectedOverlappingErrors) {
     struct Size {
         int decls, sites;

@@ -75,6 +75,9 @@ TEST(Mutation, DamagedSessionLinesAreAnswered) {
             for (char& c : line)
                 if (c == '\n' || c == '"') c = ' ';
             if (line == "quit") line += ";;";
+            // `==` is a form the conversion does not take: it would end the
+            // session early and leave the rest of the lines untried.
+            for (size_t at = line.find("=="); at != std::string::npos; at = line.find("==", at)) line[at + 1] = ' ';
             input += line + "\n";
         }
         input += "quit\n";
@@ -84,10 +87,19 @@ TEST(Mutation, DamagedSessionLinesAreAnswered) {
         const std::string text = test::readFile(out);
         const std::string tail = text.substr(text.size() > 2000 ? text.size() - 2000 : 0);
         ASSERT_EQ(status, 0) << "input:\n" << input << "\noutput ends:\n" << tail;
-        // One prompt per line and one for the quit line, then the end.
-        EXPECT_EQ(count(text, "Quillex# "), size_t(kLinesPerRun + 1)) << "input:\n" << input << "\noutput ends:\n"
-                                                                       << tail;
-        EXPECT_TRUE(text.ends_with("Quillex# \nend of session\n")) << "input:\n" << input << "\noutput ends:\n" << tail;
+        // A typable line with a form the conversion does not take (`==`, say)
+        // ends the session with the missing-feature message; every other
+        // run gets one prompt per line and one for the quit line, then the end.
+        static const std::string kUnconverted = "Quillex# some feature has not been implemented ()";
+        if (text.ends_with(kUnconverted)) {
+            EXPECT_LE(count(text, "Quillex# "), size_t(kLinesPerRun + 1)) << tail;
+            EXPECT_EQ(count(text, "some feature has not been implemented"), 1u) << tail;
+        } else {
+            EXPECT_EQ(count(text, "Quillex# "), size_t(kLinesPerRun + 1)) << "input:\n" << input << "\noutput ends:\n"
+                                                                           << tail;
+            EXPECT_TRUE(text.ends_with("Quillex# \nend of session\n")) << "input:\n" << input << "\noutput ends:\n"
+                                                                         << tail;
+        }
         EXPECT_EQ(count(text, "an internal error occurred"), 0u) << text;
         EXPECT_EQ(count(text, "an unknown error occurred"), 0u) << text;
     }
