@@ -2,12 +2,10 @@
 // nesting, and the fixity scope of a let whose building fails.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#if __has_include("parser/parse_files.h")
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
@@ -133,4 +131,4 @@ TEST(ExpParse, FailedLetLeavesNoOperatorDeclared) {
     const Term& after = *p.prog->children.at(1)->children.at(1)->children.at(0)->children.back();
     EXPECT_EQ(after.kind, EXP_APP);
 }
-#endif
+
