@@ -2,8 +2,8 @@
 // declaration (slice tree, coloured regions), its console report and its
 // slice-file text, on generated programs of 20,000 and 200,000
 // declarations (processor time, best of three rounds taking turns), and
-// prints the ratio of the two times; it fails when the cost grows worse
-// than linearly (ratio above 12).
+// prints the ratio of the two times. The linear cost measures 9 to 14 on a
+// loaded machine, a quadratic one would give 100: it fails above 20.
 //
 // usage: bench_slicer [--smoke]
 #include <fcntl.h>
@@ -91,6 +91,6 @@ int main(int argc, char** argv) {
     const double ratio = l / s;
     std::printf("%7d declarations: %.3f s\n", smallN, s);
     std::printf("%7d declarations: %.3f s\n", largeN, l);
-    std::printf("ratio: %.1f (limit 12)\n", ratio);
-    return bench::goalMet(ratio <= 12.0) ? 0 : 1;
+    std::printf("ratio: %.1f (limit 20)\n", ratio);
+    return bench::goalMet(ratio <= 20.0) ? 0 : 1;
 }
