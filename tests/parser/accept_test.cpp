@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../common/test_sizes.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
@@ -55,7 +56,7 @@ TEST(AcceptFile, ForcingFailureComesBeforeAnyNode) {
 }
 
 TEST(AcceptLongFile, TwoHundredThousandDeclarations) {
-    constexpr int kDecs = 200000;
+    const int kDecs = test::sized(200000, 20000);
     std::string text;
     for (int i = 0; i < kDecs; ++i) text += "typeof (x) ;;\n";
     text += "main x\n";

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_sizes.h"
 #include "lexer/scanner.h"
 #include "lexer/terminals.h"
 #include "parser/early_build.h"
@@ -292,7 +293,7 @@ TEST(EarlyBuildDifferential, RandomFiles) {
                                               "let m = 1 minus 2 minus 3 ;;\n", ") ;;\n", "let ;;\n"};
     const std::vector<std::string> ends = {"", "main f0\n", "main fn", "let x = 1 ;", "(* open", "main x ;;\n"};
     std::mt19937 rng(19);
-    for (int file = 0; file < 300; ++file) {
+    for (int file = 0, files = test::sized(300, 60); file < files; ++file) {
         std::string text;
         if (rng() % 3 == 0) text += "specification s" + std::string(rng() % 2 ? " ;;" : "") + "\n";
         const int n = int(rng() % 24);

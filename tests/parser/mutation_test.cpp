@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "../common/test_sizes.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
@@ -54,7 +55,7 @@ TEST(Mutation, DamagedFilesStillGiveATree) {
     std::mt19937 rng(20261226);
     std::string failure;
     runWithLargeStack([&] {
-        for (int it = 0; it < 1500 && failure.empty(); ++it) {
+        for (int it = 0, files = test::sized(1500, 200); it < files && failure.empty(); ++it) {
             std::string s = seeds[rng() % seeds.size()];
             for (int m = 1 + int(rng() % 4); m > 0; --m) {
                 size_t p = s.empty() ? 0 : rng() % s.size();

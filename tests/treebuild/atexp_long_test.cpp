@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "../common/test_sizes.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
@@ -57,7 +58,7 @@ const Term& boundAtexp(const Term& dec) {
 }  // namespace
 
 TEST(AtexpLong, HundredThousandElements) {
-    const int n = 100000;
+    const int n = test::sized(100000, 10000);
     std::string text = "let x = [" + repeat("1", n, " ; ") + "];;\n" +
                        "let x = (" + repeat("a", n, ", ") + ");;\n" +
                        "let x = {" + repeat("2", n, ";") + "};;\n" +

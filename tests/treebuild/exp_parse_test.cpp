@@ -7,6 +7,7 @@
 #include <sstream>
 #include <unistd.h>
 
+#include "../common/test_sizes.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
@@ -49,7 +50,7 @@ const Term& firstExp(const Parsed& p, size_t file = 0) {
 TEST(ExpParse, LongSequencesAndChainsOnTheOrdinaryStack) {
     // Deliberately on the test's own stack: nothing may recurse per item or
     // per operator.
-    const int n = 100000;
+    const int n = test::sized(100000, 10000);
     std::string items = "let x = f", ands = "let y = a", mixed = "let z = a", match = "let u = case x",
                 comp = "let v = f |";
     for (int i = 0; i < n; ++i) {
