@@ -52,7 +52,7 @@ TermP parse(const std::string& file) {
         TermCounters counters;
         std::ostringstream console;
         ParseEnvironment env{cells, counters, console, {}};
-        tree = parseSpecFiles({file}, env);
+        tree = parseSourceFiles({file}, env);
         if (!console.str().empty()) std::cerr << console.str();
         return 0;
     });

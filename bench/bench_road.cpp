@@ -80,7 +80,7 @@ int withTree(const std::string& file, F&& use) {
         TermCounters counters;
         std::ostringstream console;
         ParseEnvironment env{cells, counters, console, {}};
-        TermP tree = parseSpecFiles({file}, env);
+        TermP tree = parseSourceFiles({file}, env);
         if (!console.str().empty()) std::cerr << console.str();
         return use(tree, counters);
     });

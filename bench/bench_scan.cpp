@@ -21,7 +21,7 @@
 #include "temp_input.h"
 #include "lexer/lex_errors.h"
 #include "lexer/scanner.h"
-#include "lexer/spec_input.h"
+#include "lexer/source_input.h"
 #include "lexer/token_stream.h"
 
 namespace {
@@ -94,7 +94,7 @@ struct ScanResult {
 
 ScanResult scanFile(const std::string& path) {
     auto t0 = Clock::now();
-    auto sc = std::make_shared<qx::ScannerState>(path, qx::openSpecFile(path, std::cout));
+    auto sc = std::make_shared<qx::ScannerState>(path, qx::openSourceFile(path, std::cout));
     qx::TokenStream s = qx::makeTokenStream(sc);
     size_t n = 0;
     for (;;) {

@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
     double perLine[2] = {0, 0};
     const int sizes[2] = {qx::bench::sized(1000, 50), qx::bench::sized(10000, 500)};
     for (int k = 0; k < 2; ++k) {
-        const fs::path file = dir / ("spec" + std::to_string(sizes[k]) + ".vrx");
+        const fs::path file = dir / ("program" + std::to_string(sizes[k]) + ".vrx");
         writeFile(file, sizes[k]);
         const Run base = session(file, none, dir, 3);
         const Run one = session(file, line, dir, 3);

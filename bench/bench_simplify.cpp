@@ -63,7 +63,7 @@ Sample simplifyOnce(const std::string& file) {
         TermCounters counters;
         std::ostringstream console;
         ParseEnvironment env{actionCells, counters, console, {}};
-        TermP tree = parseSpecFiles({file}, env);
+        TermP tree = parseSourceFiles({file}, env);
         TranslationCells cells;
         SimplifyContext ctx{cells, counters.label, console};
         struct rusage r0, r1;

@@ -62,7 +62,7 @@ Timing measure(const std::string& file) {
         TermCounters termCounters;
         std::ostringstream console;
         ParseEnvironment penv{cells, termCounters, console, {}};
-        TermP tree = parseSpecFiles({file}, penv);
+        TermP tree = parseSourceFiles({file}, penv);
         ConstraintCounters counters;
         EnvP initial = initialTypeEnv(counters);
         counters.reset();

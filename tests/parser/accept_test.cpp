@@ -40,7 +40,7 @@ TEST(AcceptFile, ForcingFailureComesBeforeAnyNode) {
     Parse p;
     TermP prog;
     try {
-        prog = parseSpecFiles({path.string()}, p.env);
+        prog = parseSourceFiles({path.string()}, p.env);
     } catch (const Impossible&) {
         EXPECT_EQ(p.counters.label.peek(), 1);
     }
@@ -65,7 +65,7 @@ TEST(AcceptLongFile, TwoHundredThousandDeclarations) {
     {
         // Deliberately on the test's ordinary stack: nothing here may recurse
         // once per declaration.
-        TermP prog = parseSpecFiles({path.string()}, p.env);
+        TermP prog = parseSourceFiles({path.string()}, p.env);
         EXPECT_EQ(p.out.str(), "");
         ASSERT_EQ(prog->kind, PROG_P);
         ASSERT_EQ(prog->children.size(), 1u);

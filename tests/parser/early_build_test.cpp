@@ -168,10 +168,10 @@ Outcome run(const std::vector<std::pair<std::string, std::string>>& files, bool 
         for (const auto& f : files) names.push_back(f.first);
         auto open = [&](const std::string& name, ParseEnvironment&) {
             auto sc = std::make_shared<ScannerState>(name, std::make_unique<StringInput>(texts[name]));
-            return SpecInput{makeTokenStream(sc), nullptr, sc};
+            return SourceInput{makeTokenStream(sc), nullptr, sc};
         };
         try {
-            TermP t = parseSpecFilesWith(names, env, open);
+            TermP t = parseSourceFilesWith(names, env, open);
             shown << toString_term(t) << "\n";
         } catch (const std::exception& e) {
             shown << "failure " << e.what() << "\n";

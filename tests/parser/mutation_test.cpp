@@ -71,7 +71,7 @@ TEST(Mutation, DamagedFilesStillGiveATree) {
             std::ostringstream console;
             ParseEnvironment env{cells, counters, console, {}};
             try {
-                TermP t = parseSpecFiles({file.string()}, env);
+                TermP t = parseSourceFiles({file.string()}, env);
                 if (!t || t->kind != PROG_P) failure = "no program tree for:\n" + s;
             } catch (const std::exception& e) {
                 failure = std::string("escaped: ") + e.what() + "\nfor:\n" + s;

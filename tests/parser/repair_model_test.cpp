@@ -259,7 +259,7 @@ std::string disagreement(const std::string& s, const fs::path& file, int& compar
     TermCounters counters;
     std::ostringstream console;
     ParseEnvironment env{cells, counters, console, {}};
-    parseSpecFiles({file.string()}, env);
+    parseSourceFiles({file.string()}, env);
     std::vector<std::string> actual;
     for (const SyntaxError& e : env.syntaxErrors) actual.push_back(e.message);
     ++compared;

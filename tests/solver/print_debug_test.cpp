@@ -103,7 +103,7 @@ TEST(DebugPrinters, Schemes) {
     });
 }
 
-TEST(DebugPrinters, EnvironmentsOfTheWorkedExamples) {
+TEST(DebugPrinters, BindersUnderDependenciesAndFilteredSets) {
     EnvP first = envApp(envDep(5, bin(Origin::USERCODE, BindVid{"f", mono(3)})),
                         env(EnvPol{env(EnvSet{{envDep(7, env(EnvAcc{AccVid{"f", 4}})),
                                                  env(EnvCst{CsIty{var(4), var(3)}})}}),

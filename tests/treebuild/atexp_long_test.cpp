@@ -40,7 +40,7 @@ TermList parseDecs(const std::string& text) {
         TermCounters counters;
         std::ostringstream out;
         ParseEnvironment env{cells, counters, out, {}};
-        TermP prog = parseSpecFiles({file.string()}, env);
+        TermP prog = parseSourceFiles({file.string()}, env);
         decs = prog->children.at(0)->children;
         return 0;
     });

@@ -34,7 +34,7 @@ void parseTexts(Parsed& p, const std::vector<std::string>& texts) {
         names.push_back(path.string());
     }
     ParseEnvironment env{p.cells, p.counters, p.out, {}};
-    p.prog = parseSpecFiles(names, env);
+    p.prog = parseSourceFiles(names, env);
     for (const auto& n : names) fs::remove(n);
 }
 
