@@ -4,6 +4,8 @@
 // one of 10,000 declarations with 20 independent type errors under the
 // default time limit. Inputs go to a fresh temporary directory. OCaml
 // (Debian package ocaml-nox) is installed with apt-get when missing.
+//
+// usage: bench_check [--smoke]
 #include <unistd.h>
 
 #include <algorithm>
@@ -83,7 +85,9 @@ int count(const std::string& text, const std::string& what) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    qx::bench::takeSmokeOption(argc, argv);
+    using qx::bench::sized;
     char tmpl[] = "/tmp/qx_bench_check_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const fs::path dir = tmpl;
@@ -91,11 +95,12 @@ int main() {
     int failures = 0;
 
     // 10,000 declarations, typable, beside OCaml.
+    const int n10 = sized(10000, 300);
     const fs::path qx10 = dir / "typable10k.vrx", ml10 = dir / "typable10k.ml";
-    writePrograms(10000, 0, qx10, &ml10);
+    writePrograms(n10, 0, qx10, &ml10);
     Run q = runTimed({quillex, qx10.string()}, dir / "out10k", 3);
     const bool typable = q.out.find("Program is typable.") != std::string::npos;
-    std::printf("quillex, 10,000 declarations: %.3f s processor time, %.3f s real (%s)\n", q.seconds, q.wall,
+    std::printf("quillex, %d declarations: %.3f s processor time, %.3f s real (%s)\n", n10, q.seconds, q.wall,
                 typable ? "typable" : "NOT TYPABLE");
     failures += !typable;
     if (installOcaml(dir)) {
@@ -109,21 +114,23 @@ int main() {
     }
 
     // 100,000 declarations, typable.
+    const int n100 = sized(100000, 1000);
     const fs::path qx100 = dir / "typable100k.vrx";
-    writePrograms(100000, 0, qx100, nullptr);
+    writePrograms(n100, 0, qx100, nullptr);
     Run big = runTimed({quillex, qx100.string()}, dir / "out100k", 1);
     const bool bigOk = big.out.find("Program is typable.") != std::string::npos;
-    std::printf("quillex, 100,000 declarations: %.3f s processor time, %.3f s real (%s)\n", big.seconds, big.wall,
+    std::printf("quillex, %d declarations: %.3f s processor time, %.3f s real (%s)\n", n100, big.seconds, big.wall,
                 bigOk ? "typable" : "FAILED");
     failures += !bigOk;
 
     // 10,000 declarations with 20 independent errors, default time limit.
+    const int nErr = sized(10000, 600);
     const fs::path qxErr = dir / "errors20.vrx";
-    writePrograms(10000, 20, qxErr, nullptr);
+    writePrograms(nErr, 20, qxErr, nullptr);
     Run e = runTimed({quillex, qxErr.string()}, dir / "outErr", 1);
     const bool finished = e.out.find("[FINISHED IN") != std::string::npos;
     const int reported = count(e.out, "[ERROR(");
-    std::printf("quillex, 10,000 declarations with 20 errors: %.3f s real, %d errors reported, %s\n", e.wall,
+    std::printf("quillex, %d declarations with 20 errors: %.3f s real, %d errors reported, %s\n", nErr, e.wall,
                 reported, finished ? "[FINISHED IN ...]" : "time limit reached ([TIMER RAN OFF ...])");
     failures += !(finished && reported == 20);
 

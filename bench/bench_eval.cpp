@@ -7,7 +7,7 @@
 // large countdown takes more than 12 times as long as the small one, or
 // when a result is wrong.
 //
-// usage: bench_eval
+// usage: bench_eval [--smoke]
 #include <sys/resource.h>
 
 #include <chrono>
@@ -17,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "smoke.h"
 #include "zarvo/eval/eval.h"
 #include "zarvo/eval/eval_print.h"
 #include "zarvo/eval/eval_values.h"
@@ -116,21 +117,23 @@ Run run(const EvalEnv& env, const EvalContext& ctx, const char* what, int32_t n)
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    qx::bench::takeSmokeOption(argc, argv);
+    const int32_t smallN = qx::bench::sized(100000, 1000), largeN = qx::bench::sized(1000000, 10000);
     std::ostringstream diagnostics;
     EvalContext ctx = makeEvalContext(diagnostics);
     definitionMap defs = definitions();
     EvalEnv env{library(), &defs};
     bool fine = true;
     for (const char* what : {"countdown", "ycomb", "upto"}) {
-        Run small = run(env, ctx, what, 100000);
-        Run large = run(env, ctx, what, 1000000);
+        Run small = run(env, ctx, what, smallN);
+        Run large = run(env, ctx, what, largeN);
         double ratio = large.seconds / small.seconds;
         // The countdowns must stay linear. The list run keeps a million
         // cells and frames alive, and its ratio shows what that costs.
         bool checked = std::string(what) != "upto";
-        std::printf("%-9s ratio 1,000,000 / 100,000: %.2f%s\n", what, ratio, checked ? " (at most 12)" : "");
-        if (checked && ratio > 12) fine = false;
+        std::printf("%-9s ratio %d / %d: %.2f%s\n", what, largeN, smallN, ratio, checked ? " (at most 12)" : "");
+        if (checked && !qx::bench::goalMet(ratio <= 12)) fine = false;
     }
     return fine ? 0 : 1;
 }

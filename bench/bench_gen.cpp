@@ -2,6 +2,8 @@
 // declarations of every common form, in one file (so that the per-file name
 // lists grow with the program), and prints the ratio of the two times; it
 // fails when the cost grows worse than linearly (ratio above 12).
+//
+// usage: bench_gen [--smoke]
 #include <unistd.h>
 
 #include <chrono>
@@ -50,7 +52,7 @@ TermP parse(const std::string& file) {
         TermCounters counters;
         std::ostringstream console;
         ParseEnvironment env{cells, counters, console, {}};
-        tree = parseSpecFiles({file}, env);
+        tree = parseSourceFiles({file}, env);
         if (!console.str().empty()) std::cerr << console.str();
         return 0;
     });
@@ -73,11 +75,13 @@ double secondsToGenerate(const TermP& tree) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    qx::bench::takeSmokeOption(argc, argv);
+    const int smallN = qx::bench::sized(20000, 200), largeN = qx::bench::sized(200000, 2000);
     const std::string small = qx::bench::tempInputPath("gen_small");
     const std::string large = qx::bench::tempInputPath("gen_large");
-    std::ofstream(small, std::ios::binary) << program(20000);
-    std::ofstream(large, std::ios::binary) << program(200000);
+    std::ofstream(small, std::ios::binary) << program(smallN);
+    std::ofstream(large, std::ios::binary) << program(largeN);
     TermP s = parse(small), l = parse(large);
     std::filesystem::remove(small);
     std::filesystem::remove(large);
@@ -86,8 +90,8 @@ int main() {
     const auto [ts, tl] = qx::bench::bestOfThree([&] { return secondsToGenerate(s); },
                                                  [&] { return secondsToGenerate(l); });
     double ratio = tl / ts;
-    std::printf("generate 20000 declarations: %.4f s\n", ts);
-    std::printf("generate 200000 declarations: %.4f s\n", tl);
+    std::printf("generate %d declarations: %.4f s\n", smallN, ts);
+    std::printf("generate %d declarations: %.4f s\n", largeN, tl);
     std::printf("ratio: %.2f (limit 12)\n", ratio);
-    return ratio <= 12.0 ? 0 : 1;
+    return qx::bench::goalMet(ratio <= 12.0) ? 0 : 1;
 }

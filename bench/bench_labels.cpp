@@ -5,13 +5,18 @@
 //  - peel: labels arrive in falling order, as wrappers are taken off a type
 //    from the outside in;
 //  - unite: a few labels are united into a large set on every step.
-// Prints the milliseconds of each pattern for both representations.
+// Prints the milliseconds of each pattern for both representations. It only
+// reports: the two are compared by reading the table, and no figure is
+// judged.
+//
+// usage: bench_labels [--smoke]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <vector>
 
+#include "smoke.h"
 #include "syntax/label_set.h"
 
 namespace {
@@ -47,11 +52,13 @@ volatile size_t sink;
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
     using qx::LabelSet;
+    using qx::bench::sized;
+    qx::bench::takeSmokeOption(argc, argv);
     std::printf("%-34s %12s %12s\n", "pattern", "LabelSet ms", "vector ms");
-    for (int32_t d : {10, 1000, 20000}) {
-        const int32_t rounds = 200000 / d;
+    for (int32_t d : {10, sized(1000, 100), sized(20000, 200)}) {
+        const int32_t rounds = sized(200000, 2000) / d;
         double t = ms([&] {
             for (int32_t r = 0; r < rounds; ++r) {
                 std::vector<LabelSet> kept{LabelSet{}};
@@ -70,7 +77,7 @@ int main() {
         std::snprintf(name, sizeof name, "walk depth %d (x%d)", d, rounds);
         std::printf("%-34s %12.1f %12.1f\n", name, t, v);
     }
-    for (int32_t n : {1000, 100000}) {
+    for (int32_t n : {sized(1000, 100), sized(100000, 1000)}) {
         double t = ms([&] {
             LabelSet s;
             for (int32_t l = n; l > 0; --l) s.insert(l);
@@ -85,7 +92,7 @@ int main() {
         std::snprintf(name, sizeof name, "peel %d labels", n);
         std::printf("%-34s %12.1f %12.1f\n", name, t, v);
     }
-    for (int32_t n : {1000, 100000}) {
+    for (int32_t n : {sized(1000, 100), sized(100000, 1000)}) {
         double t = ms([&] {
             LabelSet s;
             for (int32_t i = 0; i < n; ++i) s = unionOf(s, LabelSet::fromLabels({i, i + 5, 2 * n - i}));

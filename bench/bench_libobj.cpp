@@ -4,6 +4,8 @@
 // binder name, bodies that use parameters), from the index of the solved
 // environment to the last object; the solver run is not timed. Prints the
 // ratio of the two times: it must stay at most 12 (linear cost).
+//
+// usage: bench_libobj [--smoke]
 #include <chrono>
 #include <cstdio>
 #include <sstream>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "smoke.h"
 #include "constraints/counters.h"
 #include "constraints/initial_env.h"
 #include "platform/bigstack.h"
@@ -100,17 +103,19 @@ Sample run(int n) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bench::takeSmokeOption(argc, argv);
+    const int smallN = bench::sized(2000, 100), largeN = bench::sized(20000, 1000);
     Sample small, large;
-    for (int round = 0; round < 5; ++round) {
-        Sample a = bench::inChildProcess<Sample>([] { return run(2000); });
-        Sample b = bench::inChildProcess<Sample>([] { return run(20000); });
+    for (int round = 0, rounds = bench::smokeRun() ? 1 : 5; round < rounds; ++round) {
+        Sample a = bench::inChildProcess<Sample>([&] { return run(smallN); });
+        Sample b = bench::inChildProcess<Sample>([&] { return run(largeN); });
         if (a.seconds < small.seconds) small = a;
         if (b.seconds < large.seconds) large = b;
     }
     double ratio = large.seconds / small.seconds;
-    std::printf("library objects, 2000 definitions: %.4f s (%zu objects)\n", small.seconds, small.objects);
-    std::printf("library objects, 20000 definitions: %.4f s (%zu objects)\n", large.seconds, large.objects);
+    std::printf("library objects, %d definitions: %.4f s (%zu objects)\n", smallN, small.seconds, small.objects);
+    std::printf("library objects, %d definitions: %.4f s (%zu objects)\n", largeN, large.seconds, large.objects);
     std::printf("ratio: %.2f (limit 12)\n", ratio);
-    return ratio <= 12.0 ? 0 : 1;
+    return bench::goalMet(ratio <= 12.0) && small.objects > 0 && large.objects > 0 ? 0 : 1;
 }

@@ -6,7 +6,7 @@
 // the small one, or when the declaration file does not hold one line per
 // object.
 //
-// usage: bench_library [DIRECTORY]   (default: the system's temporary directory)
+// usage: bench_library [--smoke] [DIRECTORY]   (default: the system's temporary directory)
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "driver/program.h"
+#include "smoke.h"
 #include "platform/bigstack.h"
 #include "zarvo/ascii/writer.h"
 
@@ -91,10 +92,11 @@ size_t lines(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qx::bench::takeSmokeOption(argc, argv);
     std::filesystem::path dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
     dir /= "qx_bench_library_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
-    const int sizes[] = {10000, 100000};
+    const int sizes[] = {qx::bench::sized(10000, 100), qx::bench::sized(100000, 1000)};
     double times[2];
     bool ok = true;
     for (int k = 0; k < 2; ++k) {
@@ -111,6 +113,7 @@ int main(int argc, char** argv) {
     const double ratio = times[1] / times[0];
     std::printf("ratio %.2f (at most 12)\n", ratio);
     if (!ok) std::printf("FAIL: a declaration file does not hold one line per object\n");
-    if (ratio > 12) std::printf("FAIL: the mode is not linear\n");
-    return ok && ratio <= 12 ? 0 : 1;
+    const bool linear = qx::bench::goalMet(ratio <= 12);
+    if (!linear) std::printf("FAIL: the mode is not linear\n");
+    return ok && linear ? 0 : 1;
 }

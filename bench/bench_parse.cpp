@@ -1,6 +1,8 @@
 // Times the LR driver on files of 20,000 and 200,000 declarations and prints
 // the ratio of the two times; it fails when the cost grows worse than
 // linearly (ratio above 12).
+//
+// usage: bench_parse [--smoke]
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -9,6 +11,7 @@
 #include "lexer/terminals.h"
 #include "lexer/token_stream.h"
 #include "parser/lr_driver.h"
+#include "smoke.h"
 
 using namespace qx;
 
@@ -49,16 +52,18 @@ double secondsToParse(int n) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bench::takeSmokeOption(argc, argv);
+    const int smallN = bench::sized(20000, 200), largeN = bench::sized(200000, 2000);
     // Best of several alternating rounds, to keep a busy machine's noise out.
     double small = 1e30, large = 1e30;
-    for (int round = 0; round < 5; ++round) {
-        small = std::min(small, secondsToParse(20000));
-        large = std::min(large, secondsToParse(200000));
+    for (int round = 0, rounds = bench::smokeRun() ? 1 : 5; round < rounds; ++round) {
+        small = std::min(small, secondsToParse(smallN));
+        large = std::min(large, secondsToParse(largeN));
     }
     double ratio = large / small;
-    std::printf("parse 20000 declarations: %.4f s\n", small);
-    std::printf("parse 200000 declarations: %.4f s\n", large);
+    std::printf("parse %d declarations: %.4f s\n", smallN, small);
+    std::printf("parse %d declarations: %.4f s\n", largeN, large);
     std::printf("ratio: %.2f\n", ratio);
-    return ratio <= 12.0 ? 0 : 1;
+    return bench::goalMet(ratio <= 12.0) ? 0 : 1;
 }

@@ -6,6 +6,9 @@
 // simplified by the real stages first (timed apart). The whole conversion,
 // quillex FILE --zarvo -o OUT, is timed too, and a program of 200,000
 // declarations must convert both ways without crashing.
+//
+// usage: bench_program [--smoke | DEFINITIONS]   (DEFINITIONS: that one size
+// alone, in this process, for profiling)
 #include <sys/wait.h>
 
 #include <chrono>
@@ -168,7 +171,7 @@ void reportWhole(const std::string& size, const Whole& w) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 2) {
+    if (!bench::takeSmokeOption(argc, argv) && argc == 2) {
         // One size of the caller's choice, in this process (for profiling).
         const std::string one = bench::tempInputPath("program_one");
         std::ofstream(one, std::ios::binary) << program(std::stoi(argv[1]));
@@ -181,29 +184,33 @@ int main(int argc, char** argv) {
     const std::string small = bench::tempInputPath("program_small");
     const std::string large = bench::tempInputPath("program_large");
     const std::string huge = bench::tempInputPath("program_huge");
-    std::ofstream(small, std::ios::binary) << program(2000);
-    std::ofstream(large, std::ios::binary) << program(20000);
-    std::ofstream(huge, std::ios::binary) << program(200000);
+    const int smallN = bench::sized(2000, 100), largeN = bench::sized(20000, 500), hugeN = bench::sized(200000, 2000);
+    std::ofstream(small, std::ios::binary) << program(smallN);
+    std::ofstream(large, std::ios::binary) << program(largeN);
+    std::ofstream(huge, std::ios::binary) << program(hugeN);
     int failures = 0;
 
     const auto [s, l] = bench::bestOfThree([&] { return measure(small); }, [&] { return measure(large); });
-    report("2000 definitions", s);
-    report("20000 definitions", l);
+    const std::string smallName = std::to_string(smallN) + " definitions";
+    const std::string largeName = std::to_string(largeN) + " definitions";
+    const std::string hugeName = std::to_string(hugeN) + " declarations";
+    report(smallName, s);
+    report(largeName, l);
     const double ratio = l.seconds / (s.seconds > 1e-9 ? s.seconds : 1e-9);
     std::printf("ratio: %.2f (limit 12)\n", ratio);
-    failures += ratio > 12.0 || s.objects == 0 || l.objects == 0;
+    failures += !bench::goalMet(ratio <= 12.0) || s.objects == 0 || l.objects == 0;
 
     const auto [ws, wl] = bench::bestOfThree([&] { return wholeConversion(small); },
                                              [&] { return wholeConversion(large); });
-    reportWhole("2000 definitions", ws);
-    reportWhole("20000 definitions", wl);
+    reportWhole(smallName, ws);
+    reportWhole(largeName, wl);
     std::printf("whole-conversion ratio: %.2f\n", wl.seconds / (ws.seconds > 1e-9 ? ws.seconds : 1e-9));
     failures += ws.bytes == 0 || wl.bytes == 0;
 
     const Sample h = measure(huge);
-    report("200000 declarations", h);
+    report(hugeName, h);
     const Whole wh = wholeConversion(huge);
-    reportWhole("200000 declarations", wh);
+    reportWhole(hugeName, wh);
     // Its header lists are too deep for a term file under 1 GiB: the
     // conversion may refuse to write it, but must end normally.
     failures += h.objects == 0 || !wh.exited;

@@ -11,6 +11,8 @@
 // repairs that each parse again the end of a list that grows by one item
 // per repair, alone and after 3,000 items. Last, damaged files of 50 KB of
 // several shapes: each must parse in under 0.5 s.
+//
+// usage: bench_repair [--smoke]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -23,6 +25,7 @@
 #include "lexer/token_stream.h"
 #include "parser/lr_driver.h"
 #include "parser/parse_failures.h"
+#include "smoke.h"
 
 using namespace qx;
 
@@ -79,7 +82,7 @@ TokenStream oneFaultNearTheEnd(int n) {
 template <class Make>
 double bestParseSeconds(Make make, int expected) {
     double best = 1e30;
-    for (int round = 0; round < 5; ++round) {
+    for (int round = 0, rounds = bench::smokeRun() ? 1 : 5; round < rounds; ++round) {
         TokenStream s = make();
         int reports = 0;
         SyntaxErrorCallback count = [&](const std::string&, Position, Position) { ++reports; };
@@ -116,7 +119,7 @@ bool linear(const char* what, int small, int large, TokenStream (*make)(int), bo
     std::printf(what, small, a);
     std::printf(what, large, b);
     std::printf("ratio: %.2f\n", b / a);
-    return b / a <= 12.0;
+    return bench::goalMet(b / a <= 12.0);
 }
 
 std::string repeated(const std::string& s, int n) {
@@ -157,20 +160,20 @@ double secondsToParseText(const std::string& text, int expected) {
 // the repairs are cheap, the parse of the deeper text itself outweighs them,
 // and what is left is a few milliseconds: the ratio is printed, not judged.
 bool flat(const char* what, std::string (*make)(int, int), bool net = false) {
-    constexpr int kErrors = 300;
-    double a = secondsToParseText(make(1000, kErrors), kErrors);
-    double b = secondsToParseText(make(10000, kErrors), kErrors);
-    std::printf("%d syntax errors after %s of depth %d: %.4f s\n", kErrors, what, 1000, a);
-    std::printf("%d syntax errors after %s of depth %d: %.4f s\n", kErrors, what, 10000, b);
+    const int errors = bench::sized(300, 30), shallow = bench::sized(1000, 100), deep = 10 * shallow;
+    double a = secondsToParseText(make(shallow, errors), errors);
+    double b = secondsToParseText(make(deep, errors), errors);
+    std::printf("%d syntax errors after %s of depth %d: %.4f s\n", errors, what, shallow, a);
+    std::printf("%d syntax errors after %s of depth %d: %.4f s\n", errors, what, deep, b);
     if (net) {
-        const double cleanA = secondsToParseText(make(1000, 0), 0);
-        const double cleanB = secondsToParseText(make(10000, 0), 0);
+        const double cleanA = secondsToParseText(make(shallow, 0), 0);
+        const double cleanB = secondsToParseText(make(deep, 0), 0);
         std::printf("without the errors: %.4f s and %.4f s\n", cleanA, cleanB);
         a -= cleanA;
         b -= cleanB;
     }
     std::printf("ratio: %.2f\n", b / a);
-    return net || b / a <= 1.5;
+    return net || bench::goalMet(b / a <= 1.5);
 }
 
 // "main 0", `items` items, then `errors` times " + 1 ) )": each repair goes
@@ -183,12 +186,13 @@ std::string growingList(int items, int errors) {
 // Twice the errors of that shape; false when that costs more than 2.6 times
 // as much (the values of the list built again at every repair made it 4).
 bool growing(int items) {
-    const double a = secondsToParseText(growingList(items, 1500), 1500);
-    const double b = secondsToParseText(growingList(items, 3000), 3000);
-    std::printf("1500 repairs of a growing list after %d items: %.4f s\n", items, a);
-    std::printf("3000 repairs of a growing list after %d items: %.4f s\n", items, b);
+    const int fewer = bench::sized(1500, 150), more = 2 * fewer;
+    const double a = secondsToParseText(growingList(items, fewer), fewer);
+    const double b = secondsToParseText(growingList(items, more), more);
+    std::printf("%d repairs of a growing list after %d items: %.4f s\n", fewer, items, a);
+    std::printf("%d repairs of a growing list after %d items: %.4f s\n", more, items, b);
     std::printf("ratio: %.2f\n", b / a);
-    return b / a <= 2.6;
+    return bench::goalMet(b / a <= 2.6);
 }
 
 // A long item sequence of about depth / 2 items, then semicolons that make
@@ -202,17 +206,19 @@ std::string unwoundAgain(int depth, int errors) {
 // Damaged files of 50 KB, each with thousands of errors; false when one
 // takes 0.5 s or more.
 bool damagedFilesOf50KB() {
-    constexpr size_t kSize = 50 * 1024;
+    const size_t size = size_t(bench::sized(50, 10)) * 1024;
     auto fill = [&](const std::string& head, const std::string& unit, const std::string& tail) {
-        return head + repeated(unit, int((kSize - head.size() - tail.size()) / unit.size())) + tail;
+        return head + repeated(unit, int((size - head.size() - tail.size()) / unit.size())) + tail;
     };
-    const std::string items = "main 0" + repeated(" + 1", 3000);
-    const std::pair<const char*, std::string> files[] = {
+    const int itemCount = bench::sized(3000, 300);
+    const std::string items = "main 0" + repeated(" + 1", itemCount);
+    const std::string afterItems = " after " + std::to_string(itemCount) + " items";
+    const std::pair<std::string, std::string> files[] = {
         {"a growing list", fill("main 0", " + 1 ) )", "\n")},
-        {"a growing list after 3,000 items", fill(items, " + 1 ) )", "\n")},
-        {"semicolons after 3,000 items", fill(items, " ;;", "\n")},
+        {"a growing list" + afterItems, fill(items, " + 1 ) )", "\n")},
+        {"semicolons" + afterItems, fill(items, " ;;", "\n")},
         {"semicolons", fill("", ";;", "\n")},
-        {"closing parentheses after 3,000 items", fill(items, " )", "\n")},
+        {"closing parentheses" + afterItems, fill(items, " )", "\n")},
         {"lets without in", fill("main ", "let x = 1 ", "x\n")},
         {"case branches without a pattern", fill("main case x of ", "p => ", "x\n")},
         {"bars", fill("main 0 ", "| ", "\n")},
@@ -220,23 +226,25 @@ bool damagedFilesOf50KB() {
     bool fast = true;
     for (const auto& [what, text] : files) {
         const double t = secondsToParseText(text, -1);
-        std::printf("50 KB of %s: %.4f s\n", what, t);
+        std::printf("%zu KB of %s: %.4f s\n", size / 1024, what.c_str(), t);
         fast = fast && t < 0.5;
     }
-    return fast;
+    return bench::goalMet(fast);
 }
 
 }  // namespace
 
-int main() {
-    const bool each = linear("repair %d syntax errors: %.4f s\n", 100, 1000, faultyDeclarations, true);
-    const bool nearTheEnd =
-        linear("one syntax error near the end of %d declarations: %.4f s\n", 20000, 200000, oneFaultNearTheEnd, false);
+int main(int argc, char** argv) {
+    bench::takeSmokeOption(argc, argv);
+    const bool each = linear("repair %d syntax errors: %.4f s\n", bench::sized(100, 10), bench::sized(1000, 100),
+                             faultyDeclarations, true);
+    const bool nearTheEnd = linear("one syntax error near the end of %d declarations: %.4f s\n", bench::sized(20000, 200),
+                                   bench::sized(200000, 2000), oneFaultNearTheEnd, false);
     const bool items = flat("an item sequence", itemsThenDamage);
     const bool nesting = flat("nested lets", nestingThenDamage);
     const bool unwound = flat("an item sequence unwound again", unwoundAgain, true);
     const bool grows = growing(0);
-    const bool growsAfterItems = growing(3000);
+    const bool growsAfterItems = growing(bench::sized(3000, 300));
     const bool files = damagedFilesOf50KB();
     return each && nearTheEnd && items && nesting && unwound && grows && growsAfterItems && files ? 0 : 1;
 }

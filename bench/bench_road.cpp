@@ -13,6 +13,7 @@
 // `bench_road --tree-digest FILE` prints a digest of FILE's whole tree
 // (every kind, class, label, value, region and child, in order), so that a
 // change to the front end can be checked to build the very same tree.
+// `bench_road --smoke` runs small sizes once, without OCaml.
 #include <unistd.h>
 
 #include <chrono>
@@ -79,7 +80,7 @@ int withTree(const std::string& file, F&& use) {
         TermCounters counters;
         std::ostringstream console;
         ParseEnvironment env{cells, counters, console, {}};
-        TermP tree = parseSpecFiles({file}, env);
+        TermP tree = parseSourceFiles({file}, env);
         if (!console.str().empty()) std::cerr << console.str();
         return use(tree, counters);
     });
@@ -179,14 +180,15 @@ int treeDigest(const std::string& file) {
     });
 }
 
-void print(const char* what, const bench::Run& r) {
-    std::printf("%s: %.3f s processor time, %.3f s real, peak memory %.1f MiB (status %d)\n", what, r.seconds,
-                r.wall, double(r.peakKiB) / 1024.0, r.status);
+void print(const bench::Run& r) {
+    std::printf("%.3f s processor time, %.3f s real, peak memory %.1f MiB (status %d)\n", r.seconds, r.wall,
+                double(r.peakKiB) / 1024.0, r.status);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::takeSmokeOption(argc, argv);
     if (argc == 3 && std::string_view(argv[1]) == "--parse") return parseOnly(argv[2]);
     if (argc == 3 && std::string_view(argv[1]) == "--tree-bytes") return treeBytes(argv[2]);
     if (argc == 3 && std::string_view(argv[1]) == "--tree-digest") return treeDigest(argv[2]);
@@ -195,8 +197,9 @@ int main(int argc, char** argv) {
     if (!mkdtemp(tmpl)) return 1;
     const fs::path dir = tmpl;
     const fs::path small = dir / "road_small.vrx", large = dir / "road_large.vrx", ml = dir / "road_large.ml";
-    writePrograms(20000, small, nullptr);
-    writePrograms(200000, large, &ml);
+    const int smallN = bench::sized(20000, 200), largeN = bench::sized(200000, 2000);
+    writePrograms(smallN, small, nullptr);
+    writePrograms(largeN, large, &ml);
     const std::string self = fs::read_symlink("/proc/self/exe").string();
 
     // The three programs take turns, round after round, so that a change of
@@ -209,8 +212,8 @@ int main(int argc, char** argv) {
         if (best.status != 0 && best.seconds < 1e30) return;  // a failed round stays reported
         if (r.status != 0 || r.seconds < best.seconds) best = std::move(r);
     };
-    constexpr int kRounds = 5;
-    for (int round = 0; round < kRounds; ++round) {
+    const int rounds = bench::smokeRun() ? 1 : 5;
+    for (int round = 0; round < rounds; ++round) {
         keepBest(s, bench::runTimed({self, "--parse", small.string()}, dir / "out_small", 1));
         keepBest(l, bench::runTimed({self, "--parse", large.string()}, dir / "out_large", 1));
         if (ocaml)
@@ -219,17 +222,20 @@ int main(int argc, char** argv) {
     }
     std::printf("%s nodes, %s nodes\n", s.out.substr(0, s.out.find('\n')).c_str(),
                 l.out.substr(0, l.out.find('\n')).c_str());
-    std::printf("best of %d rounds each, taking turns\n", kRounds);
-    print("quillex, bytes to tree, 20000 declarations", s);
-    print("quillex, bytes to tree, 200000 declarations", l);
+    std::printf("best of %d rounds each, taking turns\n", rounds);
+    std::printf("quillex, bytes to tree, %d declarations: ", smallN);
+    print(s);
+    std::printf("quillex, bytes to tree, %d declarations: ", largeN);
+    print(l);
     const double ratio = l.seconds / s.seconds;
-    std::printf("ratio 200000 / 20000: %.2f (limit 12)\n", ratio);
+    std::printf("ratio %d / %d: %.2f (limit 12)\n", largeN, smallN, ratio);
     const double peakMiB = double(l.peakKiB) / 1024.0;
-    std::printf("peak memory, 200000 declarations: %.1f MiB (goal: at most 400)\n", peakMiB);
-    int failures = (ratio > 12.0) + (s.status != 0) + (l.status != 0);
+    std::printf("peak memory, %d declarations: %.1f MiB (goal: at most 400)\n", largeN, peakMiB);
+    int failures = !bench::goalMet(ratio <= 12.0) + (s.status != 0) + (l.status != 0);
 
     if (ocaml) {
-        print("ocamlc.opt -stop-after parsing, same 200000 declarations", o);
+        std::printf("ocamlc.opt -stop-after parsing, same %d declarations: ", largeN);
+        print(o);
         if (o.status == 0) {
             std::printf("ratio quillex / ocaml, processor time: %.3f (goal: at most 0.333)\n", l.seconds / o.seconds);
             std::printf("ratio quillex / ocaml, real time: %.3f\n", l.wall / o.wall);

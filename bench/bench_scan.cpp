@@ -2,7 +2,7 @@
 // end through the token stream and compares the time with `wc -w` on the
 // same file. Fails when the scan takes more than four times as long.
 //
-// usage: bench_scan [FILE [MEGABYTES]]
+// usage: bench_scan [--smoke] [FILE [MEGABYTES]]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,10 +17,11 @@
 #include <string>
 #include <vector>
 
+#include "smoke.h"
 #include "temp_input.h"
 #include "lexer/lex_errors.h"
 #include "lexer/scanner.h"
-#include "lexer/spec_input.h"
+#include "lexer/source_input.h"
 #include "lexer/token_stream.h"
 
 namespace {
@@ -93,7 +94,7 @@ struct ScanResult {
 
 ScanResult scanFile(const std::string& path) {
     auto t0 = Clock::now();
-    auto sc = std::make_shared<qx::ScannerState>(path, qx::openSpecFile(path, std::cout));
+    auto sc = std::make_shared<qx::ScannerState>(path, qx::openSourceFile(path, std::cout));
     qx::TokenStream s = qx::makeTokenStream(sc);
     size_t n = 0;
     for (;;) {
@@ -134,9 +135,10 @@ double timeWc(const std::string& path) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qx::bench::takeSmokeOption(argc, argv);
     // The generated input goes to the temporary directory unless a path is given.
     std::string path = argc > 1 ? argv[1] : qx::bench::tempInputPath("scan");
-    size_t mb = argc > 2 ? size_t(std::atol(argv[2])) : 24;
+    size_t mb = argc > 2 ? size_t(std::atol(argv[2])) : size_t(qx::bench::sized(24, 1));
     {
         std::string text = generate(mb << 20);
         std::ofstream f(path, std::ios::binary);
@@ -152,7 +154,7 @@ int main(int argc, char** argv) {
         timeWc(path);
         double bestScan = 1e9, bestWc = 1e9;
         size_t tokens = 0;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0, rounds = qx::bench::smokeRun() ? 1 : 3; i < rounds; ++i) {
             ScanResult r = scanFile(path);
             tokens = r.tokens;
             bestScan = std::min(bestScan, r.seconds);
@@ -165,7 +167,7 @@ int main(int argc, char** argv) {
         std::printf("wc -w:   %.3f s, %.1f MB/s\n", bestWc, size / bestWc);
         std::printf("ratio:   %.2f (limit 4.00) %s\n", ratio, ratio <= 4.0 ? "OK" : "TOO SLOW");
         if (argc <= 1) std::filesystem::remove(path);
-        return ratio <= 4.0 ? 0 : 1;
+        return qx::bench::goalMet(ratio <= 4.0) ? 0 : 1;
     } catch (const qx::LexFailure& f) {
         std::cerr << "lexical failure " << f.what() << " at " << f.regions[0].from.line << "."
                   << f.regions[0].from.column << "\n";

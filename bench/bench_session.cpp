@@ -4,6 +4,8 @@
 // again, so the time of a line grows with FILE; the goal is a ratio of at
 // most 12 between the two sizes. A line holding a list of 10,000 elements
 // must be answered too. Inputs go to a fresh temporary directory.
+//
+// usage: bench_session [--smoke]
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -17,6 +19,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include "smoke.h"
 
 extern char** environ;
 
@@ -46,6 +50,7 @@ struct Run {
 Run session(const fs::path& file, const fs::path& input, const fs::path& dir, int rounds) {
     Run best;
     const fs::path outFile = dir / "session.out";
+    if (qx::bench::smokeRun()) rounds = 1;
     for (int r = 0; r < rounds; ++r) {
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
@@ -72,7 +77,9 @@ Run session(const fs::path& file, const fs::path& input, const fs::path& dir, in
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    qx::bench::takeSmokeOption(argc, argv);
+    const int listLength = qx::bench::sized(10000, 200);
     char tmpl[] = "/tmp/qx_bench_session_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const fs::path dir = tmpl;
@@ -82,14 +89,14 @@ int main() {
     {
         std::ofstream l(list);
         l << "[";
-        for (int i = 0; i < 10000; ++i) l << (i ? "; " : "") << i;
+        for (int i = 0; i < listLength; ++i) l << (i ? "; " : "") << i;
         l << "];;\n";
     }
     int failures = 0;
     double perLine[2] = {0, 0};
-    const int sizes[2] = {1000, 10000};
+    const int sizes[2] = {qx::bench::sized(1000, 50), qx::bench::sized(10000, 500)};
     for (int k = 0; k < 2; ++k) {
-        const fs::path file = dir / ("spec" + std::to_string(sizes[k]) + ".vrx");
+        const fs::path file = dir / ("program" + std::to_string(sizes[k]) + ".vrx");
         writeFile(file, sizes[k]);
         const Run base = session(file, none, dir, 3);
         const Run one = session(file, line, dir, 3);
@@ -100,13 +107,13 @@ int main() {
         failures += !answered;
     }
     const double ratio = perLine[1] / (perLine[0] > 1e-6 ? perLine[0] : 1e-6);
-    std::printf("ratio 10,000 / 1,000: %.2f (goal: at most 12)\n", ratio);
-    failures += ratio > 12;
+    std::printf("ratio %d / %d: %.2f (goal: at most 12)\n", sizes[1], sizes[0], ratio);
+    failures += !qx::bench::goalMet(ratio <= 12);
     const fs::path small = dir / "empty.vrx";
     std::ofstream(small).flush();
     const Run l = session(small, list, dir, 1);
     const bool listAnswered = l.out.find(" : Int List\n") != std::string::npos;
-    std::printf("a line of a 10,000-element list: %.3f s%s\n", l.seconds, listAnswered ? "" : " NOT ANSWERED");
+    std::printf("a line of a %d-element list: %.3f s%s\n", listLength, l.seconds, listAnswered ? "" : " NOT ANSWERED");
     failures += !listAnswered;
     fs::remove_all(dir);
     return failures == 0 ? 0 : 1;

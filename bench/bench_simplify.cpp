@@ -2,6 +2,9 @@
 // declarations (pattern declarations, functions over tuple parameters,
 // lists, parameter names to rename), prints the ratio of the two times (it
 // must stay at most 12: linear cost) and the peak memory.
+//
+// usage: bench_simplify [--smoke | DECLARATIONS]   (DECLARATIONS: that one size
+// alone, in this process, for profiling)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -60,7 +63,7 @@ Sample simplifyOnce(const std::string& file) {
         TermCounters counters;
         std::ostringstream console;
         ParseEnvironment env{actionCells, counters, console, {}};
-        TermP tree = parseSpecFiles({file}, env);
+        TermP tree = parseSourceFiles({file}, env);
         TranslationCells cells;
         SimplifyContext ctx{cells, counters.label, console};
         struct rusage r0, r1;
@@ -83,17 +86,18 @@ Sample measure(const std::string& file) {
     return bench::inChildProcessWithPeak<Sample>([&] { return simplifyOnce(file); });
 }
 
-void report(const char* size, const Sample& s) {
+void report(const std::string& size, const Sample& s) {
     std::printf("simplify, %s declarations: %.3f s (user %.3f s; %zu declarations after), peak memory %.1f MiB\n",
-                size, s.seconds, s.userSeconds, s.decls, double(s.peakKiB) / 1024.0);
+                size.c_str(), s.seconds, s.userSeconds, s.decls, double(s.peakKiB) / 1024.0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    const bool smoke = bench::takeSmokeOption(argc, argv);
     const std::string small = qx::bench::tempInputPath("simplify_small");
     const std::string large = qx::bench::tempInputPath("simplify_large");
-    if (argc == 2) {
+    if (!smoke && argc == 2) {
         // One size of the caller's choice, in this process (for profiling).
         std::ofstream(small, std::ios::binary) << program(std::stoi(argv[1]));
         Sample s = simplifyOnce(small);
@@ -101,16 +105,18 @@ int main(int argc, char** argv) {
         report(argv[1], s);
         return 0;
     }
-    std::ofstream(small, std::ios::binary) << program(20000);
-    std::ofstream(large, std::ios::binary) << program(200000);
+    const int smallN = bench::sized(20000, 200), largeN = bench::sized(200000, 2000);
+    std::ofstream(small, std::ios::binary) << program(smallN);
+    std::ofstream(large, std::ios::binary) << program(largeN);
 
     const auto [s, l] = bench::bestOfThree([&] { return measure(small); }, [&] { return measure(large); });
     std::filesystem::remove(small);
     std::filesystem::remove(large);
 
     double ratio = l.seconds / s.seconds;
-    report("20000", s);
-    report("200000", l);
+    report(std::to_string(smallN), s);
+    report(std::to_string(largeN), l);
     std::printf("ratio: %.2f (limit 12); user-time ratio %.2f\n", ratio, l.userSeconds / s.userSeconds);
-    return ratio <= 12.0 ? 0 : 1;
+    // A child that dies reports no declarations.
+    return bench::goalMet(ratio <= 12.0) && s.decls > 0 && l.decls > 0 ? 0 : 1;
 }

@@ -1,18 +1,21 @@
 // Times building the record of one error whose labels lie in every
 // declaration (slice tree, coloured regions), its console report and its
 // slice-file text, on generated programs of 20,000 and 200,000
-// declarations, and prints the ratio of the two times (linear cost keeps it
-// near 10).
+// declarations (processor time, best of three rounds taking turns), and
+// prints the ratio of the two times. The linear cost measures 9 to 14 on a
+// loaded machine, a quadratic one would give 100: it fails above 20.
+//
+// usage: bench_slicer [--smoke]
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "../tests/common/parse_helpers.h"
+#include "best_of_three.h"
 #include "slicer/lisp_slice.h"
 #include "slicer/report.h"
 #include "slicer/slice.h"
@@ -49,36 +52,45 @@ LabelSet someLabels(const TermP& prog) {
     return LabelSet::fromLabels(std::move(v));
 }
 
-double secondsFor(int n, const std::filesystem::path& dir) {
+// A generated program and the labels of its error.
+struct Input {
+    TermP prog;
+    LabelSet labels;
+};
+
+Input input(int n, const std::filesystem::path& dir) {
     std::string file = (dir / ("slicer" + std::to_string(n) + ".vrx")).string();
     std::ofstream(file) << program(n);
     TermP prog = parse(file);
     LabelSet labels = someLabels(prog);
-    int devnull = ::open("/dev/null", O_WRONLY);
-    OutStream out(devnull);
+    return {prog, labels};
+}
+
+double seconds(const Input& in, OutStream& out) {
     Counter ids{1};
-    double best = 1e30;
-    for (int round = 0; round < 3; ++round) {
-        auto t0 = std::chrono::steady_clock::now();
-        ErrorRecord r = buildError(prog, ErrorRecord{0, nullptr, {}, ek::CIRCULARITY{}, labels}, ids);
-        printError(1, r, prog, out);
-        std::string text = sliceFileText(r, out);
-        auto t1 = std::chrono::steady_clock::now();
-        best = std::min(best, std::chrono::duration<double>(t1 - t0).count());
-    }
-    ::close(devnull);
-    std::printf("%7d declarations: %.3f s\n", n, best);
-    return best;
+    const double t0 = bench::threadSeconds();
+    ErrorRecord r = buildError(in.prog, ErrorRecord{0, nullptr, {}, ek::CIRCULARITY{}, in.labels}, ids);
+    printError(1, r, in.prog, out);
+    std::string text = sliceFileText(r, out);
+    return bench::threadSeconds() - t0;
 }
 
 }  // namespace
 
-int main() {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "qx-bench-slicer";
+int main(int argc, char** argv) {
+    bench::takeSmokeOption(argc, argv);
+    const int smallN = bench::sized(20000, 200), largeN = bench::sized(200000, 2000);
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qx-bench-slicer-" + std::to_string(getpid()));
     std::filesystem::create_directories(dir);
-    double small = secondsFor(20000, dir);
-    double large = secondsFor(200000, dir);
-    std::printf("ratio: %.1f\n", large / small);
+    const Input small = input(smallN, dir), large = input(largeN, dir);
     std::filesystem::remove_all(dir);
-    return 0;
+    int devnull = ::open("/dev/null", O_WRONLY);
+    OutStream out(devnull);
+    const auto [s, l] = bench::bestOfThree([&] { return seconds(small, out); }, [&] { return seconds(large, out); });
+    ::close(devnull);
+    const double ratio = l / s;
+    std::printf("%7d declarations: %.3f s\n", smallN, s);
+    std::printf("%7d declarations: %.3f s\n", largeN, l);
+    std::printf("ratio: %.1f (limit 20)\n", ratio);
+    return bench::goalMet(ratio <= 20.0) ? 0 : 1;
 }

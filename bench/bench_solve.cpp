@@ -2,6 +2,8 @@
 // 100,000 declarations (parsed and generated first, untimed), each the best
 // of a few runs (thread CPU time), with one filtered run as the error enumeration makes them;
 // prints the time per run and the ratio per tenfold (at most 12: linear).
+//
+// usage: bench_solve [--smoke] [N]   (sizes N, 10N and 100N)
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,6 +22,7 @@
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
 #include "platform/bigstack.h"
+#include "best_of_three.h"
 #include "solver/filter.h"
 #include "solver/uni_env.h"
 
@@ -47,12 +50,6 @@ std::string program(int n) {
 }
 
 // The work thread's CPU time: steadier than the wall clock on a busy machine.
-double cpuSeconds() {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
-}
-
 struct Timing {
     double whole = 0, filtered = 0;
     bool ok = false;
@@ -65,7 +62,7 @@ Timing measure(const std::string& file) {
         TermCounters termCounters;
         std::ostringstream console;
         ParseEnvironment penv{cells, termCounters, console, {}};
-        TermP tree = parseSpecFiles({file}, penv);
+        TermP tree = parseSourceFiles({file}, penv);
         ConstraintCounters counters;
         EnvP initial = initialTypeEnv(counters);
         counters.reset();
@@ -77,13 +74,13 @@ Timing measure(const std::string& file) {
         LabelSet removed = LabelSet::singleton(all.max() / 2);
         t.whole = t.filtered = 1e30;
         t.ok = true;
-        for (int round = 0; round < 5; ++round) {
-            double t0 = cpuSeconds();
+        for (int round = 0, rounds = bench::smokeRun() ? 1 : 5; round < rounds; ++round) {
+            double t0 = bench::threadSeconds();
             SolveResult r = runSolver(false, settings, counters, env);
-            double t1 = cpuSeconds();
+            double t1 = bench::threadSeconds();
             EnvP f = filterEnv(removed, env, all, counters);
             SolveResult rf = runSolver(false, settings, counters, f);
-            double t2 = cpuSeconds();
+            double t2 = bench::threadSeconds();
             t.ok = t.ok && std::holds_alternative<Solved>(r);
             t.whole = std::min(t.whole, t1 - t0);
             t.filtered = std::min(t.filtered, t2 - t1);
@@ -99,8 +96,8 @@ int main(int argc, char** argv) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
     int sizes[] = {1000, 10000, 100000};
     // A smaller first size, for profiling: bench_solve N gives N, 10N, 100N.
-    if (argc > 1) {
-        int n = std::max(1, std::atoi(argv[1]));
+    if (bench::takeSmokeOption(argc, argv) || argc > 1) {
+        int n = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
         sizes[0] = n, sizes[1] = 10 * n, sizes[2] = 100 * n;
     }
     Timing timings[3];
@@ -120,5 +117,5 @@ int main(int argc, char** argv) {
         std::printf("ratio %d/%d: %.2f (limit 12)\n", sizes[i], sizes[i - 1], ratio);
     }
     bool ok = timings[0].ok && timings[1].ok && timings[2].ok;
-    return ok && worst <= 12.0 ? 0 : 1;
+    return ok && bench::goalMet(worst <= 12.0) ? 0 : 1;
 }

@@ -4,7 +4,7 @@
 // as the small one (the reader must stay linear), or when a file does not
 // read back as the terms written.
 //
-// usage: bench_terms [DIRECTORY]   (default: the system's temporary directory)
+// usage: bench_terms [--smoke] [DIRECTORY]   (default: the system's temporary directory)
 #include <unistd.h>
 
 #include <chrono>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "smoke.h"
 #include "zarvo/ascii/term_parser.h"
 #include "zarvo/ascii/writer.h"
 #include "zarvo/terms/alpha.h"
@@ -106,13 +107,17 @@ Run readBack(const std::string& path, size_t bytes) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    qx::bench::takeSmokeOption(argc, argv);
     std::filesystem::path dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path();
     std::string base = (dir / ("bench_terms_" + std::to_string(getpid()))).string();
-    Run small = readBack(base + "_5.trm", size_t(5) << 20);
-    Run large = readBack(base + "_50.trm", size_t(50) << 20);
+    // In a smoke run, 50 KB and 500 KB.
+    const size_t smallBytes = size_t(qx::bench::sized(5 << 20, 50 << 10));
+    Run small = readBack(base + "_small.trm", smallBytes);
+    Run large = readBack(base + "_large.trm", 10 * smallBytes);
     auto mbs = [](const Run& r) { return double(r.bytes) / (1 << 20) / r.seconds; };
     double ratio = large.seconds / small.seconds;
-    std::printf("5 MB:  %.3f s, %.1f MB/s\n50 MB: %.3f s, %.1f MB/s\nratio %.2f (at most 12)\n", small.seconds,
-                mbs(small), large.seconds, mbs(large), ratio);
-    return ratio <= 12 ? 0 : 1;
+    std::printf("%.1f MB: %.3f s, %.1f MB/s\n%.1f MB: %.3f s, %.1f MB/s\nratio %.2f (at most 12)\n",
+                double(small.bytes) / (1 << 20), small.seconds, mbs(small), double(large.bytes) / (1 << 20),
+                large.seconds, mbs(large), ratio);
+    return qx::bench::goalMet(ratio <= 12) ? 0 : 1;
 }

@@ -3,6 +3,8 @@
 // times (it must stay at most 12: linear cost). The programs are parsed,
 // checked, solved and simplified by the real stages first (not timed); the
 // class and message forms are added as built trees with recorded types.
+//
+// usage: bench_translate [--smoke]
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -142,17 +144,21 @@ void report(int size, const Sample& s) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    bench::takeSmokeOption(argc, argv);
+    const int smallN = bench::sized(2000, 100), largeN = bench::sized(20000, 1000);
     const std::string small = qx::bench::tempInputPath("translate_small");
     const std::string large = qx::bench::tempInputPath("translate_large");
-    std::ofstream(small, std::ios::binary) << program(2000);
-    std::ofstream(large, std::ios::binary) << program(20000);
-    const auto [s, l] = bench::bestOfThree([&] { return measure(small, 2000); }, [&] { return measure(large, 20000); });
+    std::ofstream(small, std::ios::binary) << program(smallN);
+    std::ofstream(large, std::ios::binary) << program(largeN);
+    const auto [s, l] =
+        bench::bestOfThree([&] { return measure(small, smallN); }, [&] { return measure(large, largeN); });
     std::filesystem::remove(small);
     std::filesystem::remove(large);
     double ratio = l.seconds / s.seconds;
-    report(2000, s);
-    report(20000, l);
+    report(smallN, s);
+    report(largeN, l);
     std::printf("ratio: %.2f (limit 12)\n", ratio);
-    return ratio <= 12.0 ? 0 : 1;
+    // A child that dies reports no terms.
+    return bench::goalMet(ratio <= 12.0) && s.terms > 0 && l.terms > 0 ? 0 : 1;
 }

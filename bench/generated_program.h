@@ -24,7 +24,7 @@ struct GeneratedProgram {
     explicit GeneratedProgram(const std::string& file) {
         ActionContext actionCells;
         ParseEnvironment parsing{actionCells, counters, console, {}};
-        tree = parseSpecFiles({file}, parsing);
+        tree = parseSourceFiles({file}, parsing);
     }
 
     // The constraint environment of the parsed program, over the initial one.

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include "smoke.h"
+
 extern char** environ;
 
 namespace qx::bench {
@@ -31,10 +33,11 @@ struct Run {
 };
 
 // Runs argv (no shell) with standard output to a file; the best of rounds
-// by processor time.
+// by processor time (one round in a smoke run).
 inline Run runTimed(const std::vector<std::string>& argv, const std::filesystem::path& outFile, int rounds) {
     Run best;
     best.seconds = 1e30;
+    if (smokeRun()) rounds = 1;
     for (int r = 0; r < rounds; ++r) {
         posix_spawn_file_actions_t fa;
         posix_spawn_file_actions_init(&fa);
@@ -74,7 +77,9 @@ inline bool haveOcaml(const std::filesystem::path& dir) {
     return r.status == 0;
 }
 
+// A smoke run compares with nothing outside this project.
 inline bool installOcaml(const std::filesystem::path& dir) {
+    if (smokeRun()) return false;
     if (haveOcaml(dir)) return true;
     std::cout << "installing ocaml-nox with apt-get ...\n" << std::flush;
     std::vector<std::string> cmd = {"apt-get", "install", "-y", "ocaml-nox"};

@@ -175,8 +175,8 @@ SlicerResult runSlicer(ProgramCells& cells, OutStream& out, bool checkSanity, bo
         ActionContext actions;
         ParseEnvironment parsing{actions, cells.terms, console, {}};
         std::optional<TermP> library;
-        if (libFile) library = parseSpecFiles({*libFile}, parsing);
-        const TermP program = parseSpecFiles(files, parsing);
+        if (libFile) library = parseSourceFiles({*libFile}, parsing);
+        const TermP program = parseSourceFiles(files, parsing);
         const std::vector<std::string> imports = getImports(*program);
         const TermP checked = withImportedDecs(program, library, imports);
         const EnvP env = gen_decs(checked, std::nullopt, imports, cells.check.initialTypeEnv, cells.counters, console);

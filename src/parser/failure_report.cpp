@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "lexer/lex_errors.h"
-#include "lexer/spec_input.h"
+#include "lexer/source_input.h"
 #include "parser/parse_error.h"
 #include "parser/parse_failures.h"
 

@@ -11,7 +11,7 @@
 
 namespace qx {
 
-struct SpecInput {
+struct SourceInput {
     TokenStream first;            // the first cell, holding the input's scanner
     std::function<void()> close;  // closes the input stream (may be empty)
     // The input's scanner, kept so that its newline map and the end of its
@@ -19,9 +19,9 @@ struct SpecInput {
     std::shared_ptr<ScannerState> scanner;
 };
 
-using InputOpener = std::function<SpecInput(const std::string& name, ParseEnvironment& env)>;
+using InputOpener = std::function<SourceInput(const std::string& name, ParseEnvironment& env)>;
 
 // Opens a specification file for parsing.
-SpecInput openSpecInput(const std::string& name, ParseEnvironment& env);
+SourceInput openSourceInput(const std::string& name, ParseEnvironment& env);
 
 }  // namespace qx

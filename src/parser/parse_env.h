@@ -1,6 +1,6 @@
 // What every parse of specification files shares: the cells that deferred
 // rule values refer to, the node counters, and the current input's list of
-// syntax errors. Built once per run and handed to every parseSpecFiles call.
+// syntax errors. Built once per run and handed to every parseSourceFiles call.
 #pragma once
 #include <iosfwd>
 #include <string>

@@ -56,7 +56,7 @@ TermP acceptedTree(ThunkP fileValue, const std::string& name, ParseEnvironment& 
 
 // Parses one opened input to its tree; every failure of the scan, the parse
 // and the tree building goes to the per-input failure report.
-TermP parseInput(const std::string& name, SpecInput& input, ParseEnvironment& env) {
+TermP parseInput(const std::string& name, SourceInput& input, ParseEnvironment& env) {
     env.cells.currentFileName = name;
     env.cells.infixErrorCell.reset();
     env.counters.binder.reset(1);
@@ -110,11 +110,11 @@ SyntaxErrorCallback makeRecordSyntaxError(ParseEnvironment& env, std::string inp
     };
 }
 
-TermP parseSpecFilesWith(const std::vector<std::string>& names, ParseEnvironment& env, const InputOpener& open) {
+TermP parseSourceFilesWith(const std::vector<std::string>& names, ParseEnvironment& env, const InputOpener& open) {
     std::vector<TermP> trees;
     trees.reserve(names.size());
     for (const std::string& name : names) {
-        SpecInput input = open(name, env);
+        SourceInput input = open(name, env);
         TermP tree = parseInput(name, input, env);
         env.cells.currentFileName.clear();
         if (input.close) input.close();
@@ -123,8 +123,8 @@ TermP parseSpecFilesWith(const std::vector<std::string>& names, ParseEnvironment
     return merge(trees, env.counters.label);
 }
 
-TermP parseSpecFiles(const std::vector<std::string>& names, ParseEnvironment& env) {
-    return parseSpecFilesWith(names, env, openSpecInput);
+TermP parseSourceFiles(const std::vector<std::string>& names, ParseEnvironment& env) {
+    return parseSourceFilesWith(names, env, openSourceInput);
 }
 
 }  // namespace qx

@@ -1,4 +1,4 @@
-// parseSpecFiles: the inputs of one call parsed one at a time, each from a
+// parseSourceFiles: the inputs of one call parsed one at a time, each from a
 // clean per-input state, then merged into one program tree.
 #pragma once
 #include <string>
@@ -11,10 +11,10 @@
 
 namespace qx {
 
-TermP parseSpecFiles(const std::vector<std::string>& names, ParseEnvironment& env);
+TermP parseSourceFiles(const std::vector<std::string>& names, ParseEnvironment& env);
 
 // The same loop over an explicit way of opening the inputs.
-TermP parseSpecFilesWith(const std::vector<std::string>& names, ParseEnvironment& env, const InputOpener& open);
+TermP parseSourceFilesWith(const std::vector<std::string>& names, ParseEnvironment& env, const InputOpener& open);
 
 // Appends one syntax error of the input `inputName` to env.syntaxErrors, with
 // the message "NAME:L.C-L.C: TEXT", and sets env.syntaxErrorSeen.

@@ -37,8 +37,8 @@ struct Overflow : Failure {
     const char* what() const noexcept override { return "Overflow"; }
 };
 
-// Input nested deeper than the stack allows. Not one of the specified
-// failures: it is reported as an unexpected one.
+// Input nested deeper than the stack allows. None of the failures above:
+// the top level reports it as an unexpected one.
 struct StackExhausted : Failure {
     const char* what() const noexcept override { return "nesting too deep"; }
 };

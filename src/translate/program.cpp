@@ -8,7 +8,7 @@
 #include "translate/constants.h"
 #include "translate/declaration_tables.h"
 #include "translate/headers.h"
-#include "translate/spec_name.h"
+#include "translate/program_name.h"
 #include "translate/translate.h"
 
 namespace qx::tr {

@@ -24,7 +24,7 @@ inline TermP parseFiles(const std::vector<std::string>& names, std::string& cons
         std::ostringstream out;
         ParseEnvironment env{cells, counters, out, {}};
         try {
-            tree = parseSpecFiles(names, env);
+            tree = parseSourceFiles(names, env);
         } catch (const std::exception& e) {
             out << "parse failure: " << e.what() << "\n";
         }

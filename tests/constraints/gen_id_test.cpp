@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "../common/test_sizes.h"
 #include "constraints/gen_id.h"
 #include "syntax/failures.h"
 #include "../syntax/tree_helpers.h"
@@ -149,12 +150,13 @@ TEST(Env, List2envAndLongChains) {
               "APP(LAB(1,2),APP(LAB(3,4),NUL))");
 
     // Long chains and deep types are built and freed without recursion.
+    const int n = test::sized(300000, 30000);
     std::vector<EnvP> many;
-    for (int i = 0; i < 300000; ++i) many.push_back(mkEnvDep(mkEnv(EnvLab{i, i}), i));
+    for (int i = 0; i < n; ++i) many.push_back(mkEnvDep(mkEnv(EnvLab{i, i}), i));
     EnvP chain = list2env(many);
     many.clear();
     chain.reset();
     ItyP t = mkItyVar(0, kNeq);
-    for (int i = 0; i < 300000; ++i) t = mkItyCon(mkItySeqSeq({t, t}, i), mkItyConNam("List", false, i));
+    for (int i = 0; i < n; ++i) t = mkItyCon(mkItySeqSeq({t, t}, i), mkItyConNam("List", false, i));
     t.reset();
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "../common/test_sizes.h"
 #include "gen_helpers.h"
 
 using namespace qx;
@@ -43,16 +44,17 @@ std::string drawn(const std::string& text) {
 }  // namespace
 
 TEST(GenLong, TwoHundredThousandDeclarations) {
+    const int groups = sized(200000, 20000) / 4;
     std::string text;
-    for (int i = 0; i < 200000 / 4; ++i)
+    for (int i = 0; i < groups; ++i)
         text += "constant c" + n(i) + " : Int ;;\nlet v" + n(i) + " = c" + n(i) + " ;;\nparameter p" + n(i) +
                 " : Bool ;;\nMSGS (``h" + n(i) + "`` : Int) ;;\n";
     // Each group draws 4 + 4 + 3 + 4 type variables.
-    EXPECT_EQ(drawn(text), n(200000 / 4 * 15));
+    EXPECT_EQ(drawn(text), n(groups * 15));
 }
 
 TEST(GenLong, HundredThousandItems) {
-    const int k = 100000;
+    const int k = sized(100000, 10000);
     std::string items = "1" + repeat("; 1", k - 1);
     EXPECT_EQ(drawn("let l = [" + items + "] ;;"), n(3 * k + 2 + 1 + 1));
     EXPECT_EQ(drawn("let t = (1" + repeat(", 1", k - 1) + ") ;;"), n(3 * k + 1 + 1 + 1));
@@ -62,7 +64,7 @@ TEST(GenLong, HundredThousandItems) {
 }
 
 TEST(GenLong, TenThousandDeep) {
-    const int d = 10000;
+    const int d = sized(10000, 3000);
     EXPECT_EQ(drawn("let p = " + repeat("(", d) + "1" + repeat(")", d) + " ;;"), n(3 + 2 * d + 1));
     EXPECT_EQ(drawn("let l = " + repeat("let y = 1 in ", d) + "y ;;"), n(5 * d + 4));
     EXPECT_EQ(drawn("let f = " + repeat("\\x. ", d) + "x ;;"), n(4 * d + 4));

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "../common/test_sizes.h"
 #include "constraints/counters.h"
 #include "constraints/env.h"
 #include "ity_show.h"
@@ -134,7 +135,7 @@ TEST(Counters, FreshNumbersAndOverflow) {
 // without recursion on their length; walks that recurse on nesting depth run
 // on the work stack, as in the program.
 TEST(Env, LongAndDeepStructures) {
-    constexpr int kN = 200000;
+    const int kN = test::sized(200000, 20000);
     std::vector<EnvP> many;
     many.reserve(kN);
     for (int i = 0; i < kN; ++i)

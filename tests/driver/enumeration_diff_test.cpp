@@ -16,6 +16,7 @@
 
 #include "../common/connected_program.h"
 #include "../common/mask_times.h"
+#include "../common/test_sizes.h"
 #include "../slicer/slicer_helpers.h"
 #include "constraints/initial_env.h"
 #include "driver/slicer.h"
@@ -189,7 +190,8 @@ TEST(EnumerationDiff, LibraryImports) {
 }
 
 TEST(EnumerationDiff, GeneratedPrograms) {
-    for (uint32_t seed = 1; seed <= 40; ++seed) {
+    const uint32_t programs = uint32_t(test::sized(40, 8));
+    for (uint32_t seed = 1; seed <= programs; ++seed) {
         const int length = 3 + int(seed % 7);
         const int wrong = int(seed % 4);
         expectSame(program(seed, length, wrong), std::nullopt, seed % 3 == 0);

@@ -2,12 +2,15 @@
 // list literal of 10,000 elements is converted and written; one of 100,000,
 // whose text would not fit in memory, ends with the report of the output
 // file and leaves nothing; a session line holding a list of 10,000 elements
-// is answered.
+// is answered. (The text grows with the square of the length: the long
+// list of the reduced sizes is still well past the length, about 48,000,
+// from which its text is refused.)
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <filesystem>
 
+#include "../common/test_sizes.h"
 #include "../slicer/slicer_helpers.h"
 #include "run_quillex.h"
 
@@ -34,14 +37,14 @@ bool endsWith(const std::string& s, const std::string& tail) { return s.ends_wit
 
 TEST(LargeModes, LongListsAreConvertedOrReported) {
     test::ScratchDir dir;
-    dir.write("l.vrx", "let l = " + listOf(10000) + ";;\n");
+    dir.write("l.vrx", "let l = " + listOf(test::sized(10000, 3000)) + ";;\n");
     std::string out = runQuillex(dir, {"l.vrx", "--zarvo", "-o", "l.out"}, "");
     EXPECT_TRUE(endsWith(out, "Program is typable.\n")) << out.substr(out.size() > 300 ? out.size() - 300 : 0);
     const std::string text = test::readFile(dir.file("l.out"));
     EXPECT_EQ(std::count(text.begin(), text.end(), '\x04'), 2);
     EXPECT_TRUE(text.starts_with("{!abstraction:OPID}"));
 
-    dir.write("m.vrx", "let l = " + listOf(100000) + ";;\n");
+    dir.write("m.vrx", "let l = " + listOf(test::sized(100000, 60000)) + ";;\n");
     out = runQuillex(dir, {"m.vrx", "--zarvo", "-o", "m.out"}, "");
     EXPECT_TRUE(endsWith(out, "Program is typable.\nan internal error occurred (cannot open or close one of the "
                               "output file (function:output,name:m.out.tmp)\n)"))
@@ -53,7 +56,7 @@ TEST(LargeModes, LongListsAreConvertedOrReported) {
 TEST(LargeModes, SessionLineWithALongListIsAnswered) {
     test::ScratchDir dir;
     dir.write("e.vrx", "");
-    const std::string out = runQuillex(dir, {"e.vrx", "--session"}, listOf(10000) + ";;\n");
+    const std::string out = runQuillex(dir, {"e.vrx", "--session"}, listOf(test::sized(10000, 3000)) + ";;\n");
     EXPECT_TRUE(endsWith(out, "Loading library...\nQuillex# - : Int List\nQuillex# \nend of session\n")) << out;
 }
 

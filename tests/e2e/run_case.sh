@@ -11,7 +11,9 @@
 #             for the version banner line of this build
 #   status    the expected exit status (absent: 0)
 #   in/       files copied into the working directory first
-#   out/      files that must exist afterwards with exactly this content
+#   out/      files that must exist afterwards with exactly this content;
+#             the run may leave no other file beside these and the in/
+#             files, and an in/ file not listed here must be unchanged
 #   mask-times  (present: on) elapsed times in the output, "(12ms" and
 #             "IN 12ms", are compared as "(NNNms" and "IN NNNms"
 #   absent    paths, one per line, that must not exist afterwards (not
@@ -45,6 +47,8 @@ if [ -d "$case_dir/bin" ]; then path="$(cd "$case_dir/bin" && pwd):$PATH"; fi
 
 (cd "$work" && PATH=$path TMPDIR=$scratch "$quillex" "${args[@]}" < "$input" > "$work/.stdout" 2> "$work/.stderr")
 status=$?
+# The files the run left, before this script adds its own.
+mapfile -d '' -t left < <(cd "$work" && find . ! -type d ! -path ./.stdout ! -path ./.stderr -print0 | sort -z)
 
 expected_status=0
 if [ -f "$case_dir/status" ]; then expected_status=$(tr -d ' \n' < "$case_dir/status"); fi
@@ -82,6 +86,17 @@ if [ -d "$case_dir/out" ]; then
     fi
   done < <(find "$case_dir/out" -type f -print0)
 fi
+for f in "${left[@]}"; do
+  rel=${f#./}
+  [ -f "$case_dir/out/$rel" ] && continue
+  if [ ! -e "$case_dir/in/$rel" ] && [ ! -L "$case_dir/in/$rel" ]; then
+    echo "unexpected file $rel written"
+    fail=1
+  elif [ ! -L "$work/$rel" ] && ! cmp -s "$case_dir/in/$rel" "$work/$rel"; then
+    echo "input file $rel was changed"
+    fail=1
+  fi
+done
 # The Emacs Lisp files quillex wrote (not those copied from in/) must read.
 lisp=()
 while IFS= read -r -d '' f; do

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "../common/test_sizes.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
@@ -39,7 +40,7 @@ TEST(AcceptFile, ForcingFailureComesBeforeAnyNode) {
     Parse p;
     TermP prog;
     try {
-        prog = parseSpecFiles({path.string()}, p.env);
+        prog = parseSourceFiles({path.string()}, p.env);
     } catch (const Impossible&) {
         EXPECT_EQ(p.counters.label.peek(), 1);
     }
@@ -55,7 +56,7 @@ TEST(AcceptFile, ForcingFailureComesBeforeAnyNode) {
 }
 
 TEST(AcceptLongFile, TwoHundredThousandDeclarations) {
-    constexpr int kDecs = 200000;
+    const int kDecs = test::sized(200000, 20000);
     std::string text;
     for (int i = 0; i < kDecs; ++i) text += "typeof (x) ;;\n";
     text += "main x\n";
@@ -64,7 +65,7 @@ TEST(AcceptLongFile, TwoHundredThousandDeclarations) {
     {
         // Deliberately on the test's ordinary stack: nothing here may recurse
         // once per declaration.
-        TermP prog = parseSpecFiles({path.string()}, p.env);
+        TermP prog = parseSourceFiles({path.string()}, p.env);
         EXPECT_EQ(p.out.str(), "");
         ASSERT_EQ(prog->kind, PROG_P);
         ASSERT_EQ(prog->children.size(), 1u);

@@ -30,7 +30,7 @@ TEST(DepthGuard, TooDeepNestingIsReportedNotACrash) {
             TermCounters counters;
             std::ostringstream out;
             ParseEnvironment env{cells, counters, out, {}};
-            TermP t = parseSpecFiles({file.string()}, env);
+            TermP t = parseSourceFiles({file.string()}, env);
             console = out.str();
             const Term& dec = *t->children.at(0)->children.at(0);
             tree = std::string(kindName(dec.kind)) + ": " + dec.value;

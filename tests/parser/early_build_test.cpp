@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_sizes.h"
 #include "lexer/scanner.h"
 #include "lexer/terminals.h"
 #include "parser/early_build.h"
@@ -167,10 +168,10 @@ Outcome run(const std::vector<std::pair<std::string, std::string>>& files, bool 
         for (const auto& f : files) names.push_back(f.first);
         auto open = [&](const std::string& name, ParseEnvironment&) {
             auto sc = std::make_shared<ScannerState>(name, std::make_unique<StringInput>(texts[name]));
-            return SpecInput{makeTokenStream(sc), nullptr, sc};
+            return SourceInput{makeTokenStream(sc), nullptr, sc};
         };
         try {
-            TermP t = parseSpecFilesWith(names, env, open);
+            TermP t = parseSourceFilesWith(names, env, open);
             shown << toString_term(t) << "\n";
         } catch (const std::exception& e) {
             shown << "failure " << e.what() << "\n";
@@ -292,7 +293,7 @@ TEST(EarlyBuildDifferential, RandomFiles) {
                                               "let m = 1 minus 2 minus 3 ;;\n", ") ;;\n", "let ;;\n"};
     const std::vector<std::string> ends = {"", "main f0\n", "main fn", "let x = 1 ;", "(* open", "main x ;;\n"};
     std::mt19937 rng(19);
-    for (int file = 0; file < 300; ++file) {
+    for (int file = 0, files = test::sized(300, 60); file < files; ++file) {
         std::string text;
         if (rng() % 3 == 0) text += "specification s" + std::string(rng() % 2 ? " ;;" : "") + "\n";
         const int n = int(rng() % 24);

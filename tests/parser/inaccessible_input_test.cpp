@@ -1,5 +1,5 @@
 // An input that cannot be opened ends the whole parse call: the console line
-// names it, and the failure leaves parseSpecFiles (no tree is returned, the
+// names it, and the failure leaves parseSourceFiles (no tree is returned, the
 // inputs after it are not parsed).
 #include <gtest/gtest.h>
 
@@ -28,7 +28,7 @@ TEST(InaccessibleInput, EndsTheWholeCall) {
         std::ostringstream console;
         ParseEnvironment env{cells, counters, console, {}};
         try {
-            parseSpecFiles({good, bad, good}, env);
+            parseSourceFiles({good, bad, good}, env);
             ADD_FAILURE() << "no failure for " << bad;
         } catch (const Impossible& e) {
             EXPECT_EQ(e.message, "cannot access file: " + bad);

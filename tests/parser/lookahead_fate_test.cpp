@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_sizes.h"
 #include "lexer/terminals.h"
 #include "parser/lr_driver.h"
 #include "parser/parse_failures.h"
@@ -52,13 +53,15 @@ std::string repeated(const std::string& s, int n) {
     return out;
 }
 
-// Long chains, whose unwinding many walks share.
-std::vector<std::string> longChains() {
+// Long chains, whose unwinding many walks share; `scale` percent of their
+// full length.
+std::vector<std::string> longChains(int scale = 100) {
+    auto n = [scale](int full) { return full * scale / 100; };
     return {
-        "main 0" + repeated(" + 1", 150),
-        "main " + repeated("let x = ", 80) + "1" + repeated(" in x", 80),
-        "main 0" + repeated(" >>= 1", 150),
-        repeated("let x = ( 1 ) ;; ", 100) + "main x",
+        "main 0" + repeated(" + 1", n(150)),
+        "main " + repeated("let x = ", n(80)) + "1" + repeated(" in x", n(80)),
+        "main 0" + repeated(" >>= 1", n(150)),
+        repeated("let x = ( 1 ) ;; ", n(100)) + "main x",
     };
 }
 
@@ -147,7 +150,7 @@ TEST(LookaheadFate, SettledWalksStandWhereTheRealParseShifts) {
     // Long chains, so that many walks are remembered (and the record grows
     // several times); every terminal that is shifted must leave the walk on
     // the stack that the real parse shifts it onto.
-    const std::vector<std::string> texts = longChains();
+    const std::vector<std::string> texts = longChains(test::sized(100, 50));
     size_t remembered = 0;
     for (const std::string& text : texts) {
         LookaheadFates fates;

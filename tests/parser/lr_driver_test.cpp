@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "../common/test_sizes.h"
 #include "parser/lr_driver.h"
 #include "parser/parse_failures.h"
 #include "parser/rule_actions.h"
@@ -325,7 +326,7 @@ TEST(LrDriver, StackCellsAndTheirValuesCountTheirHolders) {
 }
 
 TEST(LrDriver, LongFiles) {
-    const int n = 200000;
+    const int n = test::sized(200000, 20000);
     std::vector<Token> toks;
     toks.reserve(size_t(n) * 5);
     const auto decl = qx::testing::wordsToTokens("let x = 1 ;;");

@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "../common/mutate.h"
+#include "../common/test_sizes.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
@@ -55,7 +56,7 @@ TEST(Mutation, DamagedFilesStillGiveATree) {
     std::mt19937 rng(20261226);
     std::string failure;
     runWithLargeStack([&] {
-        for (int it = 0; it < 1500 && failure.empty(); ++it) {
+        for (int it = 0, files = test::sized(1500, 200); it < files && failure.empty(); ++it) {
             const std::string s = test::mutated(seeds[rng() % seeds.size()], rng, pieces);
             std::ofstream(file, std::ios::binary) << s;
             ActionContext cells;
@@ -63,7 +64,7 @@ TEST(Mutation, DamagedFilesStillGiveATree) {
             std::ostringstream console;
             ParseEnvironment env{cells, counters, console, {}};
             try {
-                TermP t = parseSpecFiles({file.string()}, env);
+                TermP t = parseSourceFiles({file.string()}, env);
                 if (!t || t->kind != PROG_P) failure = "no program tree for:\n" + s;
             } catch (const std::exception& e) {
                 failure = std::string("escaped: ") + e.what() + "\nfor:\n" + s;

@@ -28,9 +28,9 @@ TermP file(int label) { return mk_term(FILE_F, label, "f", {}, {}, {}); }
 TEST(ParseSpecFiles, NoInputsGiveAnEmptyProgram) {
     Fixture f;
     int opened = 0;
-    TermP t = parseSpecFilesWith({}, f.env, [&](const std::string&, ParseEnvironment&) {
+    TermP t = parseSourceFilesWith({}, f.env, [&](const std::string&, ParseEnvironment&) {
         ++opened;
-        return SpecInput{};
+        return SourceInput{};
     });
     EXPECT_EQ(opened, 0);
     EXPECT_EQ(t->kind, PROG_P);
@@ -47,11 +47,11 @@ TEST(ParseSpecFiles, EachInputStartsFromCleanCells) {
     auto open = [&](const std::string& name, ParseEnvironment&) {
         opened.push_back(name);
         auto sc = std::make_shared<ScannerState>(name, std::make_unique<StringInput>("main fn"));
-        return SpecInput{makeTokenStream(sc), nullptr, sc};
+        return SourceInput{makeTokenStream(sc), nullptr, sc};
     };
     // An error at the last token before EOF is never repaired: each input
     // ends with "ParseError(ML)" and its one give-up report.
-    TermP t = parseSpecFilesWith({"A.q", "B.q"}, f.env, open);
+    TermP t = parseSourceFilesWith({"A.q", "B.q"}, f.env, open);
     EXPECT_EQ(opened, (std::vector<std::string>{"A.q", "B.q"}));
     EXPECT_EQ(f.out.str(), "ParseError(ML)\nParseError(ML)\n");
     EXPECT_EQ(f.cells.currentFileName, "");

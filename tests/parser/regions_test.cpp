@@ -5,7 +5,7 @@
 
 using namespace qx;
 
-TEST(RegionsBetween, WorkedExamples) {
+TEST(RegionsBetween, GapsBetweenPositionsOnOneLineAndAcrossLines) {
     struct Case { Position later, earlier; RegionList want; };
     const Case cases[] = {
         {{2, 9}, {2, 5}, {{{2, 6}, {2, 8}}}},

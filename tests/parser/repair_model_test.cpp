@@ -15,6 +15,7 @@
 #include <random>
 #include <sstream>
 
+#include "../common/test_sizes.h"
 #include "../lexer/scan_helpers.h"
 #include "lexer/scanner.h"
 #include "lexer/terminals.h"
@@ -258,7 +259,7 @@ std::string disagreement(const std::string& s, const fs::path& file, int& compar
     TermCounters counters;
     std::ostringstream console;
     ParseEnvironment env{cells, counters, console, {}};
-    parseSpecFiles({file.string()}, env);
+    parseSourceFiles({file.string()}, env);
     std::vector<std::string> actual;
     for (const SyntaxError& e : env.syntaxErrors) actual.push_back(e.message);
     ++compared;
@@ -333,7 +334,8 @@ TEST(RepairModel, RecordedSyntaxErrorsAgree) {
     }
     std::mt19937 rng(7031);
     int compared = 0;
-    const std::string failure = firstDisagreement("files", 500, [&](int) {
+    const int damaged = test::sized(500, 60);
+    const std::string failure = firstDisagreement("files", damaged, [&](int) {
         std::string s = seeds[rng() % seeds.size()];
         for (int m = 1 + int(rng() % 4); m > 0; --m) {
             size_t p = s.empty() ? 0 : rng() % s.size();
@@ -345,7 +347,7 @@ TEST(RepairModel, RecordedSyntaxErrorsAgree) {
         return s;
     }, compared);
     EXPECT_EQ(failure, "");
-    EXPECT_GT(compared, 300);
+    EXPECT_GT(compared, damaged * 3 / 5);
 }
 
 TEST(RepairModel, DamageAfterLongChainsAndDeepNestingAgrees) {
@@ -366,7 +368,8 @@ TEST(RepairModel, DamageAfterLongChainsAndDeepNestingAgrees) {
                                           " = = 1 ) ;; let", " >>= ) >>="};
     std::mt19937 rng(4409);
     int compared = 0;
-    const std::string failure = firstDisagreement("chains", 60, [&](int it) {
+    const int texts = test::sized(60, 12);
+    const std::string failure = firstDisagreement("chains", texts, [&](int it) {
         const int n = it % 10 == 9 ? 1000 : 40 + int(rng() % 260);
         std::string s = chain(it % 4, n);
         const size_t tail = s.size() - s.size() / 4;  // damage in the last quarter
@@ -380,7 +383,7 @@ TEST(RepairModel, DamageAfterLongChainsAndDeepNestingAgrees) {
         return s;
     }, compared);
     EXPECT_EQ(failure, "");
-    EXPECT_GT(compared, 50);
+    EXPECT_GT(compared, texts * 5 / 6);
 }
 
 TEST(RepairModel, ListThatGrowsByOneItemPerRepairAgrees) {
@@ -395,23 +398,26 @@ TEST(RepairModel, ListThatGrowsByOneItemPerRepairAgrees) {
                                      {"main 0" + repeated(" + 1", 100), " + 1 ) )", ""}};
     std::mt19937 rng(6113);
     int compared = 0;
-    const std::string failure = firstDisagreement("growing", 40, [&](int it) {
+    const int texts = test::sized(40, 10), plain = texts / 4, longest = test::sized(80, 30);
+    const std::string failure = firstDisagreement("growing", texts, [&](int it) {
         const auto& shape = shapes[it % std::size(shapes)];
-        std::string s = shape[0] + repeated(shape[1], it < 10 ? 80 : 20 + int(rng() % 60)) + shape[2] + "\n";
-        if (it >= 10) damageFrom(s, 0, int(rng() % 3), 3, rng);
+        std::string s = shape[0] + repeated(shape[1], it < plain ? longest : 20 + int(rng() % unsigned(longest - 20))) +
+                        shape[2] + "\n";
+        if (it >= plain) damageFrom(s, 0, int(rng() % 3), 3, rng);
         return s;
     }, compared);
     EXPECT_EQ(failure, "");
-    EXPECT_GT(compared, 30);
+    EXPECT_GT(compared, texts * 3 / 4);
 }
 
 TEST(RepairModel, LongRunsOfRepairsThatEachFaceANewWindowAgree) {
     // Each repair goes back to the oldest entry of its window and parses the
     // whole window again: every repair finds only new stacks, hundreds of
     // times in a row (also inside nested lists and after a long sum).
-    const std::string texts[] = {"main 0" + repeated(" + 1 ) )", 300) + "\n",
-                                 "main ( 1 ( 2" + repeated(" + 1 ) )", 200) + " ) )\n",
-                                 "main 0" + repeated(" + 1", 100) + repeated(" + 1 ) )", 200) + "\n"};
+    const int repairs = test::sized(300, 60);
+    const std::string texts[] = {"main 0" + repeated(" + 1 ) )", repairs) + "\n",
+                                 "main ( 1 ( 2" + repeated(" + 1 ) )", repairs * 2 / 3) + " ) )\n",
+                                 "main 0" + repeated(" + 1", 100) + repeated(" + 1 ) )", repairs * 2 / 3) + "\n"};
     int compared = 0;
     const std::string failure =
         firstDisagreement("window", int(std::size(texts)), [&](int it) { return texts[it]; }, compared);
@@ -428,13 +434,14 @@ TEST(RepairModel, ExpressionUnwoundAgainByEachRepairAgrees) {
     static const char* const runs[] = {" ;;", " ;", " in", " )", " ]", " then", " of", " =", " |", ";;"};
     std::mt19937 rng(8171);
     int compared = 0;
-    const std::string failure = firstDisagreement("unwound", 30, [&](int it) {
-        const int items = it % 10 == 9 ? 600 : 70 + int(rng() % 150);
+    const int texts = test::sized(30, 6), fewest = test::sized(10, 5), spread = test::sized(30, 10);
+    const std::string failure = firstDisagreement("unwound", texts, [&](int it) {
+        const int items = it % 10 == 9 || it == texts - 1 ? test::sized(600, 250) : 70 + int(rng() % 150);
         std::string s = heads[rng() % std::size(heads)] + repeated(" + 1", items);
-        s += repeated(runs[it % std::size(runs)], 10 + int(rng() % 30));
-        if (it >= 20) damageFrom(s, s.size() / 2, 1 + int(rng() % 3), 3, rng);
+        s += repeated(runs[it % std::size(runs)], fewest + int(rng() % unsigned(spread)));
+        if (it >= texts * 2 / 3) damageFrom(s, s.size() / 2, 1 + int(rng() % 3), 3, rng);
         return s + "\n";
     }, compared);
     EXPECT_EQ(failure, "");
-    EXPECT_GT(compared, 25);
+    EXPECT_GT(compared, texts * 5 / 6);
 }

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "../common/test_sizes.h"
 #include "simplify_helpers.h"
 #include "syntax/free_ids.h"
 
@@ -40,7 +41,7 @@ test::Outcome simplified(const std::string& source, test::Parsed& p) {
 }
 
 TEST(SimplifyLong, ListOfAHundredThousandElements) {
-    const int n = 100000;
+    const int n = test::sized(100000, 10000);
     auto ps = [](int) { return std::string("p"); };
     auto ks = [](int i) { return std::to_string(i); };
     test::Parsed p;
@@ -64,7 +65,7 @@ TEST(SimplifyLong, ListOfAHundredThousandElements) {
 }
 
 TEST(SimplifyLong, TuplesOfAHundredThousandComponents) {
-    const int n = 100000;
+    const int n = test::sized(100000, 10000);  // four more than a multiple of six
     auto ks = [](int i) { return std::to_string(i); };
     auto as = [](int i) { return "a" + std::to_string(i); };
     test::Parsed p;
@@ -92,7 +93,7 @@ TEST(SimplifyLong, TuplesOfAHundredThousandComponents) {
 }
 
 TEST(SimplifyLong, TwoHundredThousandDeclarations) {
-    const int n = 200000;
+    const int n = test::sized(200000, 20000);
     std::string source = "parameter p : Int;;\n";
     for (int i = 0; i < n; ++i) {
         const std::string k = std::to_string(i);
@@ -108,7 +109,7 @@ TEST(SimplifyLong, TwoHundredThousandDeclarations) {
     test::Parsed p;
     test::Outcome o = simplified(source, p);
     ASSERT_EQ(o.failure, "");
-    // 5,000 pattern declarations give three declarations each.
+    // The pattern declarations, one in forty, give three declarations each.
     EXPECT_EQ(o.tree->children[0]->children.size(), size_t(1 + n + 2 * (n / 40)));
 }
 

@@ -3,6 +3,7 @@
 // own stack; only the printer recurses, on nesting depth.
 #include <gtest/gtest.h>
 
+#include "../common/test_sizes.h"
 #include "platform/bigstack.h"
 #include "slicer/lisp_slice.h"
 #include "slicer/print/export.h"
@@ -17,7 +18,7 @@ namespace {
 using test::CapturedOut;
 
 TEST(LongProgram, HundredThousandDeclarations) {
-    const int n = 100000;
+    const int n = test::sized(100000, 10000);
     std::string text;
     for (int i = 0; i < n; ++i) text += "let v" + std::to_string(i) + " = f x ;;\n";
     test::ScratchDir dir;

@@ -4,6 +4,7 @@
 
 #include <climits>
 
+#include "../common/test_sizes.h"
 #include "platform/bigstack.h"
 #include "solver/int_text.h"
 #include "solver/print_bound.h"
@@ -102,7 +103,7 @@ TEST(DebugPrinters, Schemes) {
     });
 }
 
-TEST(DebugPrinters, EnvironmentsOfTheWorkedExamples) {
+TEST(DebugPrinters, BindersUnderDependenciesAndFilteredSets) {
     EnvP first = envApp(envDep(5, bin(Origin::USERCODE, BindVid{"f", mono(3)})),
                         env(EnvPol{env(EnvSet{{envDep(7, env(EnvAcc{AccVid{"f", 4}})),
                                                  env(EnvCst{CsIty{var(4), var(3)}})}}),
@@ -165,7 +166,7 @@ TEST(DebugPrinters, EnvironmentForms) {
 // A typing context of 200,000 links each way, and a nest of as many ENVDEP:
 // the printer must not recurse on any of them.
 TEST(DebugPrinters, LongEnvironmentsPrintWithoutRecursion) {
-    const int n = 200000;
+    const int n = test::sized(200000, 20000);
     EnvP left = envNul(), right = envNul(), deep = envNul();
     for (int i = 0; i < n; ++i) {
         left = envApp(left, env(EnvMrk{i}));

@@ -1,6 +1,7 @@
 // The solver on small real programs: parsed, generated and solved.
 #include <filesystem>
 
+#include "../common/test_sizes.h"
 #include "program_fixture.h"
 #include "syntax/failures.h"
 
@@ -192,9 +193,12 @@ TEST(SolverPrograms, FilteredFixtureProgramsNeverEndInAnInternalFailure) {
             counters.envvarCounter.reset(1000000);
             counters.tyvarCounter.reset(1000000);
             SolverSettings settings = makeSolverSettings();
-            int tried = 0;
+            // The first 400 labels; in the sanitizer build every fourth.
+            const int stride = sized(1, 4);
+            int seen = 0;
             for (int32_t l : all) {
-                if (++tried > 400 || !failure.empty()) break;
+                if (++seen > 400 || !failure.empty()) break;
+                if (seen % stride) continue;
                 for (int mode = 0; mode < 2; ++mode) {
                     try {
                         EnvP f = mode == 0 ? filterEnv(LabelSet::singleton(l), p.env, all, counters)

@@ -1,4 +1,5 @@
 // Subtyping constraints (left <= right) and the environment filter.
+#include "../common/test_sizes.h"
 #include "solver_fixture.h"
 
 namespace qx::test {
@@ -125,7 +126,7 @@ TEST(Filter, FilesSequencesAndSets) {
     EXPECT_EQ(envs[2], cc);
     // Long sequences cost no recursion.
     std::vector<EnvP> parts;
-    for (int i = 0; i < 200000; ++i) parts.push_back(dep(bin(1), i % 7 + 1));
+    for (int i = 0, n = sized(200000, 20000); i < n; ++i) parts.push_back(dep(bin(1), i % 7 + 1));
     EnvP chain = seq(parts);
     EXPECT_EQ(getLabEnv(chain), labels({1, 2, 3, 4, 5, 6, 7}));
     EnvP r = filterEnv(labels({}), chain, labels({1, 2, 3, 4, 5, 6}), c);

@@ -1,4 +1,5 @@
 // Unification, binding and the errors they raise, on hand-built environments.
+#include "../common/test_sizes.h"
 #include "platform/bigstack.h"
 #include "solver_fixture.h"
 
@@ -205,7 +206,7 @@ TEST(Unify, BindersAreWrappedWithTheLabelsAroundThem) {
 // Long chains and deep nests: no recursion on their length.
 TEST(Unify, LongEnvironmentsAndDeepTypes) {
     SolverRun run;
-    const int n = 200000;
+    const int n = sized(200000, 20000);
     std::vector<EnvP> parts;
     parts.reserve(3 * n);
     for (int i = 1; i <= n; ++i) {
@@ -217,7 +218,7 @@ TEST(Unify, LongEnvironmentsAndDeepTypes) {
     UniEnv u = solved(run.solve(seq(parts)));
     EXPECT_EQ(headOf(u, n), "Int");
     EnvP deepEnv = eq(tv(1), con("Int"));
-    for (int i = 0; i < 100000; ++i) deepEnv = dep(deepEnv, i % 50 + 1);
+    for (int i = 0, wrappers = sized(100000, 10000); i < wrappers; ++i) deepEnv = dep(deepEnv, i % 50 + 1);
     solved(run.solve(deepEnv));
     // Deep types recurse on their depth, on the work thread's large stack.
     runWithLargeStack([&] {

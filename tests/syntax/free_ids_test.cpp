@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "../common/test_sizes.h"
 #include "syntax/free_ids.h"
 #include "tree_helpers.h"
 
@@ -252,7 +253,7 @@ TEST(FreeIds, MergeIdMaps) {
 // ordinary stack.
 TEST(FreeIds, LargeTrees) {
     test::Trees b;
-    const int decs = 200000;
+    const int decs = test::sized(200000, 20000);
     TermList ds;
     ds.reserve(decs);
     // Each declaration uses the name the next one defines, and the last uses "top".
@@ -263,7 +264,7 @@ TEST(FreeIds, LargeTrees) {
     EXPECT_EQ(freeIdsTerm(*b.file(ds), {}).size(), size_t(decs));
     EXPECT_EQ(getVIdentsTerm(*prog).size(), size_t(decs) + 1);
 
-    const int items = 100000;
+    const int items = test::sized(100000, 10000);
     TermP app = b.var("f");
     for (int i = 0; i < items; ++i) app = b.app(app, b.atvar(i % 2 ? "x" : "f"));
     IdMap m = freeIdsTerm(*app, {});

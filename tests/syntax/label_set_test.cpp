@@ -4,6 +4,7 @@
 #include <iterator>
 #include <set>
 
+#include "../common/test_sizes.h"
 #include "syntax/label_set.h"
 
 using namespace qx;
@@ -100,12 +101,13 @@ TEST(LabelSet, AgreesWithAnOrderedSetOnRandomOperations) {
 TEST(LabelSet, LargeSetsStayCheap) {
     // Adding 200,000 labels one at a time, in falling order as wrappers are
     // peeled from the outside in, and uniting many small sets into a large one.
+    const int32_t n = test::sized(200000, 20000);
     LabelSet s;
-    for (int32_t l = 200000; l > 0; --l) s.insert(l);
-    EXPECT_EQ(s.size(), 200000u);
+    for (int32_t l = n; l > 0; --l) s.insert(l);
+    EXPECT_EQ(s.size(), size_t(n));
     LabelSet big = s;
-    for (int32_t l = 0; l < 200000; ++l) big.unite(LabelSet::fromLabels({l, l + 300000}));
-    EXPECT_EQ(big.size(), 400001u);
-    EXPECT_EQ(s.size(), 200000u);  // the earlier value is untouched
+    for (int32_t l = 0; l < n; ++l) big.unite(LabelSet::fromLabels({l, l + 3 * n / 2}));
+    EXPECT_EQ(big.size(), size_t(2 * n + 1));
+    EXPECT_EQ(s.size(), size_t(n));  // the earlier value is untouched
     EXPECT_EQ(unionOf(big, s), big);
 }

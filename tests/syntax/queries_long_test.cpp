@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "../common/parse_helpers.h"
+#include "../common/test_sizes.h"
 #include "syntax/free_ids.h"
 #include "syntax/queries.h"
 
@@ -33,7 +34,7 @@ std::string n(int i) { return std::to_string(i); }
 // Constants, their imports and value declarations, each declaration using
 // the name that the next one defines.
 TEST(QueriesLong, TwoHundredThousandDeclarations) {
-    const int groups = 200000 / 4;
+    const int groups = test::sized(200000, 20000) / 4;
     std::string text;
     for (int i = 0; i < groups; ++i)
         text += "constant c" + n(i) + " : Int ;;\nimport c" + n(i) + " ;;\nlet v" + n(i) + " = v" + n(i + 1) +
@@ -73,7 +74,7 @@ TEST(QueriesLong, TwoHundredThousandDeclarations) {
 // One expression of 100,000 items in each long form: application, tuple,
 // infix chain, and a case of as many rules.
 TEST(QueriesLong, HundredThousandItemExpressions) {
-    const int items = 100000;
+    const int items = test::sized(100000, 10000);
     std::string app = "f", tuple, chain, rules;
     for (int i = 0; i < items; ++i) {
         const std::string x = "x" + n(i);

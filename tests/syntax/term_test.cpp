@@ -33,7 +33,7 @@ TEST(TermKinds, EveryKindNameStartsWithItsClassName) {
     }
 }
 
-TEST(TermPrinter, PrintsTheDocumentedExamples) {
+TEST(TermPrinter, PrintsEveryFieldOfLeavesNodesAndHoles) {
     TermP leaf = mk_term(ID_VID, 7, "abc", {{{2, 3}, {2, 5}}}, {}, {});
     EXPECT_EQ(toString_term(leaf),
               "N{kind=(ID,ID_VID),label=7,value=abc,regions=[(2.3,2.5)],parents=[],children=[]}");

@@ -192,7 +192,7 @@ TEST(ToZarvoProgram, FilesCountTheirPatternBindersApart) {
 }
 
 TEST(ToZarvoProgram, ManyHeaderDeclarations) {
-    const int n = 3000 / largeInputScale();
+    const int n = sized(3000, 300);
     const std::string last = std::to_string(n - 1);
     std::string source;
     for (int i = 0; i < n; ++i) {

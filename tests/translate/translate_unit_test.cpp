@@ -408,8 +408,7 @@ std::pair<size_t, zarvo::zarvo_term> chainOf(zarvo::zarvo_term t, const std::str
 }
 
 TEST(TranslateLong, LongListsBagsApplicationsAndDeepNesting) {
-    const int scale = test::largeInputScale();
-    const size_t n = 100000 / size_t(scale);
+    const size_t n = size_t(test::sized(100000, 10000));
     {   // a list literal, simplified into a chain of "." as long as the list
         HandContext h;
         TermP chain = h.t.var("nil");

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string>
 
+#include "../common/test_sizes.h"
 #include "../syntax/tree_helpers.h"
 #include "translate_helpers.h"
 
@@ -70,15 +71,6 @@ struct HandContext {
         return t.node(EXP_ATEXP, {t.node(kind, std::move(cs), std::move(value))});
     }
 };
-
-// The sanitizer build runs the long inputs at a tenth of their size.
-inline int largeInputScale() {
-#if defined(__SANITIZE_ADDRESS__)
-    return 10;
-#else
-    return 1;
-#endif
-}
 
 // Internal types, as the solver leaves them.
 inline ItyP tv(int32_t n) { return mkItyVar(n, kNeq); }

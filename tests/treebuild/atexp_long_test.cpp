@@ -8,22 +8,17 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/bigstack.h"
-#include "syntax/failures.h"
-#include "syntax/term.h"
-
-#if __has_include("parser/parse_files.h")
+#include "../common/test_sizes.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
-#define QX_HAVE_PARSER 1
-#endif
+#include "platform/bigstack.h"
+#include "syntax/term.h"
 
 using namespace qx;
 
 namespace {
 
-#ifdef QX_HAVE_PARSER
 std::string repeat(const std::string& s, int n, const std::string& sep) {
     std::string out;
     out.reserve(size_t(n) * (s.size() + sep.size()));
@@ -34,28 +29,23 @@ std::string repeat(const std::string& s, int n, const std::string& sep) {
     return out;
 }
 
-// The declaration nodes of one file holding `text`; false when a stage of
-// the parse is not built into this tree yet.
-bool parseDecs(const std::string& text, TermList& decs) {
+// The declaration nodes of one file holding `text`.
+TermList parseDecs(const std::string& text) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("qx_atexp_long_" + std::to_string(getpid()) + ".vrx");
     std::ofstream(file, std::ios::binary) << text;
-    bool built = true;
+    TermList decs;
     runWithLargeStack([&] {
         ActionContext cells;
         TermCounters counters;
         std::ostringstream out;
         ParseEnvironment env{cells, counters, out, {}};
-        try {
-            TermP prog = parseSpecFiles({file.string()}, env);
-            decs = prog->children.at(0)->children;
-        } catch (const Unimplemented&) {
-            built = false;
-        }
+        TermP prog = parseSourceFiles({file.string()}, env);
+        decs = prog->children.at(0)->children;
         return 0;
     });
     std::filesystem::remove(file);
-    return built;
+    return decs;
 }
 
 // The atomic expression bound by «let x = ATEXP».
@@ -64,23 +54,18 @@ const Term& boundAtexp(const Term& dec) {
     const Term& exp = *bind.children.at(2);
     return *exp.children.at(0);
 }
-#endif
 
 }  // namespace
 
 TEST(AtexpLong, HundredThousandElements) {
-#ifndef QX_HAVE_PARSER
-    GTEST_SKIP() << "the parser is not built into this tree yet";
-#else
-    const int n = 100000;
+    const int n = test::sized(100000, 10000);
     std::string text = "let x = [" + repeat("1", n, " ; ") + "];;\n" +
                        "let x = (" + repeat("a", n, ", ") + ");;\n" +
                        "let x = {" + repeat("2", n, ";") + "};;\n" +
                        "let x = get [" + repeat("`a`", n, ";") + "];;\n" +
                        "let x = Base(" + repeat("``a b``", n, ";") + " @ y);;\n" +
                        "MSGS " + repeat("(``a`` : Int, base x, send y)", n, " ") + ";;\n";
-    TermList decs;
-    if (!parseDecs(text, decs)) GTEST_SKIP() << "tree building is not built into this tree yet";
+    const TermList decs = parseDecs(text);
     ASSERT_EQ(decs.size(), 6u);
     const Term& list = boundAtexp(*decs[0]);
     EXPECT_EQ(list.kind, ATEXP_LIST);
@@ -117,13 +102,9 @@ TEST(AtexpLong, HundredThousandElements) {
     ASSERT_EQ(msgs.children.size(), size_t(n));
     EXPECT_LT(msgs.children[0]->label, msgs.children[1]->label);
     EXPECT_EQ(msgs.children[n - 1]->children.at(2)->children.size(), 2u);
-#endif
 }
 
 TEST(AtexpLong, TenThousandLevelsDeep) {
-#ifndef QX_HAVE_PARSER
-    GTEST_SKIP() << "the parser is not built into this tree yet";
-#else
     const int d = 10000;
     std::string parens, closes, priors, minus;
     for (int i = 0; i < d; ++i) {
@@ -132,11 +113,8 @@ TEST(AtexpLong, TenThousandLevelsDeep) {
         priors += "Prior(";
         minus += "~ ";
     }
-    TermList decs;
-    if (!parseDecs("let x = " + parens + "1" + closes + ";;\n" + "let x = " + priors + "1" + closes +
-                       ";;\n" + "let x = " + minus + "1;;\n",
-                   decs))
-        GTEST_SKIP() << "tree building is not built into this tree yet";
+    const TermList decs = parseDecs("let x = " + parens + "1" + closes + ";;\n" + "let x = " + priors + "1" +
+                                    closes + ";;\n" + "let x = " + minus + "1;;\n");
     ASSERT_EQ(decs.size(), 3u);
     struct Case { size_t dec; TermKind outer; };
     for (const Case c : {Case{0, ATEXP_PAREN}, Case{1, ATEXP_PRIOR}, Case{2, ATEXP_MINUS}}) {
@@ -150,5 +128,4 @@ TEST(AtexpLong, TenThousandLevelsDeep) {
         EXPECT_EQ(levels, d) << c.dec;
         EXPECT_EQ(cur->kind, ATEXP_SCON) << c.dec;
     }
-#endif
 }

@@ -2,13 +2,12 @@
 // nesting, and the fixity scope of a let whose building fails.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#if __has_include("parser/parse_files.h")
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
+#include "../common/test_sizes.h"
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
@@ -35,7 +34,7 @@ void parseTexts(Parsed& p, const std::vector<std::string>& texts) {
         names.push_back(path.string());
     }
     ParseEnvironment env{p.cells, p.counters, p.out, {}};
-    p.prog = parseSpecFiles(names, env);
+    p.prog = parseSourceFiles(names, env);
     for (const auto& n : names) fs::remove(n);
 }
 
@@ -51,7 +50,7 @@ const Term& firstExp(const Parsed& p, size_t file = 0) {
 TEST(ExpParse, LongSequencesAndChainsOnTheOrdinaryStack) {
     // Deliberately on the test's own stack: nothing may recurse per item or
     // per operator.
-    const int n = 100000;
+    const int n = test::sized(100000, 10000);
     std::string items = "let x = f", ands = "let y = a", mixed = "let z = a", match = "let u = case x",
                 comp = "let v = f |";
     for (int i = 0; i < n; ++i) {
@@ -133,4 +132,4 @@ TEST(ExpParse, FailedLetLeavesNoOperatorDeclared) {
     const Term& after = *p.prog->children.at(1)->children.at(1)->children.at(0)->children.back();
     EXPECT_EQ(after.kind, EXP_APP);
 }
-#endif
+

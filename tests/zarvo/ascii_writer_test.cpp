@@ -6,7 +6,7 @@
 using namespace qx::zarvo;
 using namespace qx::zarvo::testing;
 
-TEST(AsciiWriter, WorkedExample) {
+TEST(AsciiWriter, AppliedLambdaIndentsEachLevelByOne) {
     zarvo_term t = app(lam("x", var("x")), num(5));
     EXPECT_EQ(toStringAsciiTerm("", t),
               "{apply:OPID}\n"

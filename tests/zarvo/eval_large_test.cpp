@@ -1,6 +1,7 @@
 // The evaluator on long evaluations, runaway ones and long lists.
 #include <gtest/gtest.h>
 
+#include "../common/test_sizes.h"
 #include "eval_helpers.h"
 #include "zarvo/eval/eval_print.h"
 #include "zarvo/eval/eval_values.h"
@@ -11,18 +12,6 @@ namespace {
 using testing::Evaluator;
 using testing::show;
 using testing::T;
-
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kSanitized = true;
-#else
-constexpr bool kSanitized = false;
-#endif
-#else
-constexpr bool kSanitized = false;
-#endif
 
 // count(n) = callbyvalue(n; m. int_eq(m; 0; done(); count(m - 1))): four steps a level.
 void defineCountdown(Evaluator& ev) {
@@ -38,21 +27,22 @@ zarvo_term call(const std::string& f, int32_t n) {
 TEST(EvalLarge, AMillionNestedStepsEvaluate) {
     Evaluator ev;
     defineCountdown(ev);
-    EvalResult r = ev.eval(call("count", 250000));
+    const int32_t levels = test::sized(250000, 25000), sumLevels = test::sized(60000, 6000);
+    EvalResult r = ev.eval(call("count", levels));
     EXPECT_EQ(show(r.term), "done()");
-    EXPECT_EQ(-1 - int64_t(r.budget), 4 * 250000 + 3);
+    EXPECT_EQ(-1 - int64_t(r.budget), 4 * int64_t(levels) + 3);
     // Not a tail call: every level keeps its frames.
-    EvalResult s = ev.eval(call("sum", 60000));
-    EXPECT_EQ(show(s.term), std::to_string(60000LL * 60001 / 2));
+    EvalResult s = ev.eval(call("sum", sumLevels));
+    EXPECT_EQ(show(s.term), std::to_string(int64_t(sumLevels) * (sumLevels + 1) / 2));
     // The budget still counts: it runs out in the middle, unreduced there.
-    EvalResult cut = ev.eval(call("count", 250000), 1000001);
+    EvalResult cut = ev.eval(call("count", levels), 4 * levels + 1);
     EXPECT_EQ(cut.budget, 0);
     EXPECT_EQ(show(cut.term), "callbyvalue(0; m.int_eq(m; 0; done(); count(subtract(m; 1))))");
 }
 
 TEST(EvalLarge, ADefinitionThatUnfoldsToItselfStopsTooDeep) {
     Evaluator ev;
-    if (kSanitized) ev.ctx.maxDepth = 1 << 20;
+    if (test::kReducedSizes) ev.ctx.maxDepth = 1 << 18;
     ev.define("loop", "loop(x)", "loop(x)");
     try {
         ev.eval(T("loop(1)"));
@@ -64,8 +54,8 @@ TEST(EvalLarge, ADefinitionThatUnfoldsToItselfStopsTooDeep) {
 
 TEST(EvalLarge, RunawayEvaluationsStopTooDeep) {
     Evaluator ev;
-    ev.ctx.maxDepth = 1 << 20;
-    ev.ctx.maxFrames = 1 << 18;
+    ev.ctx.maxDepth = test::sized(1 << 20, 1 << 17);
+    ev.ctx.maxFrames = test::sized(1 << 18, 1 << 15);
     ev.define("loop", "loop(x)", "loop(x)");
     ev.define("grow", "grow(x)", "add(grow(x); 1)");
     ev.define("nest", "nest(x)", "pair(1; nest(x))");
@@ -114,7 +104,7 @@ zarvo_term list(int32_t n, E element) {
 }
 
 TEST(EvalLarge, HundredThousandElementLists) {
-    const int32_t n = 100000;
+    const int32_t n = test::sized(100000, 10000);
     Evaluator ev;
     defineCountdown(ev);
     // Evaluated element by element through EvalAll.
@@ -122,7 +112,7 @@ TEST(EvalLarge, HundredThousandElementLists) {
     EvalResult all = ev.evalAll(sums);
     EXPECT_EQ(-1 - int64_t(all.budget), n);
     std::string text = toStringEvalValue(all.term, {});
-    EXPECT_TRUE(text.starts_with("[1; 2; 3; ") && text.ends_with("; 99999; 100000]"));
+    EXPECT_TRUE(text.starts_with("[1; 2; 3; ") && text.ends_with("; " + std::to_string(n - 1) + "; " + std::to_string(n) + "]"));
     EXPECT_TRUE(is_complete_primitive_value(all.term));
     EXPECT_EQ(is_list(all.term)->size(), size_t(n));
     // A list that evaluation builds, compared as a whole.

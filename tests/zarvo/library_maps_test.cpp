@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "../common/test_sizes.h"
 #include "platform/bigstack.h"
 #include "solver/pp_ity.h"
 #include "zarvo/library/constant_decls.h"
@@ -303,7 +304,7 @@ TEST(DefinitionMap, Shapes) {
 // Deep types and long quantifier chains, on the program's large stack.
 TEST(TypeMap, DeepAndLong) {
     int status = runWithLargeStack([] {
-        const int depth = 200000;
+        const int depth = test::sized(200000, 20000);
         zarvo_term t = mk_zarvo_term("int", {}, {});
         for (int i = 0; i < depth; ++i) t = mk_zarvo_term("list", {}, {plainBterm(t)});
         ItyP ity = zarvoTypeToSurfaceType(t, {}, true);
@@ -311,7 +312,7 @@ TEST(TypeMap, DeepAndLong) {
         EXPECT_EQ(s.size(), 3 + size_t(depth) * 6);
 
         // f over 100,000 first-order arguments.
-        const int n = 100000;
+        const int n = test::sized(100000, 10000);
         std::vector<zarvo_bterm> args;
         for (int i = 0; i < n; ++i) args.push_back(plainBterm(mk_zarvo_variable_term("x" + std::to_string(i))));
         zarvo_term stmt = mk_zarvo_term("member", {}, {plainBterm(mk_zarvo_term("int", {}, {})),

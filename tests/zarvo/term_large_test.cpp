@@ -4,6 +4,7 @@
 
 #include <sstream>
 
+#include "../common/test_sizes.h"
 #include "zarvo/terms/alpha.h"
 #include "zarvo/terms/names.h"
 #include "zarvo/terms/subst.h"
@@ -13,19 +14,10 @@ using namespace qx;
 using namespace qx::zarvo;
 using namespace qx::zarvo::testing;
 
-namespace {
-// The sanitizer build runs the same walks on a tenth of the size: its
-// memory and time overhead would otherwise dominate the whole suite.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr int kScale = 10;
-#else
-constexpr int kScale = 1;
-#endif
-}  // namespace
 
 TEST(TermLarge, MillionTermsInAFile) {
     std::string text;
-    const int n = 1000000 / kScale;
+    const int n = test::sized(1000000, 100000);
     text.reserve(size_t(n) * 30);
     for (int i = 0; i < n; ++i) text += "{natural_number:OPID,5:n}()\x04\n";
     ReadResult r = readText(text);
@@ -38,7 +30,7 @@ TEST(TermLarge, MillionTermsInAFile) {
 }
 
 TEST(TermLarge, MillionBoundTerms) {
-    const int n = 1000000 / kScale;
+    const int n = test::sized(1000000, 50000);
     std::string text = "{f:OPID}(";
     for (int i = 0; i < n; ++i) text += i ? ";{bound_id:OPID,y:v}({variable:OPID,x:v}())" : "{bound_id:OPID,y:v}({variable:OPID,x:v}())";
     text += ")";
@@ -58,7 +50,7 @@ TEST(TermLarge, MillionBoundTerms) {
 }
 
 TEST(TermLarge, DeepNesting) {
-    const int depth = 100000 / kScale;
+    const int depth = test::sized(100000, 10000);
     // A cons list whose cells alternate plain and binding tails, ending in x.
     std::string text;
     for (int i = 0; i < depth; ++i)

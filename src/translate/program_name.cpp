@@ -1,4 +1,4 @@
-#include "translate/spec_name.h"
+#include "translate/program_name.h"
 
 namespace qx::tr {
 

@@ -1,4 +1,4 @@
-#include "lexer/spec_input.h"
+#include "lexer/source_input.h"
 
 #include "syntax/failures.h"
 
@@ -11,7 +11,7 @@ void reportInaccessibleInput(const std::string& name, std::ostream& out) {
     throw Impossible(message);
 }
 
-std::unique_ptr<CharInput> openSpecFile(const std::string& name, std::ostream& out) {
+std::unique_ptr<CharInput> openSourceFile(const std::string& name, std::ostream& out) {
     std::unique_ptr<CharInput> in;
     try {
         in = TextFileInput::open(name);

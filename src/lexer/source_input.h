@@ -15,6 +15,6 @@ namespace qx {
 // Opens the named file read-only as text (CR LF read as LF, the first
 // Ctrl-Z ends the input). A missing file, a directory, or any other refusal
 // goes to reportInaccessibleInput. The name is used unchanged.
-std::unique_ptr<CharInput> openSpecFile(const std::string& name, std::ostream& out);
+std::unique_ptr<CharInput> openSourceFile(const std::string& name, std::ostream& out);
 
 }  // namespace qx

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "lexer/spec_input.h"
+#include "lexer/source_input.h"
 #include "scan_helpers.h"
 
 namespace qx {
@@ -13,10 +13,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class SpecInput : public ::testing::Test {
+class SourceInput : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("qx_spec_input_" + std::to_string(::getpid()));
+        dir_ = fs::temp_directory_path() / ("qx_source_input_" + std::to_string(::getpid()));
         fs::create_directories(dir_);
     }
     void TearDown() override { fs::remove_all(dir_); }
@@ -29,7 +29,7 @@ protected:
     // The tokens of a file opened as a specification input.
     std::string scanFile(const std::string& path) {
         std::ostringstream out;
-        auto sc = std::make_shared<ScannerState>(path, openSpecFile(path, out));
+        auto sc = std::make_shared<ScannerState>(path, openSourceFile(path, out));
         EXPECT_EQ(out.str(), "");
         std::string r = test::renderScan(sc);
         EXPECT_TRUE(sc->closeInput());
@@ -40,7 +40,7 @@ protected:
     fs::path dir_;
 };
 
-TEST_F(SpecInput, TextModeTranslation) {
+TEST_F(SourceInput, TextModeTranslation) {
     // CR LF reads as LF, a lone CR reaches the scanner, Ctrl-Z ends the input.
     EXPECT_EQ(scanFile(write("crlf.vrx", "ab\r\ncd\r\n")),
               scanFile(write("lf.vrx", "ab\ncd\n")));
@@ -52,7 +52,7 @@ TEST_F(SpecInput, TextModeTranslation) {
     EXPECT_EQ(scanFile(write("empty.vrx", "")), "EOF@1.1-1.1");
 }
 
-TEST_F(SpecInput, LineEndAcrossPlatformReads) {
+TEST_F(SourceInput, LineEndAcrossPlatformReads) {
     // The CR is the last byte of one platform read and the LF the first of
     // the next.
     for (size_t pad : {65535u, 65534u, 131071u}) {
@@ -73,11 +73,11 @@ TEST_F(SpecInput, LineEndAcrossPlatformReads) {
     }
 }
 
-TEST_F(SpecInput, InaccessibleInputs) {
+TEST_F(SourceInput, InaccessibleInputs) {
     for (const std::string& name : {(dir_ / "missing.vrx").string(), dir_.string()}) {
         std::ostringstream out;
         try {
-            openSpecFile(name, out);
+            openSourceFile(name, out);
             ADD_FAILURE() << "opened " << name;
         } catch (const Impossible& e) {
             EXPECT_EQ(e.message, "cannot access file: " + name);
@@ -86,7 +86,7 @@ TEST_F(SpecInput, InaccessibleInputs) {
     }
 }
 
-TEST_F(SpecInput, ExampleSpecificationScans) {
+TEST_F(SourceInput, ExampleSpecificationScans) {
     std::string r = scanFile(std::string(QX_SOURCE_DIR) + "/examples/ping.vrx");
     EXPECT_EQ(r.find('!'), std::string::npos) << r;
     EXPECT_EQ(r.substr(0, 33), "SPEC@1.1-1.13 ID[ping]@1.15-1.18 ");
