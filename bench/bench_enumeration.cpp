@@ -19,7 +19,9 @@
 //    of the search this benchmark was written against.
 // Both searches stopping within the limit must report the same errors.
 //
-// Options: --limit MS (per-run time limit of both searches, default 10000),
+// Options: --smoke (first, the test suite's quick run: three corpus files and
+// the smallest generated program under 200 ms, judging only that both
+// searches agree), --limit MS (per-run time limit of both searches, default 10000),
 // --max-decls N (generated programs larger than N are left out; with a
 // small N and limit this is the smoke run), --no-plain (grouped search
 // only), --only TEXT (inputs whose name holds TEXT), --save FILE and
@@ -46,6 +48,7 @@
 
 #include "../tests/common/connected_program.h"
 #include "../tests/common/mask_times.h"
+#include "smoke.h"
 #include "constraints/initial_env.h"
 #include "driver/slicer.h"
 #include "platform/bigstack.h"
@@ -200,6 +203,7 @@ struct Input {
 
 struct Totals {
     std::vector<std::string> misses;
+    size_t wrong = 0;  // misses that are wrong results, not slow ones
     std::vector<double> ratios;  // plain / grouped, time to the n-th error
     std::map<size_t, std::vector<int64_t>> groupedByN, plainByN;  // the n-th error's times, where both found it
     std::map<std::string, std::vector<int64_t>> saved;
@@ -221,7 +225,10 @@ void checkGoals(const Input& in, const Outcome& g, const std::optional<Outcome>&
             miss(std::to_string(known) + " errors, not finished within " + std::to_string(kSmallFileMs) + " ms (" +
                  ending(g) + ")");
     }
-    if (p && p->finished && g.finished && p->reports != g.reports) miss("grouped and plain reports differ");
+    if (p && p->finished && g.finished && p->reports != g.reports) {
+        miss("grouped and plain reports differ");
+        ++t.wrong;
+    }
     auto b = before.find(in.name);
     if (b != before.end()) {
         for (size_t n = 0; n < b->second.size(); ++n) {
@@ -286,6 +293,11 @@ bool parseArgs(int argc, char** argv, Settings& s) {
 
 int main(int argc, char** argv) {
     Settings s;
+    const bool smoke = qx::bench::takeSmokeOption(argc, argv);
+    if (smoke) {
+        s.limitMs = 200;
+        s.maxDecls = 200;
+    }
     if (!parseArgs(argc, argv, s)) {
         std::fprintf(stderr,
                      "usage: bench_enumeration [--limit MS] [--max-decls N] [--no-plain] [--only TEXT] "
@@ -304,6 +316,7 @@ int main(int argc, char** argv) {
             corpus.push_back(name);
     }
     std::sort(corpus.begin(), corpus.end());
+    if (smoke && corpus.size() > 3) corpus.resize(3);
     for (const std::string& name : corpus)
         inputs.push_back({name, (fs::path(QX_CORPUS_DIR) / name).string(), true, std::nullopt, std::nullopt});
     struct Generated {
@@ -361,5 +374,6 @@ int main(int argc, char** argv) {
     std::printf("\n%zu goal(s) missed\n", totals.misses.size());
     for (const std::string& m : totals.misses) std::printf("  MISSED %s\n", m.c_str());
     fs::remove_all(s.dir);
-    return totals.misses.empty() ? 0 : 1;
+    // A smoke run judges no timing, only that both searches agree.
+    return (smoke ? totals.wrong == 0 : totals.misses.empty()) ? 0 : 1;
 }

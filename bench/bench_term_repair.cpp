@@ -9,7 +9,8 @@
 // more than 0.2 s or 80,000 more than 2 s, or when a run does not report
 // one repair per object.
 //
-// usage: bench_term_repair [DIRECTORY]   (default: the system's temporary directory)
+// usage: bench_term_repair [--smoke] [DIRECTORY]   (default: the system's temporary directory)
+// --smoke: 100 and 200 objects, one run each, no time judged.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "driver/program.h"
 #include "platform/bigstack.h"
 #include "platform/console.h"
+#include "smoke.h"
 
 using namespace qx;
 
@@ -73,6 +75,7 @@ Run runMode(const std::string& lib, const std::string& console) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    bench::takeSmokeOption(argc, argv);
     std::filesystem::path dir = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
     dir /= "qx_bench_term_repair_" + std::to_string(getpid());
     std::filesystem::create_directories(dir);
@@ -82,7 +85,7 @@ int main(int argc, char** argv) {
         int extraRepairs;  // besides one per object after the first (the damage, the end)
     };
     const Shape shapes[] = {{"an open list", openList, 0}, {"a damaged conversion output", damagedConversion, 2}};
-    const int sizes[] = {1000, 8000, 80000};
+    const int sizes[] = {bench::sized(1000, 100), bench::sized(8000, 150), bench::sized(80000, 200)};
     const double limits[] = {1e30, 0.2, 2.0};
     bool ok = true;
     for (const Shape& shape : shapes) {
@@ -90,7 +93,7 @@ int main(int argc, char** argv) {
             const std::string lib = (dir / "lib.trm").string();
             std::ofstream(lib, std::ios::binary) << shape.make(sizes[k]);
             Run best{1e30, 0};
-            for (int round = 0; round < 3; ++round) {
+            for (int round = 0; round < bench::sized(3, 1); ++round) {
                 const Run r = runMode(lib, (dir / "console").string());
                 if (r.seconds < best.seconds) best = r;
             }
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
                 std::printf("FAIL: %zu repairs expected\n", expected);
                 ok = false;
             }
-            if (best.seconds > limits[k]) {
+            if (!bench::goalMet(best.seconds <= limits[k])) {
                 std::printf("FAIL: more than %.1f s\n", limits[k]);
                 ok = false;
             }
