@@ -27,37 +27,49 @@ bool nameBelow(const std::string& x, const std::string& y) {
 const std::string& headName(const ItyConP& c) { return std::get<ItyConNam>(stripItycon(c)->v).name; }
 
 // A type without its wrappers and, when it is a bound variable, the value
-// its bindings end in: what a recorded bound stands for by now.
-ItyP settled(RunMaps& run, const ItyP& t) {
-    ItyP x = extractDepsIty(t).second;
-    if (auto* v = std::get_if<ItyVar>(&x->v))
-        if (auto b = resolveTyvar(run, v->var)) return b->target;
-    return x;
+// its bindings end in: what a recorded bound stands for by now. Only read:
+// no labels are collected and no chain is shortened.
+const ItyP& settled(const RunMaps& run, const ItyP& t) {
+    const ItyP* cur = &t;
+    for (;;) {
+        while (auto* d = std::get_if<ItyDep>(&(*cur)->v)) cur = &d->ity;
+        auto* v = std::get_if<ItyVar>(&(*cur)->v);
+        if (!v) return *cur;
+        auto it = run.uni.tyvarSubst.find(v->var);
+        if (it == run.uni.tyvarSubst.end()) return *cur;
+        cur = &it->second;
+    }
 }
-ItySeqP settled(RunMaps& run, const ItySeqP& s) {
-    ItySeqP x = extractDepsItyseq(s).second;
-    if (auto* v = std::get_if<ItySeqVar>(&x->v))
-        if (auto b = resolveSeqvar(run, v->var)) return b->target;
-    return x;
+const ItySeqP& settled(const RunMaps& run, const ItySeqP& s) {
+    const ItySeqP* cur = &s;
+    for (;;) {
+        while (auto* d = std::get_if<ItySeqDep>(&(*cur)->v)) cur = &d->seq;
+        auto* v = std::get_if<ItySeqVar>(&(*cur)->v);
+        if (!v) return *cur;
+        auto it = run.uni.seqvarSubst.find(v->var);
+        if (it == run.uni.seqvarSubst.end()) return *cur;
+        cur = &it->second;
+    }
 }
 
 // The unbound variable a bound stands for, if it stands for one.
-std::optional<int32_t> varOf(RunMaps& run, const ItyP& t) {
-    ItyP x = settled(run, t);
+std::optional<int32_t> varOf(const RunMaps& run, const ItyP& t) {
+    const ItyP& x = settled(run, t);
     if (auto* v = std::get_if<ItyVar>(&x->v)) return v->var;
     return std::nullopt;
 }
-std::optional<int32_t> varOf(RunMaps& run, const ItySeqP& s) {
-    ItySeqP x = settled(run, s);
+std::optional<int32_t> varOf(const RunMaps& run, const ItySeqP& s) {
+    const ItySeqP& x = settled(run, s);
     if (auto* v = std::get_if<ItySeqVar>(&x->v)) return v->var;
     return std::nullopt;
 }
 
 // Two bounds that stand for the same type by now, labels aside.
-bool sameSeq(RunMaps& run, const ItySeqP& a0, const ItySeqP& b0);
-bool sameIty(RunMaps& run, const ItyP& a0, const ItyP& b0) {
+bool sameSeq(const RunMaps& run, const ItySeqP& a0, const ItySeqP& b0);
+bool sameIty(const RunMaps& run, const ItyP& a0, const ItyP& b0) {
     ensureStackRoom();
-    ItyP a = settled(run, a0), b = settled(run, b0);
+    const ItyP& a = settled(run, a0);
+    const ItyP& b = settled(run, b0);
     if (a == b) return true;
     return std::visit(
         Overloaded{
@@ -81,8 +93,9 @@ bool sameIty(RunMaps& run, const ItyP& a0, const ItyP& b0) {
         },
         a->v);
 }
-bool sameSeq(RunMaps& run, const ItySeqP& a0, const ItySeqP& b0) {
-    ItySeqP a = settled(run, a0), b = settled(run, b0);
+bool sameSeq(const RunMaps& run, const ItySeqP& a0, const ItySeqP& b0) {
+    const ItySeqP& a = settled(run, a0);
+    const ItySeqP& b = settled(run, b0);
     if (a == b) return true;
     if (auto* x = std::get_if<ItySeqVar>(&a->v)) {
         auto* y = std::get_if<ItySeqVar>(&b->v);
@@ -96,8 +109,8 @@ bool sameSeq(RunMaps& run, const ItySeqP& a0, const ItySeqP& b0) {
     return true;
 }
 
-bool sameUnder(RunMaps& run, const ItyP& a, const ItyP& b) { return sameIty(run, a, b); }
-bool sameUnder(RunMaps& run, const ItySeqP& a, const ItySeqP& b) { return sameSeq(run, a, b); }
+bool sameUnder(const RunMaps& run, const ItyP& a, const ItyP& b) { return sameIty(run, a, b); }
+bool sameUnder(const RunMaps& run, const ItySeqP& a, const ItySeqP& b) { return sameSeq(run, a, b); }
 
 template <class List, class Same>
 bool anyOf(const List* list, Same same) {
@@ -158,8 +171,9 @@ struct ShapeReach {
         return std::visit(Overloaded{
                               [&](const ItyDep& d) { return ity(d.ity); },
                               [&](const ItyVar& v) {
-                                  if (auto b = resolveTyvar(run, v.var))
-                                      return seenTyvars.insert(v.var).second && ity(b->target);
+                                  auto it = run.uni.tyvarSubst.find(v.var);
+                                  if (it != run.uni.tyvarSubst.end())
+                                      return seenTyvars.insert(v.var).second && ity(it->second);
                                   return shapeRoot(run, v.var) == root;
                               },
                               [](const ItyEtv&) { return false; },
@@ -173,8 +187,9 @@ struct ShapeReach {
         return std::visit(Overloaded{
                               [&](const ItySeqDep& d) { return seq(d.seq); },
                               [&](const ItySeqVar& v) {
-                                  if (auto b = resolveSeqvar(run, v.var))
-                                      return seenSeqvars.insert(v.var).second && seq(b->target);
+                                  auto it = run.uni.seqvarSubst.find(v.var);
+                                  if (it != run.uni.seqvarSubst.end())
+                                      return seenSeqvars.insert(v.var).second && seq(it->second);
                                   return false;
                               },
                               [&](const ItySeqSeq& x) {
