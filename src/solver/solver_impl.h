@@ -101,11 +101,10 @@ private:
     UniEnv updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& labels, PolKind k);
     IeTyvars monOfTyc(const UniEnv& u);
 
-    // Subtyping bounds of type and sequence variables.
-    EnvP recordUpper(UniEnv& u, int32_t v, const ItyP& r);
-    EnvP recordLower(UniEnv& u, int32_t v, const ItyP& r);
-    EnvP addUpperBoundSeq(UniEnv& u, int32_t v, const ItySeqP& s);
-    EnvP addLowerBoundSeq(UniEnv& u, int32_t v, const ItySeqP& s);
+    // Subtyping bounds of type and sequence variables: r above v (upper) or
+    // below it; the constraints that the new bound entails.
+    EnvP recordTyvarBound(UniEnv& u, bool upper, int32_t v, const ItyP& r);
+    EnvP recordSeqvarBound(UniEnv& u, bool upper, int32_t v, const ItySeqP& s);
 
     SolverSettings& settings_;
     ConstraintCounters& counters_;

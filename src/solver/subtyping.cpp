@@ -2,6 +2,8 @@
 // a <= b (an argument below the domain it is passed to), SUBNAM, SUBSEQ and
 // SUBIMP likewise. The related constructors: Nat <= Int, List <= Bag, and
 // Unit and "*" each below the other.
+#include <unordered_set>
+
 #include "solver/solver_impl.h"
 #include "solver/subst.h"
 #include "solver/type_ops.h"
@@ -24,22 +26,97 @@ bool nameBelow(const std::string& x, const std::string& y) {
 
 const std::string& headName(const ItyConP& c) { return std::get<ItyConNam>(stripItycon(c)->v).name; }
 
-// The variable number under the ITYDEP wrappers, if it is a variable.
-std::optional<int32_t> varUnder(const ItyP& t) {
-    if (auto* v = std::get_if<ItyVar>(&stripIty(t)->v)) return v->var;
+// A type without its wrappers and, when it is a bound variable, the value
+// its bindings end in: what a recorded bound stands for by now. Only read:
+// no labels are collected and no chain is shortened.
+const ItyP& settled(const RunMaps& run, const ItyP& t) {
+    const ItyP* cur = &t;
+    for (;;) {
+        while (auto* d = std::get_if<ItyDep>(&(*cur)->v)) cur = &d->ity;
+        auto* v = std::get_if<ItyVar>(&(*cur)->v);
+        if (!v) return *cur;
+        auto it = run.uni.tyvarSubst.find(v->var);
+        if (it == run.uni.tyvarSubst.end()) return *cur;
+        cur = &it->second;
+    }
+}
+const ItySeqP& settled(const RunMaps& run, const ItySeqP& s) {
+    const ItySeqP* cur = &s;
+    for (;;) {
+        while (auto* d = std::get_if<ItySeqDep>(&(*cur)->v)) cur = &d->seq;
+        auto* v = std::get_if<ItySeqVar>(&(*cur)->v);
+        if (!v) return *cur;
+        auto it = run.uni.seqvarSubst.find(v->var);
+        if (it == run.uni.seqvarSubst.end()) return *cur;
+        cur = &it->second;
+    }
+}
+
+// The unbound variable a bound stands for, if it stands for one.
+std::optional<int32_t> varOf(const RunMaps& run, const ItyP& t) {
+    const ItyP& x = settled(run, t);
+    if (auto* v = std::get_if<ItyVar>(&x->v)) return v->var;
     return std::nullopt;
 }
-std::optional<int32_t> seqVarUnder(const ItySeqP& s) {
-    auto [l, bare] = extractDepsItyseq(s);
-    if (auto* v = std::get_if<ItySeqVar>(&bare->v)) return v->var;
+std::optional<int32_t> varOf(const RunMaps& run, const ItySeqP& s) {
+    const ItySeqP& x = settled(run, s);
+    if (auto* v = std::get_if<ItySeqVar>(&x->v)) return v->var;
     return std::nullopt;
 }
 
-template <class List, class Under>
-bool holds(const List* list, int32_t v, Under under) {
+// Two bounds that stand for the same type by now, labels aside.
+bool sameSeq(const RunMaps& run, const ItySeqP& a0, const ItySeqP& b0);
+bool sameIty(const RunMaps& run, const ItyP& a0, const ItyP& b0) {
+    ensureStackRoom();
+    const ItyP& a = settled(run, a0);
+    const ItyP& b = settled(run, b0);
+    if (a == b) return true;
+    return std::visit(
+        Overloaded{
+            [&](const ItyVar& x) {
+                auto* y = std::get_if<ItyVar>(&b->v);
+                return y && y->var == x.var && y->eq.isEq() == x.eq.isEq();
+            },
+            [&](const ItyEtv& x) {
+                auto* y = std::get_if<ItyEtv>(&b->v);
+                return y && y->name == x.name;
+            },
+            [&](const ItyConApp& x) {
+                auto* y = std::get_if<ItyConApp>(&b->v);
+                return y && headName(x.con) == headName(y->con) && sameSeq(run, x.seq, y->seq);
+            },
+            [&](const ItyOr& x) {
+                auto* y = std::get_if<ItyOr>(&b->v);
+                return y && y->choice.orVar == x.choice.orVar && sameSeq(run, x.choice.seq, y->choice.seq);
+            },
+            [](const ItyDep&) { return false; },
+        },
+        a->v);
+}
+bool sameSeq(const RunMaps& run, const ItySeqP& a0, const ItySeqP& b0) {
+    const ItySeqP& a = settled(run, a0);
+    const ItySeqP& b = settled(run, b0);
+    if (a == b) return true;
+    if (auto* x = std::get_if<ItySeqVar>(&a->v)) {
+        auto* y = std::get_if<ItySeqVar>(&b->v);
+        return y && y->var == x->var;
+    }
+    auto* x = std::get_if<ItySeqSeq>(&a->v);
+    auto* y = std::get_if<ItySeqSeq>(&b->v);
+    if (!x || !y || x->items.size() != y->items.size()) return false;
+    for (size_t i = 0; i < x->items.size(); ++i)
+        if (!sameIty(run, x->items[i], y->items[i])) return false;
+    return true;
+}
+
+bool sameUnder(const RunMaps& run, const ItyP& a, const ItyP& b) { return sameIty(run, a, b); }
+bool sameUnder(const RunMaps& run, const ItySeqP& a, const ItySeqP& b) { return sameSeq(run, a, b); }
+
+template <class List, class Same>
+bool anyOf(const List* list, Same same) {
     if (!list) return false;
     for (const auto& x : *list)
-        if (under(x) == std::optional<int32_t>(v)) return true;
+        if (same(x)) return true;
     return false;
 }
 
@@ -47,6 +124,93 @@ template <class Map>
 const typename Map::mapped_type* listOf(const Map& m, int32_t v) {
     auto it = m.find(v);
     return it == m.end() ? nullptr : &it->second;
+}
+
+// ---- shapes ----
+//
+// Subtyping relates types of one shape only (Nat and Int, List and Bag, Unit
+// and "*" differ in their names, not in their arguments), so the variables
+// that bounds relate form classes of one shape. A variable related to a type
+// that holds a variable of its own class would have a shape that holds
+// itself: no finite type is one, and building it up copy by copy never ends.
+
+int32_t shapeRoot(RunMaps& run, int32_t v) {
+    int32_t root = v;
+    for (auto it = run.shapeParent.find(root); it != run.shapeParent.end(); it = run.shapeParent.find(root))
+        root = it->second;
+    while (v != root) {
+        auto it = run.shapeParent.find(v);
+        v = it->second;
+        it->second = root;
+    }
+    return root;
+}
+
+void linkShapes(RunMaps& run, int32_t a, int32_t b, const LabelSet& why) {
+    int32_t ra = shapeRoot(run, a), rb = shapeRoot(run, b);
+    if (ra == rb) return;
+    run.shapeParent[ra] = rb;
+    LabelSet joined = why;
+    if (auto it = run.shapeLabels.find(ra); it != run.shapeLabels.end()) {
+        joined.unite(it->second);
+        run.shapeLabels.erase(it);
+    }
+    run.shapeLabels[rb].unite(joined);
+}
+
+// Whether a type, read through the bindings of the run, holds a variable of
+// the class. An or-type has the shape of one of its alternatives, not of all
+// of them: it is not looked into.
+struct ShapeReach {
+    RunMaps& run;
+    int32_t root;
+    std::unordered_set<int32_t> seenTyvars, seenSeqvars;
+
+    bool ity(const ItyP& t) {
+        ensureStackRoom();
+        return std::visit(Overloaded{
+                              [&](const ItyDep& d) { return ity(d.ity); },
+                              [&](const ItyVar& v) {
+                                  auto it = run.uni.tyvarSubst.find(v.var);
+                                  if (it != run.uni.tyvarSubst.end())
+                                      return seenTyvars.insert(v.var).second && ity(it->second);
+                                  return shapeRoot(run, v.var) == root;
+                              },
+                              [](const ItyEtv&) { return false; },
+                              [&](const ItyConApp& c) { return seq(c.seq); },
+                              [](const ItyOr&) { return false; },
+                          },
+                          t->v);
+    }
+    bool seq(const ItySeqP& s) {
+        ensureStackRoom();
+        return std::visit(Overloaded{
+                              [&](const ItySeqDep& d) { return seq(d.seq); },
+                              [&](const ItySeqVar& v) {
+                                  auto it = run.uni.seqvarSubst.find(v.var);
+                                  if (it != run.uni.seqvarSubst.end())
+                                      return seenSeqvars.insert(v.var).second && seq(it->second);
+                                  return false;
+                              },
+                              [&](const ItySeqSeq& x) {
+                                  for (const auto& i : x.items)
+                                      if (ity(i)) return true;
+                                  return false;
+                              },
+                          },
+                          s->v);
+    }
+};
+
+// The labels of the circularity when t (solved under L) holds a variable of
+// v's class: those of t with its bindings, and those of the bounds that made
+// the class.
+std::optional<LabelSet> shapeCycle(RunMaps& run, int32_t v, const ItyP& t, const LabelSet& L) {
+    ShapeReach reach{run, shapeRoot(run, v), {}, {}};
+    if (!reach.ity(t)) return std::nullopt;
+    LabelSet labels = unionOf(getDepsIty(substIty(t, run)), L);
+    if (auto it = run.shapeLabels.find(reach.root); it != run.shapeLabels.end()) labels.unite(it->second);
+    return labels;
 }
 
 }  // namespace
@@ -101,61 +265,68 @@ std::optional<FreshSeqCopy> freshSubItyseq(const ItySeqP& s, bool subSide, Const
 }
 
 // ---- recorded bounds ----
+//
+// A bound that the variable already has (the same type by now, labels
+// aside) entails nothing new and is not recorded again: transitivity would
+// otherwise hand the same constraints back for ever. A bound that is the
+// variable itself by now (v <= v) holds.
 
-EnvP Solver::recordUpper(UniEnv& u, int32_t v, const ItyP& r) {
+namespace {
+
+// Records r as a bound of v on one side (into `same`: upper, v <= r, or
+// lower, r <= v) and gives the constraints it entails with the bounds of
+// the other side, in their order: x <= r for each lower bound x of an upper
+// bound r, r <= x for each upper bound x of a lower bound r.
+template <class T, class Map, class Sub>
+EnvP recordBound(RunMaps& run, int32_t v, const T& r, Map& same, const Map& other, bool upper, Sub sub) {
+    auto& list = same[v];
+    for (const auto& x : list)
+        if (sameUnder(run, x, r)) return envNul();
+    list.push_back(r);
+    std::vector<EnvP> cs;
+    if (auto* rest = listOf(other, v))
+        for (auto it = rest->rbegin(); it != rest->rend(); ++it) cs.push_back(mkEnv(EnvSub{upper ? sub(*it, r) : sub(r, *it)}));
+    return list2env(cs);
+}
+
+// Whether w lies on the other side of v already: above v when r = w is to be
+// recorded below v, and the twin.
+template <class Map>
+bool onOtherSide(RunMaps& run, int32_t v, int32_t w, const Map& upperOf, const Map& lowerOf) {
+    auto is = [&](int32_t n) { return [&run, n](const auto& x) { return varOf(run, x) == std::optional<int32_t>(n); }; };
+    return anyOf(listOf(upperOf, w), is(v)) || anyOf(listOf(lowerOf, v), is(w));
+}
+
+}  // namespace
+
+EnvP Solver::recordTyvarBound(UniEnv& u, bool upper, int32_t v, const ItyP& r) {
     if (v == 0) return envNul();
     RunMaps& run = *u.run;
-    if (auto w = varUnder(r)) {
-        if (holds(listOf(run.tyvarUpper, *w), v, varUnder) || holds(listOf(run.tyvarLower, v), *w, varUnder))
-            return mkEnv(EnvCst{CsIty{r, mkItyVar(v, kNeq)}});
+    if (auto w = varOf(run, r)) {
+        if (*w == v) return envNul();
+        bool cycle = upper ? onOtherSide(run, v, *w, run.tyvarUpper, run.tyvarLower)
+                           : onOtherSide(run, v, *w, run.tyvarLower, run.tyvarUpper);
+        if (cycle) return mkEnv(EnvCst{CsIty{r, mkItyVar(v, kNeq)}});
+        linkShapes(run, v, *w, getDepsIty(substIty(r, run)));
+    } else if (auto c = shapeCycle(run, v, r, LabelSet())) {
+        raise(ek::CIRCULARITY{}, std::move(*c));
     }
-    run.tyvarUpper[v].push_back(r);
-    std::vector<EnvP> cs;
-    if (auto* lower = listOf(run.tyvarLower, v))
-        for (auto it = lower->rbegin(); it != lower->rend(); ++it) cs.push_back(mkEnv(EnvSub{subItyOf(*it, r)}));
-    return list2env(cs);
+    return upper ? recordBound(run, v, r, run.tyvarUpper, run.tyvarLower, true, subItyOf)
+                 : recordBound(run, v, r, run.tyvarLower, run.tyvarUpper, false, subItyOf);
 }
 
-EnvP Solver::recordLower(UniEnv& u, int32_t v, const ItyP& r) {
-    if (v == 0) return envNul();
-    RunMaps& run = *u.run;
-    if (auto w = varUnder(r)) {
-        if (holds(listOf(run.tyvarUpper, v), *w, varUnder) || holds(listOf(run.tyvarLower, *w), v, varUnder))
-            return mkEnv(EnvCst{CsIty{r, mkItyVar(v, kNeq)}});
-    }
-    run.tyvarLower[v].push_back(r);
-    std::vector<EnvP> cs;
-    if (auto* upper = listOf(run.tyvarUpper, v))
-        for (auto it = upper->rbegin(); it != upper->rend(); ++it) cs.push_back(mkEnv(EnvSub{subItyOf(r, *it)}));
-    return list2env(cs);
-}
-
-EnvP Solver::addUpperBoundSeq(UniEnv& u, int32_t n, const ItySeqP& s) {
+EnvP Solver::recordSeqvarBound(UniEnv& u, bool upper, int32_t n, const ItySeqP& s) {
     if (n == 0) return envNul();
     RunMaps& run = *u.run;
-    if (auto m = seqVarUnder(s)) {
-        if (holds(listOf(run.seqvarUpper, *m), n, seqVarUnder) || holds(listOf(run.seqvarLower, n), *m, seqVarUnder))
-            return mkEnv(EnvCst{CsSeq{mkItySeqVar(n), s}});
+    if (auto m = varOf(run, s)) {
+        if (*m == n) return envNul();
+        bool cycle = upper ? onOtherSide(run, n, *m, run.seqvarUpper, run.seqvarLower)
+                           : onOtherSide(run, n, *m, run.seqvarLower, run.seqvarUpper);
+        if (cycle) return mkEnv(EnvCst{CsSeq{mkItySeqVar(n), s}});
     }
-    run.seqvarUpper[n].push_back(s);
-    std::vector<EnvP> cs;
-    if (auto* lower = listOf(run.seqvarLower, n))
-        for (auto it = lower->rbegin(); it != lower->rend(); ++it) cs.push_back(mkEnv(EnvSub{SubSeq{*it, s}}));
-    return list2env(cs);
-}
-
-EnvP Solver::addLowerBoundSeq(UniEnv& u, int32_t n, const ItySeqP& s) {
-    if (n == 0) return envNul();
-    RunMaps& run = *u.run;
-    if (auto m = seqVarUnder(s)) {
-        if (holds(listOf(run.seqvarUpper, n), *m, seqVarUnder) || holds(listOf(run.seqvarLower, *m), n, seqVarUnder))
-            return mkEnv(EnvCst{CsSeq{mkItySeqVar(n), s}});
-    }
-    run.seqvarLower[n].push_back(s);
-    std::vector<EnvP> cs;
-    if (auto* upper = listOf(run.seqvarUpper, n))
-        for (auto it = upper->rbegin(); it != upper->rend(); ++it) cs.push_back(mkEnv(EnvSub{SubSeq{s, *it}}));
-    return list2env(cs);
+    auto sub = [](ItySeqP a, ItySeqP b) { return Subtyping(SubSeq{std::move(a), std::move(b)}); };
+    return upper ? recordBound(run, n, s, run.seqvarUpper, run.seqvarLower, true, sub)
+                 : recordBound(run, n, s, run.seqvarLower, run.seqvarUpper, false, sub);
 }
 
 // ---- the ENVSUB arm ----
@@ -190,18 +361,6 @@ void Solver::subtyping(const Subtyping& sub, UniEnv& u, const LabelSet& L0, Stac
         ItySeqP s1 = imp ? std::get<SubImp>(sub).left : std::get<SubSeq>(sub).left;
         ItySeqP s2 = imp ? std::get<SubImp>(sub).right : std::get<SubSeq>(sub).right;
         for (;;) {
-            if (imp) {
-                // The arrow's sides are looked at right first: a list below
-                // an unbound variable becomes its bound with the wrappers it
-                // still has, so their labels stay with the bound.
-                peelDeps(s2, L);
-                auto* w = std::get_if<ItySeqVar>(&s2->v);
-                if (w && !run.uni.seqvarSubst.contains(w->var) &&
-                    std::holds_alternative<ItySeqSeq>(extractDepsItyseq(s1).second->v)) {
-                    solve(addLowerBoundSeq(u, w->var, s1));
-                    return;
-                }
-            }
             peelDeps(s1, L);
             peelDeps(s2, L);
             auto* v = std::get_if<ItySeqVar>(&s1->v);
@@ -221,33 +380,41 @@ void Solver::subtyping(const Subtyping& sub, UniEnv& u, const LabelSet& L0, Stac
                     continue;
                 }
             }
+            if (imp && (v || w)) {
+                // An arrow has an argument and a result whatever else is
+                // known: an unbound side becomes two fresh variables, so that
+                // the argument is related contravariantly (a bound recorded
+                // on the sequence would be woken as a plain sequence) and no
+                // solved arrow keeps a sequence variable.
+                const auto* other = std::get_if<ItySeqSeq>(&(v ? s2 : s1)->v);
+                ItySeqP pair = mkItySeqSeq({mkItyVar(counters_.freshTyvar(), kNeq), mkItyVar(counters_.freshTyvar(), kNeq)},
+                                           other ? other->label : 0);
+                bindItyseqvar(pair, u, L, v ? v->var : w->var, st);
+                continue;
+            }
             if (v && w) {
-                EnvP e1 = addUpperBoundSeq(u, v->var, applyDepsItyseq(s2, L));
-                EnvP e2 = addLowerBoundSeq(u, w->var, applyDepsItyseq(s1, L));
+                EnvP e1 = recordSeqvarBound(u, true, v->var, applyDepsItyseq(s2, L));
+                EnvP e2 = recordSeqvarBound(u, false, w->var, applyDepsItyseq(s1, L));
                 solve(std::move(e2));
                 solve(std::move(e1));
                 return;
             }
             if (v) {
-                if (!imp) {
-                    if (auto f = freshSubItyseq(s2, true, counters_)) {
-                        solve(f->env);
-                        bindItyseqvar(f->seq, u, L, v->var, st);
-                        return;
-                    }
+                if (auto f = freshSubItyseq(s2, true, counters_)) {
+                    solve(f->env);
+                    bindItyseqvar(f->seq, u, L, v->var, st);
+                    return;
                 }
-                solve(addUpperBoundSeq(u, v->var, s2));
+                solve(recordSeqvarBound(u, true, v->var, s2));
                 return;
             }
             if (w) {
-                if (!imp) {
-                    if (auto f = freshSubItyseq(s1, false, counters_)) {
-                        solve(f->env);
-                        bindItyseqvar(f->seq, u, L, w->var, st);
-                        return;
-                    }
+                if (auto f = freshSubItyseq(s1, false, counters_)) {
+                    solve(f->env);
+                    bindItyseqvar(f->seq, u, L, w->var, st);
+                    return;
                 }
-                solve(addLowerBoundSeq(u, w->var, s1));
+                solve(recordSeqvarBound(u, false, w->var, s1));
                 return;
             }
             const auto& x1 = std::get<ItySeqSeq>(s1->v).items;
@@ -291,8 +458,8 @@ void Solver::subtyping(const Subtyping& sub, UniEnv& u, const LabelSet& L0, Stac
                 continue;
             }
             ItyP p2 = applyDepsIty(mkItyVar(p->var, e), L), q2 = applyDepsIty(mkItyVar(q->var, e), L);
-            EnvP e1 = recordUpper(u, q->var, p2);
-            EnvP e2 = recordLower(u, p->var, q2);
+            EnvP e1 = recordTyvarBound(u, true, q->var, p2);
+            EnvP e2 = recordTyvarBound(u, false, p->var, q2);
             solve(std::move(e2));
             solve(std::move(e1));
             return;
@@ -303,12 +470,13 @@ void Solver::subtyping(const Subtyping& sub, UniEnv& u, const LabelSet& L0, Stac
                 hi = b->target;
                 continue;
             }
+            if (auto c = shapeCycle(run, p->var, lo, L)) raise(ek::CIRCULARITY{}, std::move(*c));
             if (auto f = freshSubIty(lo, false, counters_)) {
                 solve(f->env);
                 bindItyvar(f->type, u, L, p->var, p->eq, st);
                 return;
             }
-            solve(recordLower(u, p->var, applyDepsIty(lo, L)));
+            solve(recordTyvarBound(u, false, p->var, applyDepsIty(lo, L)));
             return;
         }
         if (q) {  // the variable is the subtype
@@ -317,12 +485,13 @@ void Solver::subtyping(const Subtyping& sub, UniEnv& u, const LabelSet& L0, Stac
                 lo = b->target;
                 continue;
             }
+            if (auto c = shapeCycle(run, q->var, hi, L)) raise(ek::CIRCULARITY{}, std::move(*c));
             if (auto f = freshSubIty(hi, true, counters_)) {
                 solve(f->env);
                 bindItyvar(f->type, u, L, q->var, q->eq, st);
                 return;
             }
-            solve(recordUpper(u, q->var, applyDepsIty(hi, L)));
+            solve(recordTyvarBound(u, true, q->var, applyDepsIty(hi, L)));
             return;
         }
         bool hiOr = std::holds_alternative<ItyOr>(hi->v), loOr = std::holds_alternative<ItyOr>(lo->v);

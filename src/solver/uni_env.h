@@ -62,6 +62,11 @@ struct RunMaps {
     // newest bound is the last element). Upper: v <= t; lower: t <= v.
     std::unordered_map<int32_t, std::vector<ItyP>> tyvarUpper, tyvarLower;
     std::unordered_map<int32_t, std::vector<ItySeqP>> seqvarUpper, seqvarLower;
+    // Type variables that a bound relates have one shape: union-find links
+    // (a variable without an entry is its own root), and at each root the
+    // labels of the bounds that joined its class.
+    std::unordered_map<int32_t, int32_t> shapeParent;
+    std::unordered_map<int32_t, LabelSet> shapeLabels;
     std::unordered_map<int32_t, EqRequirement> eqRequired;
     // Which fresh or-variable each accessor occurrence of an overloaded
     // constant received: label -> (or-variable, fresh or-variable).

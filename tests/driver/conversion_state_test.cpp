@@ -3,48 +3,15 @@
 // exactly the objects that a fresh process makes of it.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include "../slicer/slicer_helpers.h"
-#include "constraints/initial_env.h"
-#include "driver/convert.h"
-#include "driver/slicer.h"
+#include "check_process.h"
 #include "simplify/simplify.h"
 #include "translate/program.h"
-#include "zarvo/ascii/writer.h"
 
 namespace qx {
 namespace {
 
-// What start-up makes, for conversions in this process.
-struct Process {
-    int fd = ::open("/dev/null", O_WRONLY);
-    OutStream out{fd};
-    OutStreamView view{out};
-    tr::ConstantTerms constants;
-    TranslationCells translationCells;
-    ProgramCells cells;
-    tr::TranslationContext translation{constants, translationCells.freshNames, view};
-    RunConfig config;
-    DriverContext ctx{out, cells, config, &translationCells, &translation};
-
-    Process() { cells.check.initialTypeEnv = initialTypeEnv(cells.counters); }
-    ~Process() { ::close(fd); }
-
-    SlicerResult check(const std::string& file) {
-        return runSlicer(cells, out, false, false, std::nullopt, std::nullopt, {file}, TimeLimit::fromInt(1000),
-                         false);
-    }
-    std::string convert(const std::string& file) {
-        const SlicerResult r = check(file);
-        EXPECT_TRUE(r.ok) << file;
-        std::string text;
-        for (const auto& o : convertCheckedProgram(ctx, r.checkedTree, r.env, config, file))
-            text += zarvo::toStringAsciiTerm("", o) + "\x04\n";
-        return text;
-    }
-};
+using test::Process;
 
 // Infix operators, a parameter, pattern declarations, local definitions:
 // every table and fresh name of the conversion is used.

@@ -66,24 +66,76 @@ TEST(Subtyping, BoundsOfVariables) {
     kindOf<ek::CTYVARCLASH>(run.solve(sub(etv("'a", 3), etv("'b", 4)), true));
 }
 
-// An arrow's argument list below an unbound sequence variable is recorded
-// with the wrappers it still carries, so a later clash through that bound
-// names their labels.
-TEST(Subtyping, ArrowLowerBoundKeepsWrappers) {
+// An arrow always has two arguments: an unbound argument sequence of an
+// arrow is made of two fresh variables at once (no bound is recorded on it,
+// which a later binding would wake as a plain covariant sequence), with the
+// labels of the wrappers it met.
+TEST(Subtyping, ArrowSequencesAreBuiltUp) {
     auto imp = [](ItySeqP lo, ItySeqP hi) { return mkEnv(EnvSub{SubImp{std::move(lo), std::move(hi)}}); };
     ItySeqP wrapped = mkItySeqDep(mkItySeqSeq({con("Int"), con("Int")}, 0), 7);
     SolverRun run;
     UniEnv u = solved(run.solve(imp(wrapped, mkItySeqVar(50)), true));
-    ASSERT_EQ(u.run->seqvarLower[50].size(), 1u);
-    const auto* d = std::get_if<ItySeqDep>(&u.run->seqvarLower[50].front()->v);
-    ASSERT_TRUE(d);
-    EXPECT_EQ(d->label, 7);
-    // The upper bound that follows wakes the recorded one: Int <= Bool fails
-    // with the wrapper's label.
+    EXPECT_TRUE(u.run->seqvarLower.empty());
+    auto b = resolveSeqvar(*u.run, 50);
+    ASSERT_TRUE(b);
+    ASSERT_TRUE(std::holds_alternative<ItySeqSeq>(b->target->v));
+    EXPECT_EQ(std::get<ItySeqSeq>(b->target->v).items.size(), 2u);
+    EXPECT_TRUE(b->labels.contains(7));
+    // The result is covariant: Int -> Int below (50) -> ... below Bool -> Bool
+    // fails with the wrapper's label.
     auto r = run.solve(seq({imp(wrapped, mkItySeqVar(50)), imp(mkItySeqVar(50), mkItySeqSeq({con("Bool"), con("Bool")}, 0))}),
                        true);
     kindOf<ek::TYCONSCLASH>(r);
-    EXPECT_EQ(unsolvable(r).labels, labels({7}));
+    EXPECT_TRUE(unsolvable(r).labels.contains(7));
+    // The argument stays contravariant through a sequence variable:
+    // (a1 -> Int) <= (51) <= (a2 -> Int) needs a2 <= a1.
+    auto arg = [&](const char* a1, const char* a2) {
+        return run.solve(seq({imp(mkItySeqSeq({con(a1), con("Int")}, 0), mkItySeqVar(51)),
+                              imp(mkItySeqVar(51), mkItySeqSeq({con(a2), con("Int")}, 0))}),
+                         true);
+    };
+    solved(arg("Int", "Nat"));
+    kindOf<ek::TYCONSCLASH>(arg("Nat", "Int"));
+    // Two unbound sequences: both built up, and related part by part.
+    UniEnv u2 = solved(run.solve(imp(mkItySeqVar(52), mkItySeqVar(53)), true));
+    EXPECT_TRUE(resolveSeqvar(*u2.run, 52) && resolveSeqvar(*u2.run, 53));
+}
+
+// A bound that a variable already has, or that has become the variable
+// itself, entails nothing new: recording it again would hand transitivity the
+// same constraints for ever. Here 39 is bound to 30 while 30 <= 39 is
+// recorded, so 30 has itself as an upper bound.
+TEST(Subtyping, RepeatedBoundsAreRecordedOnce) {
+    SolverRun run;
+    UniEnv u = solved(run.solve(seq({sub(tv(30), tv(39)), eq(tv(30), tv(39)), sub(tv(41), tv(30)), sub(tv(41), tv(39))}), true));
+    ASSERT_EQ(u.run->tyvarLower.count(30), 1u);
+    EXPECT_EQ(u.run->tyvarLower.at(30).size(), 1u);
+    UniEnv u2 = solved(run.solve(seq({sub(con("Nat"), tv(5)), sub(dep(con("Nat"), 4), tv(5))}), true));
+    EXPECT_EQ(u2.run->tyvarLower.at(5).size(), 1u);
+}
+
+// Subtyping relates types of one shape; a variable related to a type that
+// holds it, or holds a variable that bounds relate to it, has no finite
+// type: a circularity, with the labels of the bounds that relate them.
+TEST(Subtyping, ShapesThatHoldThemselvesAreCircular) {
+    SolverRun run;
+    // Self-application: 1 -> 2 below 1.
+    kindOf<ek::CIRCULARITY>(run.solve(dep(sub(arrow(tv(1), tv(2)), tv(1)), 5), true));
+    EXPECT_TRUE(unsolvable(run.solve(dep(sub(arrow(tv(1), tv(2)), tv(1)), 5), true)).labels.contains(5));
+    // A bound that builds nothing up (List has a supertype) is circular too.
+    kindOf<ek::CIRCULARITY>(run.solve(sub(con("List", {tv(1)}), tv(1)), true));
+    // Through a bound between variables, in either order.
+    EnvP link = dep(sub(tv(1), tv(2)), 5);
+    EnvP list = dep(sub(tv(2), con("List", {tv(1)})), 6);
+    for (const EnvP& e : {seq({link, list}), seq({list, link})}) {
+        auto r = run.solve(e, true);
+        kindOf<ek::CIRCULARITY>(r);
+        EXPECT_TRUE(unsolvable(r).labels.contains(5) && unsolvable(r).labels.contains(6));
+    }
+    // Unrelated variables are not: 3 below List 1, 1 below 2.
+    solved(run.solve(seq({link, sub(tv(3), con("List", {tv(1)}))}), true));
+    // An or-type has the shape of one alternative, not of all of them.
+    solved(run.solve(sub(tv(1), orType({tv(1), con("Int")}, 60)), true));
 }
 
 // ---- filtering ----

@@ -1,0 +1,3 @@
+let it = inl (\x. x) ;;
+let twice f x = f (f x) ;;
+let five = twice (\y. y + 1) 3 ;;

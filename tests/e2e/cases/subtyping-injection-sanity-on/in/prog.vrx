@@ -1,0 +1,1 @@
+let it = inl (\x. x) ;;

@@ -1,0 +1,2 @@
+let t f x = f (f x) ;;
+let it = t (\y. y) 1 ;;
