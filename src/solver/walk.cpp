@@ -200,7 +200,8 @@ std::optional<ItyP> lookupLabelType(const UniEnv& u, int32_t label) {
 
 UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
     ensureStackRoom();
-    Stack st;
+    StackLease lease(*this);
+    Stack& st = lease.stack();
     st.push_back(Task{env, makePooled<const LabelSet>(L), acc, std::nullopt});
     while (!st.empty()) {
         Task t = std::move(st.back());
