@@ -2,6 +2,7 @@
 // lookups, the accessors, local scopes and generalisation points.
 #include <set>
 
+#include "parser/actions/small_list.h"
 #include "solver/solver_impl.h"
 #include "solver/print_env.h"
 #include "solver/subst.h"
@@ -107,7 +108,9 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
         const EnvP* env;
         LabelSet labels;
     };
-    std::vector<Item> todo{{&entry, wrap}};
+    // Most entries are one binder under its wrappers: no heap for them.
+    SmallList<Item, 8> todo;
+    todo.push_back({&entry, wrap});
     while (!todo.empty()) {
         Item it = std::move(todo.back());
         todo.pop_back();
