@@ -420,8 +420,8 @@ UniEnv Solver::generalisationPoint(const EnvPol& e, const UniEnv& u, const Label
 
 UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& labels, PolKind k) {
     // The bindings, left to right, without recursion on their number.
-    std::vector<const EnvP*> order;
-    std::vector<const EnvP*> todo{&bindings};
+    SmallList<const EnvP*, 8> order, todo;
+    todo.push_back(&bindings);
     while (!todo.empty()) {
         const EnvP* e = todo.back();
         todo.pop_back();
@@ -480,7 +480,8 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
 
 IeTyvars Solver::monOfTyc(const UniEnv& u) {
     IeTyvars acc;
-    std::vector<const Env*> todo{u.tyc.chain.get()};
+    SmallList<const Env*, 16> todo;
+    todo.push_back(u.tyc.chain.get());
     while (!todo.empty()) {
         const Env* e = todo.back();
         todo.pop_back();
