@@ -68,10 +68,11 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         if (!labels) labels = getLabEnv(c.env);
         return *labels;
     };
+    // The units and their groups serve the search for errors only: they are
+    // built once the first solve has found one, so a typable program never
+    // pays for them.
     std::optional<UnitTable> units;
-    if (!c.cells.plainEnumeration) units = buildUnitTable(c.env, *c.program);
     std::optional<ErrorGroups> groups;
-    if (units) groups.emplace(*units, c.solver);
     std::optional<MinimisedEnv> minimising;  // made at the first error
     Enumeration e;
     bool complete = false;  // no pending filter can have an error
@@ -92,6 +93,10 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                 const ConstraintCounters::Reading before = c.solver.counters.read();
                 SolveResult r =
                     c.solver.solve(first ? c.env : filterEnv(e.current, c.env, allLabels(), c.solver.counters));
+                if (first && !c.cells.plainEnumeration && std::holds_alternative<Unsolvable>(r)) {
+                    units = buildUnitTable(c.env, *c.program);
+                    groups.emplace(*units, c.solver);
+                }
                 if (groups) groups->noteFirstSolve(r);
                 if (Unsolvable* u = std::get_if<Unsolvable>(&r))
                     error = std::move(*u);
