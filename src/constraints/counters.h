@@ -20,6 +20,25 @@ struct ConstraintCounters {
     int32_t freshOrvar() { return orvarCounter.take(); }
     int32_t freshMarker() { return markerCounter.take(); }
 
+    // The next number of each kind.
+    struct Reading {
+        int32_t tyvar, seqvar, envvar, orvar, marker;
+    };
+    Reading read() const {
+        return {tyvarCounter.peek(), seqvarCounter.peek(), envvarCounter.peek(), orvarCounter.peek(),
+                markerCounter.peek()};
+    }
+    // Draws, of each kind, as many numbers as were drawn from `from` to `to`:
+    // the counters then stand where a repeat of that work would leave them.
+    void drawAgain(const Reading& from, const Reading& to) {
+        auto again = [](Counter& c, int32_t a, int32_t b) { c.reset(checkedAdd(c.peek(), checkedSub(b, a))); };
+        again(tyvarCounter, from.tyvar, to.tyvar);
+        again(seqvarCounter, from.seqvar, to.seqvar);
+        again(envvarCounter, from.envvar, to.envvar);
+        again(orvarCounter, from.orvar, to.orvar);
+        again(markerCounter, from.marker, to.marker);
+    }
+
     void reset() {
         tyvarCounter.reset();
         seqvarCounter.reset();

@@ -60,7 +60,7 @@ void runConversion(DriverContext& ctx, const RunSettings& s) {
         return;
     }
     const std::vector<zarvo::zarvo_term> objects =
-        convertCheckedProgram(ctx, checked.checkedTree, checked.env, s.config, s.config.inputFile);
+        convertCheckedProgram(ctx, checked.checkedTree, checked.env, s.config, s.config.inputFile, checked.solved);
     if (!s.output) return;
     if (termTextExceeds(objects, kMaxTermFileBytes))
         throw Impossible(OutputFileFailure("output", *s.output + ".tmp").message());

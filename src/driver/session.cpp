@@ -51,7 +51,7 @@ void answerLine(DriverContext& ctx, const RunConfig& config, const zarvo::defini
         return;
     }
     const std::vector<zarvo_term> objects =
-        convertCheckedProgram(ctx, checked.checkedTree, checked.env, config, file.name());
+        convertCheckedProgram(ctx, checked.checkedTree, checked.env, config, file.name(), checked.solved);
     file.remove();
     const std::vector<zarvo::AbstractionPair> pairs = zarvo::pairAbsWf(zarvo::keepAbsWf(objects));
     if (pairs.empty()) return;

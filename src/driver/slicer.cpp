@@ -50,6 +50,7 @@ struct Check {
     CheckSolver& solver;
     const TermP& program;
     const EnvP& env;
+    std::shared_ptr<const KeptSolve> whole;  // the first solve, when it found no error
 };
 
 // Every error of env, each minimised and reported, until no candidate filter
@@ -67,10 +68,11 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         if (!labels) labels = getLabEnv(c.env);
         return *labels;
     };
+    // The units and their groups serve the search for errors only: they are
+    // built once the first solve has found one, so a typable program never
+    // pays for them.
     std::optional<UnitTable> units;
-    if (!c.cells.plainEnumeration) units = buildUnitTable(c.env, *c.program);
     std::optional<ErrorGroups> groups;
-    if (units) groups.emplace(*units, c.solver);
     std::optional<MinimisedEnv> minimising;  // made at the first error
     Enumeration e;
     bool complete = false;  // no pending filter can have an error
@@ -88,14 +90,19 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             if (first || !groups) {
                 // Nothing removed and every label kept: the filtered
                 // environment is the environment itself.
+                const ConstraintCounters::Reading before = c.solver.counters.read();
                 SolveResult r =
                     c.solver.solve(first ? c.env : filterEnv(e.current, c.env, allLabels(), c.solver.counters));
+                if (first && !c.cells.plainEnumeration && std::holds_alternative<Unsolvable>(r)) {
+                    units = buildUnitTable(c.env, *c.program);
+                    groups.emplace(*units, c.solver);
+                }
                 if (groups) groups->noteFirstSolve(r);
                 if (Unsolvable* u = std::get_if<Unsolvable>(&r))
                     error = std::move(*u);
-                else if (first && c.cells.endAfterCheck)
-                    // The state of the whole environment's run is the largest.
-                    c.cells.keptUntilExit.push_back(std::make_shared<const SolveResult>(std::move(r)));
+                else if (first)
+                    c.whole = std::make_shared<const KeptSolve>(
+                        KeptSolve{std::move(std::get<Solved>(r)), before, c.solver.counters.read()});
             } else {
                 error = groups->solveFilter(e.current, c.env, allLabels);
             }
@@ -135,7 +142,10 @@ bool finishCheck(Check& c, const Enumeration& e, int64_t start, bool checkSanity
         return ok;
     }
     SanityReporter reporter{c.program, c.cells.reportState, c.cells.errorIdCounter, c.out};
-    const SanityVerdict v = runSanityPass(c.env, c.solver, baseName, reporter);
+    // The pass reads the check's solve of the whole environment; the
+    // counters move on as a second solve of it would move them.
+    c.solver.counters.drawAgain(c.whole->before, c.whole->after);
+    const SanityVerdict v = runSanityPass(c.whole->solved, baseName, reporter);
     if (consoleReports) {
         const std::string n = std::to_string(v.elapsedMs);
         emit(c.out, v.sane ? "[TYPABLE(" + n + "ms)]\n\n" : "[FINISHED IN " + n + "ms]\n");
@@ -188,10 +198,10 @@ SlicerResult runSlicer(ProgramCells& cells, OutStream& out, bool checkSanity, bo
         const int64_t start = realClockReading();
         settings.typeofSwitch = true;
         cells.typeofReports = true;
-        Check c{cells, out, solver, checked, env};
+        Check c{cells, out, solver, checked, env, nullptr};
         const Enumeration e = enumerateErrors(c, start, timeLimit);
         const bool ok = finishCheck(c, e, start, checkSanity, consoleReports, baseName);
-        return SlicerResult{ok, env, checked};
+        return SlicerResult{ok, env, checked, std::move(c.whole)};
     } catch (...) {
         const std::exception_ptr failure = std::current_exception();
         genFinished(finishedLispM("slicer encountered an internal bug, ", failureMessage(failure)),

@@ -1,6 +1,7 @@
 // The check pipeline: parse, generate constraints, enumerate and report
 // the type errors of a program.
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "driver/program_cells.h"
 #include "driver/time_limit.h"
 #include "platform/console.h"
+#include "solver/uni_env.h"
 #include "syntax/term.h"
 
 namespace qx {
@@ -17,6 +19,10 @@ struct SlicerResult {
     bool ok = false;
     EnvP env;           // the environment of the check, initial environment included
     TermP checkedTree;  // a PROG_P node
+    // The solve of the whole environment when it found no error: the sanity
+    // pass and the conversion read it instead of solving the same
+    // environment again.
+    std::shared_ptr<const KeptSolve> solved;
 };
 
 // Not reentrant: it resets the counters of cells and writes the report state.

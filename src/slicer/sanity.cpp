@@ -143,15 +143,11 @@ std::vector<ErrorRecord> reportEnvEtyvars(const UniEnv& solved, SanityReporter& 
     return found;
 }
 
-SanityVerdict runSanityPass(const EnvP& env, CheckSolver& solver, const std::string& baseName,
-                            SanityReporter& r) {
-    SolveResult whole = solver.solve(env);
-    const Solved* s = std::get_if<Solved>(&whole);
-    if (!s) throw Impossible("the piece of code should be typable");
+SanityVerdict runSanityPass(const Solved& whole, const std::string& baseName, SanityReporter& r) {
     const int64_t start = realClockReading();
     r.state = ReportState{1, baseName};
-    bool sane = reportEqdErrors(s->uni, r).empty();
-    sane = reportEnvEtyvars(s->uni, r).empty() && sane;
+    bool sane = reportEqdErrors(whole.uni, r).empty();
+    sane = reportEnvEtyvars(whole.uni, r).empty() && sane;
     return {sane, uint64_t(checkRealTimer(start) / 1000000)};
 }
 

@@ -46,10 +46,9 @@ struct SanityVerdict {
     uint64_t elapsedMs;  // the pass alone, the solve before it not counted
 };
 
-// Solves env once more (an error there is Impossible "the piece of code
-// should be typable"), restarts the slice numbering under baseName and
-// reports both kinds of problems.
-SanityVerdict runSanityPass(const EnvP& env, CheckSolver& solver, const std::string& baseName,
-                            SanityReporter& r);
+// Reads the solve of the whole environment that the check found without
+// error, restarts the slice numbering under baseName and reports both kinds
+// of problems.
+SanityVerdict runSanityPass(const Solved& whole, const std::string& baseName, SanityReporter& r);
 
 }  // namespace qx

@@ -8,6 +8,7 @@
 // generalisation point, a file, an environment constraint) runs in a nested
 // walk; that recursion follows the nesting of the program.
 #pragma once
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -42,6 +43,29 @@ private:
         std::optional<Constraint> cst;
     };
     using Stack = std::vector<Task>;
+
+    // The stacks of the nested walks, one per level, kept for the whole run
+    // so that a walk reuses the room an earlier walk at its level grew.
+    class StackLease {
+    public:
+        explicit StackLease(Solver& s) : s_(s) {
+            if (s_.depth_ == s_.stacks_.size()) s_.stacks_.push_back(std::make_unique<Stack>());
+            st_ = s_.stacks_[s_.depth_++].get();
+        }
+        ~StackLease() {
+            st_->clear();
+            --s_.depth_;
+        }
+        StackLease(const StackLease&) = delete;
+        StackLease& operator=(const StackLease&) = delete;
+        Stack& stack() { return *st_; }
+
+    private:
+        Solver& s_;
+        Stack* st_;
+    };
+    std::vector<std::unique_ptr<Stack>> stacks_;
+    size_t depth_ = 0;
 
     void step(const Task& t, UniEnv& u, Stack& st);
     void push(Stack& st, EnvP env, const LabelSet& L) {

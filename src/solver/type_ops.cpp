@@ -1,5 +1,6 @@
 #include "solver/type_ops.h"
 
+#include "parser/actions/small_list.h"
 #include "syntax/depth_guard.h"
 #include "syntax/failures.h"
 
@@ -262,8 +263,9 @@ std::pair<LabelSet, EnvP> stripBind(const EnvP& e) {
         const EnvP* env;
         bool built;  // the ENVAPP's two parts are on the result stack
     };
-    std::vector<Item> todo{{&e, false}};
-    std::vector<EnvP> results;
+    SmallList<Item, 8> todo;
+    todo.push_back({&e, false});
+    SmallList<EnvP, 8> results;
     while (!todo.empty()) {
         Item it = todo.back();
         todo.pop_back();
@@ -301,7 +303,7 @@ std::pair<LabelSet, EnvP> stripBind(const EnvP& e) {
 }
 
 EnvP envAfterMarker(int32_t m, const EnvP& chain) {
-    std::vector<EnvP> newer;  // newest first
+    SmallList<EnvP, 8> newer;  // newest first
     const Env* cur = chain.get();
     for (;;) {
         auto* a = std::get_if<EnvApp>(&cur->v);

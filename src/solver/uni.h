@@ -4,9 +4,12 @@
 // environments. One record is made per run and shared by every state of it.
 // Readers use find() only, so the map types may change without them.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
-#include <unordered_map>
+#include <memory>
+#include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "constraints/env.h"
@@ -22,11 +25,79 @@ struct OrChoice {
     std::vector<int32_t> alternatives;
 };
 
+// A map from variable numbers, which the counters hand out densely from 1,
+// to values: slots indexed by number in pages of fixed size, so that a
+// lookup is two array accesses and a slot never moves once made (readers
+// keep pointers to values while others are added). Negative numbers, which
+// no counter makes, live beside the pages.
+template <class V>
+class VarMap {
+public:
+    struct Slot {
+        int32_t first = -1;  // the number, when the slot holds a value
+        V second{};
+    };
+    using iterator = Slot*;
+    using const_iterator = const Slot*;
+
+    iterator end() { return nullptr; }
+    const_iterator end() const { return nullptr; }
+    iterator find(int32_t k) { return const_cast<Slot*>(std::as_const(*this).find(k)); }
+    const_iterator find(int32_t k) const {
+        if (k < 0) {
+            auto it = negative_.find(k);
+            return it == negative_.end() ? nullptr : &it->second;
+        }
+        const size_t page = size_t(k) >> kPageBits;
+        if (page >= pages_.size() || !pages_[page]) return nullptr;
+        const Slot& s = (*pages_[page])[size_t(k) & kPageMask];
+        return s.first == k ? &s : nullptr;
+    }
+    bool contains(int32_t k) const { return find(k) != nullptr; }
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+
+    V& operator[](int32_t k) { return take(k).second; }
+    const V& at(int32_t k) const {
+        const Slot* s = find(k);
+        if (!s) throw std::out_of_range("VarMap::at");
+        return s->second;
+    }
+    V& at(int32_t k) { return const_cast<V&>(std::as_const(*this).at(k)); }
+    void insert_or_assign(int32_t k, V v) { take(k).second = std::move(v); }
+
+private:
+    static constexpr unsigned kPageBits = 12;
+    static constexpr size_t kPageMask = (size_t(1) << kPageBits) - 1;
+    using Page = std::array<Slot, size_t(1) << kPageBits>;
+
+    Slot& take(int32_t k) {
+        Slot* s;
+        if (k < 0) {
+            s = &negative_[k];
+        } else {
+            const size_t page = size_t(k) >> kPageBits;
+            if (page >= pages_.size()) pages_.resize(page + 1);
+            if (!pages_[page]) pages_[page] = std::make_unique<Page>();
+            s = &(*pages_[page])[size_t(k) & kPageMask];
+        }
+        if (s->first != k) {
+            s->first = k;
+            ++size_;
+        }
+        return *s;
+    }
+
+    std::vector<std::unique_ptr<Page>> pages_;
+    std::map<int32_t, Slot> negative_;
+    size_t size_ = 0;
+};
+
 struct Uni {
-    PooledHashMap<int32_t, ItyP> tyvarSubst;
-    PooledHashMap<int32_t, ItySeqP> seqvarSubst;
-    PooledHashMap<int32_t, OrChoice> orvarMap;
-    PooledHashMap<int32_t, EnvP> envvarSubst;
+    VarMap<ItyP> tyvarSubst;
+    VarMap<ItySeqP> seqvarSubst;
+    VarMap<OrChoice> orvarMap;
+    VarMap<EnvP> envvarSubst;
 };
 
 }  // namespace qx

@@ -137,6 +137,15 @@ struct Unsolvable {
 };
 using SolveResult = std::variant<Solved, Unsolvable>;
 
+// A solve of a whole environment that found no error, kept for the readers
+// that would otherwise solve the same environment again, with the counters'
+// readings when it started and when it ended. A repeat would draw the same
+// numbers once more, each shifted by where the counters then stand.
+struct KeptSolve {
+    Solved solved;
+    ConstraintCounters::Reading before, after;
+};
+
 // A type error inside one run: only runSolver catches it.
 struct TypeErrorEx {
     ErrorRecord record;

@@ -2,6 +2,7 @@
 // lookups, the accessors, local scopes and generalisation points.
 #include <set>
 
+#include "parser/actions/small_list.h"
 #include "solver/solver_impl.h"
 #include "solver/print_env.h"
 #include "solver/subst.h"
@@ -107,7 +108,9 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
         const EnvP* env;
         LabelSet labels;
     };
-    std::vector<Item> todo{{&entry, wrap}};
+    // Most entries are one binder under its wrappers: no heap for them.
+    SmallList<Item, 8> todo;
+    todo.push_back({&entry, wrap});
     while (!todo.empty()) {
         Item it = std::move(todo.back());
         todo.pop_back();
@@ -200,7 +203,8 @@ std::optional<ItyP> lookupLabelType(const UniEnv& u, int32_t label) {
 
 UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
     ensureStackRoom();
-    Stack st;
+    StackLease lease(*this);
+    Stack& st = lease.stack();
     st.push_back(Task{env, makePooled<const LabelSet>(L), acc, std::nullopt});
     while (!st.empty()) {
         Task t = std::move(st.back());
@@ -416,8 +420,8 @@ UniEnv Solver::generalisationPoint(const EnvPol& e, const UniEnv& u, const Label
 
 UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& labels, PolKind k) {
     // The bindings, left to right, without recursion on their number.
-    std::vector<const EnvP*> order;
-    std::vector<const EnvP*> todo{&bindings};
+    SmallList<const EnvP*, 8> order, todo;
+    todo.push_back(&bindings);
     while (!todo.empty()) {
         const EnvP* e = todo.back();
         todo.pop_back();
@@ -476,7 +480,8 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
 
 IeTyvars Solver::monOfTyc(const UniEnv& u) {
     IeTyvars acc;
-    std::vector<const Env*> todo{u.tyc.chain.get()};
+    SmallList<const Env*, 16> todo;
+    todo.push_back(u.tyc.chain.get());
     while (!todo.empty()) {
         const Env* e = todo.back();
         todo.pop_back();

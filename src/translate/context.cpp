@@ -3,6 +3,9 @@
 #include <ostream>
 
 #include "platform/console.h"
+#include "solver/print_ity.h"
+#include "syntax/checked.h"
+#include "syntax/depth_guard.h"
 #include "syntax/failures.h"
 
 namespace qx::tr {
@@ -11,6 +14,54 @@ const VidSet& reservedTermNames() {
     static const VidSet names{"bag-map", "bag-eq", "lambda", "pair", "eclass",
                               "normal-locally-programmable", "programmable", "variable"};
     return names;
+}
+
+namespace {
+
+struct Renumber {
+    const DumpNumbering& n;
+
+    static int32_t shifted(int32_t v, int32_t from, int32_t to) {
+        return v >= from ? checkedAdd(v, checkedSub(to, from)) : v;
+    }
+
+    ItyP ity(const ItyP& t) const {
+        ensureStackRoom();
+        return std::visit(
+            Overloaded{
+                [&](const ItyVar& v) { return mkItyVar(shifted(v.var, n.from.tyvar, n.to.tyvar), v.eq); },
+                [&](const ItyEtv&) { return t; },
+                [&](const ItyConApp& a) { return mkItyCon(seq(a.seq), a.con); },
+                [&](const ItyOr& o) {
+                    return mkItyOr(OrSeq{seq(o.choice.seq), shifted(o.choice.orVar, n.from.orvar, n.to.orvar),
+                                         o.choice.label});
+                },
+                [&](const ItyDep& d) { return mkItyDep(ity(d.ity), d.label); },
+            },
+            t->v);
+    }
+    ItySeqP seq(const ItySeqP& s) const {
+        ensureStackRoom();
+        return std::visit(
+            Overloaded{
+                [&](const ItySeqSeq& q) {
+                    std::vector<ItyP> items;
+                    items.reserve(q.items.size());
+                    for (const ItyP& i : q.items) items.push_back(ity(i));
+                    return mkItySeqSeq(std::move(items), q.label);
+                },
+                [&](const ItySeqVar& v) { return mkItySeqVar(shifted(v.var, n.from.seqvar, n.to.seqvar)); },
+                [&](const ItySeqDep& d) { return mkItySeqDep(seq(d.seq), d.label); },
+            },
+            s->v);
+    }
+};
+
+}  // namespace
+
+std::string dumpedType(const TranslationContext& ctx, const Ity& t) {
+    if (!ctx.dumpNumbering) return toStringIty(t);
+    return toStringIty(*Renumber{*ctx.dumpNumbering}.ity(mkIty(t.v)));
 }
 
 void flushDump(std::ostream& out) {

@@ -26,6 +26,13 @@ struct OperatorEntry {
     std::string opid;
 };
 
+// How a dump shows the variables of a solve that was read instead of
+// repeated: a number drawn at or after `from` as the repeat, started at
+// `to`, would have drawn it.
+struct DumpNumbering {
+    ConstraintCounters::Reading from, to;
+};
+
 struct TranslationContext {
     const ConstantTerms& constants;
     FreshNameCells& freshNames;  // shared with the simplifier
@@ -42,6 +49,7 @@ struct TranslationContext {
     std::string namePrefix;  // of instance terms
     std::string objectId;    // "" gives instance terms without an object parameter
     std::optional<SolveResult> solvedEnvironment;
+    std::optional<DumpNumbering> dumpNumbering;  // none: the types' own numbers
 
     TranslationContext(const ConstantTerms& k, FreshNameCells& f, std::ostream& o)
         : constants(k), freshNames(f), out(o) {}
@@ -52,6 +60,9 @@ struct TranslationContext {
 // The eight names that a generated binder around a term avoids besides the
 // term's own identifiers.
 const VidSet& reservedTermNames();
+
+// The debug text of a type of the solved environment in a dump.
+std::string dumpedType(const TranslationContext& ctx, const Ity& t);
 
 // Flushes a dump; a stream that failed raises OutputError "flushOut".
 void flushDump(std::ostream& out);

@@ -44,7 +44,7 @@ zarvo_term toDeq(TranslationContext& ctx, const ItyP& type) {
     const ItySeqSeq* seq = app ? std::get_if<ItySeqSeq>(&app->seq->v) : nullptr;
     const ItyConNam* con = app ? std::get_if<ItyConNam>(&app->con->v) : nullptr;
     if (!seq || !con) {
-        ctx.out << "*** " << toStringIty(t) << "\n";
+        ctx.out << "*** " << dumpedType(ctx, t) << "\n";
         flushDump(ctx.out);
         throw Impossible("the type should be fully built up, no variable");
     }

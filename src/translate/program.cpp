@@ -111,11 +111,18 @@ std::vector<zarvo_term> mkStdDefinitions(LibraryObjectContext& lc, const Term& f
 }  // namespace
 
 std::vector<zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& program, const EnvP& env,
-                                       bool subtyping, const std::string& obid, const std::string& path) {
+                                       bool subtyping, const std::string& obid, const std::string& path,
+                                       const KeptSolve* known) {
     LibraryObjectContext& lc = conv.objects;
     TranslationContext& tr = lc.tr;
     reset(conv, *program, obid);
-    SolveResult solved = runSolver(subtyping, conv.solver, conv.counters, env);
+    tr.dumpNumbering.reset();
+    if (known) {
+        // What a solve from here would have drawn is read from the kept one.
+        tr.dumpNumbering = DumpNumbering{known->before, conv.counters.read()};
+        conv.counters.drawAgain(known->before, known->after);
+    }
+    SolveResult solved = known ? SolveResult(known->solved) : runSolver(subtyping, conv.solver, conv.counters, env);
     if (std::holds_alternative<Unsolvable>(solved)) throw Impossible("the piece of code should be typable");
     tr.solvedEnvironment = solved;
     lc.setSolveResult(std::move(solved));

@@ -24,8 +24,10 @@ struct ProgramConversion {
 // declarations. Every cell of the conversion is reset when it starts, so a
 // failed call leaves nothing behind for the next one. An untypable program
 // raises Impossible "the piece of code should be typable" before any
-// declaration is translated.
+// declaration is translated. solved, when given, is a solve of env without
+// error (the check's), read instead of solving env again.
 std::vector<zarvo::zarvo_term> toZarvoProgram(ProgramConversion& conv, const TermP& program, const EnvP& env,
-                                              bool subtyping, const std::string& obid, const std::string& path);
+                                              bool subtyping, const std::string& obid, const std::string& path,
+                                              const KeptSolve* solved = nullptr);
 
 }  // namespace qx::tr

@@ -19,7 +19,7 @@ using zarvo::zarvo_term;
 namespace {
 
 [[noreturn]] void notFullyBuilt(TranslationContext& ctx, int callSite, const Ity& t) {
-    ctx.out << "*** (" << callSite << ") " << toStringIty(t) << "\n";
+    ctx.out << "*** (" << callSite << ") " << dumpedType(ctx, t) << "\n";
     flushDump(ctx.out);
     throw Impossible("the type should be fully built up, no variable");
 }
