@@ -95,7 +95,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                     c.solver.solve(first ? c.env : filterEnv(e.current, c.env, allLabels(), c.solver.counters));
                 if (first && !c.cells.plainEnumeration && std::holds_alternative<Unsolvable>(r)) {
                     units = buildUnitTable(c.env, *c.program);
-                    groups.emplace(*units, c.solver);
+                    if (units) groups.emplace(*units, c.solver);
                 }
                 if (groups) groups->noteFirstSolve(r);
                 if (Unsolvable* u = std::get_if<Unsolvable>(&r))
