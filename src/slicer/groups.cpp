@@ -45,7 +45,7 @@ constexpr size_t kMaxVerifiedUnits = size_t(1) << 14;
 // Where removing labels cannot make an error, the minimal hitting sets of a
 // group's errors are what it solves; past this many it is not known to be
 // complete.
-constexpr size_t kMaxMinimalSets = size_t(1) << 14;
+constexpr size_t kMaxMinimalSets = size_t(1) << 10;
 
 
 // The label sets the enumeration can remove from a group: each label hits
@@ -78,7 +78,7 @@ std::optional<std::vector<LabelSet>> reachableHittingSets(const std::vector<Labe
 
 // The minimal sets of labels that hit every error, built one error at a
 // time; none when there are too many to solve.
-std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelSet>& errors) {
+std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelSet>& errors, size_t units) {
     std::vector<LabelSet> sets{LabelSet()};
     for (const LabelSet& e : errors) {
         std::vector<LabelSet> next;
@@ -100,7 +100,8 @@ std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelS
             kept.insert(h);
             sets.push_back(std::move(h));
         }
-        if (sets.size() > kMaxMinimalSets) return std::nullopt;
+        // Each one costs a solve of the group.
+        if (sets.size() > kMaxMinimalSets || sets.size() * units > 2 * kMaxVerifiedUnits) return std::nullopt;
     }
     return sets;
 }
@@ -538,7 +539,7 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft) {
     for (uint32_t root : roots) {
         const std::vector<LabelSet> errors = groups_.at(root).errors;
         std::optional<std::vector<LabelSet>> sets =
-            monotone_ ? minimalHittingSets(errors) : reachableHittingSets(errors, groups_.at(root).units.size());
+            monotone_ ? minimalHittingSets(errors, groups_.at(root).units.size()) : reachableHittingSets(errors, groups_.at(root).units.size());
         if (!sets) return false;
         for (const LabelSet& s : *sets) {
             if (status(root, s) == Status::UNKNOWN && (!timeLeft() || !verify(root, s))) return false;
