@@ -83,7 +83,7 @@ ItySeqP substItyseq(const ItySeqP& s, RunMaps& run) {
                           },
                           [&](const ItySeqDep& d) -> ItySeqP {
                               ItySeqP in = substItyseq(d.seq, run);
-                              return in == d.seq ? s : mkItySeqDep(std::move(in), d.label);
+                              return in == d.seq ? s : mkItySeqDep(std::move(in), d.labels);
                           },
                       },
                       s->v);
@@ -114,7 +114,7 @@ ItyP substIty(const ItyP& t, RunMaps& run) {
                           },
                           [&](const ItyDep& d) -> ItyP {
                               ItyP in = substIty(d.ity, run);
-                              return in == d.ity ? t : mkItyDep(std::move(in), d.label);
+                              return in == d.ity ? t : mkItyDep(std::move(in), d.labels);
                           },
                       },
                       t->v);

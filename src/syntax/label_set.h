@@ -103,6 +103,38 @@ private:
     Small small_;
 };
 
+// Gathers labels from many places at once: single labels are sorted together
+// at the end, larger sets are united, so a set met alone is shared as it is.
+class LabelCollector {
+public:
+    void add(int32_t l) {
+        if (n_ < kLocal) {
+            local_[n_++] = l;
+            return;
+        }
+        if (more_.empty()) more_.assign(local_, local_ + kLocal);
+        more_.push_back(l);
+    }
+    void add(const LabelSet& s) {
+        if (s.size() == 1)
+            add(s.min());
+        else
+            sets_.unite(s);
+    }
+    LabelSet take() {
+        if (!more_.empty()) return unionOf(sets_, LabelSet::fromLabels(std::move(more_)));
+        if (n_ == 0) return std::move(sets_);
+        return unionOf(sets_, LabelSet::fromLabelRange(local_, local_ + n_));
+    }
+
+private:
+    static constexpr size_t kLocal = 64;
+    int32_t local_[kLocal];
+    size_t n_ = 0;
+    std::vector<int32_t> more_;
+    LabelSet sets_;
+};
+
 // Inserts the labels of l into s one by one, in list order.
 LabelSet addLabelList(const std::vector<int32_t>& l, LabelSet s);
 

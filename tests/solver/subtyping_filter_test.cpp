@@ -76,7 +76,7 @@ TEST(Subtyping, ArrowLowerBoundKeepsWrappers) {
     ASSERT_EQ(u.run->seqvarLower[50].size(), 1u);
     const auto* d = std::get_if<ItySeqDep>(&u.run->seqvarLower[50].front()->v);
     ASSERT_TRUE(d);
-    EXPECT_EQ(d->label, 7);
+    EXPECT_EQ(d->labels, LabelSet::singleton(7));
     // The upper bound that follows wakes the recorded one: Int <= Bool fails
     // with the wrapper's label.
     auto r = run.solve(seq({imp(wrapped, mkItySeqVar(50)), imp(mkItySeqVar(50), mkItySeqSeq({con("Bool"), con("Bool")}, 0))}),
