@@ -2,10 +2,12 @@
 // labels one at a time and unites sets on every unification step, so values
 // are immutable and shared: copying a set is a pointer copy. Small sets (the
 // common case) are one shared sorted array, copied on change; a set that
-// outgrows it becomes a height-balanced search tree whose nodes are shared
-// between sets, where adding a label builds O(log n) nodes and uniting m
-// labels into n costs O(m log(n/m + 1)) instead of a full merge, so long
-// programs do not make a solver run quadratic. Tree depth is logarithmic.
+// outgrows it becomes a search tree whose nodes are shared between sets and
+// whose shape depends on its labels alone, where adding a label builds
+// O(log n) nodes and uniting two sets costs at most O(m log(n/m + 1)) for m
+// labels into n, and only their difference when both were derived from a
+// common set, so neither long programs nor deep nests make a solver run
+// quadratic. Expected tree depth is logarithmic.
 #pragma once
 #include <cstdint>
 #include <iterator>
