@@ -31,6 +31,37 @@ void drain() {
 
 using teardown::give;
 
+namespace {
+
+bool openForm(const ItyForm& f) {
+    return std::visit(Overloaded{
+                          [](const ItyVar&) { return true; },
+                          [](const ItyEtv&) { return false; },
+                          [](const ItyConApp& c) { return c.seq->open; },
+                          [](const ItyOr&) { return true; },
+                          [](const ItyDep& d) { return d.ity->open; },
+                      },
+                      f);
+}
+
+bool openForm(const ItySeqForm& f) {
+    return std::visit(Overloaded{
+                          [](const ItySeqSeq& s) {
+                              for (const auto& i : s.items)
+                                  if (i->open) return true;
+                              return false;
+                          },
+                          [](const ItySeqVar&) { return true; },
+                          [](const ItySeqDep& d) { return d.seq->open; },
+                      },
+                      f);
+}
+
+}  // namespace
+
+Ity::Ity(ItyForm x) : v(std::move(x)), open(openForm(v)) {}
+ItySeq::ItySeq(ItySeqForm x) : v(std::move(x)), open(openForm(v)) {}
+
 Ity::~Ity() {
     std::visit(Overloaded{
                    [](ItyVar&) {},

@@ -120,16 +120,23 @@ using ItyForm = std::variant<ItyVar, ItyEtv, ItyConApp, ItyOr, ItyDep>;
 
 // The node structs. Deeply nested values are torn down without recursion
 // (see ity.cpp), so a destructor never goes deeper than one level.
+//
+// `open` is set when a type or sequence variable or an or-type occurs
+// anywhere inside: only such a value can change under a substitution, so
+// substitution and the occurs check return at once on the rest, and a type
+// nested deep does not cost its whole depth at every level that uses it.
 struct Ity {
     ItyForm v;
-    explicit Ity(ItyForm x) : v(std::move(x)) {}
+    bool open;
+    explicit Ity(ItyForm x);
     ~Ity();
     Ity(const Ity&) = delete;
     Ity& operator=(const Ity&) = delete;
 };
 struct ItySeq {
     ItySeqForm v;
-    explicit ItySeq(ItySeqForm x) : v(std::move(x)) {}
+    bool open;  // as for Ity
+    explicit ItySeq(ItySeqForm x);
     ~ItySeq();
     ItySeq(const ItySeq&) = delete;
     ItySeq& operator=(const ItySeq&) = delete;

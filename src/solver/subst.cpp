@@ -69,6 +69,7 @@ std::optional<SeqBinding> resolveSeqvar(RunMaps& run, int32_t v) {
 }
 
 ItySeqP substItyseq(const ItySeqP& s, RunMaps& run) {
+    if (!s->open) return s;
     ensureStackRoom();
     return std::visit(Overloaded{
                           [&](const ItySeqSeq& x) {
@@ -90,6 +91,7 @@ ItySeqP substItyseq(const ItySeqP& s, RunMaps& run) {
 }
 
 ItyP substIty(const ItyP& t, RunMaps& run) {
+    if (!t->open) return t;
     ensureStackRoom();
     return std::visit(Overloaded{
                           [&](const ItyVar& v) -> ItyP {

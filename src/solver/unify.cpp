@@ -17,6 +17,7 @@ namespace {
 bool occursIty(int32_t v, const ItyP& t);
 
 bool occursSeq(int32_t v, const ItySeqP& s) {
+    if (!s->open) return false;
     ensureStackRoom();
     return std::visit(Overloaded{
                           [&](const ItySeqSeq& x) {
@@ -31,6 +32,7 @@ bool occursSeq(int32_t v, const ItySeqP& s) {
 }
 
 bool occursIty(int32_t v, const ItyP& t) {
+    if (!t->open) return false;
     ensureStackRoom();
     const Ity* cur = t.get();
     while (auto* d = std::get_if<ItyDep>(&cur->v)) cur = d->ity.get();
