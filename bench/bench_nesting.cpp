@@ -62,7 +62,7 @@ int main() {
             writeProgram(in, s, depth);
             // prlimit runs quillex in its own process (its figures are
             // quillex's), stopping a run that goes quadratic after a minute.
-            Run r = runTimed({"prlimit", "--cpu=60", quillex, in.string()}, dir / "out", depth < 100000 ? 3 : 1);
+            Run r = runTimed({"prlimit", "--cpu=60", quillex, in.string()}, dir / "out", 3);
             const double mb = double(r.peakKiB) / 1024.0;
             bool ok = r.out.find("Program is typable.") != std::string::npos;
             std::string verdict = ok ? "typable" : "NOT TYPABLE";

@@ -15,13 +15,6 @@ namespace qx {
 // and uniting them visits only those paths: the sets a deep nest derives
 // from one another unite at the cost of their difference, not their size.
 // Expected depth is logarithmic (the mix spreads consecutive labels).
-struct LabelSet::Node {
-    int32_t key;
-    uint32_t count;
-    NodeP left;
-    NodeP right;
-};
-
 namespace {
 
 using Node = LabelSet::Node;
@@ -42,7 +35,8 @@ uint32_t count(const NodeP& n) { return n ? n->count : 0; }
 
 NodeP node(NodeP l, int32_t k, NodeP r) {
     uint32_t c = count(l) + count(r) + 1;
-    return makePooled<const Node>(Node{k, c, std::move(l), std::move(r)});
+    void* at = pool::allocate(sizeof(Node));
+    return NodeP::adopt(new (at) Node{k, c, 1, std::move(l), std::move(r)});
 }
 
 // The keys below k, whether k is present, the keys above k; a side that
@@ -106,6 +100,14 @@ NodeP build(const int32_t* keys, size_t lo, size_t hi) {
 }
 
 }  // namespace
+
+static_assert(sizeof(LabelSet::Node) == 32);
+
+void LabelSet::NodeP::destroy(const Node* p) noexcept {
+    // Children go with it: the recursion is as deep as the tree.
+    p->~Node();
+    pool::deallocate(const_cast<Node*>(p), sizeof(Node));
+}
 
 // Sets up to this size stay one sorted array.
 constexpr size_t kSmall = 32;

@@ -9,9 +9,11 @@
 // common set, so neither long programs nor deep nests make a solver run
 // quadratic. Expected tree depth is logarithmic.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "syntax/pool.h"
@@ -20,8 +22,52 @@ namespace qx {
 
 class LabelSet {
 public:
-    struct Node;  // the tree's node, private to label_set.cpp
-    using NodeP = Shared<const Node>;
+    struct Node;
+    // An owner of a tree node. Nodes count their owners themselves: a node
+    // is 32 bytes, half of what a shared pointer's node and counts take, and
+    // deep nests keep many of them.
+    class NodeP {
+    public:
+        NodeP() = default;
+        NodeP(std::nullptr_t) {}
+        NodeP(const NodeP& o) noexcept : p_(o.p_) { retain(p_); }
+        NodeP(NodeP&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+        NodeP& operator=(const NodeP& o) noexcept {
+            NodeP t(o);
+            std::swap(p_, t.p_);
+            return *this;
+        }
+        NodeP& operator=(NodeP&& o) noexcept {
+            NodeP t(std::move(o));
+            std::swap(p_, t.p_);
+            return *this;
+        }
+        ~NodeP() { release(p_); }
+        // Takes over the one owner count of a new node.
+        static NodeP adopt(const Node* p) {
+            NodeP r;
+            r.p_ = p;
+            return r;
+        }
+        const Node* get() const { return p_; }
+        const Node* operator->() const { return p_; }
+        explicit operator bool() const { return p_ != nullptr; }
+        friend bool operator==(const NodeP& a, const NodeP& b) { return a.p_ == b.p_; }
+
+    private:
+        static inline void retain(const Node* p) noexcept;
+        static inline void release(const Node* p) noexcept;
+        static void destroy(const Node* p) noexcept;
+        const Node* p_ = nullptr;
+    };
+    // The tree's node; only label_set.cpp builds them.
+    struct Node {
+        int32_t key;
+        uint32_t count;  // labels in the subtree
+        mutable uint32_t owners;
+        NodeP left;
+        NodeP right;
+    };
 
     // Ascending walk; keeps the path to the current label.
     class const_iterator {
@@ -139,5 +185,12 @@ private:
 
 // Inserts the labels of l into s one by one, in list order.
 LabelSet addLabelList(const std::vector<int32_t>& l, LabelSet s);
+
+inline void LabelSet::NodeP::retain(const Node* p) noexcept {
+    if (p) ++p->owners;
+}
+inline void LabelSet::NodeP::release(const Node* p) noexcept {
+    if (p && --p->owners == 0) destroy(p);
+}
 
 }  // namespace qx
