@@ -31,6 +31,37 @@ void drain() {
 
 using teardown::give;
 
+namespace {
+
+bool openForm(const ItyForm& f) {
+    return std::visit(Overloaded{
+                          [](const ItyVar&) { return true; },
+                          [](const ItyEtv&) { return false; },
+                          [](const ItyConApp& c) { return c.seq->open; },
+                          [](const ItyOr&) { return true; },
+                          [](const ItyDep& d) { return d.ity->open; },
+                      },
+                      f);
+}
+
+bool openForm(const ItySeqForm& f) {
+    return std::visit(Overloaded{
+                          [](const ItySeqSeq& s) {
+                              for (const auto& i : s.items)
+                                  if (i->open) return true;
+                              return false;
+                          },
+                          [](const ItySeqVar&) { return true; },
+                          [](const ItySeqDep& d) { return d.seq->open; },
+                      },
+                      f);
+}
+
+}  // namespace
+
+Ity::Ity(ItyForm x) : v(std::move(x)), open(openForm(v)) {}
+ItySeq::ItySeq(ItySeqForm x) : v(std::move(x)), open(openForm(v)) {}
+
 Ity::~Ity() {
     std::visit(Overloaded{
                    [](ItyVar&) {},
@@ -73,14 +104,17 @@ ItyP mkItyVar(int32_t var, EqStatus eq) { return mkIty(ItyVar{var, eq}); }
 ItyP mkItyEtv(std::string name, int32_t label) { return mkIty(ItyEtv{std::move(name), label}); }
 ItyP mkItyCon(ItySeqP seq, ItyConP con) { return mkIty(ItyConApp{std::move(seq), std::move(con)}); }
 ItyP mkItyOr(OrSeq choice) { return mkIty(ItyOr{std::move(choice)}); }
-ItyP mkItyDep(ItyP ity, int32_t label) { return mkIty(ItyDep{std::move(ity), label}); }
+ItyP mkItyDep(ItyP ity, int32_t label) { return mkIty(ItyDep{std::move(ity), LabelSet::singleton(label)}); }
+ItyP mkItyDep(ItyP ity, LabelSet labels) { return mkIty(ItyDep{std::move(ity), std::move(labels)}); }
 ItySeqP mkItySeqSeq(std::vector<ItyP> items, int32_t label) { return mkSeq(ItySeqSeq{std::move(items), label}); }
 ItySeqP mkItySeqVar(int32_t var) { return mkSeq(ItySeqVar{var}); }
-ItySeqP mkItySeqDep(ItySeqP seq, int32_t label) { return mkSeq(ItySeqDep{std::move(seq), label}); }
+ItySeqP mkItySeqDep(ItySeqP seq, int32_t label) { return mkSeq(ItySeqDep{std::move(seq), LabelSet::singleton(label)}); }
+ItySeqP mkItySeqDep(ItySeqP seq, LabelSet labels) { return mkSeq(ItySeqDep{std::move(seq), std::move(labels)}); }
 ItyConP mkItyConNam(std::string name, bool eq, int32_t label) {
     return mkTycon(ItyConNam{std::move(name), eq, label});
 }
-ItyConP mkItyConDep(ItyConP con, int32_t label) { return mkTycon(ItyConDep{std::move(con), label}); }
+ItyConP mkItyConDep(ItyConP con, int32_t label) { return mkTycon(ItyConDep{std::move(con), LabelSet::singleton(label)}); }
+ItyConP mkItyConDep(ItyConP con, LabelSet labels) { return mkTycon(ItyConDep{std::move(con), std::move(labels)}); }
 
 ItyP mkArrowIty(int32_t label, ItyP domain, ItyP result) {
     return mkItyCon(mkItySeqSeq({std::move(domain), std::move(result)}, label), mkItyConNam("->", false, label));
@@ -167,22 +201,15 @@ std::pair<LabelSet, P> extractTop(const P& p, Inner inner) {
     const P* q = &p;
     const auto* d = std::get_if<Dep>(&(*q)->v);
     if (!d) return {LabelSet(), p};
-    // Nests are mostly short: their labels are gathered on the stack.
-    constexpr size_t kLocal = 64;
-    int32_t local[kLocal];
-    size_t n = 0;
-    std::vector<int32_t> more;
+    const P& under = inner(*d);
+    // One wrapper alone: its set as it is.
+    if (!std::holds_alternative<Dep>(under->v)) return {d->labels, under};
+    LabelCollector c;
     for (; d; d = std::get_if<Dep>(&(*q)->v)) {
-        if (n < kLocal) {
-            local[n++] = d->label;
-        } else {
-            if (more.empty()) more.assign(local, local + kLocal);
-            more.push_back(d->label);
-        }
+        c.add(d->labels);
         q = &inner(*d);
     }
-    if (!more.empty()) return {LabelSet::fromLabels(std::move(more)), *q};
-    return {LabelSet::fromLabelRange(local, local + n), *q};
+    return {c.take(), *q};
 }
 
 }  // namespace
@@ -200,37 +227,34 @@ std::pair<LabelSet, ItyConP> extractDepsItycon(const ItyConP& c) {
 }
 
 ItyP applyDepsIty(ItyP t, const LabelSet& labels) {
-    for (int32_t l : labels) t = mkItyDep(std::move(t), l);
-    return t;
+    return labels.empty() ? t : mkItyDep(std::move(t), labels);
 }
 
 ItySeqP applyDepsItyseq(ItySeqP s, const LabelSet& labels) {
-    for (int32_t l : labels) s = mkItySeqDep(std::move(s), l);
-    return s;
+    return labels.empty() ? s : mkItySeqDep(std::move(s), labels);
 }
 
 ItyConP applyDepsItycon(ItyConP c, const LabelSet& labels) {
-    for (int32_t l : labels) c = mkItyConDep(std::move(c), l);
-    return c;
+    return labels.empty() ? c : mkItyConDep(std::move(c), labels);
 }
 
 namespace {
 
-void depsIty(const ItyP& t, std::vector<int32_t>& out);
+void depsIty(const ItyP& t, LabelCollector& out);
 
-void depsItycon(const ItyConP& c, std::vector<int32_t>& out) {
+void depsItycon(const ItyConP& c, LabelCollector& out) {
     const ItyCon* p = c.get();
     while (const auto* d = std::get_if<ItyConDep>(&p->v)) {
-        out.push_back(d->label);
+        out.add(d->labels);
         p = d->con.get();
     }
 }
 
-void depsItyseq(const ItySeqP& s, std::vector<int32_t>& out) {
+void depsItyseq(const ItySeqP& s, LabelCollector& out) {
     ensureStackRoom();
     const ItySeq* p = s.get();
     while (const auto* d = std::get_if<ItySeqDep>(&p->v)) {
-        out.push_back(d->label);
+        out.add(d->labels);
         p = d->seq.get();
     }
     std::visit(Overloaded{
@@ -243,11 +267,11 @@ void depsItyseq(const ItySeqP& s, std::vector<int32_t>& out) {
                p->v);
 }
 
-void depsIty(const ItyP& t, std::vector<int32_t>& out) {
+void depsIty(const ItyP& t, LabelCollector& out) {
     ensureStackRoom();
     const Ity* p = t.get();
     while (const auto* d = std::get_if<ItyDep>(&p->v)) {
-        out.push_back(d->label);
+        out.add(d->labels);
         p = d->ity.get();
     }
     std::visit(Overloaded{
@@ -266,21 +290,21 @@ void depsIty(const ItyP& t, std::vector<int32_t>& out) {
 }  // namespace
 
 LabelSet getDepsIty(const ItyP& t) {
-    std::vector<int32_t> out;
+    LabelCollector out;
     depsIty(t, out);
-    return LabelSet::fromLabels(std::move(out));
+    return out.take();
 }
 
 LabelSet getDepsItyseq(const ItySeqP& s) {
-    std::vector<int32_t> out;
+    LabelCollector out;
     depsItyseq(s, out);
-    return LabelSet::fromLabels(std::move(out));
+    return out.take();
 }
 
 LabelSet getDepsItycon(const ItyConP& c) {
-    std::vector<int32_t> out;
+    LabelCollector out;
     depsItycon(c, out);
-    return LabelSet::fromLabels(std::move(out));
+    return out.take();
 }
 
 std::optional<ItyP> nthItyseq(int32_t n, const ItySeqP& s) {

@@ -63,9 +63,13 @@ struct ItyConNam {
     bool eq;        // types built with it admit equality
     int32_t label;  // the node that names it; 0 for built-in ones
 };
+// A dependency wrapper stands for a nest of wrappers, one per label of its
+// set, the smallest innermost. The set is shared, not copied: adding the
+// labels of a deep nest to a type is one node, however many labels it has.
+// The set is never empty.
 struct ItyConDep {
     ItyConP con;
-    int32_t label;
+    LabelSet labels;
 };
 using ItyConForm = std::variant<ItyConNam, ItyConDep>;
 
@@ -78,9 +82,9 @@ struct ItySeqSeq {
 struct ItySeqVar {
     int32_t var;
 };
-struct ItySeqDep {
+struct ItySeqDep {  // as ItyConDep
     ItySeqP seq;
-    int32_t label;
+    LabelSet labels;
 };
 using ItySeqForm = std::variant<ItySeqSeq, ItySeqVar, ItySeqDep>;
 
@@ -108,24 +112,31 @@ struct ItyConApp {  // ITYCON: a constructor applied to its argument sequence
 struct ItyOr {
     OrSeq choice;
 };
-struct ItyDep {
+struct ItyDep {  // as ItyConDep
     ItyP ity;
-    int32_t label;
+    LabelSet labels;
 };
 using ItyForm = std::variant<ItyVar, ItyEtv, ItyConApp, ItyOr, ItyDep>;
 
 // The node structs. Deeply nested values are torn down without recursion
 // (see ity.cpp), so a destructor never goes deeper than one level.
+//
+// `open` is set when a type or sequence variable or an or-type occurs
+// anywhere inside: only such a value can change under a substitution, so
+// substitution and the occurs check return at once on the rest, and a type
+// nested deep does not cost its whole depth at every level that uses it.
 struct Ity {
     ItyForm v;
-    explicit Ity(ItyForm x) : v(std::move(x)) {}
+    bool open;
+    explicit Ity(ItyForm x);
     ~Ity();
     Ity(const Ity&) = delete;
     Ity& operator=(const Ity&) = delete;
 };
 struct ItySeq {
     ItySeqForm v;
-    explicit ItySeq(ItySeqForm x) : v(std::move(x)) {}
+    bool open;  // as for Ity
+    explicit ItySeq(ItySeqForm x);
     ~ItySeq();
     ItySeq(const ItySeq&) = delete;
     ItySeq& operator=(const ItySeq&) = delete;
@@ -149,11 +160,14 @@ ItyP mkItyEtv(std::string name, int32_t label);
 ItyP mkItyCon(ItySeqP seq, ItyConP con);  // ITYCON
 ItyP mkItyOr(OrSeq choice);
 ItyP mkItyDep(ItyP ity, int32_t label);
+ItyP mkItyDep(ItyP ity, LabelSet labels);  // labels not empty
 ItySeqP mkItySeqSeq(std::vector<ItyP> items, int32_t label);
 ItySeqP mkItySeqVar(int32_t var);
 ItySeqP mkItySeqDep(ItySeqP seq, int32_t label);
+ItySeqP mkItySeqDep(ItySeqP seq, LabelSet labels);  // labels not empty
 ItyConP mkItyConNam(std::string name, bool eq, int32_t label);
 ItyConP mkItyConDep(ItyConP con, int32_t label);
+ItyConP mkItyConDep(ItyConP con, LabelSet labels);  // labels not empty
 
 // The function type domain -> result: ITYCON(ITYSEQSEQ([domain, result], label),
 // ITYCONNAM("->", false, label)); no dependency wrapper is added.
@@ -191,8 +205,8 @@ std::pair<LabelSet, ItyP> extractDepsIty(const ItyP& t);
 std::pair<LabelSet, ItySeqP> extractDepsItyseq(const ItySeqP& s);
 std::pair<LabelSet, ItyConP> extractDepsItycon(const ItyConP& c);
 
-// The value wrapped in one dependency wrapper per label, smallest innermost;
-// an empty set returns the value itself.
+// The value wrapped in one dependency wrapper per label, smallest innermost
+// (one node holding the set); an empty set returns the value itself.
 ItyP applyDepsIty(ItyP t, const LabelSet& labels);
 ItySeqP applyDepsItyseq(ItySeqP s, const LabelSet& labels);
 ItyConP applyDepsItycon(ItyConP c, const LabelSet& labels);

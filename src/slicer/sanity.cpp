@@ -56,7 +56,7 @@ void walkType(const ItyP& t, const std::set<int32_t>& generalised, const std::se
     const Ity* at = t.get();
     // Wrappers are peeled in a loop: a long nest of them is no deep recursion.
     while (const ItyDep* d = std::get_if<ItyDep>(&at->v)) {
-        labels.insert(d->label);
+        labels.unite(d->labels);
         at = d->ity.get();
     }
     std::visit(

@@ -16,11 +16,11 @@ struct Closer {
     const Solver& solver;
 
     template <class F>
-    auto withLabel(int32_t l, F&& f) {
+    auto withLabels(const LabelSet& l, F&& f) {
         try {
             return f();
         } catch (TypeErrorEx& e) {
-            e.record.labels.insert(l);
+            e.record.labels.unite(l);
             e.record.id = 0;
             e.record.regions.clear();
             throw;
@@ -36,9 +36,9 @@ struct Closer {
         return std::visit(
             Overloaded{
                 [&](const ItySeqDep& d) {
-                    return withLabel(d.label, [&] {
+                    return withLabels(d.labels, [&] {
                         auto [s1, c] = seq(d.seq);
-                        return std::pair{s1 == d.seq ? s : mkItySeqDep(s1, d.label), std::move(c)};
+                        return std::pair{s1 == d.seq ? s : mkItySeqDep(s1, d.labels), std::move(c)};
                     });
                 },
                 [&](const ItySeqSeq& x) {
@@ -85,9 +85,9 @@ struct Closer {
         return std::visit(
             Overloaded{
                 [&](const ItyDep& d) {
-                    return withLabel(d.label, [&] {
+                    return withLabels(d.labels, [&] {
                         auto [t1, c] = ity(d.ity);
-                        return std::pair{t1 == d.ity ? t : mkItyDep(t1, d.label), std::move(c)};
+                        return std::pair{t1 == d.ity ? t : mkItyDep(t1, d.labels), std::move(c)};
                     });
                 },
                 [&](const ItyVar& v) -> std::pair<ItyP, std::vector<Subtyping>> {
@@ -157,7 +157,7 @@ std::pair<ItySeqP, BoundP> generaliseItyseq(PolKind k, const ItySeqP& s, const I
                           [&](const ItySeqVar&) { return std::pair{s, emptyBound()}; },
                           [&](const ItySeqDep& d) {
                               auto [s1, b] = generaliseItyseq(k, d.seq, mon);
-                              return std::pair{s1 == d.seq ? s : mkItySeqDep(s1, d.label), b};
+                              return std::pair{s1 == d.seq ? s : mkItySeqDep(s1, d.labels), b};
                           },
                           [&](const ItySeqSeq& x) {
                               std::vector<ItyP> items;
@@ -199,7 +199,7 @@ std::pair<ItyP, BoundP> generaliseIty(PolKind k, const ItyP& t, const IeTyvars& 
                           },
                           [&](const ItyDep& d) {
                               auto [t1, b] = generaliseIty(k, d.ity, mon);
-                              return std::pair{t1 == d.ity ? t : mkItyDep(t1, d.label), b};
+                              return std::pair{t1 == d.ity ? t : mkItyDep(t1, d.labels), b};
                           },
                           [&](const ItyOr& o) {
                               auto [s, b] = generaliseItyseq(k, o.choice.seq, mon);

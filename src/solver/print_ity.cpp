@@ -12,6 +12,15 @@ namespace {
 // A chain of dependency wrappers is written with one loop: all openings, the
 // wrapped value, then the labels from the innermost wrapper outwards. Chains
 // grow with the number of labels, so they must not cost stack.
+// A wrapper's set stands for a nest, largest label outermost.
+void openDeps(std::string& out, const char* opening, const LabelSet& labels, std::vector<int32_t>& outerFirst) {
+    std::vector<int32_t> v = labels.toVector();
+    for (size_t i = v.size(); i-- > 0;) {
+        out += opening;
+        outerFirst.push_back(v[i]);
+    }
+}
+
 void closeDeps(std::string& out, const std::vector<int32_t>& outerFirst) {
     for (size_t i = outerFirst.size(); i-- > 0;) {
         out += ",DEPL(";
@@ -37,8 +46,7 @@ void appendIty(std::string& out, const Ity& t0) {
     std::vector<int32_t> deps;
     const Ity* t = &t0;
     while (const auto* d = std::get_if<ItyDep>(&t->v)) {
-        out += "ITYDEP(";
-        deps.push_back(d->label);
+        openDeps(out, "ITYDEP(", d->labels, deps);
         t = d->ity.get();
     }
     std::visit(Overloaded{
@@ -79,8 +87,7 @@ void appendItyseq(std::string& out, const ItySeq& s0) {
     std::vector<int32_t> deps;
     const ItySeq* s = &s0;
     while (const auto* d = std::get_if<ItySeqDep>(&s->v)) {
-        out += "ITYSEQDEP(";
-        deps.push_back(d->label);
+        openDeps(out, "ITYSEQDEP(", d->labels, deps);
         s = d->seq.get();
     }
     std::visit(Overloaded{
@@ -109,8 +116,7 @@ void appendItycon(std::string& out, const ItyCon& c0) {
     std::vector<int32_t> deps;
     const ItyCon* c = &c0;
     while (const auto* d = std::get_if<ItyConDep>(&c->v)) {
-        out += "ITYCONDEP(";
-        deps.push_back(d->label);
+        openDeps(out, "ITYCONDEP(", d->labels, deps);
         c = d->con.get();
     }
     std::visit(Overloaded{

@@ -13,10 +13,10 @@ ItyP substItyExcept(const std::set<int32_t>& excluded, const ItyP& t, const Uni&
     // The wrappers at the top are kept in their own order around the result;
     // a bound variable is replaced by its type, substituted again, so that a
     // chain of bindings is followed to its end.
-    std::vector<int32_t> wrappers;
+    std::vector<LabelSet> wrappers;
     ItyP q = t;
     while (const auto* d = std::get_if<ItyDep>(&q->v)) {
-        wrappers.push_back(d->label);
+        wrappers.push_back(d->labels);
         q = d->ity;
     }
     ItyP r = std::visit(
@@ -49,10 +49,10 @@ ItyP substItyExcept(const std::set<int32_t>& excluded, const ItyP& t, const Uni&
 
 ItySeqP substItyseqExcept(const std::set<int32_t>& excluded, const ItySeqP& s, const Uni& uni) {
     ensureStackRoom();
-    std::vector<int32_t> wrappers;
+    std::vector<LabelSet> wrappers;
     ItySeqP q = s;
     while (const auto* d = std::get_if<ItySeqDep>(&q->v)) {
-        wrappers.push_back(d->label);
+        wrappers.push_back(d->labels);
         q = d->seq;
     }
     ItySeqP r = std::visit(Overloaded{

@@ -69,6 +69,7 @@ std::optional<SeqBinding> resolveSeqvar(RunMaps& run, int32_t v) {
 }
 
 ItySeqP substItyseq(const ItySeqP& s, RunMaps& run) {
+    if (!s->open) return s;
     ensureStackRoom();
     return std::visit(Overloaded{
                           [&](const ItySeqSeq& x) {
@@ -83,13 +84,14 @@ ItySeqP substItyseq(const ItySeqP& s, RunMaps& run) {
                           },
                           [&](const ItySeqDep& d) -> ItySeqP {
                               ItySeqP in = substItyseq(d.seq, run);
-                              return in == d.seq ? s : mkItySeqDep(std::move(in), d.label);
+                              return in == d.seq ? s : mkItySeqDep(std::move(in), d.labels);
                           },
                       },
                       s->v);
 }
 
 ItyP substIty(const ItyP& t, RunMaps& run) {
+    if (!t->open) return t;
     ensureStackRoom();
     return std::visit(Overloaded{
                           [&](const ItyVar& v) -> ItyP {
@@ -114,7 +116,7 @@ ItyP substIty(const ItyP& t, RunMaps& run) {
                           },
                           [&](const ItyDep& d) -> ItyP {
                               ItyP in = substIty(d.ity, run);
-                              return in == d.ity ? t : mkItyDep(std::move(in), d.label);
+                              return in == d.ity ? t : mkItyDep(std::move(in), d.labels);
                           },
                       },
                       t->v);

@@ -224,7 +224,7 @@ std::optional<FreshCopy> freshSubIty(const ItyP& t, bool subSide, ConstraintCoun
             [&](const ItyEtv&) -> std::optional<FreshCopy> { return FreshCopy{envNul(), t}; },
             [&](const ItyDep& d) -> std::optional<FreshCopy> {
                 auto r = freshSubIty(d.ity, subSide, counters);
-                if (r) r->type = mkItyDep(r->type, d.label);
+                if (r) r->type = mkItyDep(r->type, d.labels);
                 return r;
             },
             [&](const ItyConApp& c) -> std::optional<FreshCopy> {
@@ -247,7 +247,7 @@ std::optional<FreshSeqCopy> freshSubItyseq(const ItySeqP& s, bool subSide, Const
                           [&](const ItySeqVar&) -> std::optional<FreshSeqCopy> { return std::nullopt; },
                           [&](const ItySeqDep& d) -> std::optional<FreshSeqCopy> {
                               auto r = freshSubItyseq(d.seq, subSide, counters);
-                              if (r) r->seq = mkItySeqDep(r->seq, d.label);
+                              if (r) r->seq = mkItySeqDep(r->seq, d.labels);
                               return r;
                           },
                           [&](const ItySeqSeq& x) -> std::optional<FreshSeqCopy> {

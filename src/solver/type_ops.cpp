@@ -8,10 +8,10 @@ namespace qx {
 
 std::optional<ItyP> nthItyseqDeps(int32_t n, const ItySeqP& s) {
     LabelSet outer;
-    std::vector<int32_t> wraps;  // ITYSEQDEP labels, outermost first
+    std::vector<LabelSet> wraps;  // ITYSEQDEP labels, outermost first
     const ItySeq* cur = s.get();
     while (auto* d = std::get_if<ItySeqDep>(&cur->v)) {
-        wraps.push_back(d->label);
+        wraps.push_back(d->labels);
         cur = d->seq.get();
     }
     auto* ss = std::get_if<ItySeqSeq>(&cur->v);
@@ -128,7 +128,7 @@ void depsIeIty(const ItyP& t, const LabelSet& deps, IeTyvars& out) {
     const Ity* cur = t.get();
     LabelSet here = deps;
     while (auto* d = std::get_if<ItyDep>(&cur->v)) {
-        here.insert(d->label);
+        here.unite(d->labels);
         cur = d->ity.get();
     }
     std::visit(Overloaded{
@@ -146,7 +146,7 @@ void depsIeSeq(const ItySeqP& s, const LabelSet& deps, IeTyvars& out) {
     const ItySeq* cur = s.get();
     LabelSet here = deps;
     while (auto* d = std::get_if<ItySeqDep>(&cur->v)) {
-        here.insert(d->label);
+        here.unite(d->labels);
         cur = d->seq.get();
     }
     if (auto* x = std::get_if<ItySeqSeq>(&cur->v))
@@ -211,10 +211,10 @@ IeTyvars unionMon(const IeTyvars& first, const IeTyvars& second) {
 }
 
 ItyConP relabelItycon(const ItyConP& c, int32_t label) {
-    std::vector<int32_t> wraps;
+    std::vector<LabelSet> wraps;
     const ItyCon* cur = c.get();
     while (auto* d = std::get_if<ItyConDep>(&cur->v)) {
-        wraps.push_back(d->label);
+        wraps.push_back(d->labels);
         cur = d->con.get();
     }
     const auto& n = std::get<ItyConNam>(cur->v);
@@ -235,7 +235,7 @@ ItySeqP relabelItyseq(const ItySeqP& s, bool flag, int32_t label) {
                               return mkItySeqSeq(std::move(items), label);
                           },
                           [&](const ItySeqVar&) { return s; },
-                          [&](const ItySeqDep& d) { return mkItySeqDep(relabelItyseq(d.seq, true, label), d.label); },
+                          [&](const ItySeqDep& d) { return mkItySeqDep(relabelItyseq(d.seq, true, label), d.labels); },
                       },
                       s->v);
 }
@@ -247,7 +247,7 @@ ItyP relabelIty(const ItyP& t, bool flag, int32_t label) {
                           [&](const ItyVar&) { return t; },
                           [&](const ItyEtv&) { return t; },
                           [&](const ItyOr&) { return t; },
-                          [&](const ItyDep& d) { return mkItyDep(relabelIty(d.ity, true, label), d.label); },
+                          [&](const ItyDep& d) { return mkItyDep(relabelIty(d.ity, true, label), d.labels); },
                           [&](const ItyConApp& c) {
                               return mkItyCon(relabelItyseq(c.seq, true, label), relabelItycon(c.con, label));
                           },
@@ -344,7 +344,7 @@ ItySeqP renameItyseq(const Renaming& r, const ItySeqP& s) {
                           [&](const ItySeqVar&) { return s; },
                           [&](const ItySeqDep& d) -> ItySeqP {
                               ItySeqP in = renameItyseq(r, d.seq);
-                              return in == d.seq ? s : mkItySeqDep(std::move(in), d.label);
+                              return in == d.seq ? s : mkItySeqDep(std::move(in), d.labels);
                           },
                       },
                       s->v);
@@ -375,7 +375,7 @@ ItyP renameIty(const Renaming& r, const ItyP& t) {
                           [&](const ItyOr& o) -> ItyP { return mkItyOr(renameOrSeq(r, o.choice)); },
                           [&](const ItyDep& d) -> ItyP {
                               ItyP in = renameIty(r, d.ity);
-                              return in == d.ity ? t : mkItyDep(std::move(in), d.label);
+                              return in == d.ity ? t : mkItyDep(std::move(in), d.labels);
                           },
                       },
                       t->v);

@@ -17,6 +17,7 @@ namespace {
 bool occursIty(int32_t v, const ItyP& t);
 
 bool occursSeq(int32_t v, const ItySeqP& s) {
+    if (!s->open) return false;
     ensureStackRoom();
     return std::visit(Overloaded{
                           [&](const ItySeqSeq& x) {
@@ -31,6 +32,7 @@ bool occursSeq(int32_t v, const ItySeqP& s) {
 }
 
 bool occursIty(int32_t v, const ItyP& t) {
+    if (!t->open) return false;
     ensureStackRoom();
     const Ity* cur = t.get();
     while (auto* d = std::get_if<ItyDep>(&cur->v)) cur = d->ity.get();
@@ -67,9 +69,9 @@ struct ToEq {
                                   return std::nullopt;
                               },
                               [&](const ItyConDep& d) -> std::optional<ItyConP> {
-                                  auto in = con(d.con, path.with(d.label));
+                                  auto in = con(d.con, unionOf(path, d.labels));
                                   if (!in) return std::nullopt;
-                                  return *in == d.con ? c : mkItyConDep(*in, d.label);
+                                  return *in == d.con ? c : mkItyConDep(*in, d.labels);
                               },
                           },
                           c->v);
@@ -92,9 +94,9 @@ struct ToEq {
                               },
                               [&](const ItySeqVar&) -> std::optional<ItySeqP> { return s; },
                               [&](const ItySeqDep& d) -> std::optional<ItySeqP> {
-                                  auto in = seq(d.seq, path.with(d.label));
+                                  auto in = seq(d.seq, unionOf(path, d.labels));
                                   if (!in) return std::nullopt;
-                                  return *in == d.seq ? s : mkItySeqDep(*in, d.label);
+                                  return *in == d.seq ? s : mkItySeqDep(*in, d.labels);
                               },
                           },
                           s->v);
@@ -129,9 +131,9 @@ struct ToEq {
                                   return *s2 == o.choice.seq ? t : mkItyOr(OrSeq{*s2, o.choice.orVar, o.choice.label});
                               },
                               [&](const ItyDep& d) -> std::optional<ItyP> {
-                                  auto in = ity(d.ity, path.with(d.label));
+                                  auto in = ity(d.ity, unionOf(path, d.labels));
                                   if (!in) return std::nullopt;
-                                  return *in == d.ity ? t : mkItyDep(*in, d.label);
+                                  return *in == d.ity ? t : mkItyDep(*in, d.labels);
                               },
                           },
                           t->v);
@@ -424,8 +426,8 @@ struct CandSearch {
     std::vector<NamedEndpoint> alternatives;  // highest position first
 };
 
-void addLabel(CandSearch& r, int32_t l) {
-    if (r.kind != CandSearch::Kind::NONE) r.labels.insert(l);
+void addLabels(CandSearch& r, const LabelSet& l) {
+    if (r.kind != CandSearch::Kind::NONE) r.labels.unite(l);
 }
 
 CandSearch findInIty(CandSearch acc, const ItyP& t, const ItyP& whole, const std::string& name, bool etvHead, int32_t i);
@@ -436,7 +438,7 @@ CandSearch findInCon(CandSearch acc, const ItyConP& c, const ItyP& whole, const 
         bool wasNotFound = acc.kind == CandSearch::Kind::NOTFOUND;
         CandSearch r = findInCon(acc, d->con, whole, name, etvHead, i);
         if (r.kind == CandSearch::Kind::FOUND || (r.kind == CandSearch::Kind::NOTFOUND && wasNotFound))
-            r.labels.insert(d->label);
+            r.labels.unite(d->labels);
         return r;
     }
     const auto& n = std::get<ItyConNam>(c->v);
@@ -483,7 +485,7 @@ CandSearch findInIty(CandSearch acc, const ItyP& t, const ItyP& whole, const std
                 bool wasNotFound = acc.kind == CandSearch::Kind::NOTFOUND;
                 CandSearch r = findInIty(acc, d.ity, whole, name, etvHead, i);
                 if (r.kind == CandSearch::Kind::FOUND || (r.kind == CandSearch::Kind::NOTFOUND && wasNotFound))
-                    r.labels.insert(d.label);
+                    r.labels.unite(d.labels);
                 return r;
             },
         },
@@ -491,10 +493,10 @@ CandSearch findInIty(CandSearch acc, const ItyP& t, const ItyP& whole, const std
 }
 
 CandSearch findOrCandidate(const std::vector<int32_t>* filter, const ItySeqP& s, const std::string& name, bool etvHead) {
-    std::vector<int32_t> wraps;
+    std::vector<LabelSet> wraps;
     const ItySeq* cur = s.get();
     while (auto* d = std::get_if<ItySeqDep>(&cur->v)) {
-        wraps.push_back(d->label);
+        wraps.push_back(d->labels);
         cur = d->seq.get();
     }
     CandSearch acc;
@@ -508,7 +510,7 @@ CandSearch findOrCandidate(const std::vector<int32_t>* filter, const ItySeqP& s,
         if (acc.kind == CandSearch::Kind::FOUND) break;
         acc = findInIty(std::move(acc), x.items[i], x.items[i], name, etvHead, int32_t(i));
     }
-    for (int32_t l : wraps) addLabel(acc, l);
+    for (const LabelSet& l : wraps) addLabels(acc, l);
     return acc;
 }
 
@@ -533,7 +535,7 @@ std::optional<CandMap> orFullIty(int32_t i, const ItyP& t) {
                           [&](const ItyDep& d) -> std::optional<CandMap> {
                               auto r = orFullIty(i, d.ity);
                               if (r)
-                                  for (auto& [k, c] : *r) c.labels.insert(d.label);
+                                  for (auto& [k, c] : *r) c.labels.unite(d.labels);
                               return r;
                           },
                           [&](const ItyConApp& c) -> std::optional<CandMap> {
@@ -546,10 +548,10 @@ std::optional<CandMap> orFullIty(int32_t i, const ItyP& t) {
 }
 
 std::optional<CandMap> orFull(const ItySeqP& s) {
-    std::vector<int32_t> wraps;
+    std::vector<LabelSet> wraps;
     const ItySeq* cur = s.get();
     while (auto* d = std::get_if<ItySeqDep>(&cur->v)) {
-        wraps.push_back(d->label);
+        wraps.push_back(d->labels);
         cur = d->seq.get();
     }
     if (std::holds_alternative<ItySeqVar>(cur->v)) return std::nullopt;
@@ -563,7 +565,7 @@ std::optional<CandMap> orFull(const ItySeqP& s) {
         for (auto& [k, c] : *e) m.try_emplace(k, std::move(c));
     }
     for (auto& [k, c] : m)
-        for (int32_t l : wraps) c.labels.insert(l);
+        for (const LabelSet& l : wraps) c.labels.unite(l);
     return m;
 }
 

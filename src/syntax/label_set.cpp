@@ -7,111 +7,107 @@
 
 namespace qx {
 
-// An AVL node. Subtrees are shared between sets and never change; every
-// operation builds new nodes along the paths it touches (join-based
-// algorithms, recursion bounded by the tree height).
-struct LabelSet::Node {
-    int32_t key;
-    uint8_t height;
-    uint32_t count;
-    NodeP left;
-    NodeP right;
-};
-
+// A treap node whose priority is a fixed mix of its key, so that a set has
+// one tree shape whatever way it was built. Subtrees are shared between sets
+// and never change; every operation builds new nodes only along the paths it
+// touches. Because shapes depend on the keys alone, two sets derived from a
+// common one share all subtrees away from the labels in which they differ,
+// and uniting them visits only those paths: the sets a deep nest derives
+// from one another unite at the cost of their difference, not their size.
+// Expected depth is logarithmic (the mix spreads consecutive labels).
 namespace {
 
 using Node = LabelSet::Node;
 using NodeP = LabelSet::NodeP;
 
-int height(const NodeP& n) { return n ? n->height : 0; }
+// A bijection of 32-bit values: distinct keys never tie.
+uint32_t priority(int32_t key) {
+    uint32_t x = uint32_t(key);
+    x ^= x >> 16;
+    x *= 0x7feb352dU;
+    x ^= x >> 15;
+    x *= 0x846ca68bU;
+    x ^= x >> 16;
+    return x;
+}
+
 uint32_t count(const NodeP& n) { return n ? n->count : 0; }
 
 NodeP node(NodeP l, int32_t k, NodeP r) {
-    uint8_t h = static_cast<uint8_t>(std::max(height(l), height(r)) + 1);
     uint32_t c = count(l) + count(r) + 1;
-    return makePooled<const Node>(Node{k, h, c, std::move(l), std::move(r)});
+    void* at = pool::allocate(sizeof(Node));
+    return NodeP::adopt(new (at) Node{k, c, 1, std::move(l), std::move(r)});
 }
 
-NodeP rotateLeft(const NodeP& n) { return node(node(n->left, n->key, n->right->left), n->right->key, n->right->right); }
-NodeP rotateRight(const NodeP& n) { return node(n->left->left, n->left->key, node(n->left->right, n->key, n->right)); }
-
-// l < k < r, with l the taller by more than one.
-NodeP joinRight(const NodeP& l, int32_t k, const NodeP& r) {
-    if (height(l->right) <= height(r) + 1) {
-        NodeP t = node(l->right, k, r);
-        if (height(t) <= height(l->left) + 1) return node(l->left, l->key, std::move(t));
-        return rotateLeft(node(l->left, l->key, rotateRight(t)));
-    }
-    NodeP t = joinRight(l->right, k, r);
-    NodeP u = node(l->left, l->key, t);
-    if (height(t) <= height(l->left) + 1) return u;
-    return rotateLeft(u);
-}
-
-NodeP joinLeft(const NodeP& l, int32_t k, const NodeP& r) {
-    if (height(r->left) <= height(l) + 1) {
-        NodeP t = node(l, k, r->left);
-        if (height(t) <= height(r->right) + 1) return node(std::move(t), r->key, r->right);
-        return rotateRight(node(rotateLeft(t), r->key, r->right));
-    }
-    NodeP t = joinLeft(l, k, r->left);
-    NodeP u = node(t, r->key, r->right);
-    if (height(t) <= height(r->right) + 1) return u;
-    return rotateRight(u);
-}
-
-// The tree of l, k and r, where every key of l is below k and every key of r above.
-NodeP join(const NodeP& l, int32_t k, const NodeP& r) {
-    if (height(l) > height(r) + 1) return joinRight(l, k, r);
-    if (height(r) > height(l) + 1) return joinLeft(l, k, r);
-    return node(l, k, r);
-}
-
-// The keys below k, whether k is present, the keys above k.
+// The keys below k, whether k is present, the keys above k; a side that
+// keeps a whole subtree shares it.
 std::tuple<NodeP, bool, NodeP> split(const NodeP& t, int32_t k) {
     if (!t) return {nullptr, false, nullptr};
     if (k == t->key) return {t->left, true, t->right};
     if (k < t->key) {
         auto [l, found, r] = split(t->left, k);
-        return {std::move(l), found, join(r, t->key, t->right)};
+        return {std::move(l), found, r == t->left ? t : node(std::move(r), t->key, t->right)};
     }
     auto [l, found, r] = split(t->right, k);
-    return {join(t->left, t->key, l), found, std::move(r)};
+    return {l == t->right ? t : node(t->left, t->key, std::move(l)), found, std::move(r)};
 }
 
-std::pair<NodeP, int32_t> splitLast(const NodeP& t) {
-    if (!t->right) return {t->left, t->key};
-    auto [rest, last] = splitLast(t->right);
-    return {join(t->left, t->key, rest), last};
-}
-
-// l < r.
-NodeP join2(const NodeP& l, const NodeP& r) {
+// Every key of l below every key of r.
+NodeP merge(const NodeP& l, const NodeP& r) {
     if (!l) return r;
-    auto [rest, last] = splitLast(l);
-    return join(rest, last, r);
+    if (!r) return l;
+    if (priority(l->key) > priority(r->key)) return node(l->left, l->key, merge(l->right, r));
+    return node(merge(l, r->left), r->key, r->right);
 }
 
 NodeP uniteNodes(const NodeP& a, const NodeP& b) {
     if (!a) return b;
     if (!b || a == b) return a;
+    if (priority(b->key) > priority(a->key)) return uniteNodes(b, a);
     auto [l, found, r] = split(b, a->key);
-    (void)found;
     NodeP ul = uniteNodes(a->left, l);
     NodeP ur = uniteNodes(a->right, r);
-    // Nothing new on either side: the set is a itself.
+    // Nothing new on either side: the set is a itself, or b when b has
+    // a's key at its root.
     if (ul == a->left && ur == a->right) return a;
-    return join(ul, a->key, ur);
+    if (found && b->key == a->key && ul == b->left && ur == b->right) return b;
+    return node(std::move(ul), a->key, std::move(ur));
 }
 
-// Balanced tree of the sorted, duplicate-free keys [lo, hi).
+NodeP buildAt(const int32_t* keys, const std::vector<int32_t>& left, const std::vector<int32_t>& right, int32_t i) {
+    if (i < 0) return nullptr;
+    return node(buildAt(keys, left, right, left[size_t(i)]), keys[i], buildAt(keys, left, right, right[size_t(i)]));
+}
+
+// The tree of the sorted, duplicate-free keys [0, n): the Cartesian tree of
+// their priorities, found with one stack.
 NodeP build(const int32_t* keys, size_t lo, size_t hi) {
-    if (lo >= hi) return nullptr;
-    size_t mid = lo + (hi - lo) / 2;
-    return node(build(keys, lo, mid), keys[mid], build(keys, mid + 1, hi));
+    keys += lo;
+    const size_t n = hi - lo;
+    if (n == 0) return nullptr;
+    std::vector<int32_t> left(n, -1), right(n, -1), stack;
+    for (size_t i = 0; i < n; ++i) {
+        int32_t last = -1;
+        while (!stack.empty() && priority(keys[stack.back()]) < priority(keys[i])) {
+            last = stack.back();
+            stack.pop_back();
+        }
+        left[i] = last;
+        if (!stack.empty()) right[size_t(stack.back())] = int32_t(i);
+        stack.push_back(int32_t(i));
+    }
+    return buildAt(keys, left, right, stack.front());
 }
 
 }  // namespace
+
+static_assert(sizeof(LabelSet::Node) == 32);
+
+void LabelSet::NodeP::destroy(const Node* p) noexcept {
+    // Children go with it: the recursion is as deep as the tree.
+    p->~Node();
+    pool::deallocate(const_cast<Node*>(p), sizeof(Node));
+}
 
 // Sets up to this size stay one sorted array.
 constexpr size_t kSmall = 32;
@@ -241,7 +237,7 @@ LabelSet LabelSet::without(int32_t l) const {
     }
     auto [lo, found, hi] = split(root_, l);
     (void)found;
-    return fromTree(join2(lo, hi));
+    return fromTree(merge(lo, hi));
 }
 
 bool LabelSet::isSubsetOf(const LabelSet& o) const {

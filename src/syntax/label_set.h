@@ -2,14 +2,18 @@
 // labels one at a time and unites sets on every unification step, so values
 // are immutable and shared: copying a set is a pointer copy. Small sets (the
 // common case) are one shared sorted array, copied on change; a set that
-// outgrows it becomes a height-balanced search tree whose nodes are shared
-// between sets, where adding a label builds O(log n) nodes and uniting m
-// labels into n costs O(m log(n/m + 1)) instead of a full merge, so long
-// programs do not make a solver run quadratic. Tree depth is logarithmic.
+// outgrows it becomes a search tree whose nodes are shared between sets and
+// whose shape depends on its labels alone, where adding a label builds
+// O(log n) nodes and uniting two sets costs at most O(m log(n/m + 1)) for m
+// labels into n, and only their difference when both were derived from a
+// common set, so neither long programs nor deep nests make a solver run
+// quadratic. Expected tree depth is logarithmic.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "syntax/pool.h"
@@ -18,8 +22,52 @@ namespace qx {
 
 class LabelSet {
 public:
-    struct Node;  // the tree's node, private to label_set.cpp
-    using NodeP = Shared<const Node>;
+    struct Node;
+    // An owner of a tree node. Nodes count their owners themselves: a node
+    // is 32 bytes, half of what a shared pointer's node and counts take, and
+    // deep nests keep many of them.
+    class NodeP {
+    public:
+        NodeP() = default;
+        NodeP(std::nullptr_t) {}
+        NodeP(const NodeP& o) noexcept : p_(o.p_) { retain(p_); }
+        NodeP(NodeP&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+        NodeP& operator=(const NodeP& o) noexcept {
+            NodeP t(o);
+            std::swap(p_, t.p_);
+            return *this;
+        }
+        NodeP& operator=(NodeP&& o) noexcept {
+            NodeP t(std::move(o));
+            std::swap(p_, t.p_);
+            return *this;
+        }
+        ~NodeP() { release(p_); }
+        // Takes over the one owner count of a new node.
+        static NodeP adopt(const Node* p) {
+            NodeP r;
+            r.p_ = p;
+            return r;
+        }
+        const Node* get() const { return p_; }
+        const Node* operator->() const { return p_; }
+        explicit operator bool() const { return p_ != nullptr; }
+        friend bool operator==(const NodeP& a, const NodeP& b) { return a.p_ == b.p_; }
+
+    private:
+        static inline void retain(const Node* p) noexcept;
+        static inline void release(const Node* p) noexcept;
+        static void destroy(const Node* p) noexcept;
+        const Node* p_ = nullptr;
+    };
+    // The tree's node; only label_set.cpp builds them.
+    struct Node {
+        int32_t key;
+        uint32_t count;  // labels in the subtree
+        mutable uint32_t owners;
+        NodeP left;
+        NodeP right;
+    };
 
     // Ascending walk; keeps the path to the current label.
     class const_iterator {
@@ -103,7 +151,46 @@ private:
     Small small_;
 };
 
+// Gathers labels from many places at once: single labels are sorted together
+// at the end, larger sets are united, so a set met alone is shared as it is.
+class LabelCollector {
+public:
+    void add(int32_t l) {
+        if (n_ < kLocal) {
+            local_[n_++] = l;
+            return;
+        }
+        if (more_.empty()) more_.assign(local_, local_ + kLocal);
+        more_.push_back(l);
+    }
+    void add(const LabelSet& s) {
+        if (s.size() == 1)
+            add(s.min());
+        else
+            sets_.unite(s);
+    }
+    LabelSet take() {
+        if (!more_.empty()) return unionOf(sets_, LabelSet::fromLabels(std::move(more_)));
+        if (n_ == 0) return std::move(sets_);
+        return unionOf(sets_, LabelSet::fromLabelRange(local_, local_ + n_));
+    }
+
+private:
+    static constexpr size_t kLocal = 64;
+    int32_t local_[kLocal];
+    size_t n_ = 0;
+    std::vector<int32_t> more_;
+    LabelSet sets_;
+};
+
 // Inserts the labels of l into s one by one, in list order.
 LabelSet addLabelList(const std::vector<int32_t>& l, LabelSet s);
+
+inline void LabelSet::NodeP::retain(const Node* p) noexcept {
+    if (p) ++p->owners;
+}
+inline void LabelSet::NodeP::release(const Node* p) noexcept {
+    if (p && --p->owners == 0) destroy(p);
+}
 
 }  // namespace qx

@@ -1,6 +1,8 @@
 // Second phase of expressions: each builder computes the gaps its children
 // inherit, builds the children, takes its label last and makes its node.
 // Right-nested chains of `&`, `or`, `>>=` and `>>` are built by a loop.
+#include <memory>
+
 #include "parser/actions/exp_values.h"
 #include "parser/regions.h"
 #include "syntax/failures.h"
@@ -18,18 +20,41 @@ Region tok(Position l, Position r) { return {l, r}; }
 
 // ---- Infix expressions -------------------------------------------------
 
+// Resolution keeps large inline lists, so it runs on frames of its own: the
+// recursion through the operands of nested sequences (a level for each
+// parenthesis or application) must not carry them. A sequence without
+// operators, the common case, keeps nothing of its resolution while its one
+// group is built; one with operators keeps it on the heap.
+[[gnu::noinline]] std::unique_ptr<infix::Resolved> resolveOperators(const ExpInfix& e, BuildCtx& ctx, size_t& begin,
+                                                                    size_t& end) {
+    infix::Resolved r = infix::resolve(e.items, ctx.cells.fixityScopes);
+    begin = 0;
+    end = e.items.size();
+    if (r.nodes.empty()) return nullptr;
+    const infix::Node& root = r.nodes[size_t(r.root)];
+    if (root.kind != infix::Node::Group) return std::make_unique<infix::Resolved>(std::move(r));
+    begin = root.begin;
+    end = root.end;
+    return nullptr;
+}
+
+[[gnu::noinline]] TermP buildOperators(const infix::Resolved& r, const ExpInfix& e, RegionsArg parents,
+                                       BuildCtx& ctx) {
+    return infix::buildTree(
+        r, e.items, parents,
+        [&](RegionsArg ps, size_t begin, size_t end) { return buildExpApp(ps, e.items, begin, end, ctx); },
+        [&](const ExpItem& op, TermP l, TermP rt, const ShortRegions& ps) {
+            return mk_term(EXP_OP, ctx.takeLabel(), std::string_view(op.word), {op.region}, ps,
+                           kids(std::move(l), std::move(rt)));
+        });
+}
+
 TermP buildInfix(const ExpInfix& e, RegionsArg parents, BuildCtx& ctx) {
     try {
-        infix::Resolved r = infix::resolve(e.items, ctx.cells.fixityScopes);
-        return infix::buildTree(
-            r, e.items, parents,
-            [&](RegionsArg ps, size_t begin, size_t end) {
-                return buildExpApp(ps, e.items, begin, end, ctx);
-            },
-            [&](const ExpItem& op, TermP l, TermP rt, const ShortRegions& ps) {
-                return mk_term(EXP_OP, ctx.takeLabel(), std::string_view(op.word), {op.region}, ps,
-                               kids(std::move(l), std::move(rt)));
-            });
+        size_t begin = 0, end = 0;
+        std::unique_ptr<infix::Resolved> r = resolveOperators(e, ctx, begin, end);
+        if (!r) return buildExpApp(parents, e.items, begin, end, ctx);
+        return buildOperators(*r, e, parents, ctx);
     } catch (const Impossible& ex) {
         return infixFailure(ex.message, e.left, e.right, ctx);
     }

@@ -24,11 +24,17 @@ namespace qx::test {
 inline std::string shape(const Ity& t);
 inline std::string shape(const ItySeq& s);
 
+// A wrapper's set as the nest it stands for: the largest label outermost.
+inline std::string depShape(const LabelSet& labels, std::string inner) {
+    for (int32_t l : labels) inner = "{" + inner + "}@" + std::to_string(l);
+    return inner;
+}
+
 inline std::string shape(const ItyCon& c) {
     return std::visit(Overloaded{[](const ItyConNam& n) {
                                      return n.name + (n.eq ? "" : "!") + "^" + std::to_string(n.label);
                                  },
-                                 [](const ItyConDep& d) { return "{" + shape(*d.con) + "}@" + std::to_string(d.label); }},
+                                 [](const ItyConDep& d) { return depShape(d.labels, shape(*d.con)); }},
                       c.v);
 }
 
@@ -39,7 +45,7 @@ inline std::string shape(const ItySeq& s) {
                                      return r + ")^" + std::to_string(q.label);
                                  },
                                  [](const ItySeqVar& v) { return "<" + std::to_string(v.var) + ">"; },
-                                 [](const ItySeqDep& d) { return "{" + shape(*d.seq) + "}@" + std::to_string(d.label); }},
+                                 [](const ItySeqDep& d) { return depShape(d.labels, shape(*d.seq)); }},
                       s.v);
 }
 
@@ -64,7 +70,7 @@ inline std::string shape(const Ity& t) {
                 return "OR(" + shape(*o.choice.seq) + "," + std::to_string(o.choice.orVar) + "," +
                        std::to_string(o.choice.label) + ")";
             },
-            [](const ItyDep& d) { return "{" + shape(*d.ity) + "}@" + std::to_string(d.label); }},
+            [](const ItyDep& d) { return depShape(d.labels, shape(*d.ity)); }},
         t.v);
 }
 

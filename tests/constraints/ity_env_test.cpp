@@ -45,6 +45,35 @@ TEST(Ity, ArrowAndWrappers) {
     EXPECT_EQ(showSeq(inner), "[D9(V1)]@4");  // deeper labels stay
 }
 
+// A wrapper holds its whole set: one node, shown and collected as the nest
+// it stands for; wrappers on wrappers stay apart, duplicates included.
+TEST(Ity, SetWrappersStandForNests) {
+    LabelSet ls = LabelSet::fromLabels({8, 3, 5});
+    ItyP w = applyDepsIty(v(3), ls);
+    const auto* d = std::get_if<ItyDep>(&w->v);
+    ASSERT_TRUE(d);
+    EXPECT_EQ(d->labels, ls);
+    EXPECT_TRUE(std::holds_alternative<ItyVar>(d->ity->v));
+    ItyP twice = applyDepsIty(applyDepsIty(mkItyDep(w, 5), LabelSet::singleton(5)), LabelSet::fromLabels({1, 9}));
+    EXPECT_EQ(showIty(twice), "D9(D1(D5(D5(D8(D5(D3(V3)))))))");
+    EXPECT_EQ(extractDepsIty(twice).first, LabelSet::fromLabels({1, 3, 5, 8, 9}));
+    EXPECT_EQ(getDepsIty(mkArrowIty(0, twice, applyDepsIty(intTy(), LabelSet::fromLabels({2, 40})))),
+              LabelSet::fromLabels({1, 2, 3, 5, 8, 9, 40}));
+}
+
+// Only values with a variable or an or-type inside are open to substitution.
+TEST(Ity, OpenValues) {
+    ItyP list = mkItyCon(mkItySeqSeq({intTy()}, 1), mkItyConNam("list", true, 1));
+    EXPECT_FALSE(intTy()->open);
+    EXPECT_FALSE(mkItyDep(list, 4)->open);
+    EXPECT_FALSE(mkItyEtv("'a", 2)->open);
+    EXPECT_TRUE(v(1)->open);
+    EXPECT_TRUE(mkArrowIty(0, list, mkItyDep(v(2), 3))->open);
+    EXPECT_TRUE(mkItyCon(mkItySeqVar(5), mkItyConNam("T", true, 1))->open);
+    EXPECT_TRUE(mkItyOr(OrSeq{mkItySeqSeq({intTy()}, 0), 7, 0})->open);
+    EXPECT_FALSE(mkItySeqDep(mkItySeqSeq({list, intTy()}, 0), 3)->open);
+}
+
 TEST(Ity, StripAndDeps) {
     EXPECT_EQ(showIty(stripIty(mkItyDep(mkItyDep(v(3), 7), 8))), "V3");
     // Constructor and sequence keep their own labels; every wrapper goes, also

@@ -10,12 +10,18 @@ namespace qx::test {
 
 std::string showSeq(const ItySeqP& s);
 
+// A wrapper's set as the nest it stands for: the largest label outermost.
+inline std::string showDeps(const LabelSet& labels, std::string inner) {
+    for (int32_t l : labels) inner = "D" + std::to_string(l) + "(" + inner + ")";
+    return inner;
+}
+
 inline std::string showCon(const ItyConP& c) {
     return std::visit(Overloaded{
                           [](const ItyConNam& n) {
                               return n.name + "@" + std::to_string(n.label) + (n.eq ? "/T" : "/F");
                           },
-                          [](const ItyConDep& d) { return "D" + std::to_string(d.label) + "(" + showCon(d.con) + ")"; },
+                          [](const ItyConDep& d) { return showDeps(d.labels, showCon(d.con)); },
                       },
                       c->v);
 }
@@ -32,7 +38,7 @@ inline std::string showIty(const ItyP& t) {
                               return "OR(" + std::to_string(o.choice.orVar) + "," + std::to_string(o.choice.label) +
                                      "," + showSeq(o.choice.seq) + ")";
                           },
-                          [](const ItyDep& d) { return "D" + std::to_string(d.label) + "(" + showIty(d.ity) + ")"; },
+                          [](const ItyDep& d) { return showDeps(d.labels, showIty(d.ity)); },
                       },
                       t->v);
 }
@@ -45,7 +51,7 @@ inline std::string showSeq(const ItySeqP& s) {
                               return r + "]@" + std::to_string(x.label);
                           },
                           [](const ItySeqVar& v) { return "S" + std::to_string(v.var); },
-                          [](const ItySeqDep& d) { return "D" + std::to_string(d.label) + "(" + showSeq(d.seq) + ")"; },
+                          [](const ItySeqDep& d) { return showDeps(d.labels, showSeq(d.seq)); },
                       },
                       s->v);
 }
