@@ -36,7 +36,7 @@ struct Renumber {
                     return mkItyOr(OrSeq{seq(o.choice.seq), shifted(o.choice.orVar, n.from.orvar, n.to.orvar),
                                          o.choice.label});
                 },
-                [&](const ItyDep& d) { return mkItyDep(ity(d.ity), d.label); },
+                [&](const ItyDep& d) { return mkItyDep(ity(d.ity), d.labels); },
             },
             t->v);
     }
@@ -51,7 +51,7 @@ struct Renumber {
                     return mkItySeqSeq(std::move(items), q.label);
                 },
                 [&](const ItySeqVar& v) { return mkItySeqVar(shifted(v.var, n.from.seqvar, n.to.seqvar)); },
-                [&](const ItySeqDep& d) { return mkItySeqDep(seq(d.seq), d.label); },
+                [&](const ItySeqDep& d) { return mkItySeqDep(seq(d.seq), d.labels); },
             },
             s->v);
     }
