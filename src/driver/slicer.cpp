@@ -144,6 +144,7 @@ bool finishCheck(Check& c, const Enumeration& e, int64_t start, bool checkSanity
     SanityReporter reporter{c.program, c.cells.reportState, c.cells.errorIdCounter, c.out};
     // The pass reads the check's solve of the whole environment; the
     // counters move on as a second solve of it would move them.
+    if (!c.whole) throw Impossible("the piece of code should be typable");
     c.solver.counters.drawAgain(c.whole->before, c.whole->after);
     const SanityVerdict v = runSanityPass(c.whole->solved, baseName, reporter);
     if (consoleReports) {

@@ -401,8 +401,10 @@ bool ErrorGroups::learn(const std::vector<uint32_t>& included, const std::map<ui
     if (roots->size() == 1) {
         const uint32_t h = *roots->begin();
         note(h, false);
-        if (whole(h) && included == withProviders(groups_.at(h).units))
-            groups_.at(h).errorOf.insert_or_assign(removedFor(h), u);
+        const bool aloneRemoved = std::all_of(removedOf.begin(), removedOf.end(), [&](const auto& g) {
+            return g.first == h || !count.count(g.first);
+        });
+        if (whole(h) && aloneRemoved) groups_.at(h).errorOf.insert_or_assign(removedFor(h), std::make_pair(included, u));
     }
     for (const auto& [root, k] : count)
         if (!roots->count(root) && whole(root) && groups_.at(root).units.back() < reached) note(root, true);
@@ -508,10 +510,11 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
     for (uint32_t root : cleanUnsolvable_) add(root);
     included = withProviders(included, last);
     // A group left alone was solved so already.
-    if (open.size() == 1 && included == withProviders(groups_.at(open.front()).units)) {
+    // The same units under the same removed labels were solved so already.
+    if (open.size() == 1) {
         const Group& g = groups_.at(open.front());
         auto it = g.errorOf.find(removedOf.count(open.front()) ? removedOf[open.front()] : LabelSet());
-        if (it != g.errorOf.end()) return it->second;
+        if (it != g.errorOf.end() && it->second.first == included) return it->second.second;
     }
     std::optional<Unsolvable> r;
     if (!learn(included, removedOf, filter, &r) || !r) {

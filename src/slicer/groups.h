@@ -69,7 +69,9 @@ private:
         std::vector<uint32_t> units;  // ascending
         std::vector<LabelSet> errors;  // found errors, without label 0 and file labels
         std::map<LabelSet, bool> solvable;  // by the removed labels of the group
-        std::map<LabelSet, Unsolvable> errorOf;  // the error of a solve of the group alone, by the same
+        // The error of a solve in which the group is the only one with
+        // removed labels, by the same, with the units that solve walked.
+        std::map<LabelSet, std::pair<std::vector<uint32_t>, Unsolvable>> errorOf;
     };
 
     uint32_t find(uint32_t u);
