@@ -5,7 +5,8 @@
 // memory of each run. Exits non-zero when a program is not found typable or
 // a goal is missed: depth 10,000 within 0.5 s and 200 MB, 100,000 within
 // 5 s and 1 GB, and 100,000 costing at most 12 times what 10,000 costs.
-// A run is stopped after a minute of processor time.
+// A run is stopped after a minute of processor time. --smoke: smaller
+// depths, one run each, no goal judged.
 #include <unistd.h>
 
 #include <cstdio>
@@ -13,6 +14,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "smoke.h"
 
 #include "timed_run.h"
 
@@ -48,7 +51,8 @@ void writeProgram(const fs::path& p, const Shape& s, int depth) {
 
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+    qx::bench::takeSmokeOption(argc, argv);
     char tmpl[] = "/tmp/qx_bench_nesting_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const fs::path dir = tmpl;
@@ -57,20 +61,22 @@ int main() {
     std::printf("%-16s %8s %10s %10s  %s\n", "shape", "depth", "seconds", "peak MB", "result");
     for (const Shape& s : kShapes) {
         Run at10k;
-        for (int depth : {1000, 10000, 100000}) {
+        for (int depth : {1000, qx::bench::sized(10000, 2000), qx::bench::sized(100000, 4000)}) {
             const fs::path in = dir / "nest.vrx";
             writeProgram(in, s, depth);
             // prlimit runs quillex in its own process (its figures are
             // quillex's), stopping a run that goes quadratic after a minute.
-            Run r = runTimed({"prlimit", "--cpu=60", quillex, in.string()}, dir / "out", 3);
+            Run r = runTimed({"prlimit", "--cpu=60", quillex, in.string()}, dir / "out", qx::bench::sized(3, 1));
             const double mb = double(r.peakKiB) / 1024.0;
             bool ok = r.out.find("Program is typable.") != std::string::npos;
             std::string verdict = ok ? "typable" : "NOT TYPABLE";
-            if (depth == 10000) {
+            if (qx::bench::smokeRun()) {
+                // No timing goal in a smoke run: only the verdict counts.
+            } else if (depth == 10000) {
                 at10k = r;
                 if (r.seconds > 0.5 || mb > 200) ok = false, verdict += ", goal missed (0.5 s, 200 MB)";
             }
-            if (depth == 100000) {
+            if (!qx::bench::smokeRun() && depth == 100000) {
                 if (r.seconds > 5 || mb > 1024) ok = false, verdict += ", goal missed (5 s, 1 GB)";
                 const double timeRatio = r.seconds / std::max(at10k.seconds, 0.01);
                 const double memRatio = double(r.peakKiB) / double(std::max(at10k.peakKiB, 1L));

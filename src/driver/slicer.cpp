@@ -12,6 +12,7 @@
 #include "slicer/minimise.h"
 #include "slicer/report.h"
 #include "slicer/sanity.h"
+#include "slicer/speculation.h"
 #include "solver/filter.h"
 #include "syntax/failures.h"
 #include "syntax/queries.h"
@@ -21,6 +22,9 @@ namespace qx {
 namespace {
 
 constexpr int64_t kNsPerMs = 1000000;
+// Solves of filters after which the enumeration takes helpers: fewer are
+// over before starting them would pay.
+constexpr int64_t kSolvesBeforeSpeculation = 64;
 
 uint64_t elapsedMs(int64_t start) { return uint64_t(checkRealTimer(start) / kNsPerMs); }
 
@@ -34,14 +38,6 @@ void emit(OutStream& out, const std::string& text) {
 std::string baseNameOf(const std::optional<std::string>& outputFile) {
     if (!outputFile || outputFile->size() < 3 || !outputFile->ends_with(".el")) return "";
     return outputFile->substr(0, outputFile->size() - 3);
-}
-
-// The newest error found whose labels all survive the filter: the filtered
-// environment still holds it, so no solve is needed.
-const ErrorRecord* errorUnderFilter(const Enumeration& e) {
-    for (const ErrorRecord& r : e.found)
-        if (intersectionOf(r.labels, e.current).empty()) return &r;
-    return nullptr;
 }
 
 struct Check {
@@ -74,6 +70,10 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     std::optional<UnitTable> units;
     std::optional<ErrorGroups> groups;
     std::optional<MinimisedEnv> minimising;  // made at the first error
+    // Helpers that solve the coming filters ahead of the enumeration, once
+    // it has shown that it needs many solves of one large group.
+    std::optional<Speculation> ahead;
+    int64_t groupSolves = 0;
     Enumeration e;
     bool complete = false;  // no pending filter can have an error
     auto timeUp = [&] { return timeLimit.compare(int64_t(elapsedMs(start))) < 0; };
@@ -104,7 +104,18 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                     c.whole = std::make_shared<const KeptSolve>(
                         KeptSolve{std::move(std::get<Solved>(r)), before, c.solver.counters.read()});
             } else {
-                error = groups->solveFilter(e.current, c.env, allLabels);
+                std::optional<bool> known;
+                if (!ahead && ++groupSolves % kSolvesBeforeSpeculation == 0 && groups->oneLargeGroup()) {
+                    if (size_t n = speculationWorkers(c.cells.speculativeWorkers); n > 0) {
+                        ahead.emplace(n, c.env, allLabels(), c.solver);
+                        ahead->follow(e);
+                    }
+                }
+                if (ahead) {
+                    ahead->topUp();
+                    known = ahead->solvable(e.current);
+                }
+                if (!known || !*known) error = groups->solveFilter(e.current, c.env, allLabels);
             }
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
             if (error) {
@@ -114,6 +125,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                 if (groups) groups->addError(record.labels);
                 if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out))
                     return e;
+                if (ahead) ahead->follow(e);
                 complete = groups && groups->exhausted([&] { return !timeUp(); });
                 continue;
             }

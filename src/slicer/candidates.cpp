@@ -4,6 +4,43 @@
 
 namespace qx {
 
+namespace {
+
+// Whether a trie of ascending label sequences holds a member whose labels
+// all lie in c, following only c's labels; a subtree whose root is not
+// alive holds no member.
+template <class Node, class Member, class Alive>
+bool trieHoldsSubsetOf(const std::vector<Node>& nodes, const LabelSet& c, Member member, Alive alive) {
+    const std::vector<int32_t> ls = c.toVector();
+    auto byLabel = [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; };
+    // (node, first label of c that a child of it may still take)
+    std::vector<std::pair<uint32_t, size_t>> todo{{0, 0}};
+    while (!todo.empty()) {
+        const auto [at, from] = todo.back();
+        todo.pop_back();
+        const Node& n = nodes[at];
+        if (member(n)) return true;
+        const auto& cs = n.children;
+        // Look up the fewer of the two in the other.
+        if (cs.size() <= ls.size() - from) {
+            for (const auto& [l, child] : cs) {
+                if (!alive(nodes[child])) continue;
+                auto it = std::lower_bound(ls.begin() + std::ptrdiff_t(from), ls.end(), l);
+                if (it != ls.end() && *it == l) todo.push_back({child, size_t(it - ls.begin()) + 1});
+            }
+        } else {
+            for (size_t i = from; i < ls.size(); ++i) {
+                auto it = std::lower_bound(cs.begin(), cs.end(), ls[i], byLabel);
+                if (it != cs.end() && it->first == ls[i] && alive(nodes[it->second]))
+                    todo.push_back({it->second, i + 1});
+            }
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 SolvedSets::SolvedSets(std::initializer_list<LabelSet> sets) {
     for (const LabelSet& s : sets) insert(s);
 }
@@ -31,29 +68,7 @@ void SolvedSets::insert(const LabelSet& s) {
 
 bool SolvedSets::holdsSubsetOf(const LabelSet& c) const {
     if (count_ == 0) return false;
-    const std::vector<int32_t> ls = c.toVector();
-    // (node, first label of c that a child of it may still take)
-    std::vector<std::pair<uint32_t, size_t>> todo{{0, 0}};
-    while (!todo.empty()) {
-        const auto [at, from] = todo.back();
-        todo.pop_back();
-        const Node& n = nodes_[at];
-        if (n.member) return true;
-        const auto& cs = n.children;
-        if (cs.size() <= ls.size() - from) {
-            for (const auto& [l, child] : cs) {
-                auto it = std::lower_bound(ls.begin() + std::ptrdiff_t(from), ls.end(), l);
-                if (it != ls.end() && *it == l) todo.push_back({child, size_t(it - ls.begin()) + 1});
-            }
-        } else {
-            for (size_t i = from; i < ls.size(); ++i) {
-                auto it = std::lower_bound(cs.begin(), cs.end(), ls[i],
-                                           [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; });
-                if (it != cs.end() && it->first == ls[i]) todo.push_back({it->second, i + 1});
-            }
-        }
-    }
-    return false;
+    return trieHoldsSubsetOf(nodes_, c, [](const Node& n) { return n.member; }, [](const Node&) { return true; });
 }
 
 std::vector<LabelSet> SolvedSets::members() const {
@@ -73,26 +88,154 @@ std::vector<LabelSet> SolvedSets::members() const {
     return out;
 }
 
-CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, CandidateState state) {
-    // The candidates pending before the call: the containment test looks at
-    // these only, not at the ones this call adds.
-    const std::deque<LabelSet> given = state.pending;
-    auto pendingCovers = [&](const LabelSet& c) {
-        return std::any_of(given.begin(), given.end(), [&](const LabelSet& s) { return s.isSubsetOf(c); });
+PendingFilters::PendingFilters(std::initializer_list<LabelSet> sets) {
+    for (auto it = sets.end(); it != sets.begin();) pushFront(*--it);
+    settle();
+}
+
+uint32_t PendingFilters::allocate(LabelSet c) {
+    uint32_t i;
+    if (!free_.empty()) {
+        i = free_.back();
+        free_.pop_back();
+    } else {
+        i = uint32_t(slots_.size());
+        slots_.emplace_back();
+    }
+    Slot& s = slots_[i];
+    s.set = std::move(c);
+    s.state = State::LIVE;
+    for (int32_t l : s.set) holders_[l].push_back({i, s.gen});
+    return i;
+}
+
+void PendingFilters::unlink(uint32_t i) {
+    Slot& s = slots_[i];
+    if (s.prev != kNone) slots_[s.prev].next = s.next;
+    else head_ = s.next;
+    if (s.next != kNone) slots_[s.next].prev = s.prev;
+    s.prev = s.next = kNone;
+    --size_;
+}
+
+void PendingFilters::release(uint32_t i) {
+    Slot& s = slots_[i];
+    s.state = State::FREE;
+    s.inTrie = false;
+    s.set = LabelSet();
+    ++s.gen;
+    free_.push_back(i);
+}
+
+void PendingFilters::trieAdd(const LabelSet& s, int step) {
+    uint32_t at = 0;
+    nodes_[0].below = uint32_t(int64_t(nodes_[0].below) + step);
+    for (int32_t l : s) {
+        auto& cs = nodes_[at].children;
+        auto it = std::lower_bound(cs.begin(), cs.end(), l,
+                                   [](const std::pair<int32_t, uint32_t>& c, int32_t x) { return c.first < x; });
+        if (it == cs.end() || it->first != l) {
+            const uint32_t next = uint32_t(nodes_.size());
+            cs.insert(it, {l, next});
+            nodes_.emplace_back();
+            at = next;
+        } else {
+            at = it->second;
+        }
+        nodes_[at].below = uint32_t(int64_t(nodes_[at].below) + step);
+    }
+    nodes_[at].here = uint32_t(int64_t(nodes_[at].here) + step);
+}
+
+LabelSet PendingFilters::popFront() {
+    const uint32_t i = head_;
+    unlink(i);
+    LabelSet s = std::move(slots_[i].set);
+    if (slots_[i].inTrie) trieAdd(s, -1);
+    release(i);
+    return s;
+}
+
+std::deque<LabelSet> PendingFilters::items() const {
+    std::deque<LabelSet> out;
+    for (uint32_t i = head_; i != kNone; i = slots_[i].next) out.push_back(slots_[i].set);
+    return out;
+}
+
+bool PendingFilters::holdsSubsetOf(const LabelSet& c) const {
+    if (nodes_[0].below == 0) return false;
+    return trieHoldsSubsetOf(
+        nodes_, c, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; });
+}
+
+void PendingFilters::dropProperSupersetsOf(const LabelSet& c) {
+    auto drop = [&](uint32_t i) {
+        unlink(i);
+        slots_[i].state = State::DROPPED;
+        dropped_.push_back(i);
     };
+    if (c.empty()) {
+        for (uint32_t i = head_; i != kNone;) {
+            const uint32_t next = slots_[i].next;
+            if (!slots_[i].set.empty()) drop(i);
+            i = next;
+        }
+        return;
+    }
+    // A superset holds every label of c: the shortest list of holders has them all.
+    std::vector<std::pair<uint32_t, uint32_t>>* shortest = nullptr;
+    for (int32_t l : c) {
+        auto it = holders_.find(l);
+        if (it == holders_.end()) return;
+        if (!shortest || it->second.size() < shortest->size()) shortest = &it->second;
+    }
+    std::vector<std::pair<uint32_t, uint32_t>> kept;
+    kept.reserve(shortest->size());
+    for (const auto& [i, gen] : *shortest) {
+        Slot& s = slots_[i];
+        if (s.gen != gen || s.state == State::FREE) continue;
+        kept.push_back({i, gen});
+        if (s.state == State::LIVE && s.set.size() > c.size() && c.isSubsetOf(s.set)) drop(i);
+    }
+    *shortest = std::move(kept);
+}
+
+void PendingFilters::pushFront(LabelSet c) {
+    const uint32_t i = allocate(std::move(c));
+    slots_[i].next = head_;
+    if (head_ != kNone) slots_[head_].prev = i;
+    head_ = i;
+    ++size_;
+    added_.push_back(i);
+}
+
+void PendingFilters::settle() {
+    for (uint32_t i : dropped_) {
+        if (slots_[i].inTrie) trieAdd(slots_[i].set, -1);
+        release(i);
+    }
+    dropped_.clear();
+    for (uint32_t i : added_) {
+        Slot& s = slots_[i];
+        if (s.state != State::LIVE || s.inTrie) continue;
+        trieAdd(s.set, +1);
+        s.inTrie = true;
+    }
+    added_.clear();
+}
+
+CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, CandidateState state) {
+    // The subset question looks at the candidates pending before the call,
+    // not at the ones this call adds: they enter its trie when it settles.
     std::vector<int32_t> ls = labels.toVector();
     for (auto it = ls.rbegin(); it != ls.rend(); ++it) {
         if (*it == 0) continue;
         LabelSet c = current.with(*it);
-        if (pendingCovers(c) || state.solved.holdsSubsetOf(c)) continue;
-        std::deque<LabelSet> next;
-        for (LabelSet& p : state.pending) {
-            bool properSuperset = p.size() > c.size() && c.isSubsetOf(p);
-            if (!properSuperset) next.push_back(std::move(p));
-        }
-        next.push_front(std::move(c));
-        state.pending = std::move(next);
+        if (state.pending.holdsSubsetOf(c) || state.solved.holdsSubsetOf(c)) continue;
+        state.pending.dropProperSupersetsOf(c);
+        state.pending.pushFront(std::move(c));
     }
+    state.pending.settle();
     return state;
 }
 

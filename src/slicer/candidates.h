@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -38,9 +39,67 @@ private:
     size_t count_ = 0;
 };
 
+// The filters still to try, the next one first. The enumeration asks of
+// every new candidate whether a pending filter is a subset of it, and drops
+// the pending proper supersets of each one it adds; with tens of thousands
+// pending, a scan of them per question would cost more than the solves. So
+// the filters are also kept in a trie of their ascending labels (for the
+// first question) and listed under each of their labels (for the second).
+class PendingFilters {
+public:
+    PendingFilters() = default;
+    PendingFilters(std::initializer_list<LabelSet> sets);  // in this order
+
+    bool empty() const { return head_ == kNone; }
+    size_t size() const { return size_; }
+    const LabelSet& front() const { return slots_[head_].set; }
+    LabelSet popFront();
+    void clear() { *this = PendingFilters(); }
+    std::deque<LabelSet> items() const;  // in order
+    bool operator==(const std::deque<LabelSet>& o) const { return items() == o; }
+    bool operator==(const PendingFilters& o) const { return items() == o.items(); }
+
+    // A change of several steps: the subset question sees the filters as
+    // they were before it, until settle() ends it.
+    // Some filter pending before the change is a subset of c.
+    bool holdsSubsetOf(const LabelSet& c) const;
+    // Drops the pending filters that are proper supersets of c.
+    void dropProperSupersetsOf(const LabelSet& c);
+    void pushFront(LabelSet c);
+    void settle();
+
+private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    enum class State : uint8_t { FREE, LIVE, DROPPED };
+    struct Slot {
+        LabelSet set;
+        uint32_t prev = kNone, next = kNone, gen = 0;
+        State state = State::FREE;
+        bool inTrie = false;
+    };
+    struct Node {
+        uint32_t here = 0, below = 0;  // filters ending here, and in the subtree
+        std::vector<std::pair<int32_t, uint32_t>> children;  // by ascending label
+    };
+    uint32_t allocate(LabelSet c);
+    void unlink(uint32_t i);
+    void release(uint32_t i);
+    void trieAdd(const LabelSet& s, int step);
+
+    std::vector<Slot> slots_;
+    std::vector<uint32_t> free_;
+    uint32_t head_ = kNone;
+    size_t size_ = 0;
+    std::vector<Node> nodes_{Node{}};
+    // By label: the slots (with their generation) of the filters holding it;
+    // stale entries are skipped and cleaned up when the list is read.
+    std::unordered_map<int32_t, std::vector<std::pair<uint32_t, uint32_t>>> holders_;
+    std::vector<uint32_t> dropped_, added_;  // in the current change
+};
+
 struct CandidateState {
-    SolvedSets solved;             // filters under which the environment was solved
-    std::deque<LabelSet> pending;  // filters still to try, the next one first
+    SolvedSets solved;       // filters under which the environment was solved
+    PendingFilters pending;  // filters still to try, the next one first
 };
 
 // The state after an error with the given labels was met under current:

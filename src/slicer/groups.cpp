@@ -524,6 +524,13 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
     return r;
 }
 
+bool ErrorGroups::oneLargeGroup() const {
+    if (broken_) return true;
+    for (uint32_t root : withErrors_)
+        if (2 * groups_.at(root).units.size() >= t_.units.size()) return true;
+    return false;
+}
+
 bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft) {
     if (broken_) return false;
     if (!foundFiles_.empty()) {

@@ -62,6 +62,9 @@ public:
     bool exhausted(const std::function<bool()>& timeLeft);
 
     int64_t solves() const { return solves_; }
+    // A group with found errors holds at least half of the units, so that a
+    // solve of a filter walks most of the program.
+    bool oneLargeGroup() const;
 
 private:
     enum class Status : uint8_t { UNKNOWN, SOLVABLE, UNSOLVABLE };

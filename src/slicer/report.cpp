@@ -71,8 +71,7 @@ bool takeNextFilter(Enumeration& e) {
         e.finished = true;
         return false;
     }
-    e.current = std::move(e.candidates.pending.front());
-    e.candidates.pending.pop_front();
+    e.current = e.candidates.pending.popFront();
     return true;
 }
 

@@ -6,6 +6,7 @@
 // the same slice files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -312,6 +313,41 @@ TEST_P(CorpusDiff, BrokenVariants) {
         const Outcome grouped = checkFile(dir, file.string(), std::nullopt, false, false, kGroupedLimit);
         ASSERT_TRUE(grouped.finished) << "the plain search finished, the grouped one did not";
         expectSameOutcome(grouped, plain);
+    }
+}
+
+// The error reports of a console text, the timing line and what follows left out.
+std::string reportsOf(const std::string& console) {
+    const size_t end = std::min(console.find("[FINISHED IN"), console.find("[TIMER RAN OFF"));
+    return console.substr(0, end);
+}
+
+// Where neither search ends in time (the corpus files whose errors overlap
+// most), the one that got further found the other one's errors first, in
+// the same order and with the same slice files; the grouped search takes
+// helper processes for these.
+TEST(UnfinishedSearches, AgreeOnWhatTheyFound) {
+    const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
+    const TimeLimit limit = TimeLimit::fromInt(test::sized(3000, 1200));
+    test::ScratchDir dir;
+    for (const char* name : {"ring_election-broken-1.vrx", "token_ring-broken-3.vrx"}) {
+        SCOPED_TRACE(name);
+        const std::string file = (corpus / name).string();
+        const Outcome plain = checkFile(dir, file, std::nullopt, false, true, limit);
+        const Outcome grouped = checkFile(dir, file, std::nullopt, false, false, limit);
+        const std::string a = reportsOf(plain.console), b = reportsOf(grouped.console);
+        const std::string& shorter = a.size() <= b.size() ? a : b;
+        const std::string& longer = a.size() <= b.size() ? b : a;
+        EXPECT_EQ(longer.substr(0, shorter.size()), shorter);
+        EXPECT_NE(shorter.find("[ERROR("), std::string::npos);
+        const auto& fewer = a.size() <= b.size() ? plain.files : grouped.files;
+        const auto& more = a.size() <= b.size() ? grouped.files : plain.files;
+        for (const auto& [fileName, contents] : fewer) {
+            // The finished-message file says how each search ended.
+            if (more.count(fileName) && contents != more.at(fileName) && fileName.find("finished") == std::string::npos)
+                ADD_FAILURE() << fileName << " differs";
+            if (!more.count(fileName)) ADD_FAILURE() << fileName << " is missing from the longer run";
+        }
     }
 }
 

@@ -164,6 +164,67 @@ TEST(FoldLabelSets, SolvedFiltersFindTheirSubsetsAsAScanDoes) {
     }
 }
 
+// The pending filters as a plain list, folded by scanning it: what the
+// indexed list must agree with.
+struct PlainCandidates {
+    std::vector<LabelSet> solved;
+    std::deque<LabelSet> pending;
+
+    void fold(const LabelSet& labels, const LabelSet& current) {
+        const std::deque<LabelSet> given = pending;
+        std::vector<int32_t> ls = labels.toVector();
+        for (auto it = ls.rbegin(); it != ls.rend(); ++it) {
+            if (*it == 0) continue;
+            LabelSet c = current.with(*it);
+            auto sub = [&](const LabelSet& s) { return s.isSubsetOf(c); };
+            if (std::any_of(given.begin(), given.end(), sub) || std::any_of(solved.begin(), solved.end(), sub))
+                continue;
+            std::deque<LabelSet> next;
+            for (LabelSet& p : pending)
+                if (!(p.size() > c.size() && c.isSubsetOf(p))) next.push_back(std::move(p));
+            next.push_front(std::move(c));
+            pending = std::move(next);
+        }
+    }
+};
+
+// Random runs of the enumeration's bookkeeping over a few labels (so that
+// subsets and supersets are common), labels of the filter itself among the
+// folded ones at times: the indexed list keeps the same filters in the same
+// order as the plain one.
+TEST(FoldLabelSets, IndexedPendingListAgreesWithAScan) {
+    std::mt19937 rng(11);
+    auto randomSet = [&](size_t most) {
+        std::vector<int32_t> v;
+        const size_t n = rng() % (most + 1);
+        for (size_t i = 0; i < n; ++i) v.push_back(int32_t(rng() % 14));
+        return L(std::move(v));
+    };
+    for (int round = 0; round < 300; ++round) {
+        CandidateState indexed;
+        PlainCandidates plain;
+        LabelSet current;
+        for (int step = 0; step < 60; ++step) {
+            const unsigned what = rng() % 4;
+            if (what == 0 && !plain.pending.empty()) {
+                ASSERT_FALSE(indexed.pending.empty());
+                current = indexed.pending.popFront();
+                ASSERT_EQ(current, plain.pending.front());
+                plain.pending.pop_front();
+            } else if (what == 1) {
+                indexed.solved.insert(current);
+                plain.solved.push_back(current);
+            } else {
+                const LabelSet labels = randomSet(round % 3 == 0 ? 2 : 5);
+                indexed = foldLabelSets(labels, current, std::move(indexed));
+                plain.fold(labels, current);
+            }
+            ASSERT_EQ(indexed.pending, plain.pending) << "round " << round << " step " << step;
+            ASSERT_EQ(indexed.pending.size(), plain.pending.size());
+        }
+    }
+}
+
 TEST_F(Reports, ReportStepMovesToTheNextFilter) {
     CapturedOut out;
     ReportState state{1, ""};

@@ -1,0 +1,205 @@
+#include "platform/worker_pool.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+
+namespace qx {
+
+namespace {
+
+bool writeAll(int fd, const char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::write(fd, p, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        n -= size_t(k);
+    }
+    return true;
+}
+
+bool readAll(int fd, char* p, size_t n) {
+    while (n > 0) {
+        const ssize_t k = ::read(fd, p, n);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) return false;
+        p += k;
+        n -= size_t(k);
+    }
+    return true;
+}
+
+void putLength(std::string& out, uint32_t n) {
+    for (int i = 0; i < 4; ++i) out.push_back(char((n >> (8 * i)) & 0xff));
+}
+
+uint32_t getLength(const char* p) {
+    uint32_t n = 0;
+    for (int i = 0; i < 4; ++i) n |= uint32_t(static_cast<unsigned char>(p[i])) << (8 * i);
+    return n;
+}
+
+// The helper's side: answers requests until the pool closes its pipe.
+[[noreturn]] void serveRequests(int in, int out, const WorkerPool::Serve& serve) {
+    for (;;) {
+        char head[4];
+        if (!readAll(in, head, 4)) _exit(0);
+        std::string request(getLength(head), '\0');
+        if (!readAll(in, request.data(), request.size())) _exit(0);
+        std::optional<std::string> answer;
+        try {
+            answer = serve(request);
+        } catch (...) {
+            answer.reset();
+        }
+        std::string reply(1, answer ? '\1' : '\0');
+        putLength(reply, answer ? uint32_t(answer->size()) : 0);
+        if (answer) reply += *answer;
+        if (!writeAll(out, reply.data(), reply.size())) _exit(0);
+    }
+}
+
+}  // namespace
+
+WorkerPool::WorkerPool(size_t count, const Serve& serve) {
+    const pid_t parent = getpid();
+    workers_.reserve(count);
+    for (size_t i = 0; i < count; ++i) {
+        int to[2], from[2];
+        if (pipe2(to, O_CLOEXEC) != 0) break;
+        if (pipe2(from, O_CLOEXEC) != 0) {
+            ::close(to[0]);
+            ::close(to[1]);
+            break;
+        }
+        const pid_t pid = fork();
+        if (pid < 0) {
+            for (int fd : {to[0], to[1], from[0], from[1]}) ::close(fd);
+            break;
+        }
+        if (pid == 0) {
+            // Only this helper's own ends stay open, so that each helper
+            // sees the end of its requests when the pool closes its pipe.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(0);
+            for (const Worker& w : workers_) {
+                ::close(w.toFd);
+                ::close(w.fromFd);
+            }
+            ::close(to[1]);
+            ::close(from[0]);
+            serveRequests(to[0], from[1], serve);
+        }
+        ::close(to[0]);
+        ::close(from[1]);
+        fcntl(from[0], F_SETFL, fcntl(from[0], F_GETFL) | O_NONBLOCK);
+        Worker w;
+        w.pid = pid;
+        w.toFd = to[1];
+        w.fromFd = from[0];
+        w.alive = true;
+        workers_.push_back(std::move(w));
+    }
+}
+
+WorkerPool::~WorkerPool() {
+    for (Worker& w : workers_) {
+        if (w.toFd >= 0) ::close(w.toFd);
+        if (w.fromFd >= 0) ::close(w.fromFd);
+        kill(w.pid, SIGKILL);
+    }
+    for (Worker& w : workers_) {
+        int status = 0;
+        while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+}
+
+bool WorkerPool::send(size_t i, const std::string& request, size_t tag) {
+    Worker& w = workers_[i];
+    if (!w.alive) return false;
+    std::string message;
+    putLength(message, uint32_t(request.size()));
+    message += request;
+    if (!writeAll(w.toFd, message.data(), message.size())) {
+        lose(w, lost_);
+        return false;
+    }
+    w.waiting.push_back(tag);
+    return true;
+}
+
+void WorkerPool::takeAnswers(Worker& w, std::vector<Reply>& out) {
+    size_t at = 0;
+    while (w.inbox.size() - at >= 5 && !w.waiting.empty()) {
+        const bool ok = w.inbox[at] != '\0';
+        const uint32_t n = getLength(w.inbox.data() + at + 1);
+        if (w.inbox.size() - at - 5 < n) break;
+        Reply r{w.waiting.front(), std::nullopt};
+        if (ok) r.answer = w.inbox.substr(at + 5, n);
+        w.waiting.pop_front();
+        out.push_back(std::move(r));
+        at += 5 + n;
+    }
+    w.inbox.erase(0, at);
+}
+
+void WorkerPool::lose(Worker& w, std::vector<Reply>& out) {
+    w.alive = false;
+    for (size_t tag : w.waiting) out.push_back(Reply{tag, std::nullopt});
+    w.waiting.clear();
+}
+
+std::vector<WorkerPool::Reply> WorkerPool::collect() {
+    std::vector<Reply> out = std::move(lost_);
+    lost_.clear();
+    char buffer[4096];
+    for (Worker& w : workers_) {
+        while (w.alive && !w.waiting.empty()) {
+            const ssize_t k = ::read(w.fromFd, buffer, sizeof buffer);
+            if (k > 0) {
+                w.inbox.append(buffer, size_t(k));
+                takeAnswers(w, out);
+                continue;
+            }
+            if (k < 0 && errno == EINTR) continue;
+            if (k < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+            lose(w, out);  // end of file or a failed read: the helper is gone
+        }
+    }
+    return out;
+}
+
+std::vector<WorkerPool::Reply> WorkerPool::next(size_t i) {
+    Worker& w = workers_[i];
+    std::vector<Reply> out = std::move(lost_);
+    lost_.clear();
+    char buffer[4096];
+    while (w.alive && !w.waiting.empty()) {
+        pollfd p{w.fromFd, POLLIN, 0};
+        if (poll(&p, 1, -1) < 0) {
+            if (errno != EINTR) lose(w, out);
+            continue;
+        }
+        const ssize_t k = ::read(w.fromFd, buffer, sizeof buffer);
+        if (k > 0) {
+            w.inbox.append(buffer, size_t(k));
+            const size_t before = out.size();
+            takeAnswers(w, out);
+            if (out.size() > before) break;
+        } else if (!(k < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK))) {
+            lose(w, out);
+        }
+    }
+    return out;
+}
+
+}  // namespace qx

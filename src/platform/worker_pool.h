@@ -1,0 +1,71 @@
+// Helper processes that answer requests with a function of this process's
+// state at the time they were started. Each one is a fork: it sees a copy of
+// everything this process holds, shares nothing with it afterwards, and
+// talks to it only through a pair of pipes, so the function needs no
+// locking and cannot disturb the caller's data or output.
+//
+// A helper writes nothing to any stream of its own accord and ends with
+// _exit, so that buffers it inherited are never flushed twice. It dies with
+// this process (or when the pool is destroyed), and a helper that dies or
+// fails only loses its answers: the caller asks for the result again or
+// works it out itself.
+#pragma once
+#include <cstddef>
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <vector>
+
+namespace qx {
+
+class WorkerPool {
+public:
+    // The answer of a request; none when the helper failed on it.
+    using Serve = std::function<std::optional<std::string>(const std::string& request)>;
+
+    // Starts up to count helpers running serve (fewer when a fork fails).
+    WorkerPool(size_t count, const Serve& serve);
+    ~WorkerPool();
+    WorkerPool(const WorkerPool&) = delete;
+    WorkerPool& operator=(const WorkerPool&) = delete;
+
+    size_t size() const { return workers_.size(); }
+    // Requests sent to helper w and not yet answered.
+    size_t outstanding(size_t w) const { return workers_[w].waiting.size(); }
+    bool alive(size_t w) const { return workers_[w].alive; }
+
+    // Sends a request to helper w, tagged with a number of the caller's;
+    // false when the helper is gone.
+    bool send(size_t w, const std::string& request, size_t tag);
+
+    struct Reply {
+        size_t tag;
+        std::optional<std::string> answer;  // none: the helper failed on it or is gone
+    };
+    // Every answer that has arrived, without waiting; the requests of a
+    // helper found gone come back without an answer.
+    std::vector<Reply> collect();
+    // Waits until an answer of helper w arrives (or the helper is gone),
+    // then gives every answer of it that has arrived; lost requests come
+    // back without an answer.
+    std::vector<Reply> next(size_t w);
+
+private:
+    struct Worker {
+        pid_t pid = -1;
+        int toFd = -1, fromFd = -1;
+        bool alive = false;
+        std::deque<size_t> waiting;  // tags, oldest first
+        std::string inbox;           // bytes of answers read so far
+    };
+    // Moves the answers complete in w's inbox to out.
+    void takeAnswers(Worker& w, std::vector<Reply>& out);
+    void lose(Worker& w, std::vector<Reply>& out);
+
+    std::vector<Worker> workers_;
+    std::vector<Reply> lost_;  // requests of helpers found gone while sending
+};
+
+}  // namespace qx

@@ -1,0 +1,75 @@
+// Helper processes: answers come back to the request they belong to, a
+// helper that fails on a request or dies loses only its own answers, and a
+// helper works on the state this process had when it was started.
+#include "platform/worker_pool.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <map>
+#include <stdexcept>
+#include <string>
+
+namespace qx {
+namespace {
+
+std::map<size_t, std::optional<std::string>> answersOf(std::vector<WorkerPool::Reply> replies) {
+    std::map<size_t, std::optional<std::string>> out;
+    for (auto& r : replies) out[r.tag] = std::move(r.answer);
+    return out;
+}
+
+TEST(WorkerPool, AnswersFindTheirRequests) {
+    int state = 1;
+    WorkerPool pool(3, [&state](const std::string& q) -> std::optional<std::string> {
+        if (q == "fail") throw std::runtime_error("no");
+        if (q == "none") return std::nullopt;
+        std::string r(q.rbegin(), q.rend());
+        return r + std::to_string(state);
+    });
+    state = 2;  // the helpers keep the state they were started with
+    ASSERT_EQ(pool.size(), 3u);
+    const std::vector<std::string> requests = {"abc", "fail", "xy", "none", std::string(10000, 'q'), ""};
+    for (size_t i = 0; i < requests.size(); ++i) ASSERT_TRUE(pool.send(i % 3, requests[i], 100 + i));
+    std::map<size_t, std::optional<std::string>> got;
+    for (size_t w = 0; w < 3; ++w)
+        while (pool.outstanding(w) > 0) got.merge(answersOf(pool.next(w)));
+    got.merge(answersOf(pool.collect()));
+    ASSERT_EQ(got.size(), requests.size());
+    EXPECT_EQ(got[100], "cba1");
+    EXPECT_EQ(got[101], std::nullopt);
+    EXPECT_EQ(got[102], "yx1");
+    EXPECT_EQ(got[103], std::nullopt);
+    EXPECT_EQ(got[104], std::string(10000, 'q') + "1");
+    EXPECT_EQ(got[105], "1");
+    for (size_t w = 0; w < 3; ++w) EXPECT_TRUE(pool.alive(w));
+}
+
+TEST(WorkerPool, AHelperThatDiesLosesOnlyItsOwnRequests) {
+    WorkerPool pool(2, [](const std::string& q) -> std::optional<std::string> {
+        if (q == "die") _exit(3);
+        return q;
+    });
+    ASSERT_EQ(pool.size(), 2u);
+    ASSERT_TRUE(pool.send(0, "die", 1));
+    ASSERT_TRUE(pool.send(1, "live", 3));
+    auto lost = answersOf(pool.next(0));
+    EXPECT_FALSE(pool.alive(0));
+    ASSERT_EQ(lost.count(1), 1u);
+    EXPECT_EQ(lost[1], std::nullopt);
+    // A dead helper takes no more requests; the other one still answers.
+    EXPECT_FALSE(pool.send(0, "again", 2));
+    auto kept = answersOf(pool.next(1));
+    EXPECT_EQ(kept[3], "live");
+    EXPECT_TRUE(pool.alive(1));
+}
+
+TEST(WorkerPool, NoHelpersNoAnswers) {
+    WorkerPool pool(0, [](const std::string& q) -> std::optional<std::string> { return q; });
+    EXPECT_EQ(pool.size(), 0u);
+    EXPECT_TRUE(pool.collect().empty());
+}
+
+}  // namespace
+}  // namespace qx
