@@ -25,6 +25,9 @@ constexpr int64_t kNsPerMs = 1000000;
 // Solves of filters after which the enumeration takes helpers: fewer are
 // over before starting them would pay.
 constexpr int64_t kSolvesBeforeSpeculation = 64;
+// Nor do they for a minimisation before the search has run this long.
+constexpr int64_t kMsBeforeHelpers = 20;
+constexpr int64_t kMissesBeforeFollowing = 4;
 
 uint64_t elapsedMs(int64_t start) { return uint64_t(checkRealTimer(start) / kNsPerMs); }
 
@@ -70,10 +73,18 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     std::optional<UnitTable> units;
     std::optional<ErrorGroups> groups;
     std::optional<MinimisedEnv> minimising;  // made at the first error
-    // Helpers that solve the coming filters ahead of the enumeration, once
-    // it has shown that it needs many solves of one large group.
+    // Helpers that solve ahead of the search, once it has run long enough
+    // for them to pay: a minimisation's steps, and the enumeration's coming
+    // filters once it has shown that it needs many solves of one large group.
     std::optional<Speculation> ahead;
+    bool lookingAhead = false;
+    int64_t missed = 0;  // filters in a row that the look-ahead had not reached
     int64_t groupSolves = 0;
+    auto startHelpers = [&] {
+        if (ahead || c.cells.plainEnumeration || !minimising) return;
+        if (size_t n = speculationWorkers(c.cells.speculativeWorkers); n > 0)
+            ahead.emplace(n, *minimising, allLabels(), c.solver);
+    };
     Enumeration e;
     bool complete = false;  // no pending filter can have an error
     auto timeUp = [&] { return timeLimit.compare(int64_t(elapsedMs(start))) < 0; };
@@ -105,27 +116,34 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                         KeptSolve{std::move(std::get<Solved>(r)), before, c.solver.counters.read()});
             } else {
                 std::optional<bool> known;
-                if (!ahead && ++groupSolves % kSolvesBeforeSpeculation == 0 && groups->oneLargeGroup()) {
-                    if (size_t n = speculationWorkers(c.cells.speculativeWorkers); n > 0) {
-                        ahead.emplace(n, c.env, allLabels(), c.solver);
-                        ahead->follow(e);
-                    }
+                if (!lookingAhead && ++groupSolves % kSolvesBeforeSpeculation == 0 && groups->oneLargeGroup()) {
+                    startHelpers();
+                    lookingAhead = ahead.has_value();
+                    if (ahead) ahead->follow(e);
                 }
-                if (ahead) {
+                if (lookingAhead) {
                     ahead->topUp();
                     known = ahead->solvable(e.current);
+                    // Overtaken: the copy starts again from here.
+                    if (!known && ++missed >= kMissesBeforeFollowing) {
+                        ahead->follow(e);
+                        missed = 0;
+                    }
                 }
                 if (!known || !*known) error = groups->solveFilter(e.current, c.env, allLabels);
             }
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
             if (error) {
                 if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr, c.program);
-                ErrorRecord record =
-                    minimiseError(*minimising, c.program, c.solver, *error, c.cells.errorIdCounter, c.out);
+                if (groups && int64_t(elapsedMs(start)) >= kMsBeforeHelpers) startHelpers();
+                // What the look-ahead foresaw took this filter to be solvable.
+                if (ahead) ahead->pause();
+                ErrorRecord record = minimiseError(*minimising, c.program, c.solver, *error, c.cells.errorIdCounter,
+                                                   c.out, ahead ? &*ahead : nullptr);
                 if (groups) groups->addError(record.labels);
                 if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out))
                     return e;
-                if (ahead) ahead->follow(e);
+                if (lookingAhead) ahead->follow(e);
                 complete = groups && groups->exhausted([&] { return !timeUp(); });
                 continue;
             }

@@ -56,6 +56,12 @@ public:
     LabelSet popFront();
     void clear() { *this = PendingFilters(); }
     std::deque<LabelSet> items() const;  // in order
+    // Calls f on the filters in order until it returns false.
+    template <class F>
+    void scan(F f) const {
+        for (uint32_t i = head_; i != kNone; i = slots_[i].next)
+            if (!f(slots_[i].set)) return;
+    }
     bool operator==(const std::deque<LabelSet>& o) const { return items() == o; }
     bool operator==(const PendingFilters& o) const { return items() == o.items(); }
 

@@ -14,21 +14,30 @@ namespace qx {
 
 namespace {
 
-// filterEnv(removed, env, kept), built from the units it keeps when there
-// are units.
-EnvP filtered(const LabelSet& removed, const EnvP& env, const LabelSet& kept, const UnitTable* units,
-              ConstraintCounters& counters) {
-    if (!units) return filterEnv(removed, env, kept, counters);
-    return filterUnits(*units, unitsTouching(*units, removed, kept), removed, &kept, counters);
-}
-
 // One pass over the candidates: a label is kept when the error disappears
 // without it; a run that meets another error narrows the kept set and the
 // remaining candidates to that error's labels.
 
-LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const EnvP& env, const UnitTable* units,
-                    CheckSolver& solver) {
+// With solves ahead, the steps still to come are expected to keep their
+// labels (most do): step j then solves without candidates[j] and keeps the
+// others, so all of them can be worked out at once. A step that meets
+// another error changes the rest, and the expectation is made again.
+void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int32_t>& candidates, size_t from) {
+    std::vector<int32_t> all(candidates.begin() + std::ptrdiff_t(from), candidates.end());
+    all.push_back(0);
+    const LabelSet everything = unionOf(kept, LabelSet::fromLabels(std::move(all)));
+    std::vector<std::pair<LabelSet, LabelSet>> steps;
+    for (size_t j = from; j < candidates.size(); ++j) {
+        if (candidates[j] == 0) continue;
+        steps.push_back({LabelSet::singleton(candidates[j]), everything.without(candidates[j])});
+    }
+    ahead.expect(steps);
+}
+
+LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const MinimisedEnv& m, CheckSolver& solver,
+                    SolvesAhead* ahead) {
     size_t next = 0;
+    if (ahead) expectSteps(*ahead, kept, candidates, 0);
     while (next < candidates.size()) {
         const int32_t l = candidates[next++];
         if (l == 0) {
@@ -38,7 +47,14 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const EnvP& 
         std::vector<int32_t> keep(candidates.begin() + std::ptrdiff_t(next), candidates.end());
         keep.push_back(0);  // the built-in environment is never filtered away
         LabelSet keepSet = unionOf(kept, LabelSet::fromLabels(std::move(keep)));
-        SolveResult r = solver.solve(filtered(LabelSet::singleton(l), env, keepSet, units, solver.counters));
+        const LabelSet removed = LabelSet::singleton(l);
+        if (ahead) {
+            if (std::optional<bool> ok = ahead->solvable(removed, keepSet); ok && *ok) {
+                kept.insert(l);
+                continue;
+            }
+        }
+        SolveResult r = solver.solve(filteredEnv(m, removed, keepSet, solver.counters));
         if (std::holds_alternative<Solved>(r)) {
             kept.insert(l);
             continue;
@@ -50,11 +66,18 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const EnvP& 
             if (other.contains(candidates[i])) rest.push_back(candidates[i]);
         candidates = std::move(rest);
         next = 0;
+        if (ahead) expectSteps(*ahead, kept, candidates, 0);
     }
+    if (ahead) ahead->expect({});
     return kept;
 }
 
 }  // namespace
+
+EnvP filteredEnv(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters) {
+    if (!m.units) return filterEnv(removed, m.env, kept, counters);
+    return filterUnits(*m.units, unitsTouching(*m.units, removed, kept), removed, &kept, counters);
+}
 
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& program) {
     if (!units) return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr};
@@ -66,20 +89,18 @@ MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& 
 }
 
 ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolver& solver,
-                          const Unsolvable& found, Counter& errorIds, OutStream& out) {
+                          const Unsolvable& found, Counter& errorIds, OutStream& out, SolvesAhead* ahead) {
     const EnvP& env = m.env;
-    const UnitTable* units = m.units;
     const LabelSet& conflict = found.error.labels;
     const LabelSet& binders = m.binders;
     std::vector<int32_t> tried;
     std::vector<int32_t> trusted;
     for (int32_t l : conflict) (binders.contains(l) ? tried : trusted).push_back(l);
 
-    const LabelSet kept1 =
-        keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), env, units, solver);
-    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), env, units, solver);
+    const LabelSet kept1 = keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead);
+    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead);
 
-    SolveResult r = solver.solve(filtered(LabelSet(), env, kept2.with(0), units, solver.counters));
+    SolveResult r = solver.solve(filteredEnv(m, LabelSet(), kept2.with(0), solver.counters));
     if (const Unsolvable* u = std::get_if<Unsolvable>(&r))
         return buildError(m.declarations ? m.declarations->reduced(u->error.labels) : program, u->error, errorIds);
     // The dump shows the environment as filtering gives it.

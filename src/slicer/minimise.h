@@ -2,6 +2,9 @@
 // to a set under which the environment still has an error.
 #pragma once
 #include <memory>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "constraints/counters.h"
 #include "constraints/env.h"
@@ -35,12 +38,30 @@ struct MinimisedEnv {
 };
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& program);
 
+// filterEnv(removed, m.env, kept), built from the units it keeps when there
+// are units.
+EnvP filteredEnv(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters);
+
+// Solves of filtered environments worked out ahead of time, which a
+// minimisation may ask for instead of solving.
+class SolvesAhead {
+public:
+    virtual ~SolvesAhead() = default;
+    // The solves of filteredEnv(removed, kept) the caller expects to need
+    // next, in order; each call replaces the list of the one before.
+    virtual void expect(const std::vector<std::pair<LabelSet, LabelSet>>& removedKept) = 0;
+    // Whether filteredEnv(removed, kept) is solvable, when that is known or
+    // being worked out (then this waits for it); none otherwise.
+    virtual std::optional<bool> solvable(const LabelSet& removed, const LabelSet& kept) = 0;
+};
+
 // The error of the final solve of env restricted to the minimal label set of
 // found, as an error record over program (its id drawn from errorIds). Label
 // 0, the built-in environment, is kept in every filtered environment. A final
 // solve without error writes the dump of the failed minimisation to out and
 // raises Impossible.
 ErrorRecord minimiseError(const MinimisedEnv& env, const TermP& program, CheckSolver& solver,
-                          const Unsolvable& found, Counter& errorIds, OutStream& out);
+                          const Unsolvable& found, Counter& errorIds, OutStream& out,
+                          SolvesAhead* ahead = nullptr);
 
 }  // namespace qx

@@ -12,25 +12,35 @@ namespace qx {
 
 namespace {
 
-// A filter on the pipe: its labels as 4-byte words.
-std::string encode(const LabelSet& s) {
-    const std::vector<int32_t> ls = s.toVector();
-    std::string out(ls.size() * sizeof(int32_t), '\0');
-    if (!ls.empty()) std::memcpy(out.data(), ls.data(), out.size());
+// A request on the pipe: the number of removed labels, the removed labels,
+// then the kept ones, all as 4-byte words; no kept labels at all (not even
+// the count) for a filter of every label.
+std::string encode(const LabelSet& removed, const std::optional<LabelSet>& kept) {
+    std::vector<int32_t> words{int32_t(removed.size())};
+    for (int32_t l : removed) words.push_back(l);
+    if (kept) {
+        words.push_back(int32_t(kept->size()));
+        for (int32_t l : *kept) words.push_back(l);
+    }
+    std::string out(words.size() * sizeof(int32_t), '\0');
+    std::memcpy(out.data(), words.data(), out.size());
     return out;
 }
 
-LabelSet decode(const std::string& text) {
-    std::vector<int32_t> ls(text.size() / sizeof(int32_t));
-    if (!ls.empty()) std::memcpy(ls.data(), text.data(), ls.size() * sizeof(int32_t));
-    return LabelSet::fromLabels(std::move(ls));
+void decode(const std::string& text, LabelSet& removed, std::optional<LabelSet>& kept) {
+    std::vector<int32_t> words(text.size() / sizeof(int32_t));
+    if (!words.empty()) std::memcpy(words.data(), text.data(), words.size() * sizeof(int32_t));
+    const size_t n = words.empty() ? 0 : std::min(size_t(std::max(words[0], 0)), words.size() - 1);
+    removed = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 1, words.begin() + 1 + std::ptrdiff_t(n)));
+    if (words.size() > 1 + n)
+        kept = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 2 + std::ptrdiff_t(n), words.end()));
 }
 
 // Answers a helper sends back.
 constexpr char kSolvable = 'S', kUnsolvable = 'U';
 // Requests each helper holds at once: one being solved, one waiting.
 constexpr size_t kDepth = 2;
-constexpr size_t kGuessesPerTopUp = 1024;
+constexpr size_t kStepsPerTopUp = 64;
 
 }  // namespace
 
@@ -47,22 +57,54 @@ size_t speculationWorkers(int setting) {
     return cores > 2 ? size_t(std::min(cores - 1, 8L)) : 0;
 }
 
-Speculation::Speculation(size_t workers, const EnvP& env, const LabelSet& labels, CheckSolver& solver)
-    : pool_(workers, [&env, &labels, &solver](const std::string& request) -> std::optional<std::string> {
+Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver)
+    : pool_(workers, [&m, &labels, &solver](const std::string& request) -> std::optional<std::string> {
           // In the helper: its own copy of the check, which writes nothing.
           solver.settings.out = nullptr;
           solver.settings.typeofSwitch = false;
-          const SolveResult r = solver.solve(filterEnv(decode(request), env, labels, solver.counters));
+          LabelSet removed;
+          std::optional<LabelSet> kept;
+          decode(request, removed, kept);
+          const EnvP env = kept ? filteredEnv(m, removed, *kept, solver.counters)
+                                : filterEnv(removed, m.env, labels, solver.counters);
+          const SolveResult r = solver.solve(env);
           return std::string(1, std::holds_alternative<Solved>(r) ? kSolvable : kUnsolvable);
       }) {}
+
+void Speculation::take(std::vector<WorkerPool::Reply> replies) {
+    for (WorkerPool::Reply& r : replies) {
+        auto it = asked_.find(r.tag);
+        if (it == asked_.end()) continue;
+        inFlight_.erase(it->second);
+        if (r.answer && r.answer->size() == 1 && ((*r.answer)[0] == kSolvable || (*r.answer)[0] == kUnsolvable))
+            known_.emplace(it->second, (*r.answer)[0] == kSolvable);
+        asked_.erase(it);
+    }
+}
+
+bool Speculation::ask(size_t w, Request r) {
+    if (known_.count(r) || inFlight_.count(r)) return true;
+    const size_t tag = nextTag_++;
+    if (!pool_.send(w, encode(r.removed, r.kept), tag)) return false;
+    inFlight_.emplace(r, w);
+    asked_.emplace(tag, std::move(r));
+    return true;
+}
+
+void Speculation::expect(const std::vector<std::pair<LabelSet, LabelSet>>& removedKept) {
+    expected_.clear();
+    for (auto it = removedKept.rbegin(); it != removedKept.rend(); ++it) expected_.push_back(Request{it->first, it->second});
+    topUp();
+}
 
 void Speculation::follow(const Enumeration& e) {
     ahead_ = e;
     aheadDone_ = e.finished;
 }
 
-std::optional<LabelSet> Speculation::nextGuess() {
-    while (!aheadDone_) {
+std::optional<LabelSet> Speculation::nextGuess(size_t& budget) {
+    while (!aheadDone_ && budget > 0) {
+        --budget;
         if (const ErrorRecord* known = errorUnderFilter(ahead_)) {
             ahead_.candidates = foldLabelSets(known->labels, ahead_.current, std::move(ahead_.candidates));
             if (!takeNextFilter(ahead_)) aheadDone_ = true;
@@ -76,49 +118,41 @@ std::optional<LabelSet> Speculation::nextGuess() {
     return std::nullopt;
 }
 
-void Speculation::take(std::vector<WorkerPool::Reply> replies) {
-    for (WorkerPool::Reply& r : replies) {
-        auto it = asked_.find(r.tag);
-        if (it == asked_.end()) continue;
-        inFlight_.erase(it->second);
-        if (r.answer && r.answer->size() == 1 && ((*r.answer)[0] == kSolvable || (*r.answer)[0] == kUnsolvable))
-            known_.emplace(it->second, (*r.answer)[0] == kSolvable);
-        asked_.erase(it);
-    }
-}
-
 void Speculation::topUp() {
     take(pool_.collect());
-    // The look-ahead passes over filters already answered without limit
-    // otherwise; the enumeration has its own work to do.
-    size_t guesses = 0;
+    // The copy's steps per call: it may pass over many filters already
+    // answered or folded, and the search has its own work to do.
+    size_t budget = kStepsPerTopUp;
     for (size_t w = 0; w < pool_.size(); ++w) {
         while (pool_.alive(w) && pool_.outstanding(w) < kDepth) {
-            if (++guesses > kGuessesPerTopUp) return;
-            std::optional<LabelSet> c = nextGuess();
-            if (!c) return;
-            if (known_.count(*c) || inFlight_.count(*c)) continue;
-            const size_t tag = nextTag_++;
-            if (!pool_.send(w, encode(*c), tag)) break;
-            inFlight_.emplace(*c, w);
-            asked_.emplace(tag, std::move(*c));
+            std::optional<Request> r;
+            if (!expected_.empty()) {
+                r = std::move(expected_.back());
+                expected_.pop_back();
+            } else if (std::optional<LabelSet> c = nextGuess(budget)) {
+                r = Request{std::move(*c), std::nullopt};
+            } else {
+                return;
+            }
+            if (!ask(w, std::move(*r))) break;
         }
     }
 }
 
-std::optional<bool> Speculation::solvable(const LabelSet& c) {
+std::optional<bool> Speculation::answer(const Request& r) {
     take(pool_.collect());
     for (;;) {
-        if (auto it = known_.find(c); it != known_.end()) {
+        if (auto it = known_.find(r); it != known_.end()) {
             const bool ok = it->second;
-            known_.erase(it);  // the enumeration asks for each filter once
+            known_.erase(it);  // the search asks for each one once
             return ok;
         }
-        auto at = inFlight_.find(c);
+        auto at = inFlight_.find(r);
         if (at == inFlight_.end()) return std::nullopt;
         const size_t w = at->second;
         if (!pool_.alive(w)) return std::nullopt;
         take(pool_.next(w));
+        topUp();
     }
 }
 

@@ -1,18 +1,21 @@
-// Solves of the error enumeration's coming filters, done ahead of time by
-// helper processes while the enumeration goes on.
+// Solves done ahead of time by helper processes while the error search goes
+// on: the enumeration's coming filters, and the steps of a minimisation.
 //
 // Whether a filtered environment is solvable is a fact about the filter
-// alone, so an answer found ahead never goes stale. Which filters come next
-// is foreseen by running a copy of the enumeration's bookkeeping ahead of
-// it, taking every solve to be solvable (almost all of them are); when the
-// enumeration finds an error instead, the copy starts again from its state.
-// Only solvable answers are used as they are: an unsolvable filter is
-// solved again by the enumeration itself, which needs its error.
+// alone, so an answer found ahead never goes stale. Which filters the
+// enumeration tries next is foreseen by running a copy of its bookkeeping
+// ahead of it, taking every solve to be solvable (almost all of them are);
+// when the enumeration finds an error instead, or overtakes the copy, the
+// copy starts again from its state. A minimisation says which steps it
+// expects. Only solvable answers are used as they are: an unsolvable filter
+// is solved again by the search itself, which needs its error.
 #pragma once
 #include <cstddef>
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "constraints/env.h"
 #include "platform/worker_pool.h"
@@ -30,31 +33,56 @@ const ErrorRecord* errorUnderFilter(const Enumeration& e);
 // (negative: as many as the machine allows; 0: none).
 size_t speculationWorkers(int setting);
 
-class Speculation {
+class Speculation final : public SolvesAhead {
 public:
-    // Helpers that solve filterEnv(filter, env, labels) with the solver's
-    // settings as they are now.
-    Speculation(size_t workers, const EnvP& env, const LabelSet& labels, CheckSolver& solver);
+    // Helpers that solve, with the solver's settings as they are now, the
+    // enumeration's filters filterEnv(filter, m.env, labels) and the
+    // minimisation's filteredEnv(m, removed, kept).
+    Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver);
 
     bool running() const { return pool_.size() > 0; }
-    // Looks ahead from e, just after the enumeration found an error in it.
+
+    // The enumeration's side. Looks ahead from e, just after the enumeration
+    // found an error in it (or when it starts looking ahead).
     void follow(const Enumeration& e);
-    // Keeps every helper busy with the filters the enumeration meets next.
+    // Stops looking ahead until the next follow().
+    void pause() { aheadDone_ = true; }
+    // Keeps every helper busy: with the expected steps of a minimisation
+    // first, then with the filters the enumeration meets next.
     void topUp();
-    // Whether filter c is solvable, when that is known or being worked out
-    // (then this waits for it); none otherwise.
-    std::optional<bool> solvable(const LabelSet& c);
+    // Whether the enumeration's filter c is solvable, when that is known or
+    // being worked out (then this waits for it); none otherwise.
+    std::optional<bool> solvable(const LabelSet& c) { return answer(Request{c, std::nullopt}); }
+
+    // The minimisation's side.
+    void expect(const std::vector<std::pair<LabelSet, LabelSet>>& removedKept) override;
+    std::optional<bool> solvable(const LabelSet& removed, const LabelSet& kept) override {
+        return answer(Request{removed, kept});
+    }
 
 private:
-    std::optional<LabelSet> nextGuess();
+    // A filtered environment: the removed labels, and the kept ones (none:
+    // every label of the environment).
+    struct Request {
+        LabelSet removed;
+        std::optional<LabelSet> kept;
+        friend bool operator<(const Request& a, const Request& b) {
+            if (a.removed != b.removed) return a.removed < b.removed;
+            return a.kept < b.kept;
+        }
+    };
+    std::optional<bool> answer(const Request& r);
+    std::optional<LabelSet> nextGuess(size_t& budget);
+    bool ask(size_t w, Request r);
     void take(std::vector<WorkerPool::Reply> replies);
 
     WorkerPool pool_;
     Enumeration ahead_;  // the copy of the bookkeeping
     bool aheadDone_ = true;
-    std::map<LabelSet, bool> known_;
-    std::map<LabelSet, size_t> inFlight_;       // by filter: its helper
-    std::unordered_map<size_t, LabelSet> asked_;  // by tag: the filter
+    std::vector<Request> expected_;  // a minimisation's steps not yet asked for, next last
+    std::map<Request, bool> known_;
+    std::map<Request, size_t> inFlight_;         // by request: its helper
+    std::unordered_map<size_t, Request> asked_;  // by tag: the request
     size_t nextTag_ = 0;
 };
 
