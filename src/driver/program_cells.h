@@ -30,8 +30,8 @@ struct ProgramCells {
     // Tests only: the error enumeration solves every filter on the whole
     // environment, with no grouping and no early end.
     bool plainEnumeration = false;
-    // Helper processes that solve the enumeration's coming filters ahead of
-    // it: negative, as many as the machine's cores allow; 0, none.
+    // Helper processes that solve ahead of the error search: negative, as
+    // many as the machine's idle cores allow; 0, none.
     int speculativeWorkers = -1;
     ReportState reportState;
     CheckRecord check;            // built at start-up, never changed afterwards

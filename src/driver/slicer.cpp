@@ -144,7 +144,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                 if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out))
                     return e;
                 if (lookingAhead) ahead->follow(e);
-                complete = groups && groups->exhausted([&] { return !timeUp(); });
+                complete = groups && groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
                 continue;
             }
             e.candidates.solved.insert(e.current);

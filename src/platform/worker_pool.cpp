@@ -67,9 +67,27 @@ uint32_t getLength(const char* p) {
     }
 }
 
+
+// Helpers killed and not yet reaped. A helper of a large process takes a
+// while to give its memory back: the pool does not wait for that, and
+// reaps the ones that have ended whenever a pool starts or ends.
+std::vector<pid_t>& unreaped() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+
+void reapEnded() {
+    auto& pids = unreaped();
+    std::erase_if(pids, [](pid_t p) {
+        int status = 0;
+        return waitpid(p, &status, WNOHANG) != 0;  // ended, or not ours any more
+    });
+}
+
 }  // namespace
 
 WorkerPool::WorkerPool(size_t count, const Serve& serve) {
+    reapEnded();
     const pid_t parent = getpid();
     workers_.reserve(count);
     for (size_t i = 0; i < count; ++i) {
@@ -115,12 +133,9 @@ WorkerPool::~WorkerPool() {
         if (w.toFd >= 0) ::close(w.toFd);
         if (w.fromFd >= 0) ::close(w.fromFd);
         kill(w.pid, SIGKILL);
+        unreaped().push_back(w.pid);
     }
-    for (Worker& w : workers_) {
-        int status = 0;
-        while (waitpid(w.pid, &status, 0) < 0 && errno == EINTR) {
-        }
-    }
+    reapEnded();
 }
 
 bool WorkerPool::send(size_t i, const std::string& request, size_t tag) {

@@ -531,7 +531,7 @@ bool ErrorGroups::oneLargeGroup() const {
     return false;
 }
 
-bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft) {
+bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* ahead) {
     if (broken_) return false;
     if (!foundFiles_.empty()) {
         // A removed file blocks the lookups of every later file: only a
@@ -551,10 +551,32 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft) {
         std::optional<std::vector<LabelSet>> sets =
             monotone_ ? minimalHittingSets(errors, groups_.at(root).units.size()) : reachableHittingSets(errors, groups_.at(root).units.size());
         if (!sets) return false;
-        for (const LabelSet& s : *sets) {
-            if (status(root, s) == Status::UNKNOWN && (!timeLeft() || !verify(root, s))) return false;
-            if (status(root, s) != Status::SOLVABLE) return false;
+        // Only where the group is most of the program does a solve of the
+        // whole environment cost about what the group's solve costs.
+        const bool prefetch = ahead && monotone_ && 2 * groups_.at(root).units.size() >= t_.units.size();
+        if (prefetch) {
+            std::vector<SolvesAhead::Filter> unknown;
+            for (const LabelSet& s : *sets)
+                if (status(root, s) == Status::UNKNOWN) unknown.push_back({s, std::nullopt});
+            ahead->expect(unknown);
         }
+        for (const LabelSet& s : *sets) {
+            if (prefetch && status(root, s) == Status::UNKNOWN) {
+                if (std::optional<bool> ok = ahead->solvable(s, std::nullopt); ok && *ok) {
+                    groups_.at(root).solvable[s] = true;
+                    continue;
+                }
+            }
+            if (status(root, s) == Status::UNKNOWN && (!timeLeft() || !verify(root, s))) {
+                if (prefetch) ahead->expect({});
+                return false;
+            }
+            if (status(root, s) != Status::SOLVABLE) {
+                if (prefetch) ahead->expect({});
+                return false;
+            }
+        }
+        if (prefetch) ahead->expect({});
     }
     while (!cleanUnknown_.empty()) {
         if (!timeLeft() || !scanClean()) return false;

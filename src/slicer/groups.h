@@ -58,8 +58,10 @@ public:
     // solves it needs are small.
     std::optional<Unsolvable> solveFilter(const LabelSet& filter, const EnvP& env, const AllLabels& allLabels);
     // No filter that the enumeration can still reach has an error. It gives
-    // up (false) rather than solve once timeLeft() is false.
-    bool exhausted(const std::function<bool()>& timeLeft);
+    // up (false) rather than solve once timeLeft() is false. Where removing
+    // labels never makes an error, a filter of the whole environment found
+    // solvable ahead shows its group solvable under the same labels.
+    bool exhausted(const std::function<bool()>& timeLeft, SolvesAhead* ahead = nullptr);
 
     int64_t solves() const { return solves_; }
     // A group with found errors holds at least half of the units, so that a

@@ -26,7 +26,7 @@ void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int
     std::vector<int32_t> all(candidates.begin() + std::ptrdiff_t(from), candidates.end());
     all.push_back(0);
     const LabelSet everything = unionOf(kept, LabelSet::fromLabels(std::move(all)));
-    std::vector<std::pair<LabelSet, LabelSet>> steps;
+    std::vector<SolvesAhead::Filter> steps;
     for (size_t j = from; j < candidates.size(); ++j) {
         if (candidates[j] == 0) continue;
         steps.push_back({LabelSet::singleton(candidates[j]), everything.without(candidates[j])});

@@ -42,17 +42,20 @@ MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& 
 // are units.
 EnvP filteredEnv(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters);
 
-// Solves of filtered environments worked out ahead of time, which a
-// minimisation may ask for instead of solving.
+// Solves of filtered environments worked out ahead of time, which the
+// search may ask for instead of solving: filteredEnv(removed, kept), or,
+// without a kept set, the filter of the whole environment that keeps every
+// label but the removed ones.
 class SolvesAhead {
 public:
+    using Filter = std::pair<LabelSet, std::optional<LabelSet>>;  // removed, kept
     virtual ~SolvesAhead() = default;
-    // The solves of filteredEnv(removed, kept) the caller expects to need
-    // next, in order; each call replaces the list of the one before.
-    virtual void expect(const std::vector<std::pair<LabelSet, LabelSet>>& removedKept) = 0;
-    // Whether filteredEnv(removed, kept) is solvable, when that is known or
+    // The solves the caller expects to need next, in order; each call
+    // replaces the list of the one before.
+    virtual void expect(const std::vector<Filter>& filters) = 0;
+    // Whether the filtered environment is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
-    virtual std::optional<bool> solvable(const LabelSet& removed, const LabelSet& kept) = 0;
+    virtual std::optional<bool> solvable(const LabelSet& removed, const std::optional<LabelSet>& kept) = 0;
 };
 
 // The error of the final solve of env restricted to the minimal label set of

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -53,8 +54,13 @@ const ErrorRecord* errorUnderFilter(const Enumeration& e) {
 size_t speculationWorkers(int setting) {
     if (setting >= 0) return size_t(setting);
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    // One core stays with the enumeration itself.
-    return cores > 2 ? size_t(std::min(cores - 1, 8L)) : 0;
+    // One core stays with the search itself, and cores that other work
+    // keeps busy are left to it: a helper that waits for a core makes the
+    // search wait for its answer.
+    double load = 0;
+    if (getloadavg(&load, 1) != 1) load = 0;
+    const long idle = cores - 1 - long(load + 0.5);
+    return size_t(std::clamp(idle, 0L, 8L));
 }
 
 Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver)
@@ -91,9 +97,9 @@ bool Speculation::ask(size_t w, Request r) {
     return true;
 }
 
-void Speculation::expect(const std::vector<std::pair<LabelSet, LabelSet>>& removedKept) {
+void Speculation::expect(const std::vector<Filter>& filters) {
     expected_.clear();
-    for (auto it = removedKept.rbegin(); it != removedKept.rend(); ++it) expected_.push_back(Request{it->first, it->second});
+    for (auto it = filters.rbegin(); it != filters.rend(); ++it) expected_.push_back(Request{it->first, it->second});
     topUp();
 }
 

@@ -30,7 +30,7 @@ namespace qx {
 const ErrorRecord* errorUnderFilter(const Enumeration& e);
 
 // The number of helpers to use on this machine, given the check's setting
-// (negative: as many as the machine allows; 0: none).
+// (negative: as many as the machine's idle cores allow, up to 8; 0: none).
 size_t speculationWorkers(int setting);
 
 class Speculation final : public SolvesAhead {
@@ -55,8 +55,8 @@ public:
     std::optional<bool> solvable(const LabelSet& c) { return answer(Request{c, std::nullopt}); }
 
     // The minimisation's side.
-    void expect(const std::vector<std::pair<LabelSet, LabelSet>>& removedKept) override;
-    std::optional<bool> solvable(const LabelSet& removed, const LabelSet& kept) override {
+    void expect(const std::vector<Filter>& filters) override;
+    std::optional<bool> solvable(const LabelSet& removed, const std::optional<LabelSet>& kept) override {
         return answer(Request{removed, kept});
     }
 
