@@ -45,6 +45,8 @@ Outcome checkFile(const test::ScratchDir& dir, const std::string& progFile, cons
     ProgramCells cells;
     cells.check.initialTypeEnv = initialTypeEnv(cells.counters);
     cells.plainEnumeration = plain;
+    // Helpers whatever the machine's load, so that their answers are checked too.
+    cells.speculativeWorkers = 3;
     runSlicer(cells, out.stream(), false, true, (dir.path() / "out" / "p.el").string(), libFile, {progFile}, limit,
               subtyping);
     Outcome o;
