@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "slicer/units.h"
 #include "solver/filter.h"
 
 namespace qx {
@@ -43,6 +44,18 @@ constexpr char kSolvable = 'S', kUnsolvable = 'U';
 constexpr size_t kDepth = 2;
 constexpr size_t kStepsPerTopUp = 64;
 
+// filterEnv(removed, m.env, labels): from the units when no file is
+// removed, so that the units that keep all their labels are not filtered
+// again for every filter.
+EnvP wholeFilter(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& labels, ConstraintCounters& counters) {
+    if (!m.units) return filterEnv(removed, m.env, labels, counters);
+    for (const UnitFile& f : m.units->files)
+        if (removed.contains(f.label)) return filterEnv(removed, m.env, labels, counters);
+    std::vector<uint32_t> all(m.units->units.size());
+    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+    return filterUnits(*m.units, all, removed, nullptr, counters);
+}
+
 }  // namespace
 
 const ErrorRecord* errorUnderFilter(const Enumeration& e) {
@@ -54,12 +67,13 @@ const ErrorRecord* errorUnderFilter(const Enumeration& e) {
 size_t speculationWorkers(int setting) {
     if (setting >= 0) return size_t(setting);
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);
-    // One core stays with the search itself, and cores that other work
-    // keeps busy are left to it: a helper that waits for a core makes the
-    // search wait for its answer.
+    // One core stays with the search itself. Cores that other work keeps
+    // busy are left to it, down to half of the others: a helper that waits
+    // for a core makes the search wait for its answer, but on a busy machine
+    // the helpers still get their share of it.
     double load = 0;
     if (getloadavg(&load, 1) != 1) load = 0;
-    const long idle = cores - 1 - long(load + 0.5);
+    const long idle = std::max(cores - 1 - long(load + 0.5), (cores - 1) / 2);
     return size_t(std::clamp(idle, 0L, 8L));
 }
 
@@ -71,9 +85,8 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           LabelSet removed;
           std::optional<LabelSet> kept;
           decode(request, removed, kept);
-          const EnvP env = kept ? filteredEnv(m, removed, *kept, solver.counters)
-                                : filterEnv(removed, m.env, labels, solver.counters);
-          const SolveResult r = solver.solve(env);
+          const SolveResult r = solver.solve(kept ? filteredEnv(m, removed, *kept, solver.counters)
+                                                  : wholeFilter(m, removed, labels, solver.counters));
           return std::string(1, std::holds_alternative<Solved>(r) ? kSolvable : kUnsolvable);
       }) {}
 

@@ -30,7 +30,8 @@ namespace qx {
 const ErrorRecord* errorUnderFilter(const Enumeration& e);
 
 // The number of helpers to use on this machine, given the check's setting
-// (negative: as many as the machine's idle cores allow, up to 8; 0: none).
+// (negative: as many as the machine's idle cores allow, at least half of
+// its cores but one, at most 8; 0: none).
 size_t speculationWorkers(int setting);
 
 class Speculation final : public SolvesAhead {
