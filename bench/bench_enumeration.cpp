@@ -51,7 +51,7 @@
 #include "smoke.h"
 #include "constraints/initial_env.h"
 #include "driver/slicer.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 
 namespace {
 

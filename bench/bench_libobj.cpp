@@ -16,7 +16,7 @@
 #include "smoke.h"
 #include "constraints/counters.h"
 #include "constraints/initial_env.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "simplify/nodes.h"
 #include "translate/library_objects.h"
 

@@ -21,7 +21,7 @@
 
 #include "driver/program.h"
 #include "smoke.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "zarvo/ascii/writer.h"
 
 using namespace qx;

@@ -14,7 +14,7 @@
 #include "best_of_three.h"
 #include "constraints/env.h"
 #include "constraints/ity.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "solver/pp_ity.h"
 #include "solver/print_env.h"
 

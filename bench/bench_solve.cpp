@@ -21,7 +21,7 @@
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "best_of_three.h"
 #include "solver/filter.h"
 #include "solver/uni_env.h"

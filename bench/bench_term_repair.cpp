@@ -23,7 +23,7 @@
 #include <string>
 
 #include "driver/program.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "platform/console.h"
 #include "smoke.h"
 

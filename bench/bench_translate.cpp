@@ -19,7 +19,7 @@
 #include "best_of_three.h"
 #include "generated_program.h"
 #include "temp_input.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "simplify/simplify.h"
 #include "syntax/queries.h"
 #include "translate/translate.h"

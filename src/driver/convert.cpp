@@ -3,7 +3,7 @@
 #include "platform/console.h"
 #include "simplify/simplify.h"
 #include "translate/program.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -9,7 +9,7 @@
 #include "constraints/counters.h"
 #include "constraints/env.h"
 #include "slicer/report_state.h"
-#include "syntax/checked.h"
+#include "base/checked.h"
 #include "syntax/term.h"
 
 namespace qx {

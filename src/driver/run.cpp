@@ -7,7 +7,7 @@
 #include "driver/slicer.h"
 #include "platform/files.h"
 #include "platform/timer.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "zarvo/ascii/library_loader.h"
 #include "zarvo/ascii/writer.h"
 #include "zarvo/library/constant_decls.h"

@@ -13,7 +13,7 @@
 #include "slicer/report.h"
 #include "slicer/sanity.h"
 #include "solver/filter.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "syntax/queries.h"
 
 namespace qx {

@@ -6,7 +6,7 @@
 #include "parser/actions/dec_values.h"
 #include "parser/early_build.h"
 #include "parser/parse_failures.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/frame.h"
 

@@ -2,7 +2,7 @@
 
 #include "lexer/scanner.h"
 #include "lexer/source_input.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

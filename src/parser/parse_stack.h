@@ -9,7 +9,7 @@
 #include "lexer/token_stream.h"
 #include "parser/semval.h"
 #include "parser/stack_ref.h"
-#include "syntax/pool.h"
+#include "base/pool.h"
 #include "syntax/region.h"
 
 namespace qx {

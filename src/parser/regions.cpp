@@ -1,6 +1,6 @@
 #include "parser/regions.h"
 
-#include "syntax/checked.h"
+#include "base/checked.h"
 
 namespace qx {
 

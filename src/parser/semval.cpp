@@ -3,7 +3,7 @@
 #include <iterator>
 
 #include "parser/parse_stack.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

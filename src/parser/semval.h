@@ -13,7 +13,7 @@
 
 #include "lexer/terminals.h"
 #include "parser/stack_ref.h"
-#include "syntax/pool.h"
+#include "base/pool.h"
 #include "syntax/region.h"
 
 namespace qx {

@@ -6,7 +6,7 @@
 
 #include "lexer/newline_map.h"
 #include "parser/syntax_error.h"
-#include "syntax/checked.h"
+#include "base/checked.h"
 #include "syntax/term.h"
 
 namespace qx {

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "simplify/nodes.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

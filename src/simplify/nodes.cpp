@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "platform/console.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "syntax/queries.h"
 
 namespace qx::simp {

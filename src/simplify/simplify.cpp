@@ -6,7 +6,7 @@
 #include "simplify/nodes.h"
 #include "simplify/pattern_let.h"
 #include "simplify/simplify_exp.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "syntax/queries.h"
 
 namespace qx {

@@ -5,7 +5,7 @@
 #include <iosfwd>
 
 #include "simplify/translation_cells.h"
-#include "syntax/checked.h"
+#include "base/checked.h"
 
 namespace qx {
 

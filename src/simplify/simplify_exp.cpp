@@ -5,8 +5,8 @@
 #include "simplify/nodes.h"
 #include "simplify/pattern_let.h"
 #include "simplify/subst.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 #include "syntax/free_ids.h"
 
 namespace qx {

@@ -1,8 +1,8 @@
 #include "simplify/subst.h"
 
 #include "simplify/nodes.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

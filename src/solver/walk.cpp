@@ -8,8 +8,8 @@
 #include "solver/subst.h"
 #include "solver/typeof_report.h"
 #include "solver/type_ops.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

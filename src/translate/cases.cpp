@@ -3,7 +3,7 @@
 
 #include "simplify/fresh_names.h"
 #include "slicer/print/export.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "syntax/queries.h"
 #include "translate/fresh.h"
 #include "translate/handlers.h"

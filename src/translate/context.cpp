@@ -4,9 +4,9 @@
 
 #include "platform/console.h"
 #include "solver/print_ity.h"
-#include "syntax/checked.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/checked.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx::tr {
 

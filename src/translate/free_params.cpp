@@ -3,7 +3,7 @@
 #include <variant>
 
 #include "simplify/nodes.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "translate/fresh.h"
 #include "translate/library_objects.h"
 

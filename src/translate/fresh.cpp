@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "simplify/nodes.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "zarvo/terms/names.h"
 
 namespace qx::tr {

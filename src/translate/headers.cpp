@@ -4,7 +4,7 @@
 
 #include "constraints/ity.h"
 #include "simplify/fresh_names.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "translate/translate.h"
 #include "translate/types.h"
 #include "zarvo/terms/names.h"

@@ -2,7 +2,7 @@
 #include <algorithm>
 
 #include "simplify/fresh_names.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "syntax/queries.h"
 #include "translate/deciders.h"
 #include "translate/fresh.h"

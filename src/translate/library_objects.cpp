@@ -5,8 +5,8 @@
 
 #include "simplify/fresh_names.h"
 #include "solver/solved_types.h"
-#include "syntax/checked.h"
-#include "syntax/failures.h"
+#include "base/checked.h"
+#include "base/failures.h"
 #include "translate/constants.h"
 #include "translate/library_terms.h"
 #include "translate/types.h"

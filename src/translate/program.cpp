@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "simplify/fresh_names.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "zarvo/terms/names.h"
 #include "translate/constants.h"
 #include "translate/declaration_tables.h"

@@ -5,8 +5,8 @@
 #include "simplify/fresh_names.h"
 #include "solver/print_ity.h"
 #include "solver/solved_types.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 #include "zarvo/terms/names.h"
 
 namespace qx::tr {

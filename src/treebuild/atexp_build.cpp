@@ -9,9 +9,9 @@
 #include "parser/actions/atexp_values.h"
 #include "parser/parse_error.h"
 #include "parser/regions.h"
-#include "syntax/format.h"
+#include "base/format.h"
 #include "treebuild/build_ctx.h"
-#include "syntax/depth_guard.h"
+#include "base/depth_guard.h"
 #include "treebuild/frame.h"
 
 namespace qx {

@@ -2,7 +2,7 @@
 // shared cells (fixity environment, infix-error cell).
 #pragma once
 #include "parser/action_context.h"
-#include "syntax/depth_guard.h"
+#include "base/depth_guard.h"
 #include "syntax/term.h"
 
 namespace qx {

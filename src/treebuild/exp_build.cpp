@@ -5,12 +5,12 @@
 
 #include "parser/actions/exp_values.h"
 #include "parser/regions.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/exp_infix.h"
 #include "treebuild/exp_scope.h"
 #include "treebuild/frame.h"
-#include "syntax/depth_guard.h"
+#include "base/depth_guard.h"
 
 namespace qx {
 

@@ -1,6 +1,6 @@
 #include "treebuild/fixity.h"
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "syntax/checked.h"
+#include "base/checked.h"
 
 namespace qx {
 

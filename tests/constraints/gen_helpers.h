@@ -16,9 +16,9 @@
 #include "env_shape.h"
 #include "constraints/gen.h"
 #include "constraints/gen_decs.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "solver/print_env.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "syntax/queries.h"
 
 namespace qx::test {

@@ -4,7 +4,7 @@
 
 #include "../common/test_sizes.h"
 #include "constraints/gen_id.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "../syntax/tree_helpers.h"
 
 using namespace qx;

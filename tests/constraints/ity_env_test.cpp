@@ -6,7 +6,7 @@
 #include "constraints/counters.h"
 #include "constraints/env.h"
 #include "ity_show.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 
 using namespace qx;
 using qx::test::showCon;

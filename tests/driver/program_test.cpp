@@ -15,8 +15,8 @@
 #include <sstream>
 
 #include "platform/console.h"
-#include "syntax/messages.h"
-#include "syntax/failures.h"
+#include "base/messages.h"
+#include "base/failures.h"
 
 extern char** environ;
 

@@ -5,7 +5,7 @@
 
 #include "../slicer/slicer_helpers.h"
 #include "check_process.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 namespace {

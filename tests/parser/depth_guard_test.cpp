@@ -11,7 +11,7 @@
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 
 using namespace qx;
 

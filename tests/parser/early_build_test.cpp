@@ -17,7 +17,7 @@
 #include "parser/lr_driver.h"
 #include "parser/lr_tables.h"
 #include "parser/parse_files.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "platform/files.h"
 #include "treebuild/build_ctx.h"
 #include "token_text.h"

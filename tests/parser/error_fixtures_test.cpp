@@ -14,7 +14,7 @@
 
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "syntax/term.h"
 #include "../common/parse_helpers.h"
 

@@ -12,7 +12,7 @@
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 using namespace qx;
 namespace fs = std::filesystem;

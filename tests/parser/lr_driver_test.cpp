@@ -7,7 +7,7 @@
 #include "parser/lr_driver.h"
 #include "parser/parse_failures.h"
 #include "parser/rule_actions.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "token_text.h"
 
 using namespace qx;

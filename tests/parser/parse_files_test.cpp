@@ -6,7 +6,7 @@
 #include "parser/merge.h"
 #include "parser/parse_failures.h"
 #include "parser/parse_files.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "token_text.h"
 
 using namespace qx;

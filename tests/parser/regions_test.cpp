@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "parser/regions.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 using namespace qx;
 

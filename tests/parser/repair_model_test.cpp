@@ -23,7 +23,7 @@
 #include "parser/lr_tables.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 
 using namespace qx;
 namespace fs = std::filesystem;

@@ -8,7 +8,7 @@
 #include "../syntax/tree_helpers.h"
 #include "slicer/print/export.h"
 #include "slicer_helpers.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 namespace {

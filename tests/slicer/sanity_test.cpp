@@ -5,7 +5,7 @@
 #include "../solver/type_builders.h"
 #include "slicer/sanity.h"
 #include "slicer_helpers.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 using namespace qx;
 using namespace qx::testing;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "solver/pp_ity.h"
 #include "solver/typeof_report.h"
 #include "pipe_capture.h"

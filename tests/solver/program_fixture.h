@@ -15,7 +15,7 @@
 #include "constraints/initial_env.h"
 #include "solver/filter.h"
 #include "solver/uni_env.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx::test {
 

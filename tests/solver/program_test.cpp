@@ -3,7 +3,7 @@
 
 #include "../common/test_sizes.h"
 #include "program_fixture.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx::test {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "../constraints/ity_show.h"
 #include "solver/solved_types.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 using namespace qx;
 using qx::test::showIty;

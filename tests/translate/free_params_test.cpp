@@ -5,7 +5,7 @@
 #include <set>
 
 #include "library_objects_helpers.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 
 using namespace qx;
 using namespace qx::test;

@@ -11,7 +11,7 @@
 #include "constraints/counters.h"
 #include "simplify/nodes.h"
 #include "solver/uni_env.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "translate/library_objects.h"
 #include "zarvo/ascii/writer.h"
 

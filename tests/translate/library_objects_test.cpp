@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "library_objects_helpers.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "solver/print_ity.h"
 #include "solver/solved_types.h"
 #include "zarvo/terms/names.h"

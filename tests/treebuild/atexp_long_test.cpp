@@ -12,7 +12,7 @@
 #include "parser/action_context.h"
 #include "parser/parse_env.h"
 #include "parser/parse_files.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "syntax/term.h"
 
 using namespace qx;

@@ -7,7 +7,7 @@
 #include "parser/action_context.h"
 #include "parser/actions/atexp_values.h"
 #include "parser/parse_error.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "treebuild/build_ctx.h"
 
 using namespace qx;

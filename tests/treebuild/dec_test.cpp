@@ -6,8 +6,8 @@
 
 #include "parser/action_context.h"
 #include "parser/actions/dec_values.h"
-#include "platform/bigstack.h"
-#include "syntax/failures.h"
+#include "base/bigstack.h"
+#include "base/failures.h"
 #include "treebuild/build_ctx.h"
 
 using namespace qx;

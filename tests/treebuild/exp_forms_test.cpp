@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "exp_test_util.h"
-#include "platform/bigstack.h"
-#include "syntax/failures.h"
+#include "base/bigstack.h"
+#include "base/failures.h"
 #include "treebuild/exp_scope.h"
 
 using namespace qx;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "exp_test_util.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "treebuild/exp_infix.h"
 
 using namespace qx;

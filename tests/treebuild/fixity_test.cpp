@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "treebuild/fixity.h"
 
 using namespace qx;

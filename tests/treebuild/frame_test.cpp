@@ -4,7 +4,7 @@
 
 #include "parser/accept.h"
 #include "parser/parse_failures.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/frame.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "syntax/term.h"
 
 #include "parser/action_context.h"

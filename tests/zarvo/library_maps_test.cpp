@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "../common/test_sizes.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "solver/pp_ity.h"
 #include "zarvo/library/constant_decls.h"
 #include "zarvo/library/definition_map.h"

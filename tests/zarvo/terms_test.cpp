@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "zarvo/terms/alpha.h"
 #include "zarvo/terms/names.h"
 #include "zarvo/terms/subst.h"

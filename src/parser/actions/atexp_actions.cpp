@@ -5,8 +5,8 @@
 #include <string>
 
 #include "parser/actions/atexp_values.h"
-#include "syntax/failures.h"
-#include "syntax/depth_guard.h"
+#include "base/failures.h"
+#include "base/depth_guard.h"
 
 namespace qx {
 

@@ -4,8 +4,8 @@
 
 #include "parser/action_context.h"
 #include "parser/actions/dec_force.h"
-#include "syntax/failures.h"
-#include "syntax/depth_guard.h"
+#include "base/failures.h"
+#include "base/depth_guard.h"
 
 namespace qx {
 using namespace dec;

@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "parser/actions/exp_values.h"
-#include "syntax/failures.h"
-#include "syntax/depth_guard.h"
+#include "base/failures.h"
+#include "base/depth_guard.h"
 
 namespace qx {
 

@@ -10,7 +10,7 @@
 #include <span>
 #include <utility>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

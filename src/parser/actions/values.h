@@ -18,7 +18,7 @@
 
 #include "parser/actions/small_list.h"
 #include "parser/semval.h"
-#include "syntax/pool.h"
+#include "base/pool.h"
 #include "syntax/region.h"
 #include "syntax/term.h"
 

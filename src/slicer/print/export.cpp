@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "syntax/depth_guard.h"
-#include "syntax/format.h"
-#include "syntax/messages.h"
+#include "base/depth_guard.h"
+#include "base/format.h"
+#include "base/messages.h"
 
 namespace qx {
 

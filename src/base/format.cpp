@@ -1,4 +1,4 @@
-#include "syntax/format.h"
+#include "base/format.h"
 
 namespace qx {
 

@@ -1,7 +1,7 @@
 // Checked 32-bit arithmetic for counters and integer values.
 #pragma once
 #include <cstdint>
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

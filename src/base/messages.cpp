@@ -1,4 +1,4 @@
-#include "syntax/messages.h"
+#include "base/messages.h"
 
 namespace qx::msg {
 

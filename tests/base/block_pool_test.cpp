@@ -5,7 +5,7 @@
 #include <set>
 #include <vector>
 
-#include "syntax/pool.h"
+#include "base/pool.h"
 
 using namespace qx;
 

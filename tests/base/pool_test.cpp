@@ -1,6 +1,6 @@
 // The pooled allocator: freed blocks are reused, also by the threads that
 // come after the one that freed them.
-#include "syntax/pool.h"
+#include "base/pool.h"
 
 #include <gtest/gtest.h>
 

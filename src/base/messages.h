@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx::msg {
 

@@ -1,4 +1,4 @@
-#include "platform/stack_guard.h"
+#include "base/stack_guard.h"
 
 #include <pthread.h>
 

@@ -11,7 +11,7 @@
 #include <new>
 #include <unordered_map>
 
-#include "syntax/block_pool.h"
+#include "base/block_pool.h"
 
 namespace qx {
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "syntax/compact_text.h"
+#include "base/compact_text.h"
 
 using namespace qx;
 

@@ -1,4 +1,4 @@
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 
 #include <malloc.h>
 #include <pthread.h>

@@ -19,7 +19,7 @@
 #include <memory>
 #include <new>
 
-#include "platform/pages.h"
+#include "base/pages.h"
 
 namespace qx {
 

@@ -1,6 +1,6 @@
-#include "syntax/compact_text.h"
+#include "base/compact_text.h"
 
-#include "syntax/block_pool.h"
+#include "base/block_pool.h"
 
 namespace qx {
 
