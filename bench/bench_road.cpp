@@ -28,9 +28,9 @@
 #include <unordered_set>
 #include <vector>
 
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 #include "base/bigstack.h"
 #include "timed_run.h"
 

@@ -19,9 +19,9 @@
 
 #include "best_of_three.h"
 #include "temp_input.h"
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 #include "base/bigstack.h"
 #include "simplify/simplify.h"
 #include "child_process.h"

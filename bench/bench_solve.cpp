@@ -18,9 +18,9 @@
 
 #include "constraints/gen_decs.h"
 #include "constraints/initial_env.h"
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 #include "base/bigstack.h"
 #include "best_of_three.h"
 #include "solver/filter.h"

@@ -3,7 +3,7 @@
 // file's first labels and the program node the last.
 #include "parser/accept.h"
 
-#include "parser/actions/dec_values.h"
+#include "grammar/dec_values.h"
 #include "parser/early_build.h"
 #include "parser/parse_failures.h"
 #include "base/failures.h"

@@ -4,8 +4,8 @@
 #include <exception>
 #include <optional>
 
-#include "parser/action_context.h"
-#include "parser/actions/values.h"
+#include "grammar/action_context.h"
+#include "grammar/values.h"
 #include "parser/semval.h"
 #include "syntax/term.h"
 

@@ -4,7 +4,7 @@
 
 #include "lexer/lex_errors.h"
 #include "lexer/source_input.h"
-#include "parser/parse_error.h"
+#include "grammar/parse_error.h"
 #include "parser/parse_failures.h"
 
 namespace qx {

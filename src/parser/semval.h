@@ -18,7 +18,7 @@
 
 namespace qx {
 
-struct ActionContext;  // the parser's shared cells (parser/action_context.h)
+struct ActionContext;  // the parser's shared cells (grammar/action_context.h)
 
 struct RuleThunk;
 using ThunkP = Shared<const RuleThunk>;

@@ -1,6 +1,6 @@
 #include "solver/type_ops.h"
 
-#include "parser/actions/small_list.h"
+#include "base/small_list.h"
 #include "base/depth_guard.h"
 #include "base/failures.h"
 

@@ -2,7 +2,7 @@
 // lookups, the accessors, local scopes and generalisation points.
 #include <set>
 
-#include "parser/actions/small_list.h"
+#include "base/small_list.h"
 #include "solver/solver_impl.h"
 #include "solver/print_env.h"
 #include "solver/subst.h"

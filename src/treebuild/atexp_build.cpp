@@ -6,9 +6,9 @@
 #include <type_traits>
 #include <utility>
 
-#include "parser/actions/atexp_values.h"
-#include "parser/parse_error.h"
-#include "parser/regions.h"
+#include "grammar/atexp_values.h"
+#include "grammar/parse_error.h"
+#include "grammar/regions.h"
 #include "base/format.h"
 #include "treebuild/build_ctx.h"
 #include "base/depth_guard.h"

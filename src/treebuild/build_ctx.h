@@ -1,7 +1,7 @@
 // What every tree builder works with: the node counters and the parser's
 // shared cells (fixity environment, infix-error cell).
 #pragma once
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "base/depth_guard.h"
 #include "syntax/term.h"
 

@@ -1,5 +1,5 @@
 // Atomic-pattern, binding-pattern and typed-pattern builders.
-#include "parser/actions/dec_values.h"
+#include "grammar/dec_values.h"
 #include "base/failures.h"
 #include "treebuild/dec_build_util.h"
 #include "base/depth_guard.h"

@@ -1,6 +1,6 @@
 // Type builders, and the type-variable and overloading type sequences of
 // declaration headers.
-#include "parser/actions/dec_values.h"
+#include "grammar/dec_values.h"
 #include "base/failures.h"
 #include "treebuild/dec_build_util.h"
 #include "base/depth_guard.h"

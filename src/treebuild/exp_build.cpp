@@ -3,8 +3,8 @@
 // Right-nested chains of `&`, `or`, `>>=` and `>>` are built by a loop.
 #include <memory>
 
-#include "parser/actions/exp_values.h"
-#include "parser/regions.h"
+#include "grammar/exp_values.h"
+#include "grammar/regions.h"
 #include "base/failures.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/exp_infix.h"

@@ -1,6 +1,6 @@
 // The tree walk of infix resolution (included by treebuild/exp_infix.h).
 #pragma once
-#include "parser/regions.h"
+#include "grammar/regions.h"
 #include "base/failures.h"
 
 namespace qx::infix {

@@ -16,7 +16,7 @@
 #include "parser/early_build.h"
 #include "parser/lr_driver.h"
 #include "parser/lr_tables.h"
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 #include "base/bigstack.h"
 #include "platform/files.h"
 #include "treebuild/build_ctx.h"

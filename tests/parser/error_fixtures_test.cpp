@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 #include "base/bigstack.h"
 #include "syntax/term.h"
 #include "../common/parse_helpers.h"

@@ -9,9 +9,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 #include "base/failures.h"
 
 using namespace qx;

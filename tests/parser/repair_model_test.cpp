@@ -19,10 +19,10 @@
 #include "../lexer/scan_helpers.h"
 #include "lexer/scanner.h"
 #include "lexer/terminals.h"
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/lr_tables.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 #include "base/bigstack.h"
 
 using namespace qx;

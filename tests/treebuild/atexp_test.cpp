@@ -4,9 +4,9 @@
 
 #include <memory>
 
-#include "parser/action_context.h"
-#include "parser/actions/atexp_values.h"
-#include "parser/parse_error.h"
+#include "grammar/action_context.h"
+#include "grammar/atexp_values.h"
+#include "grammar/parse_error.h"
 #include "base/bigstack.h"
 #include "treebuild/build_ctx.h"
 

@@ -4,8 +4,8 @@
 
 #include <memory>
 
-#include "parser/action_context.h"
-#include "parser/actions/dec_values.h"
+#include "grammar/action_context.h"
+#include "grammar/dec_values.h"
 #include "base/bigstack.h"
 #include "base/failures.h"
 #include "treebuild/build_ctx.h"

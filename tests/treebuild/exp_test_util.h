@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "parser/action_context.h"
-#include "parser/actions/exp_values.h"
+#include "grammar/action_context.h"
+#include "grammar/exp_values.h"
 #include "parser/semval.h"
 #include "syntax/term.h"
 #include "treebuild/build_ctx.h"

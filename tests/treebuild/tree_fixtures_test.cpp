@@ -14,9 +14,9 @@
 #include "base/bigstack.h"
 #include "syntax/term.h"
 
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 #include "../common/parse_helpers.h"
 
 namespace fs = std::filesystem;

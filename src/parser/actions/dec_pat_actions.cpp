@@ -2,7 +2,7 @@
 // and tuples, typed patterns, binding patterns and parameters.
 #include <memory>
 
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/actions/dec_force.h"
 #include "base/failures.h"
 #include "base/depth_guard.h"

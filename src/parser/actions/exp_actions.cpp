@@ -6,7 +6,7 @@
 // walked by loops.
 #include <string_view>
 
-#include "parser/actions/exp_values.h"
+#include "grammar/exp_values.h"
 #include "base/failures.h"
 #include "base/depth_guard.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "syntax/region.h"
-#include "treebuild/fixity.h"
+#include "grammar/fixity.h"
 
 namespace qx {
 

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "parser/actions/atexp_values.h"
-#include "parser/actions/values.h"
+#include "grammar/atexp_values.h"
+#include "grammar/values.h"
 
 namespace qx {
 

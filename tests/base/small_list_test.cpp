@@ -4,7 +4,7 @@
 #include <string>
 #include <utility>
 
-#include "parser/actions/small_list.h"
+#include "base/small_list.h"
 
 using namespace qx;
 

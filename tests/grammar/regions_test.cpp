@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "parser/regions.h"
+#include "grammar/regions.h"
 #include "base/failures.h"
 
 using namespace qx;

@@ -1,4 +1,4 @@
-#include "treebuild/fixity.h"
+#include "grammar/fixity.h"
 
 #include "base/failures.h"
 

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "parser/actions/values.h"
+#include "grammar/values.h"
 
 namespace qx {
 

@@ -5,9 +5,9 @@
 #include "lexer/scanner.h"
 #include "parser/merge.h"
 #include "parser/parse_failures.h"
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 #include "base/failures.h"
-#include "token_text.h"
+#include "../parser/token_text.h"
 
 using namespace qx;
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failures.h"
-#include "treebuild/fixity.h"
+#include "grammar/fixity.h"
 
 using namespace qx;
 

@@ -1,10 +1,10 @@
 // First-phase values: what forcing a deferred rule value yields, and what
 // the tree builders turn into nodes. Each family is a tagged record defined
 // with the actions that make it:
-//   expressions          parser/actions/exp_values.h     (ExpBuilder, MatchValue, ...)
-//   atomic expressions   parser/actions/atexp_values.h   (AtexpBuilder, AtomsBuilder, ...)
+//   expressions          grammar/exp_values.h            (ExpBuilder, MatchValue, ...)
+//   atomic expressions   grammar/atexp_values.h          (AtexpBuilder, AtomsBuilder, ...)
 //   declarations, bindings, patterns, types
-//                        parser/actions/dec_values.h     (DecBuilder, BindBuilder, PatBuilder,
+//                        grammar/dec_values.h            (DecBuilder, BindBuilder, PatBuilder,
 //                                                         AtpatBuilder, TyBuilder, ...)
 // Values are immutable and shared; children are held by shared pointer
 // with plain counts (a parse runs on one thread).
@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-#include "parser/actions/small_list.h"
+#include "base/small_list.h"
 #include "parser/semval.h"
 #include "base/pool.h"
 #include "syntax/region.h"

@@ -7,7 +7,7 @@
 #include <variant>
 #include <vector>
 
-#include "parser/actions/values.h"
+#include "grammar/values.h"
 
 namespace qx {
 

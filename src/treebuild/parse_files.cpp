@@ -1,4 +1,4 @@
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 
 #include <optional>
 #include <ostream>
@@ -8,7 +8,7 @@
 #include "parser/early_build.h"
 #include "parser/failure_report.h"
 #include "parser/merge.h"
-#include "parser/parse_error.h"
+#include "grammar/parse_error.h"
 #include "parser/parse_failures.h"
 #include "parser/unparsed_tree.h"
 #include "treebuild/build_ctx.h"

@@ -1,4 +1,4 @@
-#include "parser/regions.h"
+#include "grammar/regions.h"
 
 #include "base/checked.h"
 
