@@ -240,31 +240,4 @@ struct OtypeseqsValue {
     RegionList commas;
 };
 
-// ---- First phase -----------------------------------------------------------
-// Each takes the deferred value of the named nonterminal and raises
-// Impossible for a value made by any other rule.
-
-// scon (rules 91-96).
-SconValue forceScon(const RuleThunk& t);
-// atomsl (rules 17-19, the empty constant included).
-AtomslValue forceAtomsl(const RuleThunk& t);
-// tatoms (rule 45, or the empty constant of rule 44 giving no typed atoms).
-TatomsValue forceTatoms(const RuleThunk& t);
-// vids of an import (rules 97, 98).
-VidsValue forceVids(const RuleThunk& t);
-// typevarseq (rules 221, 222).
-TypevarseqValue forceTypevarseq(const RuleThunk& t);
-// The otypeseqs of a typeseqset (rules 227, 228; the typeseqset passes this
-// value on, and a value of its own rule 229 is taken too).
-OtypeseqsValue forceOtypeseqs(const RuleThunk& t);
-
-// ---- Second phase ----------------------------------------------------------
-
-// The SCON_* leaf of a constant (empty parents). An ATOM with empty text
-// raises ParseError "Empty atoms are not allowed" before any label is drawn.
-TermP buildSconLeaf(const SconValue& s, BuildCtx& ctx);
-// The TATOM_C, TATOM_L and TATOM_G nodes of a MSGS declaration, in source
-// order (the DEC_MSGS children; its own label is drawn after them).
-TermList buildTatoms(const TatomsValue& tatoms, BuildCtx& ctx);
-
 }  // namespace qx

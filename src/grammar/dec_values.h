@@ -206,15 +206,4 @@ struct DecBuilder {
     ActionContext* cells = nullptr;
 };
 
-// ---- Entry points of this family besides those of values.h --------------
-// The precedence text of an infix declaration or binding (rules 58-60).
-int32_t readPrecedence(const RuleThunk& prec);
-int32_t readPrecedenceText(const std::string& text);
-BpatValue forceBpat(const RuleThunk& t);
-TermP buildBpat(const BpatValue& b, RegionsArg parents, BuildCtx& ctx);
-TypeseqV forceTypeseqValue(const RuleThunk& t);
-TermP buildTypeseq(const TypeseqValue& s, BuildCtx& ctx);
-TermP buildTypevarseq(const TypevarseqValue& s, BuildCtx& ctx);
-TermP buildDec(const DecBuilder& d, BuildCtx& ctx);
-
 }  // namespace qx

@@ -160,17 +160,4 @@ struct ExpBuilder {
     ExpBuilder& operator=(const ExpBuilder&) = delete;
 };
 
-// ---- First phase, exposed for the neighbours and for tests ---------------
-
-// An `expitems` sequence (rules 149-180) into its items, in source order.
-ExpItems forceExpItems(const RuleThunk& t);
-// A `comphead` (rules 122-123) and a `compargs` (rules 124-128).
-CompHead forceCompHead(const RuleThunk& t);
-CompArgsValue forceCompArgs(const RuleThunk& t);
-// A `match` (rule 191) or `mrules` (rules 189-190).
-MatchValue forceMatch(const RuleThunk& t);
-// A `casepat` (rules 184-187) and an `atomswild` (rules 20-21).
-CasePatValue forceCasepat(const RuleThunk& t);
-AtomsWildValue forceAtomsWild(const RuleThunk& t);
-
 }  // namespace qx

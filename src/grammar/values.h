@@ -1,5 +1,6 @@
 // First-phase values: what forcing a deferred rule value yields, and what
-// the tree builders turn into nodes. Each family is a tagged record defined
+// the tree builders turn into nodes (forcing: parser/actions/force.h;
+// building: treebuild/builders.h). Each family is a tagged record defined
 // with the actions that make it:
 //   expressions          grammar/exp_values.h            (ExpBuilder, MatchValue, ...)
 //   atomic expressions   grammar/atexp_values.h          (AtexpBuilder, AtomsBuilder, ...)
@@ -17,14 +18,12 @@
 #include <vector>
 
 #include "base/small_list.h"
-#include "parser/semval.h"
+#include "lexer/terminals.h"
 #include "base/pool.h"
 #include "syntax/region.h"
 #include "syntax/term.h"
 
 namespace qx {
-
-struct BuildCtx;
 
 struct ExpBuilder;
 struct AtexpBuilder;
@@ -106,54 +105,27 @@ struct ExpItem {
 using ExpItems = SmallList<ExpItem, 3>;
 using PatItems = SmallList<ExpItem, 2>;
 
+// The forced "specification" header. `form` is the rule that made it:
+// 4 (one name), 3 (one name and ";;"), 5 or 6 (two names, the second in
+// parentheses, with or without ";;"). Fields a form does not hold stay
+// default.
+struct HeaderValue {
+    static constexpr int kClosed = 3, kSingle = 4, kPairedClosed = 5, kPaired = 6;
+    int form = kSingle;
+    Position specLeft, specRight;
+    VidValue a;
+    Position aLeft, aRight;
+    Position semicolonLeft;  // form 3: the first ";" after the name
+    Position lparenLeft, lparenRight;
+    VidValue b;
+    Position bLeft, bRight;
+    Position rparenLeft;
+};
+
 // A file's closing main expression after forcing.
 struct MainValue {
     ExpB exp;
     Position mainLeft, expLeft, mainRight;
 };
-
-// ---- First phase: force a deferred value (by its nonterminal) ----------
-// The shared text of the valued terminal at RHS position pos.
-inline const TokenText& tokenTextAt(const RuleThunk& t, int pos) {
-    (void)t.text(pos);  // raises Impossible when there is none
-    return t.captures()[size_t(pos - 1)].text();
-}
-// Expressions (exp, andorexp, infexp and what they contain).
-ExpB forceExp(const RuleThunk& t);
-// Atomic expressions (atexp).
-AtexpB forceAtexp(const RuleThunk& t);
-// Atom-list literals (atoms: an ATOMS token or a bracketed atom sequence).
-AtomsB forceAtoms(const RuleThunk& t);
-// Declarations (dec), bindings (bind), patterns (pat, lampat, bpat),
-// atomic patterns (atpat), types (ty, conty, ...).
-DecB forceDec(const RuleThunk& t);
-BindB forceBind(const RuleThunk& t);
-PatB forcePat(const RuleThunk& t);
-AtpatB forceAtpat(const RuleThunk& t);
-TyB forceTy(const RuleThunk& t);
-// Type sequences (typeseq, rules 223 and 224).
-TyB forceTypeseq(const RuleThunk& t);
-VidValue forceVid(const RuleThunk& t);
-IdentValue forceIdent(const RuleThunk& t);
-
-// ---- Second phase: build nodes ------------------------------------------
-// Builders applied to the `parents` regions handed down by their construct.
-TermP buildExp(const ExpBuilder& b, RegionsArg parents, BuildCtx& ctx);
-TermP buildAtexp(const AtexpBuilder& b, RegionsArg parents, BuildCtx& ctx);
-TermP buildPat(const PatBuilder& b, RegionsArg parents, BuildCtx& ctx);
-TermP buildAtpat(const AtpatBuilder& b, RegionsArg parents, BuildCtx& ctx);
-TermP buildTy(const TyBuilder& b, RegionsArg parents, BuildCtx& ctx);
-// The ATOMS_ATOMS or ATOMS_LIST leaf of an atom-list literal (no parents).
-TermP buildAtoms(const AtomsBuilder& b, BuildCtx& ctx);
-// Bindings and declarations take no parents.
-TermP buildBind(const BindBuilder& b, BuildCtx& ctx);
-// The DEC_MAIN node of a main expression.
-TermP buildMainDec(const MainValue& m, BuildCtx& ctx);
-// Infix resolution of a pattern item sequence (PAT_ATPAT, PAT_APP, PAT_CONS,
-// or DOTS_D with the error in the infix-error cell).
-TermP buildPatInfix(std::span<const ExpItem> items, Position left, Position right,
-                    RegionsArg parents, BuildCtx& ctx);
-// The identifier leaf of a vid or ident.
-TermP buildVidLeaf(const VidValue& v, RegionsArg parents, BuildCtx& ctx);
 
 }  // namespace qx

@@ -10,6 +10,7 @@
 #include "translate/constants.h"
 #include "translate/library_terms.h"
 #include "translate/types.h"
+#include "zarvo/ascii/type_variables.h"
 #include "zarvo/terms/names.h"
 
 namespace qx::tr {

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "treebuild/builders.h"
 #include "grammar/values.h"
 #include "treebuild/build_ctx.h"
 #include "grammar/fixity.h"

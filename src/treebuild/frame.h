@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "grammar/values.h"
+#include "treebuild/builders.h"
 #include "grammar/regions.h"
 #include "syntax/region.h"
 #include "syntax/term.h"

@@ -12,6 +12,7 @@
 #include "parser/parse_failures.h"
 #include "parser/unparsed_tree.h"
 #include "treebuild/build_ctx.h"
+#include "treebuild/tree_builders.h"
 
 namespace qx {
 
@@ -35,7 +36,7 @@ struct InputLines {
 // should its build fail, the syntax errors still stand for it rather than
 // the follow-on failure.
 TermP acceptedTree(ThunkP fileValue, const std::string& name, ParseEnvironment& env, const LineEnds& ends,
-                   FixityRollback& rollback, BuildCtx& build, EarlyBuild* early) {
+                   FixityRollback& rollback, TreeBuilder& build, EarlyBuild* early) {
     TermP built;
     try {
         built = acceptFile(std::move(fileValue), build, early);
@@ -67,9 +68,10 @@ TermP parseInput(const std::string& name, SourceInput& input, ParseEnvironment& 
     // An input replaced by its error tree leaves the fixity scopes as they
     // were before it.
     FixityRollback rollback(env.cells);
-    BuildCtx build{env.counters, env.cells};
+    BuildCtx ctx{env.counters, env.cells};
+    TreeBuilders build(ctx);
     std::optional<EarlyBuild> early;
-    if (env.buildWhileParsing) early.emplace(build);
+    if (env.buildWhileParsing) early.emplace(build, env.cells);
     try {
         ThunkP file;
         try {

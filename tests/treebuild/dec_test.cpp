@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "parser/actions/force.h"
+#include "treebuild/builders.h"
 #include "grammar/action_context.h"
 #include "grammar/dec_values.h"
 #include "base/bigstack.h"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "parser/actions/force.h"
+#include "treebuild/builders.h"
 #include "exp_test_util.h"
 #include "base/bigstack.h"
 #include "base/failures.h"

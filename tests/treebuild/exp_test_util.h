@@ -7,9 +7,11 @@
 
 #include "grammar/action_context.h"
 #include "grammar/exp_values.h"
+#include "parser/actions/force.h"
 #include "parser/semval.h"
 #include "syntax/term.h"
 #include "treebuild/build_ctx.h"
+#include "treebuild/builders.h"
 
 namespace qx::test {
 

@@ -6,6 +6,7 @@
 
 #include "../common/test_sizes.h"
 #include "zarvo/terms/alpha.h"
+#include "zarvo/ascii/type_variables.h"
 #include "zarvo/terms/names.h"
 #include "zarvo/terms/subst.h"
 #include "term_helpers.h"

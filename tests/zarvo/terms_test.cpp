@@ -4,6 +4,7 @@
 
 #include "base/failures.h"
 #include "zarvo/terms/alpha.h"
+#include "zarvo/ascii/type_variables.h"
 #include "zarvo/terms/names.h"
 #include "zarvo/terms/subst.h"
 #include "term_helpers.h"

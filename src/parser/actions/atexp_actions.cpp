@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "parser/actions/force.h"
 #include "grammar/atexp_values.h"
 #include "base/failures.h"
 #include "base/depth_guard.h"

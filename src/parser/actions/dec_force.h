@@ -2,6 +2,7 @@
 #pragma once
 #include <string>
 
+#include "parser/actions/force.h"
 #include "grammar/dec_values.h"
 #include "parser/semval.h"
 
