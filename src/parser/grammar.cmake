@@ -1,9 +1,12 @@
 # LR tables from grammar-only Bison files: Bison builds the LALR(1)
 # automaton of a grammar (its XML report only), and the host tool lrgen
-# turns it into C++ data under the build directory.
+# (which reads the report with libexpat) turns it into C++ data under the
+# build directory.
 find_program(BISON_EXECUTABLE bison REQUIRED)
+find_package(EXPAT REQUIRED)
 
 add_executable(lrgen ${CMAKE_SOURCE_DIR}/tools/lrgen.cpp)
+target_link_libraries(lrgen PRIVATE EXPAT::EXPAT)
 
 # qx_lr_tables(GRAMMAR_Y TERMINALS_DEF OUTDIR NAME [lrgen options...]):
 # generates OUTDIR/NAME_gen.cpp and names it in QX_GENERATED_<NAME>, for the
