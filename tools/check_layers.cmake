@@ -1,9 +1,10 @@
 # The layer check, run by the build (cmake -P): every file under QX_SRC
-# belongs to one layer, and includes project headers only from its own layer
-# and the layers below it. QX_LAYERS names each layer's folder and the
-# folders it may include from, one "dir:allowed,allowed,..." a line (the
-# build writes it from the qx_layer calls). Any other include fails the
-# build; QX_STAMP is touched when all is well.
+# belongs to one layer, and includes project headers (named from src/, never
+# relative to the file) only from its own layer and the layers below it.
+# QX_LAYERS names each layer's folder and the folders it may include from,
+# one "dir:allowed,allowed,..." a line (the build writes it from the
+# qx_layer calls). Any other include fails the build; QX_STAMP is touched
+# when all is well.
 file(STRINGS ${QX_LAYERS} lines)
 set(dirs "")
 foreach(line ${lines})
@@ -46,6 +47,11 @@ foreach(file ${files})
   file(STRINGS ${QX_SRC}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]*\"[^\"]+/")
   foreach(include ${includes})
     string(REGEX REPLACE "^[ \t]*#[ \t]*include[ \t]*\"([^\"]+)\".*" "\\1" header "${include}")
+    if(header MATCHES "^\\.\\.?/")
+      message(SEND_ERROR "src/${file} includes ${header}: project headers are named from src/")
+      math(EXPR failures "${failures} + 1")
+      continue()
+    endif()
     layer_of(${header} theirs)
     if(theirs STREQUAL "")
       continue()  # not a project header

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The layer check on a small tree: an include against the layers fails with
-# a message naming the file and the header; a file in no layer fails; a
-# tree that keeps to its layers passes and touches the stamp.
+# The layer check on a small tree: an include against the layers, or one
+# relative to the including file, fails with a message naming the file and
+# the header; a file in no layer fails; a tree that keeps to its layers
+# passes and touches the stamp.
 set -euo pipefail
 check=$1
 dir=$(mktemp -d)
@@ -21,6 +22,11 @@ printf '#include "high/inner/b.h"\n' >>"$dir/src/low/a.h"
 if out=$(run); then fail "an include against the layers passes"; fi
 grep -q 'src/low/a.h includes high/inner/b.h' <<<"$out" || fail "message: $out"
 [ ! -f "$dir/stamp" ] || fail "stamp after a failure"
+printf '#include <vector>\n' >"$dir/src/low/a.h"
+
+printf '#include "../high/inner/b.h"\n' >"$dir/src/low/a.h"
+if out=$(run); then fail "a relative include passes"; fi
+grep -q 'src/low/a.h includes ../high/inner/b.h: project headers are named from src/' <<<"$out" || fail "message: $out"
 printf '#include <vector>\n' >"$dir/src/low/a.h"
 
 mkdir -p "$dir/src/loose"
