@@ -17,14 +17,14 @@
 #include <sstream>
 #include <string>
 
+#include "base/bigstack.h"
 #include "best_of_three.h"
-#include "temp_input.h"
+#include "child_process.h"
 #include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "treebuild/parse_files.h"
-#include "base/bigstack.h"
 #include "simplify/simplify.h"
-#include "child_process.h"
+#include "temp_input.h"
+#include "treebuild/parse_files.h"
 
 using namespace qx;
 

@@ -16,15 +16,15 @@
 #include <sstream>
 #include <string>
 
+#include "base/bigstack.h"
+#include "best_of_three.h"
 #include "constraints/gen_decs.h"
 #include "constraints/initial_env.h"
 #include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "treebuild/parse_files.h"
-#include "base/bigstack.h"
-#include "best_of_three.h"
 #include "solver/filter.h"
 #include "solver/uni_env.h"
+#include "treebuild/parse_files.h"
 
 using namespace qx;
 

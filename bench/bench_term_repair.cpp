@@ -22,8 +22,8 @@
 #include <sstream>
 #include <string>
 
-#include "driver/program.h"
 #include "base/bigstack.h"
+#include "driver/program.h"
 #include "platform/console.h"
 #include "smoke.h"
 

@@ -9,8 +9,8 @@
 #include "constraints/initial_env.h"
 #include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "treebuild/parse_files.h"
 #include "syntax/queries.h"
+#include "treebuild/parse_files.h"
 
 namespace qx::bench {
 

@@ -1,8 +1,8 @@
 // Called at the entry of every function that recurses on the nesting depth
 // of its input.
 #pragma once
-#include "base/stack_guard.h"
 #include "base/failures.h"
+#include "base/stack_guard.h"
 
 namespace qx {
 

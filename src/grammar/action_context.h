@@ -4,8 +4,8 @@
 #include <optional>
 #include <string>
 
-#include "syntax/region.h"
 #include "grammar/fixity.h"
+#include "syntax/region.h"
 
 namespace qx {
 

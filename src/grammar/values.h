@@ -17,9 +17,9 @@
 #include <string_view>
 #include <vector>
 
+#include "base/pool.h"
 #include "base/small_list.h"
 #include "lexer/terminals.h"
-#include "base/pool.h"
 #include "syntax/region.h"
 #include "syntax/term.h"
 

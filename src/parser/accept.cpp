@@ -3,10 +3,10 @@
 // file's first labels and the program node the last.
 #include "parser/accept.h"
 
+#include "base/failures.h"
 #include "parser/actions/force.h"
 #include "parser/early_build.h"
 #include "parser/parse_failures.h"
-#include "base/failures.h"
 
 namespace qx {
 

@@ -5,9 +5,9 @@
 #include <optional>
 
 #include "grammar/action_context.h"
-#include "parser/tree_builder.h"
 #include "grammar/values.h"
 #include "parser/semval.h"
+#include "parser/tree_builder.h"
 #include "syntax/term.h"
 
 namespace qx {

@@ -2,8 +2,8 @@
 
 #include <iterator>
 
-#include "parser/parse_stack.h"
 #include "base/failures.h"
+#include "parser/parse_stack.h"
 
 namespace qx {
 

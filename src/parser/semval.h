@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
+#include "base/pool.h"
 #include "lexer/terminals.h"
 #include "parser/stack_ref.h"
-#include "base/pool.h"
 #include "syntax/region.h"
 
 namespace qx {

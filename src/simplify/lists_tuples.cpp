@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "simplify/nodes.h"
 #include "base/failures.h"
+#include "simplify/nodes.h"
 
 namespace qx {
 

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "platform/console.h"
 #include "base/failures.h"
+#include "platform/console.h"
 #include "syntax/queries.h"
 
 namespace qx::simp {

@@ -4,8 +4,8 @@
 #pragma once
 #include <iosfwd>
 
-#include "simplify/translation_cells.h"
 #include "base/checked.h"
+#include "simplify/translation_cells.h"
 
 namespace qx {
 

@@ -1,8 +1,8 @@
 #include "simplify/subst.h"
 
-#include "simplify/nodes.h"
 #include "base/depth_guard.h"
 #include "base/failures.h"
+#include "simplify/nodes.h"
 
 namespace qx {
 

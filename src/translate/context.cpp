@@ -2,11 +2,11 @@
 
 #include <ostream>
 
-#include "platform/console.h"
-#include "solver/print_ity.h"
 #include "base/checked.h"
 #include "base/depth_guard.h"
 #include "base/failures.h"
+#include "platform/console.h"
+#include "solver/print_ity.h"
 
 namespace qx::tr {
 

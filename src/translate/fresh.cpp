@@ -2,8 +2,8 @@
 
 #include <ostream>
 
-#include "simplify/nodes.h"
 #include "base/failures.h"
+#include "simplify/nodes.h"
 #include "zarvo/terms/names.h"
 
 namespace qx::tr {

@@ -1,8 +1,8 @@
 // Leaves (identifiers, atoms, integers) and applications.
 #include <algorithm>
 
-#include "simplify/fresh_names.h"
 #include "base/failures.h"
+#include "simplify/fresh_names.h"
 #include "syntax/queries.h"
 #include "translate/deciders.h"
 #include "translate/fresh.h"

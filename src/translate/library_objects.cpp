@@ -3,10 +3,10 @@
 #include <deque>
 #include <ostream>
 
-#include "simplify/fresh_names.h"
-#include "solver/solved_types.h"
 #include "base/checked.h"
 #include "base/failures.h"
+#include "simplify/fresh_names.h"
+#include "solver/solved_types.h"
 #include "translate/constants.h"
 #include "translate/library_terms.h"
 #include "translate/types.h"

@@ -1,7 +1,7 @@
 // Infix operators, connectives, one-operand forms, bags, pairs and the forms
 // over message headers.
-#include "simplify/nodes.h"
 #include "base/failures.h"
+#include "simplify/nodes.h"
 #include "translate/deciders.h"
 #include "translate/handlers.h"
 #include "translate/translate.h"

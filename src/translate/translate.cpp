@@ -1,8 +1,8 @@
 #include "translate/translate.h"
 
-#include "simplify/nodes.h"
 #include "base/depth_guard.h"
 #include "base/failures.h"
+#include "simplify/nodes.h"
 #include "translate/handlers.h"
 
 namespace qx::tr {

@@ -6,12 +6,12 @@
 #include <type_traits>
 #include <utility>
 
+#include "base/depth_guard.h"
+#include "base/format.h"
 #include "grammar/atexp_values.h"
 #include "grammar/parse_error.h"
 #include "grammar/regions.h"
-#include "base/format.h"
 #include "treebuild/build_ctx.h"
-#include "base/depth_guard.h"
 #include "treebuild/frame.h"
 
 namespace qx {

@@ -1,7 +1,7 @@
 // Declaration builder: the DEC nodes of a file, in source order.
+#include "base/failures.h"
 #include "grammar/action_context.h"
 #include "grammar/dec_values.h"
-#include "base/failures.h"
 #include "treebuild/dec_build_util.h"
 
 namespace qx {

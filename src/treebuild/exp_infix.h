@@ -8,11 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "treebuild/builders.h"
+#include "base/small_list.h"
+#include "grammar/fixity.h"
 #include "grammar/values.h"
 #include "treebuild/build_ctx.h"
-#include "grammar/fixity.h"
-#include "base/small_list.h"
+#include "treebuild/builders.h"
 
 namespace qx {
 

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "treebuild/builders.h"
+#include "base/small_list.h"
 #include "grammar/regions.h"
 #include "syntax/region.h"
 #include "syntax/term.h"
 #include "treebuild/build_ctx.h"
-#include "base/small_list.h"
+#include "treebuild/builders.h"
 
 namespace qx {
 

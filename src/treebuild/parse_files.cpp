@@ -3,12 +3,12 @@
 #include <optional>
 #include <ostream>
 
+#include "grammar/parse_error.h"
 #include "lexer/scanner.h"
 #include "parser/accept.h"
 #include "parser/early_build.h"
 #include "parser/failure_report.h"
 #include "parser/merge.h"
-#include "grammar/parse_error.h"
 #include "parser/parse_failures.h"
 #include "parser/unparsed_tree.h"
 #include "treebuild/build_ctx.h"

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/bigstack.h"
 #include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "treebuild/parse_files.h"
-#include "base/bigstack.h"
 #include "syntax/term.h"
+#include "treebuild/parse_files.h"
 
 namespace qx::test {
 

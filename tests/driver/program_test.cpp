@@ -14,9 +14,9 @@
 #include <new>
 #include <sstream>
 
-#include "platform/console.h"
-#include "base/messages.h"
 #include "base/failures.h"
+#include "base/messages.h"
+#include "platform/console.h"
 
 extern char** environ;
 

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "../slicer/slicer_helpers.h"
-#include "check_process.h"
 #include "base/failures.h"
+#include "check_process.h"
 
 namespace qx {
 namespace {

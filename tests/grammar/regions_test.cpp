@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "grammar/regions.h"
 #include "base/failures.h"
+#include "grammar/regions.h"
 
 using namespace qx;
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "base/bigstack.h"
 #include "grammar/action_context.h"
 #include "parser/parse_env.h"
 #include "treebuild/parse_files.h"
-#include "base/bigstack.h"
 
 using namespace qx;
 

@@ -11,17 +11,17 @@
 #include <vector>
 
 #include "../common/test_sizes.h"
+#include "base/bigstack.h"
 #include "lexer/scanner.h"
 #include "lexer/terminals.h"
 #include "parser/early_build.h"
 #include "parser/lr_driver.h"
 #include "parser/lr_tables.h"
-#include "treebuild/parse_files.h"
-#include "base/bigstack.h"
 #include "platform/files.h"
-#include "treebuild/build_ctx.h"
-#include "treebuild/tree_builders.h"
 #include "token_text.h"
+#include "treebuild/build_ctx.h"
+#include "treebuild/parse_files.h"
+#include "treebuild/tree_builders.h"
 
 using namespace qx;
 

@@ -12,10 +12,10 @@
 
 #include "../common/mutate.h"
 #include "../common/test_sizes.h"
+#include "base/bigstack.h"
 #include "grammar/action_context.h"
 #include "parser/parse_env.h"
 #include "treebuild/parse_files.h"
-#include "base/bigstack.h"
 
 using namespace qx;
 namespace fs = std::filesystem;

@@ -13,8 +13,8 @@
 
 #include "../common/parse_helpers.h"
 #include "base/bigstack.h"
-#include "simplify/simplify.h"
 #include "base/failures.h"
+#include "simplify/simplify.h"
 #include "syntax/term.h"
 
 namespace qx::test {

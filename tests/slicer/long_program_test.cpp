@@ -5,12 +5,12 @@
 
 #include "../common/test_sizes.h"
 #include "base/bigstack.h"
+#include "base/failures.h"
 #include "slicer/lisp_slice.h"
 #include "slicer/print/export.h"
 #include "slicer/report.h"
 #include "slicer/slice.h"
 #include "slicer_helpers.h"
-#include "base/failures.h"
 
 namespace qx {
 namespace {

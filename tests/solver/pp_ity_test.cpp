@@ -4,9 +4,9 @@
 
 
 #include "base/bigstack.h"
+#include "pipe_capture.h"
 #include "solver/pp_ity.h"
 #include "solver/typeof_report.h"
-#include "pipe_capture.h"
 #include "type_builders.h"
 
 using namespace qx;

@@ -6,12 +6,12 @@
 
 #include "../common/test_sizes.h"
 #include "base/bigstack.h"
+#include "base/failures.h"
 #include "solver/int_text.h"
 #include "solver/print_bound.h"
 #include "solver/print_env.h"
 #include "solver/print_ity.h"
 #include "solver/print_scheme.h"
-#include "base/failures.h"
 #include "type_builders.h"
 
 using namespace qx;

@@ -4,13 +4,13 @@
 
 #include <memory>
 
-#include "parser/actions/force.h"
-#include "treebuild/builders.h"
+#include "base/bigstack.h"
 #include "grammar/action_context.h"
 #include "grammar/atexp_values.h"
 #include "grammar/parse_error.h"
-#include "base/bigstack.h"
+#include "parser/actions/force.h"
 #include "treebuild/build_ctx.h"
+#include "treebuild/builders.h"
 
 using namespace qx;
 

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "parser/actions/force.h"
-#include "treebuild/builders.h"
-#include "exp_test_util.h"
 #include "base/bigstack.h"
 #include "base/failures.h"
+#include "exp_test_util.h"
+#include "parser/actions/force.h"
+#include "treebuild/builders.h"
 #include "treebuild/exp_scope.h"
 
 using namespace qx;

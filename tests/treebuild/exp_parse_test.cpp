@@ -8,10 +8,10 @@
 #include <unistd.h>
 
 #include "../common/test_sizes.h"
+#include "base/bigstack.h"
 #include "grammar/action_context.h"
 #include "parser/parse_env.h"
 #include "treebuild/parse_files.h"
-#include "base/bigstack.h"
 
 using namespace qx;
 namespace fs = std::filesystem;

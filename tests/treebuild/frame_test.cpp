@@ -2,9 +2,9 @@
 
 #include <climits>
 
+#include "base/failures.h"
 #include "parser/accept.h"
 #include "parser/parse_failures.h"
-#include "base/failures.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/frame.h"
 #include "treebuild/tree_builders.h"

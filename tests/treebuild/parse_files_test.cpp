@@ -2,12 +2,12 @@
 
 #include <sstream>
 
+#include "../parser/token_text.h"
+#include "base/failures.h"
 #include "lexer/scanner.h"
 #include "parser/merge.h"
 #include "parser/parse_failures.h"
 #include "treebuild/parse_files.h"
-#include "base/failures.h"
-#include "../parser/token_text.h"
 
 using namespace qx;
 

@@ -14,10 +14,10 @@
 #include "base/bigstack.h"
 #include "syntax/term.h"
 
+#include "../common/parse_helpers.h"
 #include "grammar/action_context.h"
 #include "parser/parse_env.h"
 #include "treebuild/parse_files.h"
-#include "../common/parse_helpers.h"
 
 namespace fs = std::filesystem;
 using namespace qx;

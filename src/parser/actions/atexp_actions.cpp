@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "parser/actions/force.h"
-#include "grammar/atexp_values.h"
-#include "base/failures.h"
 #include "base/depth_guard.h"
+#include "base/failures.h"
+#include "grammar/atexp_values.h"
+#include "parser/actions/force.h"
 
 namespace qx {
 

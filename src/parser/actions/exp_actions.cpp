@@ -6,10 +6,10 @@
 // walked by loops.
 #include <string_view>
 
-#include "parser/actions/force.h"
-#include "grammar/exp_values.h"
-#include "base/failures.h"
 #include "base/depth_guard.h"
+#include "base/failures.h"
+#include "grammar/exp_values.h"
+#include "parser/actions/force.h"
 
 namespace qx {
 
