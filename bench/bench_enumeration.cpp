@@ -48,10 +48,10 @@
 
 #include "../tests/common/connected_program.h"
 #include "../tests/common/mask_times.h"
-#include "smoke.h"
+#include "base/bigstack.h"
 #include "constraints/initial_env.h"
 #include "driver/slicer.h"
-#include "platform/bigstack.h"
+#include "smoke.h"
 
 namespace {
 

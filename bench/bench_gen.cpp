@@ -14,14 +14,14 @@
 #include <sstream>
 #include <string>
 
+#include "base/bigstack.h"
 #include "best_of_three.h"
-#include "temp_input.h"
 #include "constraints/gen_decs.h"
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
-#include "platform/bigstack.h"
 #include "syntax/queries.h"
+#include "temp_input.h"
+#include "treebuild/parse_files.h"
 
 using namespace qx;
 

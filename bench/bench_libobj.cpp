@@ -12,12 +12,12 @@
 #include <string>
 #include <vector>
 
+#include "base/bigstack.h"
 #include "child_process.h"
-#include "smoke.h"
 #include "constraints/counters.h"
 #include "constraints/initial_env.h"
-#include "platform/bigstack.h"
 #include "simplify/nodes.h"
+#include "smoke.h"
 #include "translate/library_objects.h"
 
 using namespace qx;

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
+#include "base/bigstack.h"
 #include "driver/program.h"
 #include "smoke.h"
-#include "platform/bigstack.h"
 #include "zarvo/ascii/writer.h"
 
 using namespace qx;

@@ -11,10 +11,10 @@
 #include <cstdio>
 #include <string>
 
+#include "base/bigstack.h"
 #include "best_of_three.h"
 #include "constraints/env.h"
 #include "constraints/ity.h"
-#include "platform/bigstack.h"
 #include "solver/pp_ity.h"
 #include "solver/print_env.h"
 

@@ -20,10 +20,10 @@
 #include <sstream>
 #include <string>
 
+#include "base/bigstack.h"
 #include "best_of_three.h"
 #include "child_process.h"
 #include "generated_program.h"
-#include "platform/bigstack.h"
 #include "simplify/simplify.h"
 #include "temp_input.h"
 #include "timed_run.h"

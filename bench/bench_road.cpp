@@ -28,11 +28,11 @@
 #include <unordered_set>
 #include <vector>
 
-#include "parser/action_context.h"
+#include "base/bigstack.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
-#include "platform/bigstack.h"
 #include "timed_run.h"
+#include "treebuild/parse_files.h"
 
 using namespace qx;
 namespace fs = std::filesystem;

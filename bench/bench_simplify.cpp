@@ -17,14 +17,14 @@
 #include <sstream>
 #include <string>
 
+#include "base/bigstack.h"
 #include "best_of_three.h"
-#include "temp_input.h"
-#include "parser/action_context.h"
-#include "parser/parse_env.h"
-#include "parser/parse_files.h"
-#include "platform/bigstack.h"
-#include "simplify/simplify.h"
 #include "child_process.h"
+#include "grammar/action_context.h"
+#include "parser/parse_env.h"
+#include "simplify/simplify.h"
+#include "temp_input.h"
+#include "treebuild/parse_files.h"
 
 using namespace qx;
 

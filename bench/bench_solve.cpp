@@ -16,15 +16,15 @@
 #include <sstream>
 #include <string>
 
+#include "base/bigstack.h"
+#include "best_of_three.h"
 #include "constraints/gen_decs.h"
 #include "constraints/initial_env.h"
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
-#include "platform/bigstack.h"
-#include "best_of_three.h"
 #include "solver/filter.h"
 #include "solver/uni_env.h"
+#include "treebuild/parse_files.h"
 
 using namespace qx;
 

@@ -22,8 +22,8 @@
 #include <sstream>
 #include <string>
 
+#include "base/bigstack.h"
 #include "driver/program.h"
-#include "platform/bigstack.h"
 #include "platform/console.h"
 #include "smoke.h"
 

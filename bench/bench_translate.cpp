@@ -16,14 +16,14 @@
 #include <sstream>
 #include <string>
 
+#include "base/bigstack.h"
 #include "best_of_three.h"
+#include "child_process.h"
 #include "generated_program.h"
-#include "temp_input.h"
-#include "platform/bigstack.h"
 #include "simplify/simplify.h"
 #include "syntax/queries.h"
+#include "temp_input.h"
 #include "translate/translate.h"
-#include "child_process.h"
 
 using namespace qx;
 

@@ -7,10 +7,10 @@
 
 #include "constraints/gen_decs.h"
 #include "constraints/initial_env.h"
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
 #include "syntax/queries.h"
+#include "treebuild/parse_files.h"
 
 namespace qx::bench {
 

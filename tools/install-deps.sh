@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that are missing, without recommended ones.
-# The build needs the compiler, CMake, Ninja, Bison and GoogleTest (the
-# default configuration builds the tests too); the tests also need Emacs,
+# The build needs the compiler, CMake, Ninja, Bison, libexpat (the table
+# generator reads Bison's XML report with it) and GoogleTest (the default
+# configuration builds the tests too); the tests also need Emacs,
 # which loads every Emacs Lisp file they write. With --build-only only the
 # build packages are installed.
 set -euo pipefail
@@ -16,6 +17,7 @@ command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 command -v ninja >/dev/null || need+=(ninja-build)
 command -v bison >/dev/null || need+=(bison)
+[ -f /usr/include/expat.h ] || need+=(libexpat1-dev)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
 if ! $build_only; then
   command -v emacs >/dev/null || need+=(emacs-nox)

@@ -18,7 +18,14 @@
 // dropped, its shift becoming the accept action, and each state gets the
 // default action of our own policy (the one rule that all its reductions use,
 // else error).
+//
+// main reads the inputs (readReport: the XML report, read with expat; the
+// grammar file; the terminal list), transforms the automaton into our tables
+// (transform) and writes them out (emit).
+#include <expat.h>
+
 #include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -37,7 +44,8 @@ namespace {
     std::exit(1);
 }
 
-// ---- A minimal XML reader: elements, attributes, text; no DTD, no CDATA.
+// ---- The XML report as a tree of elements (attributes, text), read with
+// expat.
 struct Node {
     std::string name;
     std::map<std::string, std::string> attrs;
@@ -48,7 +56,6 @@ struct Node {
         if (it == attrs.end()) die("element <" + name + "> lacks attribute " + k);
         return it->second;
     }
-    bool has(const std::string& k) const { return attrs.count(k) != 0; }
     const Node* child(const std::string& n) const {
         for (auto& k : kids)
             if (k->name == n) return k.get();
@@ -62,81 +69,42 @@ struct Node {
     }
 };
 
-std::string unescape(const std::string& s) {
-    std::string r;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (s[i] != '&') { r += s[i]; continue; }
-        size_t e = s.find(';', i);
-        if (e == std::string::npos) die("bad entity");
-        std::string ent = s.substr(i + 1, e - i - 1);
-        if (ent == "lt") r += '<';
-        else if (ent == "gt") r += '>';
-        else if (ent == "amp") r += '&';
-        else if (ent == "quot") r += '"';
-        else if (ent == "apos") r += '\'';
-        else die("unknown entity &" + ent + ";");
-        i = e;
-    }
-    return r;
+// The elements open while expat reads, innermost last.
+struct XmlBuild {
+    std::vector<Node*> open;
+};
+
+void XMLCALL startElement(void* data, const XML_Char* name, const XML_Char** attrs) {
+    auto& b = *static_cast<XmlBuild*>(data);
+    auto n = std::make_unique<Node>();
+    n->name = name;
+    for (size_t i = 0; attrs[i]; i += 2) n->attrs[attrs[i]] = attrs[i + 1];
+    Node* raw = n.get();
+    b.open.back()->kids.push_back(std::move(n));
+    b.open.push_back(raw);
 }
 
-std::unique_ptr<Node> parseXml(const std::string& s) {
+void XMLCALL endElement(void* data, const XML_Char*) { static_cast<XmlBuild*>(data)->open.pop_back(); }
+
+void XMLCALL characters(void* data, const XML_Char* s, int len) {
+    static_cast<XmlBuild*>(data)->open.back()->text.append(s, size_t(len));
+}
+
+// The document under a root node named "#root".
+std::unique_ptr<Node> parseXml(const std::string& s, const std::string& path) {
+    if (s.size() > size_t(INT_MAX)) die(path + " is too large");
     auto root = std::make_unique<Node>();
     root->name = "#root";
-    std::vector<Node*> open{root.get()};
-    size_t i = 0;
-    while (i < s.size()) {
-        if (s[i] != '<') {
-            size_t e = s.find('<', i);
-            if (e == std::string::npos) e = s.size();
-            open.back()->text += unescape(s.substr(i, e - i));
-            i = e;
-            continue;
-        }
-        if (s.compare(i, 4, "<!--") == 0) {
-            size_t e = s.find("-->", i);
-            if (e == std::string::npos) die("unclosed comment");
-            i = e + 3;
-            continue;
-        }
-        if (s.compare(i, 2, "<?") == 0 || s.compare(i, 2, "<!") == 0) {
-            size_t e = s.find('>', i);
-            if (e == std::string::npos) die("unclosed declaration");
-            i = e + 1;
-            continue;
-        }
-        size_t e = s.find('>', i);
-        if (e == std::string::npos) die("unclosed tag");
-        std::string tag = s.substr(i + 1, e - i - 1);
-        i = e + 1;
-        if (!tag.empty() && tag[0] == '/') {
-            if (open.size() < 2 || open.back()->name != tag.substr(1)) die("mismatched </" + tag + ">");
-            open.pop_back();
-            continue;
-        }
-        bool selfClosing = !tag.empty() && tag.back() == '/';
-        if (selfClosing) tag.pop_back();
-        auto n = std::make_unique<Node>();
-        size_t p = 0;
-        while (p < tag.size() && !isspace((unsigned char)tag[p])) ++p;
-        n->name = tag.substr(0, p);
-        while (p < tag.size()) {
-            while (p < tag.size() && isspace((unsigned char)tag[p])) ++p;
-            if (p >= tag.size()) break;
-            size_t eq = tag.find('=', p);
-            if (eq == std::string::npos) die("bad attribute in <" + n->name + ">");
-            std::string key = tag.substr(p, eq - p);
-            char q = tag[eq + 1];
-            size_t close = tag.find(q, eq + 2);
-            if (close == std::string::npos) die("bad attribute value");
-            n->attrs[key] = unescape(tag.substr(eq + 2, close - eq - 2));
-            p = close + 1;
-        }
-        Node* raw = n.get();
-        open.back()->kids.push_back(std::move(n));
-        if (!selfClosing) open.push_back(raw);
-    }
-    if (open.size() != 1) die("unclosed elements at end of document");
+    XmlBuild build{{root.get()}};
+    std::unique_ptr<std::remove_pointer_t<XML_Parser>, decltype(&XML_ParserFree)> parser(
+        XML_ParserCreate(nullptr), &XML_ParserFree);
+    if (!parser) die("cannot make an XML parser");
+    XML_SetUserData(parser.get(), &build);
+    XML_SetElementHandler(parser.get(), startElement, endElement);
+    XML_SetCharacterDataHandler(parser.get(), characters);
+    if (XML_Parse(parser.get(), s.data(), int(s.size()), XML_TRUE) == XML_STATUS_ERROR)
+        die(path + ":" + std::to_string(XML_GetCurrentLineNumber(parser.get())) + ": " +
+            XML_ErrorString(XML_GetErrorCode(parser.get())));
     return root;
 }
 
@@ -313,30 +281,35 @@ struct Act {
     unsigned bits() const { return unsigned(kind) << 14 | unsigned(arg); }
 };
 
-}  // namespace
+// The symbols of the grammar by name: terminal and nonterminal numbers.
+struct Symbols {
+    std::map<std::string, int> terminals;
+    int terminalCount = 0;
+    std::map<std::string, int> nonterminals;
+    int nonterminal(const std::string& name) const { return nonterminals.at(name); }
+    int terminal(const std::string& name) const { return terminals.at(name); }
+};
 
-int main(int argc, char** argv) {
-    std::vector<std::string> args(argv + 1, argv + argc);
-    const Options opt = readOptions(args);
-    if (args.size() != 4) die("usage: lrgen [OPTION...] AUTOMATON.xml GRAMMAR.y TERMINALS.def OUT.cpp");
-    auto doc = parseXml(readFile(args[0]));
-    Grammar gram = readGrammar(readFile(args[1]));
-    int termCount = 0;
-    auto termNum = readTerminals(readFile(args[2]), termCount);
-    std::map<std::string, int> ntNum;
-    for (size_t i = 0; i < gram.nonterminals.size(); ++i) ntNum[gram.nonterminals[i]] = int(i);
-    const int ntCount = int(gram.nonterminals.size());
+// ---- Reading: the automaton as Bison numbers its states.
+struct XState {
+    std::map<int, Act> acts;    // by terminal
+    std::map<int, int> gotos;   // by nonterminal
+    std::set<int> reduceRules;  // enabled reductions
+    bool acceptsDefault = false;
+};
+struct Conflict {
+    int state, terminal, rule;
+    bool shift, byPrecedence;
+};
+struct Automaton {
+    std::vector<XState> states;
+    std::vector<Conflict> conflicts;
+};
+
+// Bison rule r+1 must be our rule r, and every symbol must be declared.
+void checkRules(const Node& xrules, const Grammar& gram, const Symbols& sym) {
     const int ruleCount = int(gram.rules.size());
-
-    const Node* report = doc->child("bison-xml-report");
-    if (!report) die("not a Bison XML report");
-    const Node* xgram = report->child("grammar");
-    const Node* xrules = xgram ? xgram->child("rules") : nullptr;
-    const Node* xauto = report->child("automaton");
-    if (!xrules || !xauto) die("report lacks grammar or automaton");
-
-    // Bison rule r+1 must be our rule r.
-    auto xr = xrules->all("rule");
+    auto xr = xrules.all("rule");
     if (int(xr.size()) != ruleCount + 1) die("rule count differs from the grammar file");
     for (int r = 0; r < ruleCount; ++r) {
         const Node* x = xr[size_t(r + 1)];
@@ -347,75 +320,104 @@ int main(int argc, char** argv) {
             die("rule " + std::to_string(r) + " differs between report and grammar file");
     }
     for (auto& r : gram.rules) {
-        if (!ntNum.count(r.lhs)) die("undeclared nonterminal " + r.lhs);
+        if (!sym.nonterminals.count(r.lhs)) die("undeclared nonterminal " + r.lhs);
         for (auto& s : r.rhs)
-            if (!ntNum.count(s) && !termNum.count(s)) die("unknown symbol " + s);
+            if (!sym.nonterminals.count(s) && !sym.terminals.count(s)) die("unknown symbol " + s);
     }
+}
 
-    // States as Bison numbers them.
-    struct XState {
-        std::map<int, Act> acts;            // by terminal
-        std::map<int, int> gotos;           // by nonterminal
-        std::set<int> reduceRules;          // enabled reductions
-        bool acceptsDefault = false;
-    };
+// The shifts and gotos of one state.
+void readTransitions(const Node& acts, const Symbols& sym, XState& s) {
+    for (auto* t : acts.child("transitions")->all("transition")) {
+        const std::string& name = t->attr("symbol");
+        int to = std::atoi(t->attr("state").c_str());
+        if (t->attr("type") == "shift") {
+            if (!sym.terminals.count(name)) die("shift on unknown terminal " + name);
+            s.acts[sym.terminal(name)] = {kShift, to};
+        } else {
+            if (!sym.nonterminals.count(name)) die("goto on unknown nonterminal " + name);
+            s.gotos[sym.nonterminal(name)] = to;
+        }
+    }
+}
+
+// The reductions of state n, and the conflicts Bison resolved in it.
+void readReductions(const Node& st, int n, const Symbols& sym, XState& s, std::vector<Conflict>& conflicts) {
+    std::map<std::pair<int, int>, Conflict> seen;
+    for (auto* rd : st.child("actions")->child("reductions")->all("reduction")) {
+        const std::string& name = rd->attr("symbol");
+        const std::string& rule = rd->attr("rule");
+        bool enabled = rd->attr("enabled") == "true";
+        if (rule == "accept") {
+            if (name != "$default") die("accept on a lookahead");
+            s.acceptsDefault = true;
+            continue;
+        }
+        if (name == "$default") die("Bison made a default reduction; lookaheads must stay explicit");
+        int r = std::atoi(rule.c_str()) - 1;
+        if (!sym.terminals.count(name)) die("reduction on unknown terminal " + name);
+        int t = sym.terminal(name);
+        if (!enabled) {
+            // Lost to a shift without a precedence decision (or recorded below).
+            seen[{n, t}] = {n, t, r, true, false};
+            continue;
+        }
+        if (s.acts.count(t)) die("reduce/shift pair left unresolved");
+        s.acts[t] = {kReduce, r};
+        s.reduceRules.insert(r);
+    }
+    if (const Node* sc = st.child("solved-conflicts"))
+        for (auto* res : sc->all("resolution")) {
+            int t = sym.terminal(res->attr("symbol"));
+            const std::string& type = res->attr("type");
+            if (type != "shift" && type != "reduce") die("resolution of type " + type);
+            seen[{n, t}] = {n, t, std::atoi(res->attr("rule").c_str()) - 1, type == "shift", true};
+        }
+    for (auto& [k, c] : seen) conflicts.push_back(c);
+}
+
+Automaton readReport(const Node& doc, const Grammar& gram, const Symbols& sym) {
+    const Node* report = doc.child("bison-xml-report");
+    if (!report) die("not a Bison XML report");
+    const Node* xgram = report->child("grammar");
+    const Node* xrules = xgram ? xgram->child("rules") : nullptr;
+    const Node* xauto = report->child("automaton");
+    if (!xrules || !xauto) die("report lacks grammar or automaton");
+    checkRules(*xrules, gram, sym);
     auto xs = xauto->all("state");
-    std::vector<XState> bs(xs.size());
-    struct Conflict { int state, terminal, rule; bool shift, byPrecedence; };
-    std::vector<Conflict> conflicts;
+    Automaton a;
+    a.states.resize(xs.size());
     for (auto* st : xs) {
         int n = std::atoi(st->attr("number").c_str());
-        if (n < 0 || size_t(n) >= bs.size()) die("state number out of range");
-        XState& s = bs[size_t(n)];
-        const Node* acts = st->child("actions");
-        for (auto* t : acts->child("transitions")->all("transition")) {
-            const std::string& sym = t->attr("symbol");
-            int to = std::atoi(t->attr("state").c_str());
-            if (t->attr("type") == "shift") {
-                if (!termNum.count(sym)) die("shift on unknown terminal " + sym);
-                s.acts[termNum[sym]] = {kShift, to};
-            } else {
-                if (!ntNum.count(sym)) die("goto on unknown nonterminal " + sym);
-                s.gotos[ntNum[sym]] = to;
-            }
-        }
-        std::map<std::pair<int, int>, Conflict> seen;
-        for (auto* rd : acts->child("reductions")->all("reduction")) {
-            const std::string& sym = rd->attr("symbol");
-            const std::string& rule = rd->attr("rule");
-            bool enabled = rd->attr("enabled") == "true";
-            if (rule == "accept") {
-                if (sym != "$default") die("accept on a lookahead");
-                s.acceptsDefault = true;
-                continue;
-            }
-            if (sym == "$default") die("Bison made a default reduction; lookaheads must stay explicit");
-            int r = std::atoi(rule.c_str()) - 1;
-            if (!termNum.count(sym)) die("reduction on unknown terminal " + sym);
-            int t = termNum[sym];
-            if (!enabled) {
-                // Lost to a shift without a precedence decision (or recorded below).
-                seen[{n, t}] = {n, t, r, true, false};
-                continue;
-            }
-            if (s.acts.count(t)) die("reduce/shift pair left unresolved");
-            s.acts[t] = {kReduce, r};
-            s.reduceRules.insert(r);
-        }
-        if (const Node* sc = st->child("solved-conflicts"))
-            for (auto* res : sc->all("resolution")) {
-                int t = termNum.at(res->attr("symbol"));
-                const std::string& type = res->attr("type");
-                if (type != "shift" && type != "reduce") die("resolution of type " + type);
-                seen[{n, t}] = {n, t, std::atoi(res->attr("rule").c_str()) - 1, type == "shift", true};
-            }
-        for (auto& [k, c] : seen) conflicts.push_back(c);
+        if (n < 0 || size_t(n) >= a.states.size()) die("state number out of range");
+        XState& s = a.states[size_t(n)];
+        readTransitions(*st->child("actions"), sym, s);
+        readReductions(*st, n, sym, s, a.conflicts);
     }
+    return a;
+}
 
-    // The accepting state: goto(0, start); its shift on EOF leads to Bison's
-    // final state, which goes away.
-    if (!ntNum.count(opt.start)) die("no start nonterminal " + opt.start);
-    int fileNt = ntNum.at(opt.start), eofT = termNum.at("EOF");
+// ---- Transforming: our states, rows and defaults.
+using Pairs = std::vector<std::pair<int, Act>>;
+struct Tables {
+    int stateCount = 0;
+    std::vector<Pairs> rows;  // per state: the actions that differ from its default
+    std::vector<Act> defaults;
+    std::vector<std::vector<std::pair<int, int>>> gotos;
+    std::vector<Conflict> conflicts;
+    // Distinct rows (pairs with their default), numbered in order of first use.
+    std::vector<std::pair<Pairs, Act>> distinct;
+    std::vector<int> stateRow;
+    std::vector<bool> nullable;
+};
+
+// The accepting state: goto(0, start); its shift on EOF leads to Bison's
+// final state, which goes away, the shift becoming the accept action.
+// Returns the final state's number.
+int dropFinalState(Automaton& a, const Symbols& sym, const Options& opt) {
+    auto& bs = a.states;
+    if (!sym.nonterminals.count(opt.start)) die("no start nonterminal " + opt.start);
+    int fileNt = sym.nonterminal(opt.start), eofT = sym.terminal("EOF");
     if (!bs[0].gotos.count(fileNt)) die("no goto on " + opt.start + " from state 0");
     int acceptState = bs[0].gotos[fileNt];
     auto& acc = bs[size_t(acceptState)];
@@ -424,125 +426,141 @@ int main(int argc, char** argv) {
     int finalState = acc.acts[eofT].arg;
     if (!bs[size_t(finalState)].acceptsDefault) die("final state does not accept");
     acc.acts[eofT] = {kAccept, 0};
+    return finalState;
+}
+
+// Rows with our default policy, in our state numbers.
+void buildRows(const Automaton& a, int finalState, Tables& t) {
     auto renum = [&](int s) {
         if (s == finalState) die("reference to the final state");
         return s > finalState ? s - 1 : s;
     };
-    const int stateCount = int(bs.size()) - 1;
-
-    // Rows with our default policy.
-    struct Row { std::vector<std::pair<int, Act>> pairs; };
-    std::vector<Row> rows(static_cast<size_t>(stateCount));
-    std::vector<Act> defaults(static_cast<size_t>(stateCount));
-    std::vector<std::vector<std::pair<int, int>>> gotos(static_cast<size_t>(stateCount));
-    for (int b = 0; b < int(bs.size()); ++b) {
+    t.stateCount = int(a.states.size()) - 1;
+    t.rows.resize(size_t(t.stateCount));
+    t.defaults.resize(size_t(t.stateCount));
+    t.gotos.resize(size_t(t.stateCount));
+    for (int b = 0; b < int(a.states.size()); ++b) {
         if (b == finalState) continue;
         int s = renum(b);
-        XState& x = bs[size_t(b)];
+        const XState& x = a.states[size_t(b)];
         Act def;
         if (x.reduceRules.size() == 1) def = {kReduce, *x.reduceRules.begin()};
-        for (auto& [t, a] : x.acts) {
-            Act v = a;
+        for (auto& [term, act] : x.acts) {
+            Act v = act;
             if (v.kind == kShift) v.arg = renum(v.arg);
             if (v == def) continue;
-            rows[size_t(s)].pairs.push_back({t, v});
+            t.rows[size_t(s)].push_back({term, v});
         }
-        defaults[size_t(s)] = def;
-        for (auto& [nt, to] : x.gotos) gotos[size_t(s)].push_back({nt, renum(to)});
+        t.defaults[size_t(s)] = def;
+        for (auto& [nt, to] : x.gotos) t.gotos[size_t(s)].push_back({nt, renum(to)});
     }
-    for (auto& c : conflicts) c.state = renum(c.state);
-    std::sort(conflicts.begin(), conflicts.end(), [](const Conflict& a, const Conflict& b) {
-        return a.state != b.state ? a.state < b.state : a.terminal < b.terminal;
+    t.conflicts = a.conflicts;
+    for (auto& c : t.conflicts) c.state = renum(c.state);
+    std::sort(t.conflicts.begin(), t.conflicts.end(), [](const Conflict& x, const Conflict& y) {
+        return x.state != y.state ? x.state < y.state : x.terminal < y.terminal;
     });
+}
 
-    // Distinct rows (pairs with their default), numbered in order of first use.
-    using RowKey = std::pair<std::vector<std::pair<int, Act>>, Act>;
-    std::map<RowKey, int> rowIndex;
-    std::vector<int> stateRow(static_cast<size_t>(stateCount));
-    std::vector<const std::vector<std::pair<int, Act>>*> distinct;
-    for (int s = 0; s < stateCount; ++s) {
-        RowKey key{rows[size_t(s)].pairs, defaults[size_t(s)]};
+void shareRows(Tables& t) {
+    std::map<std::pair<Pairs, Act>, int> rowIndex;
+    t.stateRow.resize(size_t(t.stateCount));
+    for (int s = 0; s < t.stateCount; ++s) {
+        std::pair<Pairs, Act> key{t.rows[size_t(s)], t.defaults[size_t(s)]};
         auto it = rowIndex.find(key);
         if (it == rowIndex.end()) {
-            it = rowIndex.emplace(key, int(distinct.size())).first;
-            distinct.push_back(&it->first.first);
+            it = rowIndex.emplace(key, int(t.distinct.size())).first;
+            t.distinct.push_back(key);
         }
-        stateRow[size_t(s)] = it->second;
+        t.stateRow[size_t(s)] = it->second;
     }
+}
 
-    // Nullable nonterminals.
-    std::vector<bool> nullable(size_t(ntCount), false);
+std::vector<bool> nullableNonterminals(const Grammar& gram, const Symbols& sym) {
+    std::vector<bool> nullable(gram.nonterminals.size(), false);
     for (bool changed = true; changed;) {
         changed = false;
         for (auto& r : gram.rules) {
-            int l = ntNum[r.lhs];
+            int l = sym.nonterminal(r.lhs);
             if (nullable[size_t(l)]) continue;
             bool all = true;
             for (auto& s : r.rhs)
-                if (!ntNum.count(s) || !nullable[size_t(ntNum[s])]) { all = false; break; }
-            if (all) { nullable[size_t(l)] = true; changed = true; }
+                if (!sym.nonterminals.count(s) || !nullable[size_t(sym.nonterminal(s))]) {
+                    all = false;
+                    break;
+                }
+            if (all) {
+                nullable[size_t(l)] = true;
+                changed = true;
+            }
         }
     }
+    return nullable;
+}
 
-    // ---- Output.
-    std::ostringstream o;
-    std::string grammarName = args[1].substr(args[1].find_last_of('/') + 1);
-    o << "// Generated by tools/lrgen from " << grammarName << "; do not edit.\n"
-      << "#include \"" << opt.header << "\"\n\nnamespace " << opt.ns << " {\n\n";
-    o << "static_assert(kStateCount == " << stateCount << " && kRuleCount == " << ruleCount
-      << " && kNonterminalCount == " << ntCount << " && kTerminalCount == " << termCount << ");\n\n";
-    auto act = [](const Act& a) { return "LrAction{" + std::to_string(a.bits()) + "u}"; };
+Tables transform(Automaton a, const Grammar& gram, const Symbols& sym, const Options& opt) {
+    Tables t;
+    const int finalState = dropFinalState(a, sym, opt);
+    buildRows(a, finalState, t);
+    shareRows(t);
+    t.nullable = nullableNonterminals(gram, sym);
+    return t;
+}
 
+// ---- Emitting: the tables as C++ data.
+std::string act(const Act& a) { return "LrAction{" + std::to_string(a.bits()) + "u}"; }
+
+// The sparse action rows and goto lists.
+void emitSparse(std::ostream& o, const Tables& t) {
     o << "const ActionPair kActionPairs[] = {\n";
     std::vector<int> rowStart;
     int pairTotal = 0;
-    for (auto* r : distinct) {
+    for (auto& [pairs, def] : t.distinct) {
         rowStart.push_back(pairTotal);
-        for (auto& [t, a] : *r) {
-            o << "  {" << t << ", " << act(a) << "},\n";
+        for (auto& [term, a] : pairs) {
+            o << "  {" << term << ", " << act(a) << "},\n";
             ++pairTotal;
         }
     }
     if (pairTotal == 0) o << "  {0, LrAction{}},\n";
     o << "};\n\nconst ActionRow kRows[] = {\n";
-    std::vector<Act> rowDefault(distinct.size());
-    for (int s = 0; s < stateCount; ++s) rowDefault[size_t(stateRow[size_t(s)])] = defaults[size_t(s)];
-    for (size_t i = 0; i < distinct.size(); ++i)
-        o << "  {kActionPairs + " << rowStart[i] << ", " << distinct[i]->size() << ", " << act(rowDefault[i])
-          << "},\n";
-    o << "};\nconst int kRowCount = " << distinct.size() << ";\n\n";
+    for (size_t i = 0; i < t.distinct.size(); ++i)
+        o << "  {kActionPairs + " << rowStart[i] << ", " << t.distinct[i].first.size() << ", "
+          << act(t.distinct[i].second) << "},\n";
+    o << "};\nconst int kRowCount = " << t.distinct.size() << ";\n\n";
     o << "const uint16_t kStateRows[kStateCount] = {\n";
-    for (int s = 0; s < stateCount; ++s) o << "  " << stateRow[size_t(s)] << ",\n";
+    for (int s = 0; s < t.stateCount; ++s) o << "  " << t.stateRow[size_t(s)] << ",\n";
     o << "};\n\nconst GotoPair kGotoPairs[] = {\n";
     std::vector<int> gotoStart;
     int gotoTotal = 0;
-    for (int s = 0; s < stateCount; ++s) {
+    for (int s = 0; s < t.stateCount; ++s) {
         gotoStart.push_back(gotoTotal);
-        for (auto& [nt, to] : gotos[size_t(s)]) {
+        for (auto& [nt, to] : t.gotos[size_t(s)]) {
             o << "  {" << nt << ", " << to << "},\n";
             ++gotoTotal;
         }
     }
     o << "};\n\nconst GotoList kGotoLists[kStateCount] = {\n";
-    for (int s = 0; s < stateCount; ++s)
-        o << "  {kGotoPairs + " << gotoStart[size_t(s)] << ", " << gotos[size_t(s)].size() << "},\n";
+    for (int s = 0; s < t.stateCount; ++s)
+        o << "  {kGotoPairs + " << gotoStart[size_t(s)] << ", " << t.gotos[size_t(s)].size() << "},\n";
     o << "};\n\n";
+}
 
-    // Dense forms of the same tables, for the driver's constant-time lookups.
+// Dense forms of the same tables, for the driver's constant-time lookups.
+void emitDense(std::ostream& o, const Tables& t, int termCount, int ntCount) {
     o << "const uint16_t kDenseActions[kStateCount * kTerminalCount] = {\n";
-    for (int s = 0; s < stateCount; ++s) {
+    for (int s = 0; s < t.stateCount; ++s) {
         o << " ";
-        std::map<int, Act> m(rows[size_t(s)].pairs.begin(), rows[size_t(s)].pairs.end());
-        for (int t = 0; t < termCount; ++t) {
-            auto it = m.find(t);
-            o << " " << (it == m.end() ? defaults[size_t(s)] : it->second).bits() << ",";
+        std::map<int, Act> m(t.rows[size_t(s)].begin(), t.rows[size_t(s)].end());
+        for (int term = 0; term < termCount; ++term) {
+            auto it = m.find(term);
+            o << " " << (it == m.end() ? t.defaults[size_t(s)] : it->second).bits() << ",";
         }
         o << "\n";
     }
     o << "};\n\nconst int16_t kDenseGotos[kStateCount * kNonterminalCount] = {\n";
-    for (int s = 0; s < stateCount; ++s) {
+    for (int s = 0; s < t.stateCount; ++s) {
         o << " ";
-        std::map<int, int> m(gotos[size_t(s)].begin(), gotos[size_t(s)].end());
+        std::map<int, int> m(t.gotos[size_t(s)].begin(), t.gotos[size_t(s)].end());
         for (int n = 0; n < ntCount; ++n) {
             auto it = m.find(n);
             o << " " << (it == m.end() ? -1 : it->second) << ",";
@@ -550,17 +568,20 @@ int main(int argc, char** argv) {
         o << "\n";
     }
     o << "};\n\n";
+}
 
-    // Rules: left-hand side, length, value shape, cells, checks and captures.
+// Rules: left-hand side, length, value shape, cells, checks and captures.
+void emitRules(std::ostream& o, const Grammar& gram, const Symbols& sym, const Options& opt) {
     o << "const int16_t kRhsTags[] = {\n";
     std::vector<int> rhsStart;
     int rhsTotal = 0;
     for (auto& r : gram.rules) {
         rhsStart.push_back(rhsTotal);
         o << " ";
-        for (size_t i = 0; i < r.rhs.size(); ++i) {
-            const std::string& s = r.rhs[i];
-            int tag = ntNum.count(s) ? ntNum[s] : opt.valued.count(s) ? 100 + termNum[s] : kNoCheck;
+        for (const std::string& s : r.rhs) {
+            int tag = sym.nonterminals.count(s) ? sym.nonterminal(s)
+                      : opt.valued.count(s)     ? 100 + sym.terminal(s)
+                                                : kNoCheck;
             o << " " << tag << ",";
             ++rhsTotal;
         }
@@ -573,33 +594,75 @@ int main(int argc, char** argv) {
         o << "\n";
     }
     o << "  0};\n\nconst RuleInfo kRules[kRuleCount] = {\n";
-    for (int i = 0; i < ruleCount; ++i) {
-        auto& r = gram.rules[size_t(i)];
+    for (size_t i = 0; i < gram.rules.size(); ++i) {
+        auto& r = gram.rules[i];
         int last = 0;
         for (size_t k = 0; k < r.masks.size(); ++k)
             if (r.masks[k]) last = int(k) + 1;
-        o << "  {" << ntNum[r.lhs] << ", " << r.rhs.size() << ", " << r.kind << ", " << r.passPos << ", "
-          << r.cells << ", " << last << ", kRhsTags + " << rhsStart[size_t(i)] << ", kCaptureMasks + "
-          << rhsStart[size_t(i)] << "},  // " << i << " " << r.lhs << "\n";
+        o << "  {" << sym.nonterminal(r.lhs) << ", " << r.rhs.size() << ", " << r.kind << ", " << r.passPos
+          << ", " << r.cells << ", " << last << ", kRhsTags + " << rhsStart[i] << ", kCaptureMasks + "
+          << rhsStart[i] << "},  // " << i << " " << r.lhs << "\n";
     }
-    o << "};\n\nconst Conflict kConflicts[] = {\n";
-    for (auto& c : conflicts)
+    o << "};\n\n";
+}
+
+// The resolved conflicts, the nullable nonterminals and their names.
+void emitConflictsAndNames(std::ostream& o, const Tables& t, const Grammar& gram) {
+    o << "const Conflict kConflicts[] = {\n";
+    for (auto& c : t.conflicts)
         o << "  {" << c.state << ", " << c.terminal << ", " << c.rule << ", " << (c.shift ? "true" : "false")
           << ", " << (c.byPrecedence ? "true" : "false") << "},\n";
-    if (conflicts.empty()) o << "  {0, 0, 0, false, false},\n";
-    o << "};\nconst int kConflictCount = " << conflicts.size() << ";\n\n";
+    if (t.conflicts.empty()) o << "  {0, 0, 0, false, false},\n";
+    o << "};\nconst int kConflictCount = " << t.conflicts.size() << ";\n\n";
+    const size_t ntCount = gram.nonterminals.size();
     o << "const bool kNullable[kNonterminalCount] = {";
-    for (int n = 0; n < ntCount; ++n) o << (n ? ", " : "") << (nullable[size_t(n)] ? "true" : "false");
+    for (size_t n = 0; n < ntCount; ++n) o << (n ? ", " : "") << (t.nullable[n] ? "true" : "false");
     o << "};\n\nconst char* const kNonterminalNames[kNonterminalCount] = {";
-    for (int n = 0; n < ntCount; ++n) o << (n ? ", " : "") << "\"" << gram.nonterminals[size_t(n)] << "\"";
-    o << "};\n\n}  // namespace " << opt.ns << "\n";
+    for (size_t n = 0; n < ntCount; ++n) o << (n ? ", " : "") << "\"" << gram.nonterminals[n] << "\"";
+    o << "};\n\n";
+}
 
-    std::string outPath = args[3], tmp = outPath + ".tmp";
+std::string emit(const Tables& t, const Grammar& gram, const Symbols& sym, const Options& opt,
+                 const std::string& grammarPath) {
+    std::ostringstream o;
+    const int ntCount = int(gram.nonterminals.size());
+    std::string grammarName = grammarPath.substr(grammarPath.find_last_of('/') + 1);
+    o << "// Generated by tools/lrgen from " << grammarName << "; do not edit.\n"
+      << "#include \"" << opt.header << "\"\n\nnamespace " << opt.ns << " {\n\n";
+    o << "static_assert(kStateCount == " << t.stateCount << " && kRuleCount == " << gram.rules.size()
+      << " && kNonterminalCount == " << ntCount << " && kTerminalCount == " << sym.terminalCount << ");\n\n";
+    emitSparse(o, t);
+    emitDense(o, t, sym.terminalCount, ntCount);
+    emitRules(o, gram, sym, opt);
+    emitConflictsAndNames(o, t, gram);
+    o << "}  // namespace " << opt.ns << "\n";
+    return o.str();
+}
+
+// Written to PATH.tmp, then renamed onto PATH.
+void writeFile(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".tmp";
     {
         std::ofstream out(tmp, std::ios::binary);
-        out << o.str();
+        out << text;
         if (!out) die("cannot write " + tmp);
     }
-    if (std::rename(tmp.c_str(), outPath.c_str()) != 0) die("cannot rename onto " + outPath);
+    if (std::rename(tmp.c_str(), path.c_str()) != 0) die("cannot rename onto " + path);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    const Options opt = readOptions(args);
+    if (args.size() != 4) die("usage: lrgen [OPTION...] AUTOMATON.xml GRAMMAR.y TERMINALS.def OUT.cpp");
+    auto doc = parseXml(readFile(args[0]), args[0]);
+    const Grammar gram = readGrammar(readFile(args[1]));
+    Symbols sym;
+    sym.terminals = readTerminals(readFile(args[2]), sym.terminalCount);
+    for (size_t i = 0; i < gram.nonterminals.size(); ++i) sym.nonterminals[gram.nonterminals[i]] = int(i);
+    Automaton automaton = readReport(*doc, gram, sym);
+    const Tables tables = transform(std::move(automaton), gram, sym, opt);
+    writeFile(args[3], emit(tables, gram, sym, opt, args[1]));
     return 0;
 }

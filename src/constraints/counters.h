@@ -3,7 +3,7 @@
 // resets them to 1 when a check starts. Each draw returns the value and then
 // increments it with an overflow check (Overflow, never a wrap-around).
 #pragma once
-#include "syntax/checked.h"
+#include "base/checked.h"
 
 namespace qx {
 

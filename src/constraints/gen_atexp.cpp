@@ -2,8 +2,8 @@
 // type that tuples of expressions, patterns and types share.
 #include "constraints/gen.h"
 #include "constraints/gen_id.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

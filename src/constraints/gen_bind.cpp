@@ -4,8 +4,8 @@
 #include "constraints/gen.h"
 #include "constraints/gen_id.h"
 #include "syntax/free_ids.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -5,8 +5,8 @@
 #include <variant>
 
 #include "constraints/gen.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -2,9 +2,9 @@
 // head constructor of a type, and the checks of names declared twice or
 // redefined within one file.
 #include "constraints/gen.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
-#include "syntax/vocabulary.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
+#include "base/vocabulary.h"
 
 namespace qx {
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "constraints/gen_decs_internal.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

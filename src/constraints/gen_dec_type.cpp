@@ -4,8 +4,8 @@
 
 #include "constraints/gen_decs_internal.h"
 #include "constraints/gen_id.h"
-#include "syntax/failures.h"
-#include "syntax/vocabulary.h"
+#include "base/failures.h"
+#include "base/vocabulary.h"
 
 namespace qx {
 

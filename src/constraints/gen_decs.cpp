@@ -6,7 +6,7 @@
 
 #include "constraints/gen_decs_internal.h"
 #include "constraints/gen_id.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "syntax/queries.h"
 
 namespace qx {

@@ -1,8 +1,8 @@
 // Constraints of expressions: the hub that dispatches to atomic expressions,
 // case expressions, composite classes and bindings.
 #include "constraints/gen.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

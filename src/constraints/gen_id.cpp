@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -1,9 +1,9 @@
 // Constraints of patterns: monomorphic binders for the variables, accessors
 // for constructors and the cons operator, and the links between the parts.
 #include "constraints/gen.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
-#include "syntax/vocabulary.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
+#include "base/vocabulary.h"
 
 namespace qx {
 

@@ -3,8 +3,8 @@
 // left to the solver.
 #include "constraints/gen.h"
 #include "constraints/gen_id.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "constraints/teardown.h"
-#include "syntax/depth_guard.h"
+#include "base/depth_guard.h"
 
 namespace qx {
 

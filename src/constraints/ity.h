@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "syntax/label_set.h"
-#include "syntax/pool.h"
+#include "base/pool.h"
 
 namespace qx {
 

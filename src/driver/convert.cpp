@@ -1,9 +1,9 @@
 #include "driver/convert.h"
 
+#include "base/failures.h"
 #include "platform/console.h"
 #include "simplify/simplify.h"
 #include "translate/program.h"
-#include "syntax/failures.h"
 
 namespace qx {
 

@@ -5,14 +5,14 @@
 #include <iostream>
 #include <new>
 
+#include "base/bigstack.h"
+#include "base/failures.h"
+#include "base/messages.h"
 #include "constraints/initial_env.h"
 #include "driver/buildinfo.h"
-#include "syntax/messages.h"
 #include "driver/program_cells.h"
 #include "driver/run.h"
 #include "driver/run_options.h"
-#include "platform/bigstack.h"
-#include "syntax/failures.h"
 #include "simplify/translation_cells.h"
 #include "translate/constants.h"
 #include "translate/context.h"

@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "base/checked.h"
 #include "constraints/counters.h"
 #include "constraints/env.h"
 #include "slicer/report_state.h"
-#include "syntax/checked.h"
 #include "syntax/term.h"
 
 namespace qx {

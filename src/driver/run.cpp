@@ -2,12 +2,12 @@
 
 #include <sstream>
 
+#include "base/failures.h"
 #include "driver/convert.h"
 #include "driver/session.h"
 #include "driver/slicer.h"
 #include "platform/files.h"
 #include "platform/timer.h"
-#include "syntax/failures.h"
 #include "zarvo/ascii/library_loader.h"
 #include "zarvo/ascii/writer.h"
 #include "zarvo/library/constant_decls.h"

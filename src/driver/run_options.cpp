@@ -3,7 +3,7 @@
 #include <array>
 #include <span>
 
-#include "syntax/messages.h"
+#include "base/messages.h"
 
 namespace qx {
 

@@ -3,11 +3,11 @@
 #include <optional>
 #include <vector>
 
+#include "base/failures.h"
+#include "base/messages.h"
 #include "driver/convert.h"
 #include "driver/slicer.h"
 #include "platform/temp_file.h"
-#include "syntax/failures.h"
-#include "syntax/messages.h"
 #include "zarvo/ascii/library_loader.h"
 #include "zarvo/eval/eval.h"
 #include "zarvo/eval/eval_values.h"

@@ -3,9 +3,9 @@
 #include <exception>
 
 #include "constraints/gen_decs.h"
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 #include "platform/timer.h"
 #include "slicer/finished.h"
 #include "slicer/groups.h"
@@ -14,7 +14,7 @@
 #include "slicer/sanity.h"
 #include "slicer/speculation.h"
 #include "solver/filter.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "syntax/queries.h"
 
 namespace qx {

@@ -5,10 +5,10 @@
 #include <climits>
 #include <cstring>
 
+#include "base/checked.h"
+#include "base/pool.h"
 #include "lexer/lex_errors.h"
 #include "lexer/token_stream.h"
-#include "syntax/pool.h"
-#include "syntax/checked.h"
 
 // The steps of the common tokens are compiled into the scanning loop.
 #define QX_HOT_INLINE [[gnu::always_inline]] inline

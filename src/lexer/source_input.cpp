@@ -1,6 +1,6 @@
 #include "lexer/source_input.h"
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-#include "syntax/pool.h"
+#include "base/pool.h"
 #include "syntax/region.h"
 
 namespace qx {

@@ -1,8 +1,8 @@
 #include "lexer/token_stream.h"
 
+#include "base/failures.h"
+#include "base/pool.h"
 #include "lexer/scanner.h"
-#include "syntax/pool.h"
-#include "syntax/failures.h"
 
 namespace qx {
 

@@ -3,12 +3,10 @@
 // file's first labels and the program node the last.
 #include "parser/accept.h"
 
-#include "parser/actions/dec_values.h"
+#include "base/failures.h"
+#include "parser/actions/force.h"
 #include "parser/early_build.h"
 #include "parser/parse_failures.h"
-#include "syntax/failures.h"
-#include "treebuild/build_ctx.h"
-#include "treebuild/frame.h"
 
 namespace qx {
 
@@ -18,10 +16,9 @@ namespace {
 enum : int16_t {
     kFile = 0,
     kNoHeader = 1,
-    kSpecClosed = 3,
-    kSpecSingle = 4,
-    kSpecPairedClosed = 5,
-    kSpecPaired = 6,
+    kSpecClosed = HeaderValue::kClosed,
+    kSpecSingle = HeaderValue::kSingle,
+    kSpecPaired = HeaderValue::kPaired,
     kDecsEmpty = 7,
     kDecsMainClosed = 8,
     kDecsMain = 9,
@@ -55,30 +52,14 @@ std::optional<HeaderValue> forceSpecHeader(const RuleThunk& t) {
     return h;
 }
 
-TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx) {
-    const bool paired = h.form == kSpecPairedClosed || h.form == kSpecPaired;
-    // Every gap first: a failing gap leaves the label counter untouched.
-    RegionList parentsA = gap(h.specRight, h.aLeft);
-    RegionList parentsB;
-    if (h.form == kSpecClosed) {
-        parentsA = joinRegions(std::move(parentsA), gap(h.aRight, h.semicolonLeft));
-    } else if (paired) {
-        parentsA = joinRegions(std::move(parentsA), gap(h.aRight, h.lparenLeft));
-        RegionList r3 = gap(h.lparenRight, h.bLeft);
-        parentsB = joinRegions(std::move(r3), gap(h.bRight, h.rparenLeft));
-    }
-    TermP leafA = buildVidLeaf(h.a, parentsA, ctx);
-    TermP leafB = paired ? buildVidLeaf(h.b, parentsB, ctx) : makeNode(ctx, ID_VID, "", {}, {}, {});
-    return makeNode(ctx, DEC_SPEC, "", {tokenRegion(h.specLeft, h.specRight)}, {},
-                    {std::move(leafA), std::move(leafB)});
-}
-
-FileBuild::FileBuild(BuildCtx& ctx)
-    : ctx_(ctx), firstLabel_(ctx.counters.label.peek()), firstBinder_(ctx.counters.binder.peek()) {}
+FileBuild::FileBuild(TreeBuilder& builders)
+    : builders_(builders),
+      firstLabel_(builders.counters().label.peek()),
+      firstBinder_(builders.counters().binder.peek()) {}
 
 void FileBuild::resetCounters() {
-    ctx_.counters.label.reset(firstLabel_);
-    ctx_.counters.binder.reset(firstBinder_);
+    builders_.counters().label.reset(firstLabel_);
+    builders_.counters().binder.reset(firstBinder_);
 }
 
 template <class Force>
@@ -110,7 +91,7 @@ void FileBuild::build(Build&& b) {
 template <class Specopt>
 void FileBuild::headerFrom(Specopt&& specopt) {
     const auto h = forced([&] { return forceSpecHeader(specopt()); });
-    if (h && *h) build([&] { return buildSpecHeader(**h, ctx_); });
+    if (h && *h) build([&] { return builders_.header(**h); });
 }
 
 void FileBuild::header(const RuleThunk& specopt) {
@@ -124,19 +105,19 @@ void FileBuild::fileHeader(const RuleThunk& file) {
 ThunkP FileBuild::declaration(const RuleThunk& link) {
     const auto dec = forced([&] { return forceDec(link.child(1)); });
     ThunkP rest = link.childPtr(4);
-    if (dec) build([&] { return buildDec(**dec, ctx_); });
+    if (dec) build([&] { return builders_.declaration(**dec); });
     return rest;
 }
 
 void FileBuild::declaration(const ThunkP& dec) {
     const auto d = forced([&] { return forceDec(*dec); });
-    if (d) build([&] { return buildDec(**d, ctx_); });
+    if (d) build([&] { return builders_.declaration(**d); });
 }
 
 void FileBuild::main(const RuleThunk& decs) {
     const auto m =
         forced([&] { return MainValue{forceExp(decs.child(2)), decs.left(1), decs.left(2), decs.right(1)}; });
-    if (m) build([&] { return buildMainDec(*m, ctx_); });
+    if (m) build([&] { return builders_.main(*m); });
 }
 
 void FileBuild::badChain(int rule) {
@@ -145,8 +126,7 @@ void FileBuild::badChain(int rule) {
 
 TermP FileBuild::finish() {
     if (failure_) std::rethrow_exception(failure_);
-    TermP file = makeNode(ctx_, FILE_F, ctx_.cells.currentFileName, {}, {}, std::move(nodes_));
-    return makeNode(ctx_, PROG_P, "", {}, {}, {std::move(file)});
+    return builders_.program(std::move(nodes_));
 }
 
 namespace {
@@ -174,9 +154,9 @@ TermP buildChain(ThunkP t, FileBuild& run) {
 
 }  // namespace
 
-TermP acceptFile(ThunkP fileValue, BuildCtx& ctx) { return acceptFile(std::move(fileValue), ctx, nullptr); }
+TermP acceptFile(ThunkP fileValue, TreeBuilder& builders) { return acceptFile(std::move(fileValue), builders, nullptr); }
 
-TermP acceptFile(ThunkP fileValue, BuildCtx& ctx, EarlyBuild* early) {
+TermP acceptFile(ThunkP fileValue, TreeBuilder& builders, EarlyBuild* early) {
     // Not a file: an inconsistency of the driver, reported as an unexpected
     // failure rather than as a dead branch of the tree builders.
     if (fileValue->rule != kFile) {
@@ -184,7 +164,7 @@ TermP acceptFile(ThunkP fileValue, BuildCtx& ctx, EarlyBuild* early) {
         throw lr::ParseInternal();
     }
     std::optional<FileBuild> own;
-    FileBuild& run = early ? early->run() : own.emplace(ctx);
+    FileBuild& run = early ? early->run() : own.emplace(builders);
     if (early && early->broken()) throw lr::ParseInternal();
     ThunkP decs = fileValue->childPtr(2);
     if (!early || !early->headerDone()) {
@@ -197,9 +177,9 @@ TermP acceptFile(ThunkP fileValue, BuildCtx& ctx, EarlyBuild* early) {
     return buildChain(std::move(decs), run);
 }
 
-TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx) {
+TermP acceptFile(const RuleThunk& fileValue, TreeBuilder& builders) {
     if (fileValue.rule != kFile) throw lr::ParseInternal();
-    FileBuild run(ctx);
+    FileBuild run(builders);
     run.fileHeader(fileValue);
     return buildChain(fileValue.childPtr(2), run);
 }

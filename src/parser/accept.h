@@ -4,40 +4,20 @@
 #include <exception>
 #include <optional>
 
-#include "parser/action_context.h"
-#include "parser/actions/values.h"
+#include "grammar/action_context.h"
+#include "grammar/values.h"
 #include "parser/semval.h"
+#include "parser/tree_builder.h"
 #include "syntax/term.h"
 
 namespace qx {
 
-struct BuildCtx;
 class EarlyBuild;
-
-// The forced "specification" header. `form` is the rule that made it:
-// 4 (one name), 3 (one name and ";;"), 5 or 6 (two names, the second in
-// parentheses, with or without ";;"). Fields a form does not hold stay
-// default.
-struct HeaderValue {
-    int form = 4;
-    Position specLeft, specRight;
-    VidValue a;
-    Position aLeft, aRight;
-    Position semicolonLeft;  // form 3: the first ";" after the name
-    Position lparenLeft, lparenRight;
-    VidValue b;
-    Position bLeft, bRight;
-    Position rparenLeft;
-};
 
 // First phase of the header: none for the empty alternative, else the
 // header with its names forced (the first name, then the second). Takes no
 // label, computes no region.
 std::optional<HeaderValue> forceSpecHeader(const RuleThunk& specopt);
-
-// The DEC_SPEC node over the leaves of its names (the second a placeholder
-// leaf for a one-name header). All gaps are computed before any label.
-TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx);
 
 // Forces and builds one file's nodes in order: the header, each
 // declaration (forced, then built, before the next one is forced), the main
@@ -48,7 +28,7 @@ TermP buildSpecHeader(const HeaderValue& h, BuildCtx& ctx);
 // raises the failure that won, or makes the FILE_F and PROG_P nodes.
 class FileBuild {
 public:
-    explicit FileBuild(BuildCtx& ctx);
+    explicit FileBuild(TreeBuilder& builders);
 
     // `specopt`: the value of the header (rule 1 to 6).
     void header(const RuleThunk& specopt);
@@ -79,7 +59,7 @@ private:
     void headerFrom(Specopt&& specopt);
 
     enum class Mode { Building, Forcing, Failed };
-    BuildCtx& ctx_;
+    TreeBuilder& builders_;
     const int32_t firstLabel_, firstBinder_;
     Mode mode_ = Mode::Building;
     std::exception_ptr failure_;  // the build failure (Forcing) or the forcing failure (Failed)
@@ -87,7 +67,7 @@ private:
 };
 
 // The tree of one accepted file: a PROG_P node holding the file's FILE_F
-// node (value: ctx.cells.currentFileName; children: DEC_SPEC, then the
+// node (value: the current file name; children: DEC_SPEC, then the
 // declarations, then DEC_MAIN, each when present). `fileValue` is the value
 // of rule 0; any other rule raises lr::ParseInternal. Each declaration is
 // forced and then built before the next one is forced, so that a long file
@@ -95,14 +75,14 @@ private:
 // file's first labels and PROG_P the last. Catches nothing: every failure
 // of forcing or building reaches the caller, which then represents the file
 // by its error tree.
-TermP acceptFile(const RuleThunk& fileValue, BuildCtx& ctx);
+TermP acceptFile(const RuleThunk& fileValue, TreeBuilder& builders);
 // The same for the sole holder of the value: each deferred value is released
 // once forced.
-TermP acceptFile(ThunkP fileValue, BuildCtx& ctx);
+TermP acceptFile(ThunkP fileValue, TreeBuilder& builders);
 // The same after a parse with `early` (null: acceptFile above): the header
 // and the declarations it built while the parse went on come first, and
 // the chain holds only the declarations after them.
-TermP acceptFile(ThunkP fileValue, BuildCtx& ctx, EarlyBuild* early);
+TermP acceptFile(ThunkP fileValue, TreeBuilder& builders, EarlyBuild* early);
 
 // Building a file changes the fixity scopes (top-level "infix"/"infixr"
 // declarations and operator definitions; a builder that fails inside a
@@ -111,7 +91,7 @@ TermP acceptFile(ThunkP fileValue, BuildCtx& ctx, EarlyBuild* early);
 // leave the scopes as they were before it. Usage by the parse driver:
 //
 //     FixityRollback rollback(cells);       // before acceptFile
-//     TermP tree = acceptFile(value, ctx);  // a failure restores on unwind
+//     TermP tree = acceptFile(value, builders);  // a failure restores on unwind
 //     if (file keeps its own tree) rollback.keep();
 //     // otherwise the destructor restores the scopes
 //

@@ -5,7 +5,6 @@
 #include "lexer/terminals.h"
 #include "parser/lr_driver.h"
 #include "parser/lr_tables.h"
-#include "treebuild/build_ctx.h"
 
 namespace qx {
 
@@ -177,7 +176,7 @@ void EarlyBuild::parseEnded() {
 void EarlyBuild::abandon() {
     parseEnded();
     run_.resetCounters();
-    ctx_.cells.infixErrorCell.reset();
+    cells_.infixErrorCell.reset();
 }
 
 }  // namespace qx

@@ -35,7 +35,7 @@ const TopLevelStates& topLevelStates();
 class EarlyBuild {
 public:
     // Made at the start of the file (the counters are those of its start).
-    explicit EarlyBuild(BuildCtx& ctx) : run_(ctx), ctx_(ctx) {}
+    EarlyBuild(TreeBuilder& builders, ActionContext& cells) : run_(builders), cells_(cells) {}
     EarlyBuild(const EarlyBuild&) = delete;
     EarlyBuild& operator=(const EarlyBuild&) = delete;
 
@@ -99,7 +99,7 @@ private:
 
     const TopLevelStates& states_ = topLevelStates();
     FileBuild run_;
-    BuildCtx& ctx_;
+    ActionContext& cells_;
     ThunkP header_;
     std::vector<const StackNode*> decs_;  // the entries settled, oldest first
     std::vector<const StackNode*> fresh_;  // scratch of settle

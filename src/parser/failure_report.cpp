@@ -2,9 +2,9 @@
 
 #include <ostream>
 
+#include "grammar/parse_error.h"
 #include "lexer/lex_errors.h"
 #include "lexer/source_input.h"
-#include "parser/parse_error.h"
 #include "parser/parse_failures.h"
 
 namespace qx {

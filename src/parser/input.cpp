@@ -1,8 +1,8 @@
 #include "parser/input.h"
 
+#include "base/failures.h"
 #include "lexer/scanner.h"
 #include "lexer/source_input.h"
-#include "syntax/failures.h"
 
 namespace qx {
 

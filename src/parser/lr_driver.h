@@ -9,7 +9,7 @@
 #include <string>
 #include <unordered_map>
 
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/lookahead_fate.h"
 #include "parser/lr_tables.h"
 #include "parser/parse_stack.h"

@@ -1,6 +1,6 @@
 #include "parser/merge.h"
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

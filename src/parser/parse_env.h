@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/syntax_error.h"
 #include "syntax/region.h"
 #include "syntax/term.h"

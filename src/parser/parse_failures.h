@@ -1,7 +1,7 @@
 // Failures of the LR driver and of its reductions. None of them is a lexical
 // failure; the per-input failure report tells them apart by type.
 #pragma once
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 
+#include "base/pool.h"
 #include "lexer/token_stream.h"
 #include "parser/semval.h"
 #include "parser/stack_ref.h"
-#include "syntax/pool.h"
 #include "syntax/region.h"
 
 namespace qx {

@@ -6,7 +6,7 @@
 // reference being the only one) move into the new value, for the caller
 // drops that stack.
 #pragma once
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/parse_stack.h"
 #include "parser/semval.h"
 

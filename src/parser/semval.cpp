@@ -2,8 +2,8 @@
 
 #include <iterator>
 
+#include "base/failures.h"
 #include "parser/parse_stack.h"
-#include "syntax/failures.h"
 
 namespace qx {
 

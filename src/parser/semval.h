@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "base/pool.h"
 #include "lexer/terminals.h"
 #include "parser/stack_ref.h"
-#include "syntax/pool.h"
 #include "syntax/region.h"
 
 namespace qx {
 
-struct ActionContext;  // the parser's shared cells (parser/action_context.h)
+struct ActionContext;  // the parser's shared cells (grammar/action_context.h)
 
 struct RuleThunk;
 using ThunkP = Shared<const RuleThunk>;

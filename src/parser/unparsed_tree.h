@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "base/checked.h"
 #include "lexer/newline_map.h"
 #include "parser/syntax_error.h"
-#include "syntax/checked.h"
 #include "syntax/term.h"
 
 namespace qx {

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

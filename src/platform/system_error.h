@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

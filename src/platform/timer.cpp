@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

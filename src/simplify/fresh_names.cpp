@@ -1,6 +1,6 @@
 #include "simplify/fresh_names.h"
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -2,8 +2,8 @@
 
 #include <vector>
 
+#include "base/failures.h"
 #include "simplify/nodes.h"
-#include "syntax/failures.h"
 
 namespace qx {
 

@@ -2,8 +2,8 @@
 
 #include <ostream>
 
+#include "base/failures.h"
 #include "platform/console.h"
-#include "syntax/failures.h"
 #include "syntax/queries.h"
 
 namespace qx::simp {

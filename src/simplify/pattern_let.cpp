@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "base/depth_guard.h"
+#include "base/failures.h"
 #include "simplify/fresh_names.h"
 #include "simplify/nodes.h"
 #include "simplify/subst.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
 #include "syntax/free_ids.h"
 
 namespace qx {

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "base/failures.h"
 #include "simplify/fresh_names.h"
 #include "simplify/nodes.h"
 #include "simplify/pattern_let.h"
 #include "simplify/simplify_exp.h"
-#include "syntax/failures.h"
 #include "syntax/queries.h"
 
 namespace qx {

@@ -4,8 +4,8 @@
 #pragma once
 #include <iosfwd>
 
+#include "base/checked.h"
 #include "simplify/translation_cells.h"
-#include "syntax/checked.h"
 
 namespace qx {
 

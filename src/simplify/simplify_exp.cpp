@@ -1,12 +1,12 @@
 #include "simplify/simplify_exp.h"
 
+#include "base/depth_guard.h"
+#include "base/failures.h"
 #include "simplify/fresh_names.h"
 #include "simplify/lists_tuples.h"
 #include "simplify/nodes.h"
 #include "simplify/pattern_let.h"
 #include "simplify/subst.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
 #include "syntax/free_ids.h"
 
 namespace qx {

@@ -1,8 +1,8 @@
 #include "simplify/subst.h"
 
+#include "base/depth_guard.h"
+#include "base/failures.h"
 #include "simplify/nodes.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
 
 namespace qx {
 

@@ -2,7 +2,7 @@
 
 #include "platform/files.h"
 #include "slicer/lisp_string.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

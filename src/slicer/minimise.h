@@ -10,7 +10,7 @@
 #include "constraints/env.h"
 #include "platform/console.h"
 #include "solver/uni_env.h"
-#include "syntax/checked.h"
+#include "base/checked.h"
 #include "syntax/term.h"
 
 namespace qx {

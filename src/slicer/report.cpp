@@ -5,8 +5,8 @@
 #include "slicer/lisp_slice.h"
 #include "slicer/print/export.h"
 #include "slicer/slice.h"
-#include "syntax/checked.h"
-#include "syntax/messages.h"
+#include "base/checked.h"
+#include "base/messages.h"
 
 namespace qx {
 

@@ -7,8 +7,8 @@
 #include "slicer/slice.h"
 #include "solver/solved_types.h"
 #include "solver/type_ops.h"
-#include "syntax/depth_guard.h"
-#include "syntax/messages.h"
+#include "base/depth_guard.h"
+#include "base/messages.h"
 
 namespace qx {
 

@@ -11,7 +11,7 @@
 #include "slicer/minimise.h"
 #include "slicer/report_state.h"
 #include "solver/uni_env.h"
-#include "syntax/checked.h"
+#include "base/checked.h"
 #include "syntax/label_set.h"
 #include "syntax/term.h"
 

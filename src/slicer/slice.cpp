@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "constraints/ity.h"
-#include "syntax/messages.h"
+#include "base/messages.h"
 
 namespace qx {
 

@@ -7,7 +7,7 @@
 
 #include "constraints/env.h"
 #include "solver/error_kind.h"
-#include "syntax/checked.h"
+#include "base/checked.h"
 #include "syntax/label_set.h"
 #include "syntax/term.h"
 

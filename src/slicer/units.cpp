@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "solver/filter.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

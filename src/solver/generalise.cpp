@@ -3,7 +3,7 @@
 #include "solver/solver_impl.h"
 #include "solver/subst.h"
 #include "solver/type_ops.h"
-#include "syntax/depth_guard.h"
+#include "base/depth_guard.h"
 
 namespace qx {
 

@@ -15,7 +15,7 @@
 #include <utility>
 #include <vector>
 
-#include "syntax/pool.h"
+#include "base/pool.h"
 
 namespace qx {
 

@@ -2,7 +2,7 @@
 
 #include "solver/int_text.h"
 #include "solver/print_bound.h"
-#include "syntax/depth_guard.h"
+#include "base/depth_guard.h"
 
 namespace qx {
 

@@ -10,7 +10,7 @@
 
 #include "constraints/env.h"
 #include "constraints/ity.h"
-#include "syntax/format.h"
+#include "base/format.h"
 
 namespace qx {
 

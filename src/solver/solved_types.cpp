@@ -2,9 +2,9 @@
 
 #include <vector>
 
-#include "syntax/checked.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/checked.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

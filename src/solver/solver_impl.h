@@ -83,6 +83,14 @@ private:
     UniEnv local(const EnvLoc& e, const UniEnv& u, const LabelSet& L, int32_t acc);
     UniEnv generalisationPoint(const EnvPol& e, const UniEnv& u, const LabelSet& L, int32_t acc);
     void subtyping(const Subtyping& s, UniEnv& u, const LabelSet& L, Stack& st);
+    // Its forms (subtyping.cpp): names, sequences (arrows among them), types.
+    void subName(const SubNam& s, LabelSet L);
+    void subSequence(ItySeqP s1, ItySeqP s2, bool arrow, UniEnv& u, LabelSet L, Stack& st);
+    void subSequenceVariable(const ItySeqP& s1, const ItySeqP& s2, UniEnv& u, const LabelSet& L, Stack& st);
+    void subSequenceItems(const ItySeqP& s1, const ItySeqP& s2, bool arrow, LabelSet L, Stack& st);
+    void subType(ItyP lo, ItyP hi, UniEnv& u, LabelSet L, Stack& st);
+    void subTypeVariable(const ItyP& lo, const ItyP& hi, UniEnv& u, const LabelSet& L, Stack& st);
+    void subTypeStructure(const ItyP& lo, const ItyP& hi, UniEnv& u, const LabelSet& L, Stack& st);
     void overloadCheck(const EnvOvl& e, const UniEnv& u, const LabelSet& L);
 
     // Unification of one constraint; structural parts are pushed on st.

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "solver/type_ops.h"
-#include "syntax/depth_guard.h"
+#include "base/depth_guard.h"
 
 namespace qx {
 

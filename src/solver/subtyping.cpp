@@ -7,8 +7,8 @@
 #include "solver/solver_impl.h"
 #include "solver/subst.h"
 #include "solver/type_ops.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 
@@ -342,199 +342,224 @@ void Solver::subtyping(const Subtyping& sub, UniEnv& u, const LabelSet& L0, Stac
                    sub);
         return;
     }
-    LabelSet L = L0;
+    std::visit(Overloaded{
+                   [&](const SubIty& x) { subType(x.left, x.right, u, L0, st); },
+                   [&](const SubNam& x) { subName(x, L0); },
+                   [&](const SubSeq& x) { subSequence(x.left, x.right, false, u, L0, st); },
+                   [&](const SubImp& x) { subSequence(x.left, x.right, true, u, L0, st); },
+               },
+               sub);
+}
+
+// SUBNAM: the related constructors, else a clash.
+void Solver::subName(const SubNam& x, LabelSet L) {
+    ItyConP c1 = x.left, c2 = x.right;
+    peelDeps(c1, L);
+    peelDeps(c2, L);
+    const auto& a = std::get<ItyConNam>(c1->v);
+    const auto& b = std::get<ItyConNam>(c2->v);
+    if (nameBelow(a.name, b.name)) return;
+    raise(ek::TYCONSCLASH{NamedEndpoint{a.name, a.label}, NamedEndpoint{b.name, b.label}}, std::move(L));
+}
+
+// SUBSEQ and SUBIMP (`arrow`: the argument and result of arrows): bound
+// variables stand for their values, then an unbound variable or the items.
+void Solver::subSequence(ItySeqP s1, ItySeqP s2, bool arrow, UniEnv& u, LabelSet L, Stack& st) {
     RunMaps& run = *u.run;
-    auto solve = [&](EnvP e) { push(st, std::move(e), L); };
-
-    if (auto* x = std::get_if<SubNam>(&sub)) {
-        ItyConP c1 = x->left, c2 = x->right;
-        peelDeps(c1, L);
-        peelDeps(c2, L);
-        const auto& a = std::get<ItyConNam>(c1->v);
-        const auto& b = std::get<ItyConNam>(c2->v);
-        if (nameBelow(a.name, b.name)) return;
-        raise(ek::TYCONSCLASH{NamedEndpoint{a.name, a.label}, NamedEndpoint{b.name, b.label}}, std::move(L));
-    }
-
-    if (std::holds_alternative<SubSeq>(sub) || std::holds_alternative<SubImp>(sub)) {
-        bool imp = std::holds_alternative<SubImp>(sub);
-        ItySeqP s1 = imp ? std::get<SubImp>(sub).left : std::get<SubSeq>(sub).left;
-        ItySeqP s2 = imp ? std::get<SubImp>(sub).right : std::get<SubSeq>(sub).right;
-        for (;;) {
-            peelDeps(s1, L);
-            peelDeps(s2, L);
-            auto* v = std::get_if<ItySeqVar>(&s1->v);
-            auto* w = std::get_if<ItySeqVar>(&s2->v);
-            if (v && w && v->var == w->var) return;
-            if (v) {
-                if (auto b = resolveSeqvar(run, v->var)) {
-                    L.unite(b->labels);
-                    s1 = b->target;
-                    continue;
-                }
-            }
-            if (w) {
-                if (auto b = resolveSeqvar(run, w->var)) {
-                    L.unite(b->labels);
-                    s2 = b->target;
-                    continue;
-                }
-            }
-            if (imp && (v || w)) {
-                // An arrow has an argument and a result whatever else is
-                // known: an unbound side becomes two fresh variables, so that
-                // the argument is related contravariantly (a bound recorded
-                // on the sequence would be woken as a plain sequence) and no
-                // solved arrow keeps a sequence variable.
-                const auto* other = std::get_if<ItySeqSeq>(&(v ? s2 : s1)->v);
-                ItySeqP pair = mkItySeqSeq({mkItyVar(counters_.freshTyvar(), kNeq), mkItyVar(counters_.freshTyvar(), kNeq)},
-                                           other ? other->label : 0);
-                bindItyseqvar(pair, u, L, v ? v->var : w->var, st);
+    for (;;) {
+        peelDeps(s1, L);
+        peelDeps(s2, L);
+        auto* v = std::get_if<ItySeqVar>(&s1->v);
+        auto* w = std::get_if<ItySeqVar>(&s2->v);
+        if (v && w && v->var == w->var) return;
+        if (v) {
+            if (auto b = resolveSeqvar(run, v->var)) {
+                L.unite(b->labels);
+                s1 = b->target;
                 continue;
             }
-            if (v && w) {
-                EnvP e1 = recordSeqvarBound(u, true, v->var, applyDepsItyseq(s2, L));
-                EnvP e2 = recordSeqvarBound(u, false, w->var, applyDepsItyseq(s1, L));
-                solve(std::move(e2));
-                solve(std::move(e1));
-                return;
+        }
+        if (w) {
+            if (auto b = resolveSeqvar(run, w->var)) {
+                L.unite(b->labels);
+                s2 = b->target;
+                continue;
             }
-            if (v) {
-                if (auto f = freshSubItyseq(s2, true, counters_)) {
-                    solve(f->env);
-                    bindItyseqvar(f->seq, u, L, v->var, st);
-                    return;
-                }
-                solve(recordSeqvarBound(u, true, v->var, s2));
-                return;
-            }
-            if (w) {
-                if (auto f = freshSubItyseq(s1, false, counters_)) {
-                    solve(f->env);
-                    bindItyseqvar(f->seq, u, L, w->var, st);
-                    return;
-                }
-                solve(recordSeqvarBound(u, false, w->var, s1));
-                return;
-            }
-            const auto& x1 = std::get<ItySeqSeq>(s1->v).items;
-            const auto& x2 = std::get<ItySeqSeq>(s2->v).items;
-            if (imp) {
-                if (x1.size() != 2 || x2.size() != 2) throw Impossible("the arrow type should have 2 arguments");
-                // The argument is contravariant, the result covariant.
-                solve(mkEnv(EnvSub{subItyOf(x2[0], x1[0])}));
-                solve(mkEnv(EnvSub{subItyOf(x1[1], x2[1])}));
-                return;
-            }
-            if (x1.size() != x2.size())
-                raise(ek::ARITYCLASH{ArityEndpoint{int32_t(x1.size()), std::get<ItySeqSeq>(s1->v).label},
-                                     ArityEndpoint{int32_t(x2.size()), std::get<ItySeqSeq>(s2->v).label}},
-                      std::move(L));
-            for (size_t i = x1.size(); i-- > 0;) solve(mkEnv(EnvSub{subItyOf(x1[i], x2[i])}));
+        }
+        if (arrow && (v || w)) {
+            // An arrow has an argument and a result whatever else is
+            // known: an unbound side becomes two fresh variables, so that
+            // the argument is related contravariantly (a bound recorded
+            // on the sequence would be woken as a plain sequence) and no
+            // solved arrow keeps a sequence variable.
+            const auto* other = std::get_if<ItySeqSeq>(&(v ? s2 : s1)->v);
+            ItySeqP pair = mkItySeqSeq({mkItyVar(counters_.freshTyvar(), kNeq), mkItyVar(counters_.freshTyvar(), kNeq)},
+                                       other ? other->label : 0);
+            bindItyseqvar(pair, u, L, v ? v->var : w->var, st);
+            continue;
+        }
+        if (v || w) return subSequenceVariable(s1, s2, u, L, st);
+        return subSequenceItems(s1, s2, arrow, std::move(L), st);
+    }
+}
+
+// An unbound sequence variable on either side, or both.
+void Solver::subSequenceVariable(const ItySeqP& s1, const ItySeqP& s2, UniEnv& u, const LabelSet& L, Stack& st) {
+    auto solve = [&](EnvP e) { push(st, std::move(e), L); };
+    auto* v = std::get_if<ItySeqVar>(&s1->v);
+    auto* w = std::get_if<ItySeqVar>(&s2->v);
+    if (v && w) {
+        EnvP e1 = recordSeqvarBound(u, true, v->var, applyDepsItyseq(s2, L));
+        EnvP e2 = recordSeqvarBound(u, false, w->var, applyDepsItyseq(s1, L));
+        solve(std::move(e2));
+        solve(std::move(e1));
+        return;
+    }
+    if (v) {
+        if (auto f = freshSubItyseq(s2, true, counters_)) {
+            solve(f->env);
+            bindItyseqvar(f->seq, u, L, v->var, st);
             return;
         }
+        solve(recordSeqvarBound(u, true, v->var, s2));
+        return;
     }
+    if (auto f = freshSubItyseq(s1, false, counters_)) {
+        solve(f->env);
+        bindItyseqvar(f->seq, u, L, w->var, st);
+        return;
+    }
+    solve(recordSeqvarBound(u, false, w->var, s1));
+}
 
-    // SUBITY: lo <= hi.
-    const auto& si = std::get<SubIty>(sub);
-    ItyP lo = si.left, hi = si.right;
+// Two sequences of items: related item by item.
+void Solver::subSequenceItems(const ItySeqP& s1, const ItySeqP& s2, bool arrow, LabelSet L, Stack& st) {
+    auto solve = [&](EnvP e) { push(st, std::move(e), L); };
+    const auto& x1 = std::get<ItySeqSeq>(s1->v).items;
+    const auto& x2 = std::get<ItySeqSeq>(s2->v).items;
+    if (arrow) {
+        if (x1.size() != 2 || x2.size() != 2) throw Impossible("the arrow type should have 2 arguments");
+        // The argument is contravariant, the result covariant.
+        solve(mkEnv(EnvSub{subItyOf(x2[0], x1[0])}));
+        solve(mkEnv(EnvSub{subItyOf(x1[1], x2[1])}));
+        return;
+    }
+    if (x1.size() != x2.size())
+        raise(ek::ARITYCLASH{ArityEndpoint{int32_t(x1.size()), std::get<ItySeqSeq>(s1->v).label},
+                             ArityEndpoint{int32_t(x2.size()), std::get<ItySeqSeq>(s2->v).label}},
+              std::move(L));
+    for (size_t i = x1.size(); i-- > 0;) solve(mkEnv(EnvSub{subItyOf(x1[i], x2[i])}));
+}
+
+// SUBITY: lo <= hi. Bound variables stand for their values (the subtype's
+// first), then an unbound variable or the structure of both sides.
+void Solver::subType(ItyP lo, ItyP hi, UniEnv& u, LabelSet L, Stack& st) {
+    RunMaps& run = *u.run;
     for (;;) {
         // The subtype's wrappers first.
         peelDeps(lo, L);
         peelDeps(hi, L);
         auto* p = std::get_if<ItyVar>(&hi->v);
         auto* q = std::get_if<ItyVar>(&lo->v);
-        if (p && q) {
-            if (p->var == q->var) return;
-            EqStatus e = !q->eq.isEq() ? p->eq : (!p->eq.isEq() ? q->eq : EqStatus::eq(q->eq.label));
+        if (p && q && p->var == q->var) return;
+        if (q) {
             if (auto b = resolveTyvar(run, q->var)) {
                 L.unite(b->labels);
                 lo = b->target;
                 continue;
             }
+        }
+        if (p) {
             if (auto b = resolveTyvar(run, p->var)) {
                 L.unite(b->labels);
                 hi = b->target;
                 continue;
             }
-            ItyP p2 = applyDepsIty(mkItyVar(p->var, e), L), q2 = applyDepsIty(mkItyVar(q->var, e), L);
-            EnvP e1 = recordTyvarBound(u, true, q->var, p2);
-            EnvP e2 = recordTyvarBound(u, false, p->var, q2);
-            solve(std::move(e2));
-            solve(std::move(e1));
-            return;
         }
-        if (p) {  // the variable is the supertype
-            if (auto b = resolveTyvar(run, p->var)) {
-                L.unite(b->labels);
-                hi = b->target;
-                continue;
-            }
-            if (auto c = shapeCycle(run, p->var, lo, L)) raise(ek::CIRCULARITY{}, std::move(*c));
-            if (auto f = freshSubIty(lo, false, counters_)) {
-                solve(f->env);
-                bindItyvar(f->type, u, L, p->var, p->eq, st);
-                return;
-            }
-            solve(recordTyvarBound(u, false, p->var, applyDepsIty(lo, L)));
-            return;
-        }
-        if (q) {  // the variable is the subtype
-            if (auto b = resolveTyvar(run, q->var)) {
-                L.unite(b->labels);
-                lo = b->target;
-                continue;
-            }
-            if (auto c = shapeCycle(run, q->var, hi, L)) raise(ek::CIRCULARITY{}, std::move(*c));
-            if (auto f = freshSubIty(hi, true, counters_)) {
-                solve(f->env);
-                bindItyvar(f->type, u, L, q->var, q->eq, st);
-                return;
-            }
-            solve(recordTyvarBound(u, true, q->var, applyDepsIty(hi, L)));
-            return;
-        }
-        bool hiOr = std::holds_alternative<ItyOr>(hi->v), loOr = std::holds_alternative<ItyOr>(lo->v);
-        bool hiCon = std::holds_alternative<ItyConApp>(hi->v), loCon = std::holds_alternative<ItyConApp>(lo->v);
-        auto deferred = [&] {
-            int32_t n = counters_.freshTyvar();
-            run.tyvarUpper[n] = {applyDepsIty(hi, L)};
-            run.tyvarLower[n] = {applyDepsIty(lo, L)};
-        };
-        if (hiOr && loOr) return deferred();
-        if (hiOr && loCon) {
-            if (auto f = freshSubIty(lo, false, counters_)) {
-                solve(f->env);
-                unify(CsIty{hi, f->type}, u, L, st);
-                return;
-            }
-            return deferred();
-        }
-        if (hiCon && loOr) {
-            if (auto f = freshSubIty(hi, true, counters_)) {
-                solve(f->env);
-                unify(CsIty{f->type, lo}, u, L, st);
-                return;
-            }
-            return deferred();
-        }
-        if (hiCon && loCon) {
-            const auto& c1 = std::get<ItyConApp>(hi->v);
-            const auto& c2 = std::get<ItyConApp>(lo->v);
-            auto [L2, d2] = extractDepsItycon(c2.con);
-            auto [L1, d1] = extractDepsItycon(c1.con);
-            LabelSet L3 = unionOf(L, unionOf(L1, L2));
-            bool arrow = headName(d2) == "->" && headName(d1) == "->";
-            Subtyping seq = arrow ? Subtyping(SubImp{c2.seq, c1.seq}) : Subtyping(SubSeq{c2.seq, c1.seq});
-            push(st, mkEnv(EnvSub{std::move(seq)}), L3);
-            push(st, mkEnv(EnvSub{SubNam{d2, d1}}), L3);
-            return;
-        }
-        // An explicit type variable on either side: related only by
-        // equality, so it is solved as the equality of the two types.
-        unify(CsIty{hi, lo}, u, L, st);
+        if (p || q) return subTypeVariable(lo, hi, u, L, st);
+        return subTypeStructure(lo, hi, u, L, st);
+    }
+}
+
+// An unbound type variable on either side, or both.
+void Solver::subTypeVariable(const ItyP& lo, const ItyP& hi, UniEnv& u, const LabelSet& L, Stack& st) {
+    RunMaps& run = *u.run;
+    auto solve = [&](EnvP e) { push(st, std::move(e), L); };
+    auto* p = std::get_if<ItyVar>(&hi->v);
+    auto* q = std::get_if<ItyVar>(&lo->v);
+    if (p && q) {
+        EqStatus e = !q->eq.isEq() ? p->eq : (!p->eq.isEq() ? q->eq : EqStatus::eq(q->eq.label));
+        ItyP p2 = applyDepsIty(mkItyVar(p->var, e), L), q2 = applyDepsIty(mkItyVar(q->var, e), L);
+        EnvP e1 = recordTyvarBound(u, true, q->var, p2);
+        EnvP e2 = recordTyvarBound(u, false, p->var, q2);
+        solve(std::move(e2));
+        solve(std::move(e1));
         return;
     }
+    if (p) {  // the variable is the supertype
+        if (auto c = shapeCycle(run, p->var, lo, L)) raise(ek::CIRCULARITY{}, std::move(*c));
+        if (auto f = freshSubIty(lo, false, counters_)) {
+            solve(f->env);
+            bindItyvar(f->type, u, L, p->var, p->eq, st);
+            return;
+        }
+        solve(recordTyvarBound(u, false, p->var, applyDepsIty(lo, L)));
+        return;
+    }
+    // the variable is the subtype
+    if (auto c = shapeCycle(run, q->var, hi, L)) raise(ek::CIRCULARITY{}, std::move(*c));
+    if (auto f = freshSubIty(hi, true, counters_)) {
+        solve(f->env);
+        bindItyvar(f->type, u, L, q->var, q->eq, st);
+        return;
+    }
+    solve(recordTyvarBound(u, true, q->var, applyDepsIty(hi, L)));
+}
+
+// Neither side a variable: or-types, constructed types, explicit type
+// variables.
+void Solver::subTypeStructure(const ItyP& lo, const ItyP& hi, UniEnv& u, const LabelSet& L, Stack& st) {
+    RunMaps& run = *u.run;
+    auto solve = [&](EnvP e) { push(st, std::move(e), L); };
+    bool hiOr = std::holds_alternative<ItyOr>(hi->v), loOr = std::holds_alternative<ItyOr>(lo->v);
+    bool hiCon = std::holds_alternative<ItyConApp>(hi->v), loCon = std::holds_alternative<ItyConApp>(lo->v);
+    auto deferred = [&] {
+        int32_t n = counters_.freshTyvar();
+        run.tyvarUpper[n] = {applyDepsIty(hi, L)};
+        run.tyvarLower[n] = {applyDepsIty(lo, L)};
+    };
+    if (hiOr && loOr) return deferred();
+    if (hiOr && loCon) {
+        if (auto f = freshSubIty(lo, false, counters_)) {
+            solve(f->env);
+            unify(CsIty{hi, f->type}, u, L, st);
+            return;
+        }
+        return deferred();
+    }
+    if (hiCon && loOr) {
+        if (auto f = freshSubIty(hi, true, counters_)) {
+            solve(f->env);
+            unify(CsIty{f->type, lo}, u, L, st);
+            return;
+        }
+        return deferred();
+    }
+    if (hiCon && loCon) {
+        const auto& c1 = std::get<ItyConApp>(hi->v);
+        const auto& c2 = std::get<ItyConApp>(lo->v);
+        auto [L2, d2] = extractDepsItycon(c2.con);
+        auto [L1, d1] = extractDepsItycon(c1.con);
+        LabelSet L3 = unionOf(L, unionOf(L1, L2));
+        bool arrow = headName(d2) == "->" && headName(d1) == "->";
+        Subtyping seq = arrow ? Subtyping(SubImp{c2.seq, c1.seq}) : Subtyping(SubSeq{c2.seq, c1.seq});
+        push(st, mkEnv(EnvSub{std::move(seq)}), L3);
+        push(st, mkEnv(EnvSub{SubNam{d2, d1}}), L3);
+        return;
+    }
+    // An explicit type variable on either side: related only by
+    // equality, so it is solved as the equality of the two types.
+    unify(CsIty{hi, lo}, u, L, st);
 }
 
 }  // namespace qx

@@ -1,8 +1,8 @@
 #include "solver/type_ops.h"
 
-#include "parser/actions/small_list.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/small_list.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

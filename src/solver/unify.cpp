@@ -7,8 +7,8 @@
 #include "solver/solver_impl.h"
 #include "solver/subst.h"
 #include "solver/type_ops.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -2,14 +2,14 @@
 // lookups, the accessors, local scopes and generalisation points.
 #include <set>
 
-#include "parser/actions/small_list.h"
+#include "base/small_list.h"
 #include "solver/solver_impl.h"
 #include "solver/print_env.h"
 #include "solver/subst.h"
 #include "solver/typeof_report.h"
 #include "solver/type_ops.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -6,7 +6,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

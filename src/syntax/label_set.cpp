@@ -1,6 +1,6 @@
 #include "syntax/label_set.h"
 
-#include "syntax/pool.h"
+#include "base/pool.h"
 
 #include <algorithm>
 #include <tuple>

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <unordered_set>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx {
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "syntax/block_pool.h"
+#include "base/block_pool.h"
 
 namespace qx {
 

@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "syntax/checked.h"
-#include "syntax/compact_text.h"
+#include "base/checked.h"
+#include "base/compact_text.h"
 #include "syntax/region.h"
 
 namespace qx {

@@ -1,7 +1,7 @@
 // Forms that bind names: let, letrec, lambda and the binding combinator;
 // and the conditional.
+#include "base/failures.h"
 #include "simplify/nodes.h"
-#include "syntax/failures.h"
 #include "syntax/queries.h"
 #include "translate/fresh.h"
 #include "translate/handlers.h"

@@ -1,9 +1,9 @@
 // Case analysis over messages, lists and bags.
 #include <ostream>
 
+#include "base/failures.h"
 #include "simplify/fresh_names.h"
 #include "slicer/print/export.h"
-#include "syntax/failures.h"
 #include "syntax/queries.h"
 #include "translate/fresh.h"
 #include "translate/handlers.h"

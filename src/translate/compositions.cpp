@@ -1,7 +1,7 @@
 // Compositions of classes: lifted combining functions, the combinators for
 // up to two argument classes and the general form for more.
+#include "base/failures.h"
 #include "simplify/fresh_names.h"
-#include "syntax/failures.h"
 #include "translate/fresh.h"
 #include "translate/handlers.h"
 #include "translate/translate.h"

@@ -2,11 +2,11 @@
 
 #include <ostream>
 
+#include "base/checked.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 #include "platform/console.h"
 #include "solver/print_ity.h"
-#include "syntax/checked.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
 
 namespace qx::tr {
 

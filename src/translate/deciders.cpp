@@ -2,10 +2,10 @@
 
 #include <ostream>
 
+#include "base/depth_guard.h"
+#include "base/failures.h"
 #include "simplify/fresh_names.h"
 #include "solver/print_ity.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
 #include "translate/fresh.h"
 #include "translate/types.h"
 

@@ -1,7 +1,7 @@
 #include "translate/declaration_tables.h"
 
-#include "syntax/checked.h"
-#include "syntax/failures.h"
+#include "base/checked.h"
+#include "base/failures.h"
 
 namespace qx::tr {
 

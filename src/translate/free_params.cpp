@@ -2,8 +2,8 @@
 #include <unordered_map>
 #include <variant>
 
+#include "base/failures.h"
 #include "simplify/nodes.h"
-#include "syntax/failures.h"
 #include "translate/fresh.h"
 #include "translate/library_objects.h"
 

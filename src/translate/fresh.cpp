@@ -2,8 +2,8 @@
 
 #include <ostream>
 
+#include "base/failures.h"
 #include "simplify/nodes.h"
-#include "syntax/failures.h"
 #include "zarvo/terms/names.h"
 
 namespace qx::tr {

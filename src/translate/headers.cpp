@@ -2,9 +2,9 @@
 
 #include <ostream>
 
+#include "base/failures.h"
 #include "constraints/ity.h"
 #include "simplify/fresh_names.h"
-#include "syntax/failures.h"
 #include "translate/translate.h"
 #include "translate/types.h"
 #include "zarvo/terms/names.h"

@@ -1,8 +1,8 @@
 // Leaves (identifiers, atoms, integers) and applications.
 #include <algorithm>
 
+#include "base/failures.h"
 #include "simplify/fresh_names.h"
-#include "syntax/failures.h"
 #include "syntax/queries.h"
 #include "translate/deciders.h"
 #include "translate/fresh.h"

@@ -3,13 +3,14 @@
 #include <deque>
 #include <ostream>
 
+#include "base/checked.h"
+#include "base/failures.h"
 #include "simplify/fresh_names.h"
 #include "solver/solved_types.h"
-#include "syntax/checked.h"
-#include "syntax/failures.h"
 #include "translate/constants.h"
 #include "translate/library_terms.h"
 #include "translate/types.h"
+#include "zarvo/ascii/type_variables.h"
 #include "zarvo/terms/names.h"
 
 namespace qx::tr {

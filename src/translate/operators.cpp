@@ -1,7 +1,7 @@
 // Infix operators, connectives, one-operand forms, bags, pairs and the forms
 // over message headers.
+#include "base/failures.h"
 #include "simplify/nodes.h"
-#include "syntax/failures.h"
 #include "translate/deciders.h"
 #include "translate/handlers.h"
 #include "translate/translate.h"

@@ -2,14 +2,14 @@
 
 #include <ostream>
 
+#include "base/failures.h"
 #include "simplify/fresh_names.h"
-#include "syntax/failures.h"
-#include "zarvo/terms/names.h"
 #include "translate/constants.h"
 #include "translate/declaration_tables.h"
 #include "translate/headers.h"
 #include "translate/program_name.h"
 #include "translate/translate.h"
+#include "zarvo/terms/names.h"
 
 namespace qx::tr {
 

@@ -1,5 +1,5 @@
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
 #include "translate/constants.h"
 #include "translate/fresh.h"
 #include "translate/library_objects.h"

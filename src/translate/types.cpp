@@ -2,11 +2,11 @@
 
 #include <ostream>
 
+#include "base/depth_guard.h"
+#include "base/failures.h"
 #include "simplify/fresh_names.h"
 #include "solver/print_ity.h"
 #include "solver/solved_types.h"
-#include "syntax/depth_guard.h"
-#include "syntax/failures.h"
 #include "zarvo/terms/names.h"
 
 namespace qx::tr {

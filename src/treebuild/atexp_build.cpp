@@ -6,12 +6,12 @@
 #include <type_traits>
 #include <utility>
 
-#include "parser/actions/atexp_values.h"
-#include "parser/parse_error.h"
-#include "parser/regions.h"
-#include "syntax/format.h"
+#include "base/depth_guard.h"
+#include "base/format.h"
+#include "grammar/atexp_values.h"
+#include "grammar/parse_error.h"
+#include "grammar/regions.h"
 #include "treebuild/build_ctx.h"
-#include "syntax/depth_guard.h"
 #include "treebuild/frame.h"
 
 namespace qx {

@@ -1,8 +1,8 @@
 // What every tree builder works with: the node counters and the parser's
 // shared cells (fixity environment, infix-error cell).
 #pragma once
-#include "parser/action_context.h"
-#include "syntax/depth_guard.h"
+#include "base/depth_guard.h"
+#include "grammar/action_context.h"
 #include "syntax/term.h"
 
 namespace qx {

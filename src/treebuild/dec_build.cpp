@@ -1,7 +1,7 @@
 // Declaration builder: the DEC nodes of a file, in source order.
-#include "parser/action_context.h"
-#include "parser/actions/dec_values.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
+#include "grammar/action_context.h"
+#include "grammar/dec_values.h"
 #include "treebuild/dec_build_util.h"
 
 namespace qx {

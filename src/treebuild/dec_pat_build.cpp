@@ -1,8 +1,8 @@
 // Atomic-pattern, binding-pattern and typed-pattern builders.
-#include "parser/actions/dec_values.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
+#include "grammar/dec_values.h"
 #include "treebuild/dec_build_util.h"
-#include "syntax/depth_guard.h"
 
 namespace qx {
 

@@ -1,9 +1,9 @@
 // Type builders, and the type-variable and overloading type sequences of
 // declaration headers.
-#include "parser/actions/dec_values.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
+#include "grammar/dec_values.h"
 #include "treebuild/dec_build_util.h"
-#include "syntax/depth_guard.h"
 
 namespace qx {
 

@@ -3,14 +3,14 @@
 // Right-nested chains of `&`, `or`, `>>=` and `>>` are built by a loop.
 #include <memory>
 
-#include "parser/actions/exp_values.h"
-#include "parser/regions.h"
-#include "syntax/failures.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
+#include "grammar/exp_values.h"
+#include "grammar/regions.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/exp_infix.h"
 #include "treebuild/exp_scope.h"
 #include "treebuild/frame.h"
-#include "syntax/depth_guard.h"
 
 namespace qx {
 

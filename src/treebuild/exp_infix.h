@@ -8,10 +8,11 @@
 #include <string_view>
 #include <vector>
 
-#include "parser/actions/values.h"
+#include "base/small_list.h"
+#include "grammar/fixity.h"
+#include "grammar/values.h"
 #include "treebuild/build_ctx.h"
-#include "treebuild/fixity.h"
-#include "parser/actions/small_list.h"
+#include "treebuild/builders.h"
 
 namespace qx {
 

@@ -1,7 +1,7 @@
 // The tree walk of infix resolution (included by treebuild/exp_infix.h).
 #pragma once
-#include "parser/regions.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
+#include "grammar/regions.h"
 
 namespace qx::infix {
 

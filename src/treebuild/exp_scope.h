@@ -1,6 +1,6 @@
 // The fixity scope of a let, letrec or where expression.
 #pragma once
-#include "treebuild/fixity.h"
+#include "grammar/fixity.h"
 
 namespace qx {
 

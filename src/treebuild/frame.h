@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "parser/actions/values.h"
-#include "parser/regions.h"
+#include "base/small_list.h"
+#include "grammar/regions.h"
 #include "syntax/region.h"
 #include "syntax/term.h"
 #include "treebuild/build_ctx.h"
-#include "parser/actions/small_list.h"
+#include "treebuild/builders.h"
 
 namespace qx {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "parser/action_context.h"
+#include "base/bigstack.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
-#include "platform/bigstack.h"
 #include "syntax/term.h"
+#include "treebuild/parse_files.h"
 
 namespace qx::test {
 

@@ -13,12 +13,12 @@
 #include <vector>
 
 #include "../common/parse_helpers.h"
-#include "env_shape.h"
+#include "base/bigstack.h"
+#include "base/failures.h"
 #include "constraints/gen.h"
 #include "constraints/gen_decs.h"
-#include "platform/bigstack.h"
+#include "env_shape.h"
 #include "solver/print_env.h"
-#include "syntax/failures.h"
 #include "syntax/queries.h"
 
 namespace qx::test {

@@ -3,9 +3,9 @@
 #include <sstream>
 
 #include "../common/test_sizes.h"
-#include "constraints/gen_id.h"
-#include "syntax/failures.h"
 #include "../syntax/tree_helpers.h"
+#include "base/failures.h"
+#include "constraints/gen_id.h"
 
 using namespace qx;
 

@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "../common/test_sizes.h"
+#include "base/bigstack.h"
 #include "constraints/counters.h"
 #include "constraints/env.h"
 #include "ity_show.h"
-#include "platform/bigstack.h"
 
 using namespace qx;
 using qx::test::showCon;

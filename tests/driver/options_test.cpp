@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "syntax/messages.h"
+#include "base/messages.h"
 #include "driver/run_options.h"
 
 namespace qx {

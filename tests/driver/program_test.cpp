@@ -14,9 +14,9 @@
 #include <new>
 #include <sstream>
 
+#include "base/failures.h"
+#include "base/messages.h"
 #include "platform/console.h"
-#include "syntax/messages.h"
-#include "syntax/failures.h"
 
 extern char** environ;
 

@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "syntax/messages.h"
+#include "base/failures.h"
+#include "base/messages.h"
 #include "driver/program.h"
-#include "syntax/failures.h"
 
 namespace qx {
 namespace {

@@ -4,8 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "../slicer/slicer_helpers.h"
+#include "base/failures.h"
 #include "check_process.h"
-#include "syntax/failures.h"
 
 namespace qx {
 namespace {

@@ -1,4 +1,4 @@
-#include "syntax/vocabulary.h"
+#include "base/vocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -8,9 +8,9 @@
 #include <sstream>
 
 #include "../common/test_sizes.h"
-#include "parser/action_context.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
+#include "treebuild/parse_files.h"
 
 using namespace qx;
 

@@ -8,10 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "parser/action_context.h"
+#include "base/bigstack.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
-#include "platform/bigstack.h"
+#include "treebuild/parse_files.h"
 
 using namespace qx;
 

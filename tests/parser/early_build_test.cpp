@@ -11,16 +11,17 @@
 #include <vector>
 
 #include "../common/test_sizes.h"
+#include "base/bigstack.h"
 #include "lexer/scanner.h"
 #include "lexer/terminals.h"
 #include "parser/early_build.h"
 #include "parser/lr_driver.h"
 #include "parser/lr_tables.h"
-#include "parser/parse_files.h"
-#include "platform/bigstack.h"
 #include "platform/files.h"
-#include "treebuild/build_ctx.h"
 #include "token_text.h"
+#include "treebuild/build_ctx.h"
+#include "treebuild/parse_files.h"
+#include "treebuild/tree_builders.h"
 
 using namespace qx;
 
@@ -118,7 +119,8 @@ TEST(EarlyBuild, SettlesTheDeclarationsBeforeTheWindow) {
         cells.currentFileName = "f";
         TermCounters counters;
         BuildCtx ctx{counters, cells};
-        EarlyBuild eb(ctx);
+        TreeBuilders builders(ctx);
+        EarlyBuild eb(builders, cells);
         LrEnv env;
         env.cells = &cells;
         if (early) env.early = &eb;
@@ -137,7 +139,7 @@ TEST(EarlyBuild, SettlesTheDeclarationsBeforeTheWindow) {
         size_t links = 0;
         for (const RuleThunk* t = &file->child(2); t->rule == 10; t = &t->child(4)) ++links;
         EXPECT_EQ(links + eb.settled(), size_t(kDecs));
-        const std::string tree = toString_term(acceptFile(std::move(file), ctx, &eb));
+        const std::string tree = toString_term(acceptFile(std::move(file), builders, &eb));
         return tree + " next " + std::to_string(counters.label.peek());
     };
     EXPECT_EQ(treeOf(true), treeOf(false));

@@ -12,11 +12,11 @@
 #include <string>
 #include <vector>
 
-#include "parser/parse_env.h"
-#include "parser/parse_files.h"
-#include "platform/bigstack.h"
-#include "syntax/term.h"
 #include "../common/parse_helpers.h"
+#include "base/bigstack.h"
+#include "parser/parse_env.h"
+#include "syntax/term.h"
+#include "treebuild/parse_files.h"
 
 namespace fs = std::filesystem;
 using namespace qx;

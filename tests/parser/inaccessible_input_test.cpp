@@ -9,10 +9,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "parser/action_context.h"
+#include "base/failures.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
-#include "syntax/failures.h"
+#include "treebuild/parse_files.h"
 
 using namespace qx;
 namespace fs = std::filesystem;

@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "../common/test_sizes.h"
+#include "base/failures.h"
 #include "parser/lr_driver.h"
 #include "parser/parse_failures.h"
 #include "parser/rule_actions.h"
-#include "syntax/failures.h"
 #include "token_text.h"
 
 using namespace qx;

@@ -12,10 +12,10 @@
 
 #include "../common/mutate.h"
 #include "../common/test_sizes.h"
-#include "parser/action_context.h"
+#include "base/bigstack.h"
+#include "grammar/action_context.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
-#include "platform/bigstack.h"
+#include "treebuild/parse_files.h"
 
 using namespace qx;
 namespace fs = std::filesystem;

@@ -17,13 +17,13 @@
 
 #include "../common/test_sizes.h"
 #include "../lexer/scan_helpers.h"
+#include "base/bigstack.h"
+#include "grammar/action_context.h"
 #include "lexer/scanner.h"
 #include "lexer/terminals.h"
-#include "parser/action_context.h"
 #include "parser/lr_tables.h"
 #include "parser/parse_env.h"
-#include "parser/parse_files.h"
-#include "platform/bigstack.h"
+#include "treebuild/parse_files.h"
 
 using namespace qx;
 namespace fs = std::filesystem;

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "syntax/depth_guard.h"
+#include "base/depth_guard.h"
 #include "syntax/term.h"
 
 namespace qx::test {

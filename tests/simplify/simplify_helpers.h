@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "../common/parse_helpers.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
+#include "base/failures.h"
 #include "simplify/simplify.h"
-#include "syntax/failures.h"
 #include "syntax/term.h"
 
 namespace qx::test {

@@ -6,9 +6,9 @@
 #include <set>
 
 #include "../syntax/tree_helpers.h"
+#include "base/failures.h"
 #include "slicer/print/export.h"
 #include "slicer_helpers.h"
-#include "syntax/failures.h"
 
 namespace qx {
 namespace {

@@ -4,13 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "../common/test_sizes.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
+#include "base/failures.h"
 #include "slicer/lisp_slice.h"
 #include "slicer/print/export.h"
 #include "slicer/report.h"
 #include "slicer/slice.h"
 #include "slicer_helpers.h"
-#include "syntax/failures.h"
 
 namespace qx {
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../solver/type_builders.h"
+#include "base/failures.h"
 #include "slicer/sanity.h"
 #include "slicer_helpers.h"
-#include "syntax/failures.h"
 
 using namespace qx;
 using namespace qx::testing;

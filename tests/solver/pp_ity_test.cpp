@@ -3,10 +3,10 @@
 #include <gtest/gtest.h>
 
 
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
+#include "pipe_capture.h"
 #include "solver/pp_ity.h"
 #include "solver/typeof_report.h"
-#include "pipe_capture.h"
 #include "type_builders.h"
 
 using namespace qx;

@@ -5,13 +5,13 @@
 #include <climits>
 
 #include "../common/test_sizes.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
+#include "base/failures.h"
 #include "solver/int_text.h"
 #include "solver/print_bound.h"
 #include "solver/print_env.h"
 #include "solver/print_ity.h"
 #include "solver/print_scheme.h"
-#include "syntax/failures.h"
 #include "type_builders.h"
 
 using namespace qx;

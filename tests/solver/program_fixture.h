@@ -11,11 +11,11 @@
 #include <string>
 
 #include "../common/parse_helpers.h"
+#include "base/failures.h"
 #include "constraints/gen_decs.h"
 #include "constraints/initial_env.h"
 #include "solver/filter.h"
 #include "solver/uni_env.h"
-#include "syntax/failures.h"
 
 namespace qx::test {
 

@@ -2,8 +2,8 @@
 #include <filesystem>
 
 #include "../common/test_sizes.h"
+#include "base/failures.h"
 #include "program_fixture.h"
-#include "syntax/failures.h"
 
 namespace qx::test {
 namespace {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "../constraints/ity_show.h"
+#include "base/failures.h"
 #include "solver/solved_types.h"
-#include "syntax/failures.h"
 
 using namespace qx;
 using qx::test::showIty;

@@ -1,6 +1,6 @@
 // Unification, binding and the errors they raise, on hand-built environments.
 #include "../common/test_sizes.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "solver_fixture.h"
 
 namespace qx::test {

@@ -28,7 +28,7 @@
 #include <vector>
 
 #include "../common/parse_helpers.h"
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "syntax/free_ids.h"
 #include "syntax/queries.h"
 #include "syntax/term.h"

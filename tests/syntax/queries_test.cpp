@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "syntax/queries.h"
 #include "tree_helpers.h"
 

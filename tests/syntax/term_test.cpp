@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "syntax/format.h"
+#include "base/format.h"
 #include "syntax/term.h"
 
 using namespace qx;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "syntax/term.h"
 
 namespace qx::test {

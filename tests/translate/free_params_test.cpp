@@ -4,8 +4,8 @@
 
 #include <set>
 
+#include "base/bigstack.h"
 #include "library_objects_helpers.h"
-#include "platform/bigstack.h"
 
 using namespace qx;
 using namespace qx::test;

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "../solver/type_builders.h"
+#include "base/failures.h"
 #include "constraints/counters.h"
 #include "simplify/nodes.h"
 #include "solver/uni_env.h"
-#include "syntax/failures.h"
 #include "translate/library_objects.h"
 #include "zarvo/ascii/writer.h"
 

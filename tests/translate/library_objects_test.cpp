@@ -3,8 +3,8 @@
 // the failures.
 #include <gtest/gtest.h>
 
+#include "base/bigstack.h"
 #include "library_objects_helpers.h"
-#include "platform/bigstack.h"
 #include "solver/print_ity.h"
 #include "solver/solved_types.h"
 #include "zarvo/terms/names.h"

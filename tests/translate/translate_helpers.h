@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "../simplify/simplify_helpers.h"
+#include "base/bigstack.h"
 #include "constraints/gen_decs.h"
 #include "constraints/initial_env.h"
-#include "platform/bigstack.h"
 #include "simplify/simplify.h"
 #include "solver/uni_env.h"
 #include "syntax/queries.h"

@@ -4,11 +4,13 @@
 
 #include <memory>
 
-#include "parser/action_context.h"
-#include "parser/actions/atexp_values.h"
-#include "parser/parse_error.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
+#include "grammar/action_context.h"
+#include "grammar/atexp_values.h"
+#include "grammar/parse_error.h"
+#include "parser/actions/force.h"
 #include "treebuild/build_ctx.h"
+#include "treebuild/builders.h"
 
 using namespace qx;
 

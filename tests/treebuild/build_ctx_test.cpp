@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "platform/bigstack.h"
-#include "syntax/failures.h"
+#include "base/bigstack.h"
+#include "base/failures.h"
 #include "treebuild/build_ctx.h"
 
 using namespace qx;

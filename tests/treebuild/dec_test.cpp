@@ -4,11 +4,13 @@
 
 #include <memory>
 
-#include "parser/action_context.h"
-#include "parser/actions/dec_values.h"
-#include "platform/bigstack.h"
-#include "syntax/failures.h"
+#include "base/bigstack.h"
+#include "base/failures.h"
+#include "grammar/action_context.h"
+#include "grammar/dec_values.h"
+#include "parser/actions/force.h"
 #include "treebuild/build_ctx.h"
+#include "treebuild/builders.h"
 
 using namespace qx;
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "base/bigstack.h"
+#include "base/failures.h"
 #include "exp_test_util.h"
-#include "platform/bigstack.h"
-#include "syntax/failures.h"
+#include "parser/actions/force.h"
+#include "treebuild/builders.h"
 #include "treebuild/exp_scope.h"
 
 using namespace qx;

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "base/failures.h"
 #include "exp_test_util.h"
-#include "syntax/failures.h"
+#include "parser/actions/force.h"
+#include "treebuild/builders.h"
 #include "treebuild/exp_infix.h"
 
 using namespace qx;

@@ -5,11 +5,13 @@
 #include <string>
 #include <vector>
 
-#include "parser/action_context.h"
-#include "parser/actions/exp_values.h"
+#include "grammar/action_context.h"
+#include "grammar/exp_values.h"
+#include "parser/actions/force.h"
 #include "parser/semval.h"
 #include "syntax/term.h"
 #include "treebuild/build_ctx.h"
+#include "treebuild/builders.h"
 
 namespace qx::test {
 

@@ -2,11 +2,12 @@
 
 #include <climits>
 
+#include "base/failures.h"
 #include "parser/accept.h"
 #include "parser/parse_failures.h"
-#include "syntax/failures.h"
 #include "treebuild/build_ctx.h"
 #include "treebuild/frame.h"
+#include "treebuild/tree_builders.h"
 
 using namespace qx;
 
@@ -16,6 +17,7 @@ struct Fixture {
     TermCounters counters;
     ActionContext cells;
     BuildCtx ctx{counters, cells};
+    TreeBuilders builders{ctx};
 };
 
 VidValue plain(std::string text, Position l, Position r) { return {VidValue::Plain, std::move(text), l, r}; }
@@ -146,7 +148,7 @@ TEST(AcceptFile, EmptyFileIsAFileNodeUnderAProgramNode) {
     f.cells.currentFileName = "a.vrx";
     f.counters.label.reset(5);
     RuleThunk file(0, {value(emptyRule(1)), value(emptyRule(7))}, &f.cells);
-    EXPECT_EQ(toString_term(acceptFile(file, f.ctx)),
+    EXPECT_EQ(toString_term(acceptFile(file, f.builders)),
               "N{kind=(PROG,PROG_P),label=6,value=,regions=[],parents=[],children=["
               "N{kind=(FILE,FILE_F),label=5,value=a.vrx,regions=[],parents=[],children=[]}]}");
 }
@@ -154,9 +156,9 @@ TEST(AcceptFile, EmptyFileIsAFileNodeUnderAProgramNode) {
 TEST(AcceptFile, ValuesOfOtherRulesAreRejected) {
     Fixture f;
     RuleThunk notFile(7, {}, nullptr);
-    EXPECT_THROW(acceptFile(notFile, f.ctx), lr::ParseInternal);
+    EXPECT_THROW(acceptFile(notFile, f.builders), lr::ParseInternal);
     RuleThunk badChain(0, {value(emptyRule(1)), value(emptyRule(1))}, &f.cells);
-    EXPECT_THROW(acceptFile(badChain, f.ctx), Impossible);
+    EXPECT_THROW(acceptFile(badChain, f.builders), Impossible);
     EXPECT_EQ(f.counters.label.peek(), 1);
 }
 

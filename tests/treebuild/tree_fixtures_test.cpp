@@ -11,13 +11,13 @@
 #include <string>
 #include <vector>
 
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "syntax/term.h"
 
-#include "parser/action_context.h"
-#include "parser/parse_env.h"
-#include "parser/parse_files.h"
 #include "../common/parse_helpers.h"
+#include "grammar/action_context.h"
+#include "parser/parse_env.h"
+#include "treebuild/parse_files.h"
 
 namespace fs = std::filesystem;
 using namespace qx;

@@ -5,12 +5,12 @@
 #include <sstream>
 
 #include "../common/test_sizes.h"
-#include "platform/bigstack.h"
+#include "base/bigstack.h"
 #include "solver/pp_ity.h"
+#include "term_helpers.h"
 #include "zarvo/library/constant_decls.h"
 #include "zarvo/library/definition_map.h"
 #include "zarvo/library/type_map.h"
-#include "term_helpers.h"
 
 using namespace qx;
 using namespace qx::zarvo;

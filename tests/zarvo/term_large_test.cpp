@@ -5,10 +5,11 @@
 #include <sstream>
 
 #include "../common/test_sizes.h"
+#include "term_helpers.h"
+#include "zarvo/ascii/type_variables.h"
 #include "zarvo/terms/alpha.h"
 #include "zarvo/terms/names.h"
 #include "zarvo/terms/subst.h"
-#include "term_helpers.h"
 
 using namespace qx;
 using namespace qx::zarvo;

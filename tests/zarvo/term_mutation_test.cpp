@@ -14,11 +14,11 @@
 #include <sstream>
 
 #include "../common/mutate.h"
+#include "base/bigstack.h"
+#include "base/failures.h"
 #include "driver/program.h"
 #include "parser/parse_failures.h"
-#include "platform/bigstack.h"
 #include "platform/console.h"
-#include "syntax/failures.h"
 #include "zarvo/ascii/library_loader.h"
 #include "zarvo/library/definition_map.h"
 

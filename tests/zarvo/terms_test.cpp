@@ -2,11 +2,12 @@
 
 #include <sstream>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
+#include "term_helpers.h"
+#include "zarvo/ascii/type_variables.h"
 #include "zarvo/terms/alpha.h"
 #include "zarvo/terms/names.h"
 #include "zarvo/terms/subst.h"
-#include "term_helpers.h"
 
 using namespace qx;
 using namespace qx::zarvo;

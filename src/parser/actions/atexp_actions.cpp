@@ -4,9 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "parser/actions/atexp_values.h"
-#include "syntax/failures.h"
-#include "syntax/depth_guard.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
+#include "grammar/atexp_values.h"
+#include "parser/actions/force.h"
 
 namespace qx {
 

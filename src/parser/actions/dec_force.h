@@ -2,7 +2,8 @@
 #pragma once
 #include <string>
 
-#include "parser/actions/dec_values.h"
+#include "grammar/dec_values.h"
+#include "parser/actions/force.h"
 #include "parser/semval.h"
 
 namespace qx {

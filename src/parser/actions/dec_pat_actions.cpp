@@ -2,10 +2,10 @@
 // and tuples, typed patterns, binding patterns and parameters.
 #include <memory>
 
-#include "parser/action_context.h"
+#include "base/depth_guard.h"
+#include "base/failures.h"
+#include "grammar/action_context.h"
 #include "parser/actions/dec_force.h"
-#include "syntax/failures.h"
-#include "syntax/depth_guard.h"
 
 namespace qx {
 using namespace dec;

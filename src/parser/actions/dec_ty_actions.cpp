@@ -1,9 +1,9 @@
 // First phase of identifiers and types.
 #include <memory>
 
+#include "base/depth_guard.h"
+#include "base/failures.h"
 #include "parser/actions/dec_force.h"
-#include "syntax/failures.h"
-#include "syntax/depth_guard.h"
 
 namespace qx {
 using namespace dec;

@@ -2,9 +2,9 @@
 
 #include <ostream>
 
-#include "syntax/depth_guard.h"
-#include "syntax/format.h"
-#include "syntax/messages.h"
+#include "base/depth_guard.h"
+#include "base/format.h"
+#include "base/messages.h"
 
 namespace qx {
 
@@ -79,9 +79,39 @@ public:
     void node(const Term& t) {
         ensureStackRoom();
         if (!knownShape(t)) unexpected(t);
+        // By form; each printer ends in unexpected() for a kind it does not print.
+        switch (classOfKind(t.kind)) {
+        case Cls::PROG: case Cls::FILE: case Cls::DOTS: case Cls::ID: case Cls::SCON: case Cls::TYPEVAR:
+            leaf(t);
+            return;
+        case Cls::ARGS: case Cls::ARG: case Cls::PARAM: case Cls::BIND: case Cls::TYPESEQSET:
+        case Cls::OTYPESEQ: case Cls::TYPESEQ: case Cls::TYPEVARSEQ: case Cls::DEC: case Cls::ATOMELTS:
+        case Cls::ATOMELT: case Cls::TATOM:
+            declaration(t);
+            return;
+        case Cls::ATEXP: case Cls::EXP:
+            expression(t);
+            return;
+        case Cls::ATOMSL: case Cls::ATOMS: case Cls::CASEPAT: case Cls::MATCH: case Cls::MRULE:
+        case Cls::PAT: case Cls::ATPAT: case Cls::TYPE:
+            matchPatternOrType(t);
+            return;
+        }
+        unexpected(t);
+    }
+
+    void list(std::string_view sep, const TermList& terms) {
+        for (size_t i = 0; i < terms.size(); ++i) {
+            if (i) s_ += sep;
+            node(*terms[i]);
+        }
+    }
+
+private:
+    // The program, files, holes and leaves.
+    void leaf(const Term& t) {
         const TermList& c = t.children;
         switch (static_cast<TermKind>(t.kind)) {
-        // ---- program, file, holes, leaves ----
         case PROG_P: list("\n", c); s_ += '\n'; return;
         case FILE_F:
             list(";;\n", c);
@@ -96,6 +126,22 @@ public:
             list("..", c);
             s_ += kHoleClose;
             return;
+        case ID_VID: case ID_TYCON: case ID_TYVAR: case SCON_INT: case SCON_REAL:
+            s_ += t.value;
+            return;
+        case TYPEVAR_VAR: node(*c[0]); return;
+        case SCON_STRING: s_ += '"'; s_ += escapeConstant(t.value); s_ += '"'; return;
+        case SCON_ATOM: s_ += '`'; s_ += escapeConstant(t.value); s_ += '`'; return;
+        case SCON_ATOMS: s_ += "``"; s_ += escapeConstant(t.value); s_ += "``"; return;
+        default: break;
+        }
+        unexpected(t);
+    }
+
+    // Declarations (the header among them) and their parts.
+    void declaration(const Term& t) {
+        const TermList& c = t.children;
+        switch (static_cast<TermKind>(t.kind)) {
         case DEC_SPEC: {
             s_ += "specification ";
             node(*c[0]);
@@ -107,15 +153,6 @@ public:
             else s_ += ')';
             return;
         }
-        case ID_VID: case ID_TYCON: case ID_TYVAR: case SCON_INT: case SCON_REAL:
-            s_ += t.value;
-            return;
-        case TYPEVAR_VAR: node(*c[0]); return;
-        case SCON_STRING: s_ += '"'; s_ += escapeConstant(t.value); s_ += '"'; return;
-        case SCON_ATOM: s_ += '`'; s_ += escapeConstant(t.value); s_ += '`'; return;
-        case SCON_ATOMS: s_ += "``"; s_ += escapeConstant(t.value); s_ += "``"; return;
-
-        // ---- declarations and their parts ----
         case ARGS_LSEQ: s_ += '['; list("; ", c); s_ += ']'; return;
         case ARGS_PSEQ: s_ += '('; list("; ", c); s_ += ')'; return;
         case ARGS_EM: case TYPESEQ_EM: case TYPEVARSEQ_EM: return;
@@ -192,8 +229,15 @@ public:
             s_ += t.value; s_ += '('; node(*c[0]); s_ += " : "; node(*c[1]); s_ += " , ";
             node(*c[2]); s_ += ')';
             return;
+        default: break;
+        }
+        unexpected(t);
+    }
 
-        // ---- expressions ----
+    // Expressions.
+    void expression(const Term& t) {
+        const TermList& c = t.children;
+        switch (static_cast<TermKind>(t.kind)) {
         case ATEXP_MINUS: s_ += '~'; node(*c[0]); return;
         case ATEXP_ONLOC: wrapped("OnLoc(", *c[0], ")"); return;
         case ATEXP_SENDOC: wrapped("Send(", *c[0], ")"); return;
@@ -232,8 +276,15 @@ public:
         case EXP_TYPED: node(*c[0]); s_ += " : "; node(*c[1]); return;
         case EXP_AND: node(*c[0]); s_ += " & "; node(*c[1]); return;
         case EXP_OR: node(*c[0]); s_ += " or "; node(*c[1]); return;
+        default: break;
+        }
+        unexpected(t);
+    }
 
-        // ---- matches, patterns, types, atom lists ----
+    // Matches, patterns, types and atom lists.
+    void matchPatternOrType(const Term& t) {
+        const TermList& c = t.children;
+        switch (static_cast<TermKind>(t.kind)) {
         case ATOMSL_L: s_ += '['; list("; ", c); s_ += ']'; return;
         case ATOMSL_S: list("; ", c); return;
         case ATOMS_WILD: case ATPAT_WILD: s_ += '_'; return;
@@ -266,18 +317,11 @@ public:
         case TYPE_TUPLE: list(" * ", c); return;
         case TYPE_DISJU: node(*c[0]); s_ += " + "; node(*c[1]); return;
         case TYPE_ARROW: node(*c[0]); s_ += " -> "; node(*c[1]); return;
+        default: break;
         }
         unexpected(t);
     }
 
-    void list(std::string_view sep, const TermList& terms) {
-        for (size_t i = 0; i < terms.size(); ++i) {
-            if (i) s_ += sep;
-            node(*terms[i]);
-        }
-    }
-
-private:
     void wrapped(std::string_view open, const Term& child, std::string_view close) {
         s_ += open;
         node(child);

@@ -1,6 +1,6 @@
 #include "zarvo/ascii/scanner.h"
 
-#include "syntax/checked.h"
+#include "base/checked.h"
 #include "zarvo/ascii/ascii_names.h"
 
 namespace qx::zarvo {

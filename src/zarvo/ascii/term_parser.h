@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "zarvo/ascii/scanner.h"
 #include "zarvo/terms/term.h"
 

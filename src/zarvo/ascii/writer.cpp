@@ -1,6 +1,6 @@
 #include "zarvo/ascii/writer.h"
 
-#include "syntax/format.h"
+#include "base/format.h"
 #include "zarvo/ascii/ascii_names.h"
 
 namespace qx::zarvo {

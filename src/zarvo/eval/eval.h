@@ -21,7 +21,7 @@
 #include <cstdint>
 #include <ostream>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 #include "zarvo/library/definition_map.h"
 #include "zarvo/terms/term.h"
 

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "syntax/depth_guard.h"
+#include "base/depth_guard.h"
 #include "zarvo/ascii/writer.h"
 #include "zarvo/library/library_shapes.h"
 

@@ -2,8 +2,6 @@
 
 #include <unordered_map>
 
-#include "zarvo/ascii/writer.h"
-
 namespace qx::zarvo {
 
 namespace {
@@ -91,30 +89,6 @@ NameSet get_all_ids(const zarvo_term& root) {
         }
     }
     return out;
-}
-
-NameSet getVariablesZarvoType(const zarvo_term& root, std::ostream& out) {
-    NameSet vars;
-    // Depth first, bound terms in order: a term is checked when it is
-    // reached, before any of its bodies.
-    std::vector<const zarvo_term*> todo{&root};
-    while (!todo.empty()) {
-        const zarvo_term& t = *todo.back();
-        todo.pop_back();
-        if (is_zarvo_variable_term(t)) {
-            vars.insert(dest_variable(t));
-            continue;
-        }
-        for (const auto& b : t.bterms()) {
-            if (b.vars.empty() || (b.vars.size() == 1 && b.vars[0].empty())) continue;
-            out << toStringAsciiTerm("", t);
-            out.flush();
-            throw Impossible("dest_simple_term");
-        }
-        const auto& bs = t.bterms();
-        for (size_t i = bs.size(); i-- > 0;) todo.push_back(&bs[i].body);
-    }
-    return vars;
 }
 
 }  // namespace qx::zarvo

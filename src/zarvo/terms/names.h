@@ -1,8 +1,6 @@
-// Name sets of terms: first-order free variables, every identifier, and
-// the variables of a type term.
+// Name sets of terms: first-order free variables and every identifier
+// (the variables of a type term: zarvo/ascii/type_variables.h).
 #pragma once
-#include <ostream>
-
 #include "zarvo/terms/term.h"
 
 namespace qx::zarvo {
@@ -19,12 +17,5 @@ const NameSet& fo_free_vars(const zarvo_term& t);
 // Every identifier: all operator names, all variable names and all bound
 // names (parameter values of other kinds are not identifiers).
 NameSet get_all_ids(const zarvo_term& t);
-
-// The variables of a type term, in which nothing may be bound: a bound term
-// may bind no name or exactly the empty name. For a term with a bound term
-// that binds anything else, its ASCII text is written to out (no newline),
-// out is flushed, and Impossible "dest_simple_term" is raised. Each term
-// checks all of its own bound terms before the walk enters them.
-NameSet getVariablesZarvoType(const zarvo_term& t, std::ostream& out);
 
 }  // namespace qx::zarvo

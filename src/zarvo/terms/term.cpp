@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstdlib>
 
-#include "syntax/checked.h"
+#include "base/checked.h"
 
 namespace qx::zarvo {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "syntax/failures.h"
+#include "base/failures.h"
 
 namespace qx::zarvo {
 

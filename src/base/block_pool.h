@@ -1,0 +1,148 @@
+// Small blocks of a few sizes made and freed in great numbers (tree nodes,
+// parser values): equal-sized blocks per size class, carved from aligned
+// chunks of one class each. Taking or giving back a block is a pop or push
+// on its chunk's list, blocks made one after the other lie side by side,
+// and a chunk whose blocks are all given back returns to the system, so
+// that what one stage frees serves the next one.
+//
+// One pool per kind of block for the process without locks, like the holder
+// counts of tree nodes: the work runs on one thread at a time. Tree nodes
+// have a pool of their own (`TreeBlockPool`): the parser's short-lived
+// values come and go beside them by the million, and blocks they gave back
+// would otherwise scatter the nodes of one declaration over the memory, so
+// that every walk over the tree, its teardown included, would miss the
+// cache on nearly every node. Sanitizer builds use the general heap, so
+// that the sanitizer sees every block's lifetime.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <new>
+
+#include "base/pages.h"
+
+namespace qx {
+
+#if defined(__SANITIZE_ADDRESS__)
+#define QX_BLOCK_POOL_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QX_BLOCK_POOL_HEAP 1
+#endif
+#endif
+
+template <class Kind>
+class BlockPoolOf {
+public:
+    static constexpr size_t kGrain = 16;
+    // Blocks up to 640 bytes (the builders of a declaration and a binding
+    // are the largest values made once per declaration); larger ones from
+    // the heap.
+    static constexpr size_t kClasses = 40;
+    static constexpr size_t kChunkBytes = size_t(1) << 18;
+
+    static void* take(size_t bytes) {
+#ifndef QX_BLOCK_POOL_HEAP
+        const size_t c = (bytes + kGrain - 1) / kGrain;
+        if (c - 1 < kClasses) return pool().takeClass(c - 1);
+#endif
+        return ::operator new(bytes);
+    }
+
+    // bytes: as given to take.
+    static void give(void* p, size_t bytes) noexcept {
+#ifndef QX_BLOCK_POOL_HEAP
+        const size_t c = (bytes + kGrain - 1) / kGrain;
+        if (c - 1 < kClasses) return pool().giveBack(p);
+#endif
+        (void)bytes;
+        ::operator delete(p);
+    }
+
+private:
+    struct Free {
+        Free* next;
+    };
+    struct alignas(kGrain) Chunk {
+        Free* free = nullptr;   // given-back blocks
+        char* next = nullptr;   // blocks never taken yet start here
+        char* end = nullptr;
+        Chunk* prev = nullptr;  // in its class's list of chunks with room
+        Chunk* after = nullptr;
+        uint32_t live = 0;
+        uint16_t cls = 0;
+        bool listed = false;
+    };
+    static_assert(sizeof(Chunk) % kGrain == 0);
+
+    static constexpr size_t kSpares = 512;  // empty chunks kept for any class (128 MiB)
+    Chunk* room_[kClasses] = {};  // chunks with room, per class
+    Chunk* spare_[kSpares] = {};
+    size_t spares_ = 0;
+
+    static BlockPoolOf& pool() {
+        static BlockPoolOf p;
+        return p;
+    }
+
+    void list(Chunk* k) {
+        k->prev = nullptr;
+        k->after = room_[k->cls];
+        if (k->after) k->after->prev = k;
+        room_[k->cls] = k;
+        k->listed = true;
+    }
+    void unlist(Chunk* k) {
+        if (k->prev)
+            k->prev->after = k->after;
+        else
+            room_[k->cls] = k->after;
+        if (k->after) k->after->prev = k->prev;
+        k->listed = false;
+    }
+
+    void* takeClass(size_t c) {
+        Chunk* k = room_[c];
+        if (!k) {
+            void* mem = spares_ ? spare_[--spares_] : mapAlignedPages(kChunkBytes);
+            k = new (mem) Chunk;
+            k->next = static_cast<char*>(mem) + sizeof(Chunk);
+            k->end = static_cast<char*>(mem) + kChunkBytes;
+            k->cls = uint16_t(c);
+            list(k);
+        }
+        void* p;
+        if (k->free) {
+            p = k->free;
+            k->free = k->free->next;
+        } else {
+            p = k->next;
+            k->next += (c + 1) * kGrain;
+        }
+        ++k->live;
+        if (!k->free && size_t(k->end - k->next) < (c + 1) * kGrain) unlist(k);
+        return p;
+    }
+
+    void giveBack(void* p) noexcept {
+        Chunk* k = reinterpret_cast<Chunk*>(reinterpret_cast<uintptr_t>(p) & ~uintptr_t(kChunkBytes - 1));
+        Free* f = static_cast<Free*>(p);
+        f->next = k->free;
+        k->free = f;
+        if (!k->listed) list(k);
+        if (--k->live == 0) {
+            unlist(k);
+            if (spares_ < kSpares)
+                spare_[spares_++] = k;
+            else
+                unmapPages(k, kChunkBytes);
+        }
+    }
+};
+
+struct GeneralBlocks;
+struct TreeBlocks;
+using BlockPool = BlockPoolOf<GeneralBlocks>;
+using TreeBlockPool = BlockPoolOf<TreeBlocks>;
+
+}  // namespace qx

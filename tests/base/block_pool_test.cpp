@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <vector>
+
+#include "base/pool.h"
+
+using namespace qx;
+
+TEST(BlockPool, BlocksOfEverySizeAreDistinctAlignedAndKeepTheirBytes) {
+    // Sizes across every class and beyond the largest; enough blocks to
+    // span many chunks; half given back and taken again between.
+    struct Block {
+        unsigned char* p;
+        size_t bytes;
+    };
+    std::vector<Block> blocks;
+    for (int round = 0; round < 3; ++round) {
+        for (size_t i = 0; i < 60000; ++i) {
+            const size_t bytes = 1 + (i * 37) % 500;
+            auto* p = static_cast<unsigned char*>(BlockPool::take(bytes));
+            ASSERT_EQ(reinterpret_cast<uintptr_t>(p) % alignof(std::max_align_t), 0u);
+            std::memset(p, int(bytes & 0xff), bytes);
+            blocks.push_back({p, bytes});
+        }
+        for (size_t i = 0; i < blocks.size(); i += 2) BlockPool::give(blocks[i].p, blocks[i].bytes);
+        std::vector<Block> kept;
+        for (size_t i = 1; i < blocks.size(); i += 2) kept.push_back(blocks[i]);
+        blocks = std::move(kept);
+    }
+    std::set<unsigned char*> seen;
+    for (const Block& b : blocks) {
+        EXPECT_TRUE(seen.insert(b.p).second);
+        for (size_t k = 0; k < b.bytes; ++k) ASSERT_EQ(b.p[k], (unsigned char)(b.bytes & 0xff));
+    }
+    for (const Block& b : blocks) BlockPool::give(b.p, b.bytes);
+}
+
+TEST(BlockPool, PooledSharedValuesAreMadeAndFreed) {
+    struct Value {
+        std::vector<int> items;
+        explicit Value(int n) : items(size_t(n), n) {}
+    };
+    std::vector<std::shared_ptr<const Value>> values;
+    for (int i = 0; i < 100000; ++i) values.push_back(makePooledShared<const Value>(i % 7));
+    for (int i = 0; i < 100000; ++i) ASSERT_EQ(values[size_t(i)]->items.size(), size_t(i % 7));
+    values.clear();
+    auto again = makePooledShared<Value>(3);
+    EXPECT_EQ(again->items, (std::vector<int>{3, 3, 3}));
+}
+
+TEST(BlockPool, BlocksGivenBackByOtherValuesNeverServeTreeNodes) {
+    if (!pool::kPooled) GTEST_SKIP() << "sanitizer builds take every block from the heap";
+    // The parser's values come and go beside the nodes: a block they give
+    // back must never hold a node, or one declaration's nodes would scatter.
+    constexpr size_t kBytes = 64;
+    std::vector<void*> general, tree;
+    std::set<void*> givenBack;
+    for (int i = 0; i < 1000; ++i) general.push_back(BlockPool::take(kBytes));
+    for (int i = 0; i < 3000; ++i) {
+        givenBack.insert(general.back());
+        BlockPool::give(general.back(), kBytes);
+        general.pop_back();
+        tree.push_back(TreeBlockPool::take(kBytes));
+        general.push_back(BlockPool::take(kBytes));
+    }
+    for (void* t : tree) EXPECT_EQ(givenBack.count(t), 0u);
+    const std::set<void*> treeSet(tree.begin(), tree.end());
+    EXPECT_EQ(treeSet.size(), tree.size());
+    for (void* g : general) EXPECT_EQ(treeSet.count(g), 0u);
+    for (void* t : tree) TreeBlockPool::give(t, kBytes);
+    for (void* g : general) BlockPool::give(g, kBytes);
+}
