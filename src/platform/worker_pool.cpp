@@ -193,17 +193,19 @@ std::vector<WorkerPool::Reply> WorkerPool::collect() {
     return out;
 }
 
-std::vector<WorkerPool::Reply> WorkerPool::next(size_t i) {
+std::vector<WorkerPool::Reply> WorkerPool::next(size_t i, int timeoutMs) {
     Worker& w = workers_[i];
     std::vector<Reply> out = std::move(lost_);
     lost_.clear();
     char buffer[4096];
     while (w.alive && !w.waiting.empty()) {
         pollfd p{w.fromFd, POLLIN, 0};
-        if (poll(&p, 1, -1) < 0) {
+        const int ready = poll(&p, 1, timeoutMs);
+        if (ready < 0) {
             if (errno != EINTR) lose(w, out);
             continue;
         }
+        if (ready == 0) break;  // timed out
         const ssize_t k = ::read(w.fromFd, buffer, sizeof buffer);
         if (k > 0) {
             w.inbox.append(buffer, size_t(k));

@@ -47,10 +47,11 @@ public:
     // Every answer that has arrived, without waiting; the requests of a
     // helper found gone come back without an answer.
     std::vector<Reply> collect();
-    // Waits until an answer of helper w arrives (or the helper is gone),
-    // then gives every answer of it that has arrived; lost requests come
-    // back without an answer.
-    std::vector<Reply> next(size_t w);
+    // Waits until an answer of helper w arrives (or the helper is gone, or
+    // timeoutMs have passed when it is not negative), then gives every
+    // answer of it that has arrived; lost requests come back without an
+    // answer.
+    std::vector<Reply> next(size_t w, int timeoutMs = -1);
 
 private:
     struct Worker {

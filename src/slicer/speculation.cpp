@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -43,6 +44,7 @@ constexpr char kSolvable = 'S', kUnsolvable = 'U';
 // Requests each helper holds at once: one being solved, one waiting.
 constexpr size_t kDepth = 2;
 constexpr size_t kStepsPerTopUp = 64;
+constexpr int64_t kLongestWaitMs = 50;
 
 // filterEnv(removed, m.env, labels): from the units when no file is
 // removed, so that the units that keep all their labels are not filtered
@@ -160,6 +162,10 @@ void Speculation::topUp() {
 
 std::optional<bool> Speculation::answer(const Request& r) {
     take(pool_.collect());
+    // A helper that gets no core for a while must not hold the search up:
+    // past this, the search solves the filter itself (and the helper's
+    // answer, when it comes, is kept for nothing).
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongestWaitMs);
     for (;;) {
         if (auto it = known_.find(r); it != known_.end()) {
             const bool ok = it->second;
@@ -170,7 +176,9 @@ std::optional<bool> Speculation::answer(const Request& r) {
         if (at == inFlight_.end()) return std::nullopt;
         const size_t w = at->second;
         if (!pool_.alive(w)) return std::nullopt;
-        take(pool_.next(w));
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return std::nullopt;
+        take(pool_.next(w, int(left.count())));
         topUp();
     }
 }

@@ -65,6 +65,20 @@ TEST(WorkerPool, AHelperThatDiesLosesOnlyItsOwnRequests) {
     EXPECT_TRUE(pool.alive(1));
 }
 
+TEST(WorkerPool, AWaitCanGiveUp) {
+    WorkerPool pool(1, [](const std::string& q) -> std::optional<std::string> {
+        usleep(300000);
+        return q;
+    });
+    ASSERT_EQ(pool.size(), 1u);
+    ASSERT_TRUE(pool.send(0, "slow", 7));
+    EXPECT_TRUE(pool.next(0, 10).empty());
+    EXPECT_TRUE(pool.alive(0));
+    EXPECT_EQ(pool.outstanding(0), 1u);
+    auto late = answersOf(pool.next(0));
+    EXPECT_EQ(late[7], "slow");
+}
+
 TEST(WorkerPool, NoHelpersNoAnswers) {
     WorkerPool pool(0, [](const std::string& q) -> std::optional<std::string> { return q; });
     EXPECT_EQ(pool.size(), 0u);
