@@ -25,8 +25,10 @@ constexpr int64_t kNsPerMs = 1000000;
 // Solves of filters after which the enumeration takes helpers: fewer are
 // over before starting them would pay.
 constexpr int64_t kSolvesBeforeSpeculation = 64;
-// Nor do they for a minimisation before the search has run this long.
-constexpr int64_t kMsBeforeHelpers = 20;
+// Nor do they for a minimisation before the search has solved this many
+// environments (a count, not a time, so that a slow build or a busy machine
+// does not start them for a search that is soon over).
+constexpr int64_t kSolvesBeforeHelpers = 128;
 constexpr int64_t kMissesBeforeFollowing = 4;
 
 uint64_t elapsedMs(int64_t start) { return uint64_t(checkRealTimer(start) / kNsPerMs); }
@@ -135,7 +137,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
             if (error) {
                 if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr, c.program);
-                if (groups && int64_t(elapsedMs(start)) >= kMsBeforeHelpers) startHelpers();
+                if (groups && c.solver.runs >= kSolvesBeforeHelpers) startHelpers();
                 // What the look-ahead foresaw took this filter to be solvable.
                 if (ahead) ahead->pause();
                 ErrorRecord record = minimiseError(*minimising, c.program, c.solver, *error, c.cells.errorIdCounter,

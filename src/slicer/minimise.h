@@ -1,6 +1,7 @@
 // Reducing the labels of a type error, one solver run per candidate label,
 // to a set under which the environment still has an error.
 #pragma once
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -21,7 +22,12 @@ struct CheckSolver {
     SolverSettings& settings;
     ConstraintCounters& counters;
 
-    SolveResult solve(const EnvP& env) { return runSolver(subtyping, settings, counters, env); }
+    int64_t runs = 0;  // solves so far
+
+    SolveResult solve(const EnvP& env) {
+        ++runs;
+        return runSolver(subtyping, settings, counters, env);
+    }
 };
 
 struct UnitTable;
