@@ -15,8 +15,8 @@
 #include "best_of_three.h"
 #include "constraints/env.h"
 #include "constraints/ity.h"
-#include "solver/pp_ity.h"
-#include "solver/print_env.h"
+#include "constraints/pp_ity.h"
+#include "constraints/print_env.h"
 
 using namespace qx;
 

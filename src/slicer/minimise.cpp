@@ -7,8 +7,8 @@
 #include "slicer/slice.h"
 #include "slicer/units.h"
 #include "solver/filter.h"
-#include "solver/print_bound.h"
-#include "solver/print_env.h"
+#include "constraints/print_bound.h"
+#include "constraints/print_env.h"
 
 namespace qx {
 

@@ -1,6 +1,6 @@
 #include "solver/typeof_report.h"
 
-#include "solver/pp_ity.h"
+#include "constraints/pp_ity.h"
 
 namespace qx {
 

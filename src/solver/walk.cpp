@@ -4,7 +4,7 @@
 
 #include "base/small_list.h"
 #include "solver/solver_impl.h"
-#include "solver/print_env.h"
+#include "constraints/print_env.h"
 #include "solver/subst.h"
 #include "solver/typeof_report.h"
 #include "solver/type_ops.h"

@@ -6,7 +6,7 @@
 #include "base/depth_guard.h"
 #include "base/failures.h"
 #include "platform/console.h"
-#include "solver/print_ity.h"
+#include "constraints/print_ity.h"
 
 namespace qx::tr {
 

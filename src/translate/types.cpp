@@ -5,7 +5,7 @@
 #include "base/depth_guard.h"
 #include "base/failures.h"
 #include "simplify/fresh_names.h"
-#include "solver/print_ity.h"
+#include "constraints/print_ity.h"
 #include "solver/solved_types.h"
 #include "zarvo/terms/names.h"
 

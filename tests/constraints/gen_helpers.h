@@ -18,7 +18,7 @@
 #include "constraints/gen.h"
 #include "constraints/gen_decs.h"
 #include "env_shape.h"
-#include "solver/print_env.h"
+#include "constraints/print_env.h"
 #include "syntax/queries.h"
 
 namespace qx::test {

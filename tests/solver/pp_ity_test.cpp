@@ -5,7 +5,7 @@
 
 #include "base/bigstack.h"
 #include "pipe_capture.h"
-#include "solver/pp_ity.h"
+#include "constraints/pp_ity.h"
 #include "solver/typeof_report.h"
 #include "type_builders.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "library_objects_helpers.h"
-#include "solver/print_ity.h"
+#include "constraints/print_ity.h"
 #include "translate/declaration_tables.h"
 #include "translate_helpers.h"
 

@@ -5,7 +5,7 @@
 
 #include "base/bigstack.h"
 #include "library_objects_helpers.h"
-#include "solver/print_ity.h"
+#include "constraints/print_ity.h"
 #include "solver/solved_types.h"
 #include "zarvo/terms/names.h"
 

@@ -6,7 +6,7 @@
 
 #include "../common/test_sizes.h"
 #include "base/bigstack.h"
-#include "solver/pp_ity.h"
+#include "constraints/pp_ity.h"
 #include "term_helpers.h"
 #include "zarvo/library/constant_decls.h"
 #include "zarvo/library/definition_map.h"

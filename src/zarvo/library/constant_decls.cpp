@@ -1,6 +1,6 @@
 #include "zarvo/library/constant_decls.h"
 
-#include "solver/pp_ity.h"
+#include "constraints/pp_ity.h"
 
 namespace qx::zarvo {
 

@@ -1,11 +1,11 @@
-#include "solver/print_env.h"
+#include "constraints/print_env.h"
 
 #include <vector>
 
-#include "solver/int_text.h"
-#include "solver/print_bound.h"
-#include "solver/print_ity.h"
-#include "solver/print_scheme.h"
+#include "constraints/int_text.h"
+#include "constraints/print_bound.h"
+#include "constraints/print_ity.h"
+#include "constraints/print_scheme.h"
 
 namespace qx {
 

@@ -1,6 +1,6 @@
-#include "solver/print_bound.h"
+#include "constraints/print_bound.h"
 
-#include "solver/int_text.h"
+#include "constraints/int_text.h"
 
 namespace qx {
 

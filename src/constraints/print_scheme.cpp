@@ -1,8 +1,8 @@
-#include "solver/print_scheme.h"
+#include "constraints/print_scheme.h"
 
-#include "solver/int_text.h"
-#include "solver/print_bound.h"
-#include "solver/print_ity.h"
+#include "constraints/int_text.h"
+#include "constraints/print_bound.h"
+#include "constraints/print_ity.h"
 
 namespace qx {
 

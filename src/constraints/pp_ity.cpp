@@ -1,7 +1,7 @@
-#include "solver/pp_ity.h"
+#include "constraints/pp_ity.h"
 
-#include "solver/int_text.h"
-#include "solver/print_bound.h"
+#include "constraints/int_text.h"
+#include "constraints/print_bound.h"
 #include "base/depth_guard.h"
 
 namespace qx {

@@ -7,12 +7,12 @@
 #include "../common/test_sizes.h"
 #include "base/bigstack.h"
 #include "base/failures.h"
-#include "solver/int_text.h"
-#include "solver/print_bound.h"
-#include "solver/print_env.h"
-#include "solver/print_ity.h"
-#include "solver/print_scheme.h"
-#include "type_builders.h"
+#include "constraints/int_text.h"
+#include "constraints/print_bound.h"
+#include "constraints/print_env.h"
+#include "constraints/print_ity.h"
+#include "constraints/print_scheme.h"
+#include "../solver/type_builders.h"
 
 using namespace qx;
 using namespace qx::testing;

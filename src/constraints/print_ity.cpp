@@ -1,8 +1,8 @@
-#include "solver/print_ity.h"
+#include "constraints/print_ity.h"
 
 #include <vector>
 
-#include "solver/int_text.h"
+#include "constraints/int_text.h"
 #include "base/depth_guard.h"
 
 namespace qx {
