@@ -282,13 +282,8 @@ std::pair<LabelSet, EnvP> stripBind(const EnvP& e) {
                 results.push_back(mkEnv(EnvApp{std::move(first), std::move(second)}));
             continue;
         }
-        const Env* node = cur.get();
-        const EnvP* at = &cur;
-        while (auto* d = std::get_if<EnvDep>(&node->v)) {
-            labels.insert(d->label);
-            at = &d->env;
-            node = d->env.get();
-        }
+        const EnvP* at = &unwrapDeps(cur, labels);
+        const Env* node = at->get();
         if (std::holds_alternative<EnvNul>(node->v) || std::holds_alternative<EnvBin>(node->v)) {
             results.push_back(*at);
         } else if (auto* a = std::get_if<EnvApp>(&node->v)) {

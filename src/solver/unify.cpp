@@ -380,9 +380,8 @@ void Solver::unifyEnvVar(int32_t v, EnvP env, UniEnv& u, LabelSet L) {
     RunMaps& run = *u.run;
     std::set<int32_t> seen;
     for (;;) {
-        if (auto* d = std::get_if<EnvDep>(&env->v)) {
-            L.insert(d->label);
-            env = d->env;
+        if (std::holds_alternative<EnvDep>(env->v) || std::holds_alternative<EnvDeps>(env->v)) {
+            env = unwrapDeps(env, L);
             continue;
         }
         if (auto* w = std::get_if<EnvVar>(&env->v)) {
@@ -397,14 +396,14 @@ void Solver::unifyEnvVar(int32_t v, EnvP env, UniEnv& u, LabelSet L) {
                 v = next;
                 continue;
             }
-            if (v != 0) run.uni.envvarSubst.insert_or_assign(v, applyDepsEnv(env, L));
+            if (v != 0) run.uni.envvarSubst.insert_or_assign(v, depsEnv(env, L));
             return;
         }
         int32_t m = counters_.freshMarker();
         UniEnv u1 = u;
         u1.tyc = appendTyc(u.tyc, run, mkEnv(EnvMrk{m}), LabelSet());
         UniEnv u2 = walk(env, std::move(u1), L, 0);
-        EnvP after = applyDepsEnv(envAfterMarker(m, u2.tyc.chain), L);
+        EnvP after = depsEnv(envAfterMarker(m, u2.tyc.chain), L);
         if (v != 0) run.uni.envvarSubst.insert_or_assign(v, std::move(after));
         u2.tyc = u.tyc;
         u = std::move(u2);

@@ -72,9 +72,9 @@ const std::string& binderName(const Binder& b) {
 
 [[noreturn]] void unexpectedTyc() { throw Impossible("Unexpected type environment in unification environment"); }
 
-// Visits one entry of a typing context with f, which handles the six forms a
-// context is made of (ENVNUL, ENVMRK, ENVVAR, ENVDEP, ENVAPP, ENVBIN); any
-// other form is an internal failure.
+// Visits one entry of a typing context with f, which handles the seven forms
+// a context is made of (ENVNUL, ENVMRK, ENVVAR, ENVDEP, ENVDEPS, ENVAPP,
+// ENVBIN); any other form is an internal failure.
 template <class F>
 void visitTycForm(const Env& e, F f) {
     std::visit(Overloaded{
@@ -99,7 +99,7 @@ void visitTycForm(const Env& e, F f) {
 
 Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap) {
     Tyc r;
-    r.chain = mkEnv(EnvApp{tyc.chain, applyDepsEnv(entry, wrap)});
+    r.chain = mkEnv(EnvApp{tyc.chain, depsEnv(entry, wrap)});
     r.index = tyc.index;
     r.barrier = tyc.barrier;
     // Index what the entry holds, older parts first, each binder with the
@@ -120,6 +120,7 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
                        [&](const EnvMrk&) {},
                        [&](const EnvVar&) { r.barrier = run.nextSeq++; },
                        [&](const EnvDep& d) { todo.push_back({&d.env, it.labels.with(d.label)}); },
+                       [&](const EnvDeps& d) { todo.push_back({&d.env, unionOf(it.labels, d.labels)}); },
                        [&](const EnvApp& a) {
                            todo.push_back({&a.second, it.labels});
                            todo.push_back({&a.first, std::move(it.labels)});
@@ -229,18 +230,8 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
             [&](const EnvSet& s) {
                 for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], t.labels, t.acc, std::nullopt});
             },
-            [&](const EnvDep& d) {
-                // A nest of wrappers adds its labels at once.
-                LabelSet inner = L.with(d.label);
-                const EnvP* body = &d.env;
-                int32_t acc = d.label;
-                while (auto* dd = std::get_if<EnvDep>(&(*body)->v)) {
-                    inner.insert(dd->label);
-                    acc = dd->label;
-                    body = &dd->env;
-                }
-                st.push_back(Task{*body, makePooled<const LabelSet>(std::move(inner)), acc, std::nullopt});
-            },
+            [&](const EnvDep&) { labelled(t, st); },
+            [&](const EnvDeps&) { labelled(t, st); },
             [&](const EnvFil& f) {
                 try {
                     u = walk(f.env, u, L.with(f.label), t.acc);
@@ -276,12 +267,8 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                         if (n != v.var) resolved = mkEnv(EnvVar{n});
                         break;
                     }
-                    const Env* b = it->second.get();
                     LabelSet ls;
-                    while (auto* d = std::get_if<EnvDep>(&b->v)) {
-                        ls.insert(d->label);
-                        b = d->env.get();
-                    }
+                    const Env* b = unwrapDeps(it->second, ls).get();
                     auto* w = std::get_if<EnvVar>(&b->v);
                     if (!w) {
                         resolved = it->second;
@@ -294,7 +281,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                     }
                     n = w->var;
                 }
-                u.tyc = appendTyc(u.tyc, *u.run, applyDepsEnv(resolved, extra), L);
+                u.tyc = appendTyc(u.tyc, *u.run, depsEnv(resolved, extra), L);
             },
             [&](const EnvAcc& a) { accessor(a.acc, u, L, t.acc, st); },
             [&](const EnvCst& c) { unify(c.cst, u, L, st); },
@@ -323,6 +310,28 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
             },
         },
         t.env->v);
+}
+
+void Solver::labelled(const Task& t, Stack& st) {
+    // A nest of wrappers adds its labels at once; the innermost label (the
+    // smallest of an ENVDEPS) becomes the accessor label.
+    LabelSet inner = *t.labels;
+    const EnvP* body = &t.env;
+    int32_t acc = t.acc;
+    for (;;) {
+        if (auto* d = std::get_if<EnvDep>(&(*body)->v)) {
+            inner.insert(d->label);
+            acc = d->label;
+            body = &d->env;
+        } else if (auto* ds = std::get_if<EnvDeps>(&(*body)->v)) {
+            inner.unite(ds->labels);
+            acc = ds->labels.min();
+            body = &ds->env;
+        } else {
+            break;
+        }
+    }
+    st.push_back(Task{*body, makePooled<const LabelSet>(std::move(inner)), acc, std::nullopt});
 }
 
 // ---- accessors ----
@@ -491,6 +500,7 @@ IeTyvars Solver::monOfTyc(const UniEnv& u) {
                        [&](const EnvMrk& m) { stop = u.marker && *u.marker == m.marker; },
                        [&](const EnvVar&) { stop = true; },
                        [&](const EnvDep& d) { todo.push_back(d.env.get()); },
+                       [&](const EnvDeps& d) { todo.push_back(d.env.get()); },
                        [&](const EnvApp& a) {
                            todo.push_back(a.first.get());
                            todo.push_back(a.second.get());

@@ -150,6 +150,11 @@ inline std::string shape(const Env& e) {
             },
             [&](const EnvLoc& l) { return "LOC{" + shape(*l.local) + " | " + shape(*l.body) + "}"; },
             [&](const EnvDep& d) { return shape(*d.env) + "@" + n(d.label); },
+            [&](const EnvDeps& d) {
+                std::string r = shape(*d.env);
+                for (int32_t l : d.labels) r += "@" + n(l);
+                return r;
+            },
             [&](const EnvFil& f) { return "FIL" + n(f.label) + "{" + shape(*f.env) + "}"; },
             [&](const EnvErr& r) {
                 const char* k = r.sort == ErrSort::SYNTAX ? "ERR(" : r.sort == ErrSort::REBOUND ? "REBOUND(" : "PARSE(";
