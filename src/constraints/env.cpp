@@ -113,19 +113,4 @@ EnvP depsEnv(EnvP env, const LabelSet& labels) {
     return mkEnv(EnvDeps{std::move(env), labels});
 }
 
-const EnvP& unwrapDeps(const EnvP& e, LabelSet& labels) {
-    const EnvP* cur = &e;
-    for (;;) {
-        if (auto* d = std::get_if<EnvDep>(&(*cur)->v)) {
-            labels.insert(d->label);
-            cur = &d->env;
-        } else if (auto* ds = std::get_if<EnvDeps>(&(*cur)->v)) {
-            labels.unite(ds->labels);
-            cur = &ds->env;
-        } else {
-            return *cur;
-        }
-    }
-}
-
 }  // namespace qx

@@ -166,8 +166,15 @@ private:
 public:
     Origin origin;
 };
-struct EnvAcc {
-    Accessor acc;
+// The accessor is held out of line for the same reason as the binder: its
+// name and two numbers would otherwise set the size of every node.
+class EnvAcc {
+public:
+    EnvAcc(Accessor a) : acc_(makePooled<const Accessor>(std::move(a))) {}
+    const Accessor& acc() const { return *acc_; }
+
+private:
+    Shared<const Accessor> acc_;
 };
 struct EnvCst {
     Constraint cst;
@@ -263,6 +270,19 @@ EnvP depsEnv(EnvP env, const LabelSet& labels);
 
 // The body below a nest of ENVDEP and ENVDEPS wrappers (e itself when it is
 // not one), with their labels added to labels.
-const EnvP& unwrapDeps(const EnvP& e, LabelSet& labels);
+inline const EnvP& unwrapDeps(const EnvP& e, LabelSet& labels) {
+    const EnvP* cur = &e;
+    for (;;) {
+        if (auto* d = std::get_if<EnvDep>(&(*cur)->v)) {
+            labels.insert(d->label);
+            cur = &d->env;
+        } else if (auto* ds = std::get_if<EnvDeps>(&(*cur)->v)) {
+            labels.unite(ds->labels);
+            cur = &ds->env;
+        } else {
+            return *cur;
+        }
+    }
+}
 
 }  // namespace qx

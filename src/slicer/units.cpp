@@ -142,7 +142,7 @@ void describe(Unit& u) {
             // are done here.
             auto* cst = std::get_if<EnvCst>(&body->v);
             if (auto* a = std::get_if<EnvAcc>(&body->v)) {
-                u.uses.push_back(accessorKey(a->acc));
+                u.uses.push_back(accessorKey(a->acc()));
             } else if (!std::holds_alternative<EnvBin>(body->v) &&
                        !(cst && !std::holds_alternative<CsEnv>(cst->cst))) {
                 todo.push_back({body, false});
@@ -178,7 +178,7 @@ void describe(Unit& u) {
                            if (auto* c = std::get_if<CsEnv>(&x.cst)) push(c->env, it.bare);
                        },
                        [](const EnvBin&) {},
-                       [&](const EnvAcc& a) { u.uses.push_back(accessorKey(a.acc)); },
+                       [&](const EnvAcc& a) { u.uses.push_back(accessorKey(a.acc())); },
                        [&](const EnvOvl& o) { u.uses.push_back("c" + o.id); },
                        [&](const EnvTof& t) { u.uses.push_back("v" + t.id); },
                        [](const EnvVar&) {},

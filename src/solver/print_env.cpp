@@ -225,7 +225,7 @@ void step(std::string& out, const Env& e, std::vector<Pending>& todo) {
                    },
                    [&](const EnvAcc& a) {
                        out += "ENVACC(";
-                       appendAccessor(out, a.acc);
+                       appendAccessor(out, a.acc());
                        out += ')';
                    },
                    [&](const EnvBin& b) {

@@ -69,7 +69,7 @@ private:
 
     void step(const Task& t, UniEnv& u, Stack& st);
     // A task whose environment is a nest of ENVDEP and ENVDEPS wrappers.
-    void labelled(const Task& t, Stack& st);
+    void labelled(const Task& t, UniEnv& u, Stack& st);
     void push(Stack& st, EnvP env, const LabelSet& L) {
         st.push_back(Task{std::move(env), makePooled<const LabelSet>(L), 0, std::nullopt});
     }

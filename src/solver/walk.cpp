@@ -230,8 +230,8 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
             [&](const EnvSet& s) {
                 for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], t.labels, t.acc, std::nullopt});
             },
-            [&](const EnvDep&) { labelled(t, st); },
-            [&](const EnvDeps&) { labelled(t, st); },
+            [&](const EnvDep&) { labelled(t, u, st); },
+            [&](const EnvDeps&) { labelled(t, u, st); },
             [&](const EnvFil& f) {
                 try {
                     u = walk(f.env, u, L.with(f.label), t.acc);
@@ -283,7 +283,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                 }
                 u.tyc = appendTyc(u.tyc, *u.run, depsEnv(resolved, extra), L);
             },
-            [&](const EnvAcc& a) { accessor(a.acc, u, L, t.acc, st); },
+            [&](const EnvAcc& a) { accessor(a.acc(), u, L, t.acc, st); },
             [&](const EnvCst& c) { unify(c.cst, u, L, st); },
             [&](const EnvSub& s) { subtyping(s.sub, u, L, st); },
             [&](const EnvErr& e) {
@@ -312,12 +312,22 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
         t.env->v);
 }
 
-void Solver::labelled(const Task& t, Stack& st) {
+void Solver::labelled(const Task& t, UniEnv& u, Stack& st) {
     // A nest of wrappers adds its labels at once; the innermost label (the
     // smallest of an ENVDEPS) becomes the accessor label.
-    LabelSet inner = *t.labels;
-    const EnvP* body = &t.env;
-    int32_t acc = t.acc;
+    LabelSet inner;
+    const EnvP* body;
+    int32_t acc;
+    if (auto* d = std::get_if<EnvDep>(&t.env->v)) {
+        inner = t.labels->with(d->label);
+        acc = d->label;
+        body = &d->env;
+    } else {
+        const auto& ds = std::get<EnvDeps>(t.env->v);
+        inner = unionOf(*t.labels, ds.labels);
+        acc = ds.labels.min();
+        body = &ds.env;
+    }
     for (;;) {
         if (auto* d = std::get_if<EnvDep>(&(*body)->v)) {
             inner.insert(d->label);
@@ -331,7 +341,8 @@ void Solver::labelled(const Task& t, Stack& st) {
             break;
         }
     }
-    st.push_back(Task{*body, makePooled<const LabelSet>(std::move(inner)), acc, std::nullopt});
+    // The body would be the next task taken: it is walked at once.
+    step(Task{*body, makePooled<const LabelSet>(std::move(inner)), acc, std::nullopt}, u, st);
 }
 
 // ---- accessors ----

@@ -124,7 +124,7 @@ inline std::string shape(const Env& e) {
                                              },
                                              [&](const AccTyv& v) { return "?tv " + v.id + ":" + n(v.var); },
                                              [&](const AccAtm& v) { return "?atm " + v.id + ":" + n(v.var); }},
-                                  a.acc);
+                                  a.acc());
             },
             [&](const EnvCst& c) {
                 return std::visit(
