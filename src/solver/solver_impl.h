@@ -29,7 +29,7 @@ public:
     [[noreturn]] void raise(ErrorKind kind, LabelSet labels) const;
 
     // Typing contexts.
-    static Tyc appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap);
+    static Tyc appendTyc(Tyc tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap);
 
 private:
     // The labels are shared by the tasks of one sequence, so that a long

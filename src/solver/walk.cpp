@@ -97,11 +97,9 @@ void visitTycForm(const Env& e, F f) {
 
 }  // namespace
 
-Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap) {
-    Tyc r;
-    r.chain = mkEnv(EnvApp{tyc.chain, depsEnv(entry, wrap)});
-    r.index = tyc.index;
-    r.barrier = tyc.barrier;
+Tyc Solver::appendTyc(Tyc tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap) {
+    Tyc r = std::move(tyc);
+    r.chain = mkEnv(EnvApp{std::move(r.chain), depsEnv(entry, wrap)});
     // Index what the entry holds, older parts first, each binder with the
     // labels of the ENVDEPs above it.
     struct Item {
@@ -127,7 +125,7 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
                        },
                        [&](const EnvBin& b) {
                            auto entryP = makePooled<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
-                           r.index = r.index.with(keyOf(binderKey(b.binder()), binderName(b.binder())), std::move(entryP));
+                           r.index.set(keyOf(binderKey(b.binder()), binderName(b.binder())), std::move(entryP));
                        },
                    });
     }
@@ -252,7 +250,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                     BoundP bound = mergeBound(getIEtyvarsIty(ity), getIEtyvarsItyseq(params));
                     entry = mkEnv(EnvBin{BindTyc{tc->id, TypeFunction{ity, params, bound}}, b.origin});
                 }
-                u.tyc = appendTyc(u.tyc, *u.run, entry, L);
+                u.tyc = appendTyc(std::move(u.tyc), *u.run, entry, L);
             },
             [&](const EnvVar& v) {
                 // Follow bindings to other environment variables (through
@@ -281,7 +279,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                     }
                     n = w->var;
                 }
-                u.tyc = appendTyc(u.tyc, *u.run, depsEnv(resolved, extra), L);
+                u.tyc = appendTyc(std::move(u.tyc), *u.run, depsEnv(resolved, extra), L);
             },
             [&](const EnvAcc& a) { accessor(a.acc(), u, L, t.acc, st); },
             [&](const EnvCst& c) { unify(c.cst, u, L, st); },
@@ -407,7 +405,7 @@ void Solver::accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t a
 UniEnv Solver::local(const EnvLoc& e, const UniEnv& u, const LabelSet& L, int32_t acc) {
     UniEnv u1 = walk(e.local, u, L, acc);
     int32_t m = counters_.freshMarker();
-    u1.tyc = appendTyc(u1.tyc, *u1.run, mkEnv(EnvMrk{m}), LabelSet());
+    u1.tyc = appendTyc(std::move(u1.tyc), *u1.run, mkEnv(EnvMrk{m}), LabelSet());
     UniEnv u2 = walk(e.body, std::move(u1), L, acc);
     EnvP after = envAfterMarker(m, u2.tyc.chain);
     u2.tyc = appendTyc(u.tyc, *u2.run, after, LabelSet());
@@ -465,7 +463,7 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
         }
         auto* vid = std::get_if<BindVid>(&bin->binder());
         if (!vid || std::holds_alternative<VPoly>(vid->scheme)) {
-            u.tyc = appendTyc(u.tyc, *u.run, e, labels);
+            u.tyc = appendTyc(std::move(u.tyc), *u.run, e, labels);
             continue;
         }
         Scheme scheme = vid->scheme;
@@ -480,7 +478,7 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
                 int32_t m = counters_.freshMarker();
                 u.mon = g.mon;
                 u.marker = m;
-                u.tyc = appendTyc(u.tyc, *u.run, mkEnv(EnvMrk{m}), LabelSet());
+                u.tyc = appendTyc(std::move(u.tyc), *u.run, mkEnv(EnvMrk{m}), LabelSet());
             }
         } else {
             const auto& od = std::get<VOdec>(vid->scheme);
@@ -490,10 +488,10 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
                 int32_t m = counters_.freshMarker();
                 u.mon = g.mon;
                 u.marker = m;
-                u.tyc = appendTyc(u.tyc, *u.run, mkEnv(EnvMrk{m}), LabelSet());
+                u.tyc = appendTyc(std::move(u.tyc), *u.run, mkEnv(EnvMrk{m}), LabelSet());
             }
         }
-        u.tyc = appendTyc(u.tyc, *u.run, mkEnv(EnvBin{BindVid{vid->id, std::move(scheme)}, bin->origin}), labels);
+        u.tyc = appendTyc(std::move(u.tyc), *u.run, mkEnv(EnvBin{BindVid{vid->id, std::move(scheme)}, bin->origin}), labels);
     }
     return u;
 }
