@@ -236,6 +236,8 @@ void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
             if (auto* v1 = std::get_if<ItyVar>(&t1->v)) {
                 if (v1->var == v2->var) return;
                 EqStatus e = v2->eq.isEq() ? v2->eq : v1->eq;
+                // A variable with the status it already has is its own node.
+                auto withStatus = [&](const ItyP& t, const ItyVar& v) { return v.eq == e ? t : mkItyVar(v.var, e); };
                 auto bj = resolveTyvar(run, v2->var);
                 auto bi = resolveTyvar(run, v1->var);
                 if (bj && bi) {
@@ -245,14 +247,14 @@ void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
                     t2 = bj->target;
                 } else if (bi) {
                     L.unite(bi->labels);
-                    t2 = mkItyVar(v2->var, e);
+                    t2 = withStatus(t2, *v2);
                     t1 = bi->target;
                 } else if (bj) {
                     L.unite(bj->labels);
-                    t1 = mkItyVar(v1->var, e);
+                    t1 = withStatus(t1, *v1);
                     t2 = bj->target;
                 } else {
-                    bindItyvar(mkItyVar(v1->var, e), u, L, v2->var, e, st);
+                    bindItyvar(withStatus(t1, *v1), u, L, v2->var, e, st);
                     return;
                 }
                 continue;
