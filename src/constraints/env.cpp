@@ -39,6 +39,7 @@ Env::~Env() {
                    [](EnvLab&) {},
                    [](EnvOve&) {},
                    [](EnvNul&) {},
+                   [](EnvDeps& d) { give(d.env); },
                },
                v);
     teardown::drain();
@@ -94,6 +95,7 @@ bool isNullEnv(const EnvP& e) {
                                    [](const EnvMrk&) { return false; },
                                    [](const EnvLab&) { return false; },
                                    [](const EnvOve&) { return false; },
+                                   [](const EnvDeps&) { return false; },
                                },
                                p->v);
         if (!null) return false;
@@ -104,6 +106,11 @@ bool isNullEnv(const EnvP& e) {
 EnvP applyDepsEnv(EnvP env, const LabelSet& labels) {
     for (int32_t l : labels) env = mkEnvDep(std::move(env), l);
     return env;
+}
+
+EnvP depsEnv(EnvP env, const LabelSet& labels) {
+    if (labels.empty()) return env;
+    return mkEnv(EnvDeps{std::move(env), labels});
 }
 
 }  // namespace qx

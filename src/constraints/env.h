@@ -166,8 +166,15 @@ private:
 public:
     Origin origin;
 };
-struct EnvAcc {
-    Accessor acc;
+// The accessor is held out of line for the same reason as the binder: its
+// name and two numbers would otherwise set the size of every node.
+class EnvAcc {
+public:
+    EnvAcc(Accessor a) : acc_(makePooled<const Accessor>(std::move(a))) {}
+    const Accessor& acc() const { return *acc_; }
+
+private:
+    Shared<const Accessor> acc_;
 };
 struct EnvCst {
     Constraint cst;
@@ -220,9 +227,17 @@ struct EnvOve {
     std::vector<std::optional<std::string>> names;
 };
 struct EnvNul {};
+// One ENVDEP per label of a non-empty set, smallest innermost, held as one
+// node: solver-internal, never generated. The typing context wraps each of
+// its entries in the walk's labels this way, so that an entry costs one
+// node instead of one per label. Every reader treats it as the nest.
+struct EnvDeps {
+    EnvP env;
+    LabelSet labels;
+};
 
 using EnvForm = std::variant<EnvVar, EnvBin, EnvAcc, EnvCst, EnvSub, EnvPol, EnvApp, EnvSet, EnvLoc,
-                             EnvDep, EnvFil, EnvErr, EnvOvl, EnvTof, EnvMrk, EnvLab, EnvOve, EnvNul>;
+                             EnvDep, EnvFil, EnvErr, EnvOvl, EnvTof, EnvMrk, EnvLab, EnvOve, EnvNul, EnvDeps>;
 
 struct Env {
     EnvForm v;
@@ -249,5 +264,25 @@ bool isNullEnv(const EnvP& e);
 // env wrapped in one ENVDEP per label, smallest innermost; an empty set
 // returns env itself.
 EnvP applyDepsEnv(EnvP env, const LabelSet& labels);
+
+// The same nest as one ENVDEPS node.
+EnvP depsEnv(EnvP env, const LabelSet& labels);
+
+// The body below a nest of ENVDEP and ENVDEPS wrappers (e itself when it is
+// not one), with their labels added to labels.
+inline const EnvP& unwrapDeps(const EnvP& e, LabelSet& labels) {
+    const EnvP* cur = &e;
+    for (;;) {
+        if (auto* d = std::get_if<EnvDep>(&(*cur)->v)) {
+            labels.insert(d->label);
+            cur = &d->env;
+        } else if (auto* ds = std::get_if<EnvDeps>(&(*cur)->v)) {
+            labels.unite(ds->labels);
+            cur = &ds->env;
+        } else {
+            return *cur;
+        }
+    }
+}
 
 }  // namespace qx

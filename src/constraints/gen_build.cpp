@@ -1,8 +1,31 @@
 #include "constraints/gen_build.h"
 
+#include <algorithm>
+
 namespace qx::gb {
 
-ItyP V(int32_t n) { return mkItyVar(n, kNeq); }
+namespace {
+thread_local std::vector<ItyP>* tyvarNodes = nullptr;
+// Past this, variables get nodes of their own rather than a huge table.
+constexpr int32_t kSharedTyvarLimit = int32_t(1) << 26;
+}  // namespace
+
+SharedTyvarNodes::SharedTyvarNodes() : installed_(tyvarNodes == nullptr) {
+    if (installed_) tyvarNodes = &nodes_;
+}
+SharedTyvarNodes::~SharedTyvarNodes() {
+    if (installed_) tyvarNodes = nullptr;
+}
+
+ItyP V(int32_t n) {
+    std::vector<ItyP>* t = tyvarNodes;
+    if (!t || n < 0 || n >= kSharedTyvarLimit) return mkItyVar(n, kNeq);
+    const size_t i = size_t(n);
+    if (i >= t->size()) t->resize(std::max(i + 1, t->size() * 2));
+    ItyP& slot = (*t)[i];
+    if (!slot) slot = mkItyVar(n, kNeq);
+    return slot;
+}
 ItySeqP seqOf(std::vector<ItyP> items, int32_t l) { return mkItySeqSeq(std::move(items), l); }
 ItySeqP seqVar(int32_t q) { return mkItySeqVar(q); }
 ItyP conOn(ItySeqP seq, std::string name, bool flag, int32_t l) {

@@ -73,6 +73,21 @@ private:
 
 namespace gb {
 
+// While one is alive on a thread, V gives one shared node per type variable
+// there: a variable occurs in several constraints, and each occurrence
+// would otherwise be a node of its own.
+class SharedTyvarNodes {
+public:
+    SharedTyvarNodes();
+    ~SharedTyvarNodes();
+    SharedTyvarNodes(const SharedTyvarNodes&) = delete;
+    SharedTyvarNodes& operator=(const SharedTyvarNodes&) = delete;
+
+private:
+    std::vector<ItyP> nodes_;  // by variable number
+    bool installed_;           // false when an outer one serves the thread
+};
+
 // ---- types ----
 ItyP V(int32_t n);  // ITYVAR(n, NEQ)
 ItySeqP seqOf(std::vector<ItyP> items, int32_t l);

@@ -406,6 +406,7 @@ TermP withImportedDecs(const TermP& program, const std::optional<TermP>& library
 EnvP gen_decs(const TermP& program, const std::optional<TermP>& library, const std::vector<std::string>& imports,
               const EnvP& initial, ConstraintCounters& counters, std::ostream& diag) {
     GenContext ctx{counters, diag};
+    gb::SharedTyvarNodes tyvarNodes;
     TermP root = withImportedDecs(program, library, imports);
     if (root->cls != Cls::PROG || root->kind != PROG_P) impossible("term is not a program");
     ImportSorts sorts;

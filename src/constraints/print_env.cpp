@@ -176,6 +176,16 @@ void step(std::string& out, const Env& e, std::vector<Pending>& todo) {
                        todo.push_back({Pending::DEP_TAIL, nullptr, nullptr, d.label});
                        todo.push_back(pendingEnv(d.env));
                    },
+                   [&](const EnvDeps& d) {
+                       // Printed as the nest it stands for: the smallest label
+                       // innermost, so its tail is printed first.
+                       std::vector<int32_t> ascending = d.labels.toVector();
+                       for (size_t i = ascending.size(); i-- > 0;) {
+                           out += "ENVDEP(";
+                           todo.push_back({Pending::DEP_TAIL, nullptr, nullptr, ascending[i]});
+                       }
+                       todo.push_back(pendingEnv(d.env));
+                   },
                    [&](const EnvLoc& a) {
                        out += "ENVLOC(";
                        todo.push_back(pendingText(")"));
@@ -215,7 +225,7 @@ void step(std::string& out, const Env& e, std::vector<Pending>& todo) {
                    },
                    [&](const EnvAcc& a) {
                        out += "ENVACC(";
-                       appendAccessor(out, a.acc);
+                       appendAccessor(out, a.acc());
                        out += ')';
                    },
                    [&](const EnvBin& b) {

@@ -114,6 +114,8 @@ std::vector<ErrorRecord> reportEnvEtyvars(const UniEnv& solved, SanityReporter& 
                 if constexpr (std::is_same_v<F, EnvNul> || std::is_same_v<F, EnvMrk>) {
                 } else if constexpr (std::is_same_v<F, EnvDep>) {
                     todo.emplace_back(f.env.get(), labels.with(f.label));
+                } else if constexpr (std::is_same_v<F, EnvDeps>) {
+                    todo.emplace_back(f.env.get(), unionOf(labels, f.labels));
                 } else if constexpr (std::is_same_v<F, EnvApp>) {
                     todo.emplace_back(f.second.get(), labels);
                     todo.emplace_back(f.first.get(), labels);

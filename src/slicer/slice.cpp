@@ -214,26 +214,30 @@ std::vector<int32_t> getLabBind(const EnvP& root) {
     while (!stack.empty()) {
         const Env* e = stack.back();
         stack.pop_back();
+        // A wrapper with the given innermost label over body.
+        auto labelled = [&](int32_t label, const EnvP& body) {
+            std::visit(Overloaded{
+                           [&](const EnvBin&) { out.push_back(label); },
+                           [&](const EnvFil&) { push(body); },
+                           [&](const EnvDep&) { push(body); },
+                           [&](const EnvDeps&) { push(body); },
+                           [&](const EnvLoc&) { push(body); },
+                           [&](const EnvSet&) { push(body); },
+                           [&](const EnvApp&) { push(body); },
+                           [&](const EnvPol&) { push(body); },
+                           [&](const EnvCst&) { push(body); },
+                           [](const EnvNul&) {}, [](const EnvSub&) {},
+                           [](const EnvAcc&) {}, [](const EnvVar&) {},
+                           [](const EnvLab&) {}, [](const EnvMrk&) {},
+                           [](const EnvTof&) {}, [](const EnvOvl&) {},
+                           [](const EnvErr&) {}, [](const EnvOve&) {},
+                       },
+                       body->v);
+        };
         std::visit(
             Overloaded{
-                [&](const EnvDep& d) {
-                    std::visit(Overloaded{
-                                   [&](const EnvBin&) { out.push_back(d.label); },
-                                   [&](const EnvFil&) { push(d.env); },
-                                   [&](const EnvDep&) { push(d.env); },
-                                   [&](const EnvLoc&) { push(d.env); },
-                                   [&](const EnvSet&) { push(d.env); },
-                                   [&](const EnvApp&) { push(d.env); },
-                                   [&](const EnvPol&) { push(d.env); },
-                                   [&](const EnvCst&) { push(d.env); },
-                                   [](const EnvNul&) {}, [](const EnvSub&) {},
-                                   [](const EnvAcc&) {}, [](const EnvVar&) {},
-                                   [](const EnvLab&) {}, [](const EnvMrk&) {},
-                                   [](const EnvTof&) {}, [](const EnvOvl&) {},
-                                   [](const EnvErr&) {}, [](const EnvOve&) {},
-                               },
-                               d.env->v);
-                },
+                [&](const EnvDep& d) { labelled(d.label, d.env); },
+                [&](const EnvDeps& d) { labelled(d.labels.min(), d.env); },
                 [&](const EnvFil& f) { push(f.env); },
                 [&](const EnvLoc& l) {
                     push(l.body);

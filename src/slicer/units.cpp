@@ -65,6 +65,7 @@ void exportsOf(const EnvP& e, std::unordered_map<int32_t, std::vector<std::strin
     std::visit(Overloaded{
                    [&](const EnvBin& b) { out.push_back(binderKey(b.binder())); },
                    [&](const EnvDep& d) { exportsOf(d.env, vars, out); },
+                   [&](const EnvDeps& d) { exportsOf(d.env, vars, out); },
                    [&](const EnvFil& f) { exportsOf(f.env, vars, out); },
                    [&](const EnvSet& x) {
                        for (const auto& s : x.envs) exportsOf(s, vars, out);
@@ -98,6 +99,24 @@ void exportsOf(const EnvP& e, std::unordered_map<int32_t, std::vector<std::strin
                (*cur)->v);
 }
 
+// The body of a nest of ENVDEP and ENVDEPS wrappers, with their labels
+// pushed outermost first (an ENVDEPS holds its largest label outermost).
+const Env* nestBody(const Env& e, std::vector<int32_t>& labels) {
+    const Env* body = &e;
+    for (;;) {
+        if (auto* d = std::get_if<EnvDep>(&body->v)) {
+            labels.push_back(d->label);
+            body = d->env.get();
+        } else if (auto* ds = std::get_if<EnvDeps>(&body->v)) {
+            std::vector<int32_t> ascending = ds->labels.toVector();
+            labels.insert(labels.end(), ascending.rbegin(), ascending.rend());
+            body = ds->env.get();
+        } else {
+            return body;
+        }
+    }
+}
+
 // Everything the grouping needs to know of one unit, in one walk.
 void describe(Unit& u) {
     std::vector<int32_t> labels;
@@ -111,30 +130,27 @@ void describe(Unit& u) {
         todo.pop_back();
         const Env& e = *it.env;
         auto push = [&](const EnvP& c, bool bare) { todo.push_back({c.get(), bare}); };
+        auto labelled = [&]() {
+            // The chain's labels are the last ones pushed.
+            const size_t from = labels.size();
+            const Env* body = nestBody(e, labels);
+            if (std::holds_alternative<EnvVar>(body->v))
+                u.blockers.insert(u.blockers.end(), labels.begin() + std::ptrdiff_t(from), labels.end());
+            // A binder is recorded under the label right around it.
+            if (std::holds_alternative<EnvBin>(body->v)) u.binderLabels.push_back(labels.back());
+            // Most bodies are binders, lookups and constraints: those
+            // are done here.
+            auto* cst = std::get_if<EnvCst>(&body->v);
+            if (auto* a = std::get_if<EnvAcc>(&body->v)) {
+                u.uses.push_back(accessorKey(a->acc()));
+            } else if (!std::holds_alternative<EnvBin>(body->v) &&
+                       !(cst && !std::holds_alternative<CsEnv>(cst->cst))) {
+                todo.push_back({body, false});
+            }
+        };
         std::visit(Overloaded{
-                       [&](const EnvDep& d) {
-                           // The chain's labels are the last ones pushed.
-                           const size_t from = labels.size();
-                           labels.push_back(d.label);
-                           const Env* body = d.env.get();
-                           while (auto* dd = std::get_if<EnvDep>(&body->v)) {
-                               labels.push_back(dd->label);
-                               body = dd->env.get();
-                           }
-                           if (std::holds_alternative<EnvVar>(body->v))
-                               u.blockers.insert(u.blockers.end(), labels.begin() + std::ptrdiff_t(from), labels.end());
-                           // A binder is recorded under the label right around it.
-                           if (std::holds_alternative<EnvBin>(body->v)) u.binderLabels.push_back(labels.back());
-                           // Most bodies are binders, lookups and constraints: those
-                           // are done here.
-                           auto* cst = std::get_if<EnvCst>(&body->v);
-                           if (auto* a = std::get_if<EnvAcc>(&body->v)) {
-                               u.uses.push_back(accessorKey(a->acc));
-                           } else if (!std::holds_alternative<EnvBin>(body->v) &&
-                                      !(cst && !std::holds_alternative<CsEnv>(cst->cst))) {
-                               todo.push_back({body, false});
-                           }
-                       },
+                       [&](const EnvDep&) { labelled(); },
+                       [&](const EnvDeps&) { labelled(); },
                        [&](const EnvFil& x) {
                            labels.push_back(x.label);
                            push(x.env, it.bare);
@@ -162,7 +178,7 @@ void describe(Unit& u) {
                            if (auto* c = std::get_if<CsEnv>(&x.cst)) push(c->env, it.bare);
                        },
                        [](const EnvBin&) {},
-                       [&](const EnvAcc& a) { u.uses.push_back(accessorKey(a.acc)); },
+                       [&](const EnvAcc& a) { u.uses.push_back(accessorKey(a.acc())); },
                        [&](const EnvOvl& o) { u.uses.push_back("c" + o.id); },
                        [&](const EnvTof& t) { u.uses.push_back("v" + t.id); },
                        [](const EnvVar&) {},

@@ -14,6 +14,7 @@ void eachChild(const Env& e, F&& f) {
     std::visit(Overloaded{
                    [&](const EnvFil& x) { f(x.env); },
                    [&](const EnvDep& x) { f(x.env); },
+                   [&](const EnvDeps& x) { f(x.env); },
                    [&](const EnvLoc& x) {
                        f(x.local);
                        f(x.body);
@@ -115,13 +116,14 @@ struct Filter {
                 [&](const EnvApp&) -> EnvP { throw Impossible("environment sequences should never be labelled"); },
                 [&](const EnvPol&) -> EnvP { throw Impossible("pol environment should never be labelled"); },
                 [&](const EnvDep&) -> EnvP { throw Impossible("unexpected labelled part"); },
+                [&](const EnvDeps&) -> EnvP { throw Impossible("unexpected labelled part"); },
             },
             b->v);
     }
 
-    EnvP labelled(const EnvP& e, const EnvDep& d) {
-        auto [labels, body] = collapseEnv(d.env);
-        labels.insert(d.label);
+    // e is an ENVDEP or ENVDEPS.
+    EnvP labelled(const EnvP& e) {
+        auto [labels, body] = collapseEnv(e);
         // Membership by search: the kept set is as large as the program.
         bool whole = true;
         for (int32_t l : labels) whole = whole && both.contains(l);
@@ -155,7 +157,8 @@ struct Filter {
         return std::visit(
             Overloaded{
                 [&](const EnvNul&) { return e; },
-                [&](const EnvDep& d) { return labelled(e, d); },
+                [&](const EnvDep&) { return labelled(e); },
+                [&](const EnvDeps&) { return labelled(e); },
                 [&](const EnvFil& f) -> EnvP {
                     if (both.contains(f.label)) return mkEnv(EnvFil{run(f.env), f.label});
                     if (removed.contains(f.label)) return mkEnv(EnvVar{counters.freshEnvvar()});
@@ -210,6 +213,8 @@ LabelSet getLabEnv(const EnvP& e) {
         todo.pop_back();
         if (auto* f = std::get_if<EnvFil>(&cur->v)) labels.push_back(f->label);
         if (auto* d = std::get_if<EnvDep>(&cur->v)) labels.push_back(d->label);
+        if (auto* d = std::get_if<EnvDeps>(&cur->v))
+            for (int32_t l : d->labels) labels.push_back(l);
         eachChild(*cur, [&](const EnvP& c) { todo.push_back(c.get()); });
     }
     return LabelSet::fromLabels(std::move(labels));
@@ -217,12 +222,8 @@ LabelSet getLabEnv(const EnvP& e) {
 
 std::pair<LabelSet, EnvP> collapseEnv(const EnvP& e) {
     LabelSet labels;
-    const EnvP* cur = &e;
-    while (auto* d = std::get_if<EnvDep>(&(*cur)->v)) {
-        labels.insert(d->label);
-        cur = &d->env;
-    }
-    return {std::move(labels), *cur};
+    const EnvP& body = unwrapDeps(e, labels);
+    return {std::move(labels), body};
 }
 
 bool isDumEnv(const EnvP& e) {
@@ -234,6 +235,10 @@ bool isDumEnv(const EnvP& e) {
                                     [](const EnvVar& v) { return v.var == 0; },
                                     [](const EnvBin& b) { return isDummyBinder(b.binder()); },
                                     [&](const EnvDep& d) {
+                                        todo.push_back(d.env.get());
+                                        return true;
+                                    },
+                                    [&](const EnvDeps& d) {
                                         todo.push_back(d.env.get());
                                         return true;
                                     },

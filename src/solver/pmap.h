@@ -6,6 +6,11 @@
 // some four nodes where a balanced binary tree of the same size copies
 // fifteen.
 //
+// A map that is the only holder of the nodes on a key's path updates them in
+// place instead (set): no other map can see them, so the result is the
+// same. The solver moves its newest context from update to update, so most
+// of its updates copy only what an older context still shares.
+//
 // K has a member `hash` (size_t) and operator<, which orders keys of equal
 // hash; keys are equal when neither is less than the other.
 #pragma once
@@ -67,15 +72,41 @@ public:
         return r;
     }
 
+    // This map with k bound to v, in place: the same map as with(k, v) gives.
+    void set(const K& k, V v) {
+        bool added = false;
+        root_ = insertOwned(std::move(root_), 0, k, std::move(v), added);
+        size_ += added ? 1 : 0;
+    }
+
 private:
     static unsigned slot(size_t hash, unsigned level) { return unsigned(hash >> (level * kBits)) & 31u; }
     static bool same(const K& a, const K& b) { return a.hash == b.hash && !(a < b) && !(b < a); }
 
+    // Nodes are made as mutable objects, so that set may change one that it
+    // alone holds.
     static NodeP leaf(const K& k, V v, NodeP next) {
-        return makePooled<const Node>(Node{true, k, std::move(v), std::move(next), 0, {}});
+        return makePooled<Node>(Node{true, k, std::move(v), std::move(next), 0, {}});
     }
     static NodeP branch(uint32_t bitmap, Children children) {
-        return makePooled<const Node>(Node{false, K{}, V{}, nullptr, bitmap, std::move(children)});
+        return makePooled<Node>(Node{false, K{}, V{}, nullptr, bitmap, std::move(children)});
+    }
+
+    // insert, changing the branches on the path that n's holder alone
+    // holds; below the first shared one, the path is copied.
+    static NodeP insertOwned(NodeP n, unsigned level, const K& k, V v, bool& added) {
+        if (!n || n->leaf || n.use_count() != 1) return insert(n, level, k, std::move(v), added);
+        Node& m = const_cast<Node&>(*n);
+        const uint32_t bit = uint32_t(1) << slot(k.hash, level);
+        const size_t at = size_t(std::popcount(m.bitmap & (bit - 1)));
+        if (m.bitmap & bit) {
+            m.children[at] = insertOwned(std::move(m.children[at]), level + 1, k, std::move(v), added);
+        } else {
+            added = true;
+            m.children.insert(m.children.begin() + std::ptrdiff_t(at), leaf(k, std::move(v), nullptr));
+            m.bitmap |= bit;
+        }
+        return n;
     }
 
     // The chain of leaves n with k bound to v.

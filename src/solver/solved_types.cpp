@@ -107,6 +107,7 @@ SchemeSearch searchLeaf(const Env& e, const Uni& uni, const std::string& name, i
                               return SchemeContinue{n};
                           },
                           [&](const EnvDep&) -> SchemeSearch { throw Impossible("unreachable ENVDEP"); },
+                          [&](const EnvDeps&) -> SchemeSearch { throw Impossible("unreachable ENVDEPS"); },
                           [&](const EnvApp&) -> SchemeSearch { throw Impossible("unreachable ENVAPP"); },
                           [&](const EnvAcc&) { return unexpected(); },
                           [&](const EnvCst&) { return unexpected(); },
@@ -141,6 +142,8 @@ SchemeSearch searchNthScheme(const EnvP& env, const Uni& uni, const std::string&
         for (;;) {
             if (const auto* d = std::get_if<EnvDep>(&cur->v)) {
                 cur = d->env.get();
+            } else if (const auto* ds = std::get_if<EnvDeps>(&cur->v)) {
+                cur = ds->env.get();
             } else if (const auto* a = std::get_if<EnvApp>(&cur->v)) {
                 frames.push_back({a->second.get(), count});
                 cur = a->first.get();

@@ -29,7 +29,7 @@ public:
     [[noreturn]] void raise(ErrorKind kind, LabelSet labels) const;
 
     // Typing contexts.
-    static Tyc appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap);
+    static Tyc appendTyc(Tyc tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap);
 
 private:
     // The labels are shared by the tasks of one sequence, so that a long
@@ -68,6 +68,8 @@ private:
     size_t depth_ = 0;
 
     void step(const Task& t, UniEnv& u, Stack& st);
+    // A task whose environment is a nest of ENVDEP and ENVDEPS wrappers.
+    void labelled(const Task& t, UniEnv& u, Stack& st);
     void push(Stack& st, EnvP env, const LabelSet& L) {
         st.push_back(Task{std::move(env), makePooled<const LabelSet>(L), 0, std::nullopt});
     }

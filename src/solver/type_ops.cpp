@@ -210,49 +210,88 @@ IeTyvars unionMon(const IeTyvars& first, const IeTyvars& second) {
     return r;
 }
 
-ItyConP relabelItycon(const ItyConP& c, int32_t label) {
-    std::vector<LabelSet> wraps;
-    const ItyCon* cur = c.get();
-    while (auto* d = std::get_if<ItyConDep>(&cur->v)) {
-        wraps.push_back(d->labels);
-        cur = d->con.get();
+namespace {
+
+// One relabelling. Two uses of a constructor name give one node, and so do
+// two empty argument sequences: the nodes are equal, so one is shared. The
+// list of names stays short; names past it get nodes of their own.
+class Relabeller {
+public:
+    explicit Relabeller(int32_t label) : label_(label) {}
+
+    ItyP ity(const ItyP& t) {
+        ensureStackRoom();
+        return std::visit(Overloaded{
+                                [&](const ItyVar&) { return t; },
+                                [&](const ItyEtv&) { return t; },
+                                [&](const ItyOr&) { return t; },
+                                [&](const ItyDep& d) { return mkItyDep(ity(d.ity), d.labels); },
+                                [&](const ItyConApp& c) { return mkItyCon(seq(c.seq), con(c.con)); },
+                            },
+                            t->v);
     }
-    const auto& n = std::get<ItyConNam>(cur->v);
-    ItyConP r = n.label == label ? nullptr : mkItyConNam(n.name, n.eq, label);
-    if (!r) return c;
-    for (size_t i = wraps.size(); i-- > 0;) r = mkItyConDep(std::move(r), wraps[i]);
-    return r;
-}
+
+    ItySeqP seq(const ItySeqP& s) {
+        ensureStackRoom();
+        return std::visit(Overloaded{
+                                   [&](const ItySeqSeq& x) -> ItySeqP {
+                                       if (x.items.empty()) {
+                                           if (!empty_) empty_ = mkItySeqSeq({}, label_);
+                                           return empty_;
+                                       }
+                                       std::vector<ItyP> items;
+                                       items.reserve(x.items.size());
+                                       for (const auto& i : x.items) items.push_back(ity(i));
+                                       return mkItySeqSeq(std::move(items), label_);
+                                   },
+                                   [&](const ItySeqVar&) { return s; },
+                                   [&](const ItySeqDep& d) { return mkItySeqDep(seq(d.seq), d.labels); },
+                               },
+                               s->v);
+    }
+
+    ItyConP con(const ItyConP& c) {
+        std::vector<LabelSet> wraps;
+        const ItyCon* cur = c.get();
+        while (auto* d = std::get_if<ItyConDep>(&cur->v)) {
+            wraps.push_back(d->labels);
+            cur = d->con.get();
+        }
+        const auto& n = std::get<ItyConNam>(cur->v);
+        if (n.label == label_) return c;
+        ItyConP r;
+        for (const auto& [seen, done] : names_)
+            if (seen->eq == n.eq && seen->name == n.name) {
+                r = done;
+                break;
+            }
+        if (!r) {
+            r = mkItyConNam(n.name, n.eq, label_);
+            if (names_.size() < kMemo) names_.push_back({&n, r});
+        }
+        for (size_t i = wraps.size(); i-- > 0;) r = mkItyConDep(std::move(r), wraps[i]);
+        return r;
+    }
+
+private:
+    static constexpr size_t kMemo = 8;
+    int32_t label_;
+    SmallList<std::pair<const ItyConNam*, ItyConP>, kMemo> names_;
+    ItySeqP empty_;
+};
+
+}  // namespace
+
+ItyConP relabelItycon(const ItyConP& c, int32_t label) { return Relabeller(label).con(c); }
 
 ItySeqP relabelItyseq(const ItySeqP& s, bool flag, int32_t label) {
     if (!flag) return s;
-    ensureStackRoom();
-    return std::visit(Overloaded{
-                          [&](const ItySeqSeq& x) -> ItySeqP {
-                              std::vector<ItyP> items;
-                              items.reserve(x.items.size());
-                              for (const auto& i : x.items) items.push_back(relabelIty(i, true, label));
-                              return mkItySeqSeq(std::move(items), label);
-                          },
-                          [&](const ItySeqVar&) { return s; },
-                          [&](const ItySeqDep& d) { return mkItySeqDep(relabelItyseq(d.seq, true, label), d.labels); },
-                      },
-                      s->v);
+    return Relabeller(label).seq(s);
 }
 
 ItyP relabelIty(const ItyP& t, bool flag, int32_t label) {
     if (!flag) return t;
-    ensureStackRoom();
-    return std::visit(Overloaded{
-                          [&](const ItyVar&) { return t; },
-                          [&](const ItyEtv&) { return t; },
-                          [&](const ItyOr&) { return t; },
-                          [&](const ItyDep& d) { return mkItyDep(relabelIty(d.ity, true, label), d.labels); },
-                          [&](const ItyConApp& c) {
-                              return mkItyCon(relabelItyseq(c.seq, true, label), relabelItycon(c.con, label));
-                          },
-                      },
-                      t->v);
+    return Relabeller(label).ity(t);
 }
 
 std::pair<LabelSet, EnvP> stripBind(const EnvP& e) {
@@ -282,13 +321,8 @@ std::pair<LabelSet, EnvP> stripBind(const EnvP& e) {
                 results.push_back(mkEnv(EnvApp{std::move(first), std::move(second)}));
             continue;
         }
-        const Env* node = cur.get();
-        const EnvP* at = &cur;
-        while (auto* d = std::get_if<EnvDep>(&node->v)) {
-            labels.insert(d->label);
-            at = &d->env;
-            node = d->env.get();
-        }
+        const EnvP* at = &unwrapDeps(cur, labels);
+        const Env* node = at->get();
         if (std::holds_alternative<EnvNul>(node->v) || std::holds_alternative<EnvBin>(node->v)) {
             results.push_back(*at);
         } else if (auto* a = std::get_if<EnvApp>(&node->v)) {

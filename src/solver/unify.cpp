@@ -236,6 +236,8 @@ void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
             if (auto* v1 = std::get_if<ItyVar>(&t1->v)) {
                 if (v1->var == v2->var) return;
                 EqStatus e = v2->eq.isEq() ? v2->eq : v1->eq;
+                // A variable with the status it already has is its own node.
+                auto withStatus = [&](const ItyP& t, const ItyVar& v) { return v.eq == e ? t : mkItyVar(v.var, e); };
                 auto bj = resolveTyvar(run, v2->var);
                 auto bi = resolveTyvar(run, v1->var);
                 if (bj && bi) {
@@ -245,14 +247,14 @@ void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
                     t2 = bj->target;
                 } else if (bi) {
                     L.unite(bi->labels);
-                    t2 = mkItyVar(v2->var, e);
+                    t2 = withStatus(t2, *v2);
                     t1 = bi->target;
                 } else if (bj) {
                     L.unite(bj->labels);
-                    t1 = mkItyVar(v1->var, e);
+                    t1 = withStatus(t1, *v1);
                     t2 = bj->target;
                 } else {
-                    bindItyvar(mkItyVar(v1->var, e), u, L, v2->var, e, st);
+                    bindItyvar(withStatus(t1, *v1), u, L, v2->var, e, st);
                     return;
                 }
                 continue;
@@ -380,9 +382,8 @@ void Solver::unifyEnvVar(int32_t v, EnvP env, UniEnv& u, LabelSet L) {
     RunMaps& run = *u.run;
     std::set<int32_t> seen;
     for (;;) {
-        if (auto* d = std::get_if<EnvDep>(&env->v)) {
-            L.insert(d->label);
-            env = d->env;
+        if (std::holds_alternative<EnvDep>(env->v) || std::holds_alternative<EnvDeps>(env->v)) {
+            env = unwrapDeps(env, L);
             continue;
         }
         if (auto* w = std::get_if<EnvVar>(&env->v)) {
@@ -397,14 +398,14 @@ void Solver::unifyEnvVar(int32_t v, EnvP env, UniEnv& u, LabelSet L) {
                 v = next;
                 continue;
             }
-            if (v != 0) run.uni.envvarSubst.insert_or_assign(v, applyDepsEnv(env, L));
+            if (v != 0) run.uni.envvarSubst.insert_or_assign(v, depsEnv(env, L));
             return;
         }
         int32_t m = counters_.freshMarker();
         UniEnv u1 = u;
         u1.tyc = appendTyc(u.tyc, run, mkEnv(EnvMrk{m}), LabelSet());
         UniEnv u2 = walk(env, std::move(u1), L, 0);
-        EnvP after = applyDepsEnv(envAfterMarker(m, u2.tyc.chain), L);
+        EnvP after = depsEnv(envAfterMarker(m, u2.tyc.chain), L);
         if (v != 0) run.uni.envvarSubst.insert_or_assign(v, std::move(after));
         u2.tyc = u.tyc;
         u = std::move(u2);

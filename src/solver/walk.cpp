@@ -72,9 +72,9 @@ const std::string& binderName(const Binder& b) {
 
 [[noreturn]] void unexpectedTyc() { throw Impossible("Unexpected type environment in unification environment"); }
 
-// Visits one entry of a typing context with f, which handles the six forms a
-// context is made of (ENVNUL, ENVMRK, ENVVAR, ENVDEP, ENVAPP, ENVBIN); any
-// other form is an internal failure.
+// Visits one entry of a typing context with f, which handles the seven forms
+// a context is made of (ENVNUL, ENVMRK, ENVVAR, ENVDEP, ENVDEPS, ENVAPP,
+// ENVBIN); any other form is an internal failure.
 template <class F>
 void visitTycForm(const Env& e, F f) {
     std::visit(Overloaded{
@@ -97,11 +97,9 @@ void visitTycForm(const Env& e, F f) {
 
 }  // namespace
 
-Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap) {
-    Tyc r;
-    r.chain = mkEnv(EnvApp{tyc.chain, applyDepsEnv(entry, wrap)});
-    r.index = tyc.index;
-    r.barrier = tyc.barrier;
+Tyc Solver::appendTyc(Tyc tyc, RunMaps& run, const EnvP& entry, const LabelSet& wrap) {
+    Tyc r = std::move(tyc);
+    r.chain = mkEnv(EnvApp{std::move(r.chain), depsEnv(entry, wrap)});
     // Index what the entry holds, older parts first, each binder with the
     // labels of the ENVDEPs above it.
     struct Item {
@@ -120,13 +118,14 @@ Tyc Solver::appendTyc(const Tyc& tyc, RunMaps& run, const EnvP& entry, const Lab
                        [&](const EnvMrk&) {},
                        [&](const EnvVar&) { r.barrier = run.nextSeq++; },
                        [&](const EnvDep& d) { todo.push_back({&d.env, it.labels.with(d.label)}); },
+                       [&](const EnvDeps& d) { todo.push_back({&d.env, unionOf(it.labels, d.labels)}); },
                        [&](const EnvApp& a) {
                            todo.push_back({&a.second, it.labels});
                            todo.push_back({&a.first, std::move(it.labels)});
                        },
                        [&](const EnvBin& b) {
                            auto entryP = makePooled<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
-                           r.index = r.index.with(keyOf(binderKey(b.binder()), binderName(b.binder())), std::move(entryP));
+                           r.index.set(keyOf(binderKey(b.binder()), binderName(b.binder())), std::move(entryP));
                        },
                    });
     }
@@ -229,18 +228,8 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
             [&](const EnvSet& s) {
                 for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], t.labels, t.acc, std::nullopt});
             },
-            [&](const EnvDep& d) {
-                // A nest of wrappers adds its labels at once.
-                LabelSet inner = L.with(d.label);
-                const EnvP* body = &d.env;
-                int32_t acc = d.label;
-                while (auto* dd = std::get_if<EnvDep>(&(*body)->v)) {
-                    inner.insert(dd->label);
-                    acc = dd->label;
-                    body = &dd->env;
-                }
-                st.push_back(Task{*body, makePooled<const LabelSet>(std::move(inner)), acc, std::nullopt});
-            },
+            [&](const EnvDep&) { labelled(t, u, st); },
+            [&](const EnvDeps&) { labelled(t, u, st); },
             [&](const EnvFil& f) {
                 try {
                     u = walk(f.env, u, L.with(f.label), t.acc);
@@ -261,7 +250,7 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                     BoundP bound = mergeBound(getIEtyvarsIty(ity), getIEtyvarsItyseq(params));
                     entry = mkEnv(EnvBin{BindTyc{tc->id, TypeFunction{ity, params, bound}}, b.origin});
                 }
-                u.tyc = appendTyc(u.tyc, *u.run, entry, L);
+                u.tyc = appendTyc(std::move(u.tyc), *u.run, entry, L);
             },
             [&](const EnvVar& v) {
                 // Follow bindings to other environment variables (through
@@ -276,12 +265,8 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                         if (n != v.var) resolved = mkEnv(EnvVar{n});
                         break;
                     }
-                    const Env* b = it->second.get();
                     LabelSet ls;
-                    while (auto* d = std::get_if<EnvDep>(&b->v)) {
-                        ls.insert(d->label);
-                        b = d->env.get();
-                    }
+                    const Env* b = unwrapDeps(it->second, ls).get();
                     auto* w = std::get_if<EnvVar>(&b->v);
                     if (!w) {
                         resolved = it->second;
@@ -294,9 +279,9 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                     }
                     n = w->var;
                 }
-                u.tyc = appendTyc(u.tyc, *u.run, applyDepsEnv(resolved, extra), L);
+                u.tyc = appendTyc(std::move(u.tyc), *u.run, depsEnv(resolved, extra), L);
             },
-            [&](const EnvAcc& a) { accessor(a.acc, u, L, t.acc, st); },
+            [&](const EnvAcc& a) { accessor(a.acc(), u, L, t.acc, st); },
             [&](const EnvCst& c) { unify(c.cst, u, L, st); },
             [&](const EnvSub& s) { subtyping(s.sub, u, L, st); },
             [&](const EnvErr& e) {
@@ -323,6 +308,39 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
             },
         },
         t.env->v);
+}
+
+void Solver::labelled(const Task& t, UniEnv& u, Stack& st) {
+    // A nest of wrappers adds its labels at once; the innermost label (the
+    // smallest of an ENVDEPS) becomes the accessor label.
+    LabelSet inner;
+    const EnvP* body;
+    int32_t acc;
+    if (auto* d = std::get_if<EnvDep>(&t.env->v)) {
+        inner = t.labels->with(d->label);
+        acc = d->label;
+        body = &d->env;
+    } else {
+        const auto& ds = std::get<EnvDeps>(t.env->v);
+        inner = unionOf(*t.labels, ds.labels);
+        acc = ds.labels.min();
+        body = &ds.env;
+    }
+    for (;;) {
+        if (auto* d = std::get_if<EnvDep>(&(*body)->v)) {
+            inner.insert(d->label);
+            acc = d->label;
+            body = &d->env;
+        } else if (auto* ds = std::get_if<EnvDeps>(&(*body)->v)) {
+            inner.unite(ds->labels);
+            acc = ds->labels.min();
+            body = &ds->env;
+        } else {
+            break;
+        }
+    }
+    // The body would be the next task taken: it is walked at once.
+    step(Task{*body, makePooled<const LabelSet>(std::move(inner)), acc, std::nullopt}, u, st);
 }
 
 // ---- accessors ----
@@ -387,7 +405,7 @@ void Solver::accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t a
 UniEnv Solver::local(const EnvLoc& e, const UniEnv& u, const LabelSet& L, int32_t acc) {
     UniEnv u1 = walk(e.local, u, L, acc);
     int32_t m = counters_.freshMarker();
-    u1.tyc = appendTyc(u1.tyc, *u1.run, mkEnv(EnvMrk{m}), LabelSet());
+    u1.tyc = appendTyc(std::move(u1.tyc), *u1.run, mkEnv(EnvMrk{m}), LabelSet());
     UniEnv u2 = walk(e.body, std::move(u1), L, acc);
     EnvP after = envAfterMarker(m, u2.tyc.chain);
     u2.tyc = appendTyc(u.tyc, *u2.run, after, LabelSet());
@@ -445,7 +463,7 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
         }
         auto* vid = std::get_if<BindVid>(&bin->binder());
         if (!vid || std::holds_alternative<VPoly>(vid->scheme)) {
-            u.tyc = appendTyc(u.tyc, *u.run, e, labels);
+            u.tyc = appendTyc(std::move(u.tyc), *u.run, e, labels);
             continue;
         }
         Scheme scheme = vid->scheme;
@@ -460,7 +478,7 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
                 int32_t m = counters_.freshMarker();
                 u.mon = g.mon;
                 u.marker = m;
-                u.tyc = appendTyc(u.tyc, *u.run, mkEnv(EnvMrk{m}), LabelSet());
+                u.tyc = appendTyc(std::move(u.tyc), *u.run, mkEnv(EnvMrk{m}), LabelSet());
             }
         } else {
             const auto& od = std::get<VOdec>(vid->scheme);
@@ -470,10 +488,10 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
                 int32_t m = counters_.freshMarker();
                 u.mon = g.mon;
                 u.marker = m;
-                u.tyc = appendTyc(u.tyc, *u.run, mkEnv(EnvMrk{m}), LabelSet());
+                u.tyc = appendTyc(std::move(u.tyc), *u.run, mkEnv(EnvMrk{m}), LabelSet());
             }
         }
-        u.tyc = appendTyc(u.tyc, *u.run, mkEnv(EnvBin{BindVid{vid->id, std::move(scheme)}, bin->origin}), labels);
+        u.tyc = appendTyc(std::move(u.tyc), *u.run, mkEnv(EnvBin{BindVid{vid->id, std::move(scheme)}, bin->origin}), labels);
     }
     return u;
 }
@@ -491,6 +509,7 @@ IeTyvars Solver::monOfTyc(const UniEnv& u) {
                        [&](const EnvMrk& m) { stop = u.marker && *u.marker == m.marker; },
                        [&](const EnvVar&) { stop = true; },
                        [&](const EnvDep& d) { todo.push_back(d.env.get()); },
+                       [&](const EnvDeps& d) { todo.push_back(d.env.get()); },
                        [&](const EnvApp& a) {
                            todo.push_back(a.first.get());
                            todo.push_back(a.second.get());

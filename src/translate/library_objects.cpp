@@ -63,6 +63,8 @@ BinderIndex::BinderIndex(const Solved& solved) : uni_(&solved.uni.run->uni) {
         for (;;) {
             if (const auto* d = std::get_if<EnvDep>(&(*cur)->v)) {
                 cur = &d->env;
+            } else if (const auto* ds = std::get_if<EnvDeps>(&(*cur)->v)) {
+                cur = &ds->env;
             } else if (const auto* a = std::get_if<EnvApp>(&(*cur)->v)) {
                 pending.push_back(&a->second);
                 cur = &a->first;
@@ -84,6 +86,7 @@ BinderIndex::BinderIndex(const Solved& solved) : uni_(&solved.uni.run->uni) {
                                        return true;
                                    },
                                    [&](const EnvDep&) { return true; },
+                                   [&](const EnvDeps&) { return true; },
                                    [&](const EnvApp&) { return true; },
                                    [&](const auto&) {
                                        unexpectedAt_ = position;

@@ -124,7 +124,7 @@ inline std::string shape(const Env& e) {
                                              },
                                              [&](const AccTyv& v) { return "?tv " + v.id + ":" + n(v.var); },
                                              [&](const AccAtm& v) { return "?atm " + v.id + ":" + n(v.var); }},
-                                  a.acc);
+                                  a.acc());
             },
             [&](const EnvCst& c) {
                 return std::visit(
@@ -150,6 +150,11 @@ inline std::string shape(const Env& e) {
             },
             [&](const EnvLoc& l) { return "LOC{" + shape(*l.local) + " | " + shape(*l.body) + "}"; },
             [&](const EnvDep& d) { return shape(*d.env) + "@" + n(d.label); },
+            [&](const EnvDeps& d) {
+                std::string r = shape(*d.env);
+                for (int32_t l : d.labels) r += "@" + n(l);
+                return r;
+            },
             [&](const EnvFil& f) { return "FIL" + n(f.label) + "{" + shape(*f.env) + "}"; },
             [&](const EnvErr& r) {
                 const char* k = r.sort == ErrSort::SYNTAX ? "ERR(" : r.sort == ErrSort::REBOUND ? "REBOUND(" : "PARSE(";

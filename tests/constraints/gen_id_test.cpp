@@ -39,8 +39,8 @@ std::string show(const EnvP& e) {
         return std::string(r->sort == ErrSort::REBOUND ? "ERR(REBOUND," : "ERR(?,") + r->message + ")";
     if (const auto* a = std::get_if<EnvApp>(&e->v)) return "APP(" + show(a->first) + "," + show(a->second) + ")";
     if (const auto* a = std::get_if<EnvAcc>(&e->v)) {
-        if (const auto* v = std::get_if<AccVid>(&a->acc)) return "ACCVID(" + v->id + "," + std::to_string(v->var) + ")";
-        const auto& v = std::get<AccTyv>(a->acc);
+        if (const auto* v = std::get_if<AccVid>(&a->acc())) return "ACCVID(" + v->id + "," + std::to_string(v->var) + ")";
+        const auto& v = std::get<AccTyv>(a->acc());
         return "ACCTYV(" + v.id + "," + std::to_string(v.var) + ")";
     }
     if (const auto* c = std::get_if<EnvCst>(&e->v)) {

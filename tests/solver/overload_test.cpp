@@ -136,6 +136,7 @@ TEST(Generalisation, MarkersAndKinds) {
                 todo.push_back(a->second.get());
             }
             if (auto* d = std::get_if<EnvDep>(&e->v)) todo.push_back(d->env.get());
+            if (auto* d = std::get_if<EnvDeps>(&e->v)) todo.push_back(d->env.get());
         }
         return n;
     };

@@ -1,6 +1,7 @@
 // Unification, binding and the errors they raise, on hand-built environments.
 #include "../common/test_sizes.h"
 #include "base/bigstack.h"
+#include "constraints/print_env.h"
 #include "solver_fixture.h"
 
 namespace qx::test {
@@ -199,8 +200,11 @@ TEST(Unify, BindersAreWrappedWithTheLabelsAroundThem) {
     ASSERT_TRUE(a);
     auto [ls, body] = collapseEnv(a->second);
     EXPECT_EQ(ls, labels({3, 5}));
-    EXPECT_EQ(std::get<EnvDep>(a->second->v).label, 5);
+    // One node holds them all.
+    EXPECT_EQ(std::get<EnvDeps>(a->second->v).labels, labels({3, 5}));
     EXPECT_TRUE(std::holds_alternative<EnvBin>(body->v));
+    // It prints as the nest it stands for.
+    EXPECT_EQ(toStringEnv(*a->second), toStringEnv(*applyDepsEnv(body, labels({3, 5}))));
 }
 
 // Long chains and deep nests: no recursion on their length.
