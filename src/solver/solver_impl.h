@@ -84,6 +84,8 @@ private:
     UniEnv generalisationPoint(const EnvPol& e, const UniEnv& u, const LabelSet& L, int32_t acc);
     void subtyping(const Subtyping& s, UniEnv& u, const LabelSet& L, Stack& st);
     void overloadCheck(const EnvOvl& e, const UniEnv& u, const LabelSet& L);
+    // The ENVLAB nodes of captured and summarised units.
+    void unitSummary(const EnvLab& l, UniEnv& u);
 
     // Unification of one constraint; structural parts are pushed on st.
     void unify(const Constraint& c, UniEnv& u, LabelSet L, Stack& st);
@@ -132,6 +134,14 @@ private:
 
     SolverSettings& settings_;
     ConstraintCounters& counters_;
+    struct Capture {
+        int32_t unit;
+        EnvP chain;
+        int64_t barrier;
+        std::optional<int32_t> marker;
+        IeTyvars mon, since;
+    };
+    std::vector<Capture> captures_;
 };
 
 // The closing of a type for generalisation (also read by tests).
