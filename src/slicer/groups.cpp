@@ -315,20 +315,31 @@ void ErrorGroups::file(uint32_t root) {
 }
 
 uint32_t ErrorGroups::merge(const std::set<uint32_t>& roots) {
-    uint32_t a = *roots.begin();
-    for (uint32_t r : roots)
-        if (groups_.at(r).units.size() > groups_.at(a).units.size()) a = r;
+    // A root is the first unit of its group, so that the sets of roots list
+    // groups in the order of the walk.
+    const uint32_t a = *roots.begin();
     if (roots.size() == 1) return a;
-    Group& ga = groups_.at(a);
+    // The largest group's lists take the others in, in the order of roots.
+    uint32_t big = a;
+    for (uint32_t r : roots)
+        if (groups_.at(r).units.size() > groups_.at(big).units.size()) big = r;
+    std::vector<uint32_t> units = std::move(groups_.at(big).units);
+    std::vector<LabelSet> errors = std::move(groups_.at(big).errors);
+    for (uint32_t b : roots) {
+        if (b == big) continue;
+        Group& gb = groups_.at(b);
+        units.insert(units.end(), gb.units.begin(), gb.units.end());
+        errors.insert(errors.end(), gb.errors.begin(), gb.errors.end());
+    }
     for (uint32_t b : roots) {
         if (b == a) continue;
-        Group& gb = groups_.at(b);
-        ga.units.insert(ga.units.end(), gb.units.begin(), gb.units.end());
-        ga.errors.insert(ga.errors.end(), gb.errors.begin(), gb.errors.end());
         forget(b);
         groups_.erase(b);
         parent_[b] = a;
     }
+    Group& ga = groups_.at(a);
+    ga.units = std::move(units);
+    ga.errors = std::move(errors);
     std::sort(ga.units.begin(), ga.units.end());
     // What was known of the parts says nothing of the whole.
     ga.solvable.clear();
@@ -496,14 +507,19 @@ void ErrorGroups::noteFirstSolve(const SolveResult& r) {
 }
 
 bool ErrorGroups::scanClean() {
+    // The groups first in the walk, up to a number of units that doubles
+    // while the scans come out solvable: a scan costs in proportion to the
+    // distance to the next unsolvable group, not to the rest of the program.
     std::vector<uint32_t> included;
     for (uint32_t root : cleanUnknown_) {
+        if (included.size() >= scanUnits_) break;
         const auto& us = groups_.at(root).units;
         included.insert(included.end(), us.begin(), us.end());
     }
-    std::optional<Unsolvable> ignored;
+    std::optional<Unsolvable> found;
     const size_t before = cleanUnknown_.size();
-    if (!learn(planFor(included, LabelSet()), {}, LabelSet(), &ignored)) broken_ = true;
+    if (!learn(planFor(included, LabelSet()), {}, LabelSet(), &found)) broken_ = true;
+    scanUnits_ = found ? kFirstScanUnits : 2 * scanUnits_;
     // A solve whose error lies across groups settles none of them: that
     // error is not a found one yet.
     return !broken_ && cleanUnknown_.size() < before;
@@ -547,7 +563,7 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
         if (status(root, removed) != Status::SOLVABLE) open.push_back(root);
     }
     auto untouched = [&](const std::set<uint32_t>& s) {
-        return std::all_of(s.begin(), s.end(), [&](uint32_t r) { return !touched.count(r); });
+        return std::all_of(touched.begin(), touched.end(), [&](uint32_t r) { return !s.count(r); });
     };
     while (unsolvable.empty() && cleanUnsolvable_.empty() && !cleanUnknown_.empty())
         if (!scanClean()) return fullSolve(filter, env, allLabels);
@@ -564,8 +580,9 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
             if (u <= last) included.push_back(u);
     };
     for (uint32_t root : open) add(root);
-    for (uint32_t root : cleanUnknown_) add(root);
-    for (uint32_t root : cleanUnsolvable_) add(root);
+    // Roots are first units: the groups after the last unit have none before it.
+    for (auto it = cleanUnknown_.begin(); it != cleanUnknown_.end() && *it <= last; ++it) add(*it);
+    for (auto it = cleanUnsolvable_.begin(); it != cleanUnsolvable_.end() && *it <= last; ++it) add(*it);
     Plan plan = planFor(included, filter, last);
     // A group left alone was solved so already.
     // The same units under the same removed labels were solved so already.

@@ -144,6 +144,8 @@ private:
     std::vector<char> summarisable_;
     Summaries summaries_;
     bool summariesOff_ = false;  // a summary did not fit: none are taken
+    static constexpr size_t kFirstScanUnits = 1024;
+    size_t scanUnits_ = kFirstScanUnits;  // the units the next scan of clean groups takes
     uint32_t stamp_ = 0;
     std::unordered_map<uint32_t, Group> groups_;
     std::unordered_map<int32_t, uint32_t> attached_;  // labels no unit has, by a unit of their group
