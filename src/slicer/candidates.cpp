@@ -74,25 +74,48 @@ std::vector<LabelSet> SolvedSets::members() const {
 }
 
 CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, CandidateState state) {
-    // The candidates pending before the call: the containment test looks at
-    // these only, not at the ones this call adds.
-    const std::deque<LabelSet> given = state.pending;
-    auto pendingCovers = [&](const LabelSet& c) {
-        return std::any_of(given.begin(), given.end(), [&](const LabelSet& s) { return s.isSubsetOf(c); });
-    };
+    // Each candidate is current plus one label l. A pending set s is a subset
+    // of it when s less current is empty (then of every one) or is {l}; it is
+    // a proper superset of it when it holds current and l and is larger. So
+    // one look at each pending set serves every label. The containment test
+    // looks at the sets pending before the call only; the candidates this
+    // call adds go in front, and only sets pending before can be proper
+    // supersets of one of them (those have one label more than current, as
+    // long as the label is not in current).
+    const std::deque<LabelSet> given = std::move(state.pending);
+    bool anyWithin = false;       // some pending set lies within current
+    std::vector<int32_t> single;  // the l of the pending sets that lie within current plus l
+    std::vector<char> holdsCurrent(given.size(), 0);
+    for (size_t i = 0; i < given.size(); ++i) {
+        const LabelSet& s = given[i];
+        int32_t outside = 0;
+        size_t n = 0;
+        for (int32_t l : s)
+            if (!current.contains(l) && ++n == 1) outside = l;
+        if (n == 0) anyWithin = true;
+        else if (n == 1) single.push_back(outside);
+        holdsCurrent[i] = s.size() - n == current.size();
+    }
+    std::sort(single.begin(), single.end());
+    std::vector<char> dropped(given.size(), 0);
+    std::vector<LabelSet> added;  // newest last
     std::vector<int32_t> ls = labels.toVector();
     for (auto it = ls.rbegin(); it != ls.rend(); ++it) {
-        if (*it == 0) continue;
-        LabelSet c = current.with(*it);
-        if (pendingCovers(c) || state.solved.holdsSubsetOf(c)) continue;
-        std::deque<LabelSet> next;
-        for (LabelSet& p : state.pending) {
-            bool properSuperset = p.size() > c.size() && c.isSubsetOf(p);
-            if (!properSuperset) next.push_back(std::move(p));
-        }
-        next.push_front(std::move(c));
-        state.pending = std::move(next);
+        const int32_t l = *it;
+        if (l == 0) continue;
+        if (anyWithin || std::binary_search(single.begin(), single.end(), l)) continue;
+        LabelSet c = current.with(l);
+        if (state.solved.holdsSubsetOf(c)) continue;
+        for (size_t i = 0; i < given.size(); ++i)
+            if (holdsCurrent[i] && !dropped[i] && given[i].size() > c.size() && given[i].contains(l)) dropped[i] = 1;
+        // A label of current leaves current itself, below the ones added.
+        std::erase_if(added, [&](const LabelSet& a) { return a.size() > c.size() && c.isSubsetOf(a); });
+        added.push_back(std::move(c));
     }
+    std::deque<LabelSet> next(std::make_move_iterator(added.rbegin()), std::make_move_iterator(added.rend()));
+    for (size_t i = 0; i < given.size(); ++i)
+        if (!dropped[i]) next.push_back(given[i]);
+    state.pending = std::move(next);
     return state;
 }
 

@@ -164,6 +164,49 @@ TEST(FoldLabelSets, SolvedFiltersFindTheirSubsetsAsAScanDoes) {
     }
 }
 
+// The fold as its definition reads, one candidate at a time against the
+// whole pending list; the fold itself looks at each pending set once.
+CandidateState foldOneByOne(const LabelSet& labels, const LabelSet& current, CandidateState state) {
+    const std::deque<LabelSet> given = state.pending;
+    std::vector<int32_t> ls = labels.toVector();
+    for (auto it = ls.rbegin(); it != ls.rend(); ++it) {
+        if (*it == 0) continue;
+        LabelSet c = current.with(*it);
+        if (std::any_of(given.begin(), given.end(), [&](const LabelSet& s) { return s.isSubsetOf(c); }) ||
+            state.solved.holdsSubsetOf(c))
+            continue;
+        std::deque<LabelSet> next;
+        for (LabelSet& p : state.pending)
+            if (!(p.size() > c.size() && c.isSubsetOf(p))) next.push_back(std::move(p));
+        next.push_front(std::move(c));
+        state.pending = std::move(next);
+    }
+    return state;
+}
+
+// On random states over a few labels, so that subsets, supersets and
+// labels of current among the error's are common.
+TEST(FoldLabelSets, AsOneCandidateAtATime) {
+    std::mt19937 rng(11);
+    auto randomSet = [&](size_t most) {
+        std::vector<int32_t> v;
+        const size_t n = rng() % (most + 1);
+        for (size_t i = 0; i < n; ++i) v.push_back(int32_t(rng() % 10));
+        return L(std::move(v));
+    };
+    for (int round = 0; round < 2000; ++round) {
+        const LabelSet current = randomSet(4);
+        CandidateState state;
+        for (size_t i = rng() % 12; i > 0; --i) state.pending.push_back(randomSet(6));
+        for (size_t i = rng() % 6; i > 0; --i) state.solved.insert(randomSet(5));
+        const LabelSet labels = randomSet(5);
+        const CandidateState fast = foldLabelSets(labels, current, state);
+        const CandidateState plain = foldOneByOne(labels, current, state);
+        ASSERT_EQ(fast.pending, plain.pending) << round;
+        ASSERT_EQ(fast.solved, plain.solved) << round;
+    }
+}
+
 TEST_F(Reports, ReportStepMovesToTheNextFilter) {
     CapturedOut out;
     ReportState state{1, ""};
