@@ -269,8 +269,14 @@ TEST(EnumerationDiff, SummarisedDeclarations) {
         "let a = 1 ;;\nlet r x = x + a ;;\nlet e1 = r 1 + (if a < 1 then true else 1) ;;\nlet a = r ;;\n"
         "let e3 = a 1 + (if true then a else 1) ;;\nlet e2 = r true ;;\n",
     };
-    for (const std::string& p : programs) {
-        expectSame(p, std::nullopt, false);
+#ifdef QX_REDUCED_SIZES
+    // A polymorphic binder, and a declaration that joins an error.
+    const std::vector<size_t> taken = {2, 3};
+#else
+    const std::vector<size_t> taken = {0, 1, 2, 3, 4};
+#endif
+    for (size_t i : taken) {
+        expectSame(programs[i], std::nullopt, false);
         if (HasFailure()) return;
     }
 }
