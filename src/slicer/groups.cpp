@@ -108,13 +108,15 @@ std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelS
 
 }  // namespace
 
-ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver) : t_(units), solver_(solver) {
+ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
+    : t_(units), solver_(solver), summaries_(units.units.size()) {
     const uint32_t n = uint32_t(t_.units.size());
     parent_.resize(n);
     std::iota(parent_.begin(), parent_.end(), 0u);
     providers_.resize(n);
     readers_.resize(n);
     mark_.assign(n, 0);
+    summaryMark_.assign(n, 0);
     std::unordered_map<std::string, std::vector<uint32_t>> binders, users;
     for (uint32_t i = 0; i < n; ++i) {
         for (const auto& k : t_.units[i].binds) {
@@ -147,6 +149,11 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver) : t_(units
             if (std::optional<uint32_t> p = readBy(k, i); p && open[*p]) o = true;
         }
         open[i] = o;
+    }
+    summarisable_.assign(n, 0);
+    for (uint32_t i = 0; i < n; ++i) {
+        const Unit& u = t_.units[i];
+        summarisable_[i] = !open[i] && (u.decKind == DEC_LET || u.decKind == DEC_LETR) && u.bareTop;
     }
     auto link = [&](uint32_t a, uint32_t b) {
         a = find(a);
@@ -205,12 +212,26 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver) : t_(units
                 std::none_of(t_.units.begin(), t_.units.end(), [](const Unit& u) { return u.decKind == DEC_OCONS; });
 }
 
-std::vector<uint32_t> ErrorGroups::withProviders(const std::vector<uint32_t>& units, uint32_t limit) {
+bool ErrorGroups::summariesFit(const LabelSet& removed) const {
+    if (summariesOff_ || solver_.subtyping) return false;
+    // A removed label of the initial environment or of no unit may change
+    // what any declaration reads.
+    return std::all_of(removed.begin(), removed.end(), [&](int32_t l) {
+        return l != 0 && t_.ownerOf(l) != UnitTable::kNoUnit && !t_.initialLabels.contains(l);
+    });
+}
+
+ErrorGroups::Plan ErrorGroups::planFor(const std::vector<uint32_t>& units, const LabelSet& removed, uint32_t limit) {
     if (++stamp_ == 0) {
         std::fill(mark_.begin(), mark_.end(), 0);
+        std::fill(summaryMark_.begin(), summaryMark_.end(), 0);
         stamp_ = 1;
     }
-    std::vector<uint32_t> out;
+    Plan plan;
+    plan.asked = units;
+    plan.limit = limit;
+    const bool summaries = summariesFit(removed);
+    std::vector<uint32_t>& out = plan.walked;
     out.reserve(units.size());
     std::vector<uint32_t> todo;
     for (uint32_t u : units)
@@ -224,6 +245,13 @@ std::vector<uint32_t> ErrorGroups::withProviders(const std::vector<uint32_t>& un
         todo.pop_back();
         for (uint32_t p : providers_[u]) {
             if (mark_[p] == stamp_) continue;
+            if (summaries && summaries_.has(p) && groups_.at(find(p)).errors.empty()) {
+                if (summaryMark_[p] != stamp_) {
+                    summaryMark_[p] = stamp_;
+                    plan.summarised.push_back(p);
+                }
+                continue;
+            }
             // The provider's whole group: its other units may share pending
             // overloading or labels with it.
             for (uint32_t v : groups_.at(find(p)).units) {
@@ -235,7 +263,10 @@ std::vector<uint32_t> ErrorGroups::withProviders(const std::vector<uint32_t>& un
         }
     }
     std::sort(out.begin(), out.end());
-    return out;
+    // A unit walked anyway is not summarised.
+    std::erase_if(plan.summarised, [&](uint32_t p) { return mark_[p] == stamp_; });
+    std::sort(plan.summarised.begin(), plan.summarised.end());
+    return plan;
 }
 
 uint32_t ErrorGroups::absorbReaders(uint32_t r) {
@@ -284,20 +315,31 @@ void ErrorGroups::file(uint32_t root) {
 }
 
 uint32_t ErrorGroups::merge(const std::set<uint32_t>& roots) {
-    uint32_t a = *roots.begin();
-    for (uint32_t r : roots)
-        if (groups_.at(r).units.size() > groups_.at(a).units.size()) a = r;
+    // A root is the first unit of its group, so that the sets of roots list
+    // groups in the order of the walk.
+    const uint32_t a = *roots.begin();
     if (roots.size() == 1) return a;
-    Group& ga = groups_.at(a);
+    // The largest group's lists take the others in, in the order of roots.
+    uint32_t big = a;
+    for (uint32_t r : roots)
+        if (groups_.at(r).units.size() > groups_.at(big).units.size()) big = r;
+    std::vector<uint32_t> units = std::move(groups_.at(big).units);
+    std::vector<LabelSet> errors = std::move(groups_.at(big).errors);
+    for (uint32_t b : roots) {
+        if (b == big) continue;
+        Group& gb = groups_.at(b);
+        units.insert(units.end(), gb.units.begin(), gb.units.end());
+        errors.insert(errors.end(), gb.errors.begin(), gb.errors.end());
+    }
     for (uint32_t b : roots) {
         if (b == a) continue;
-        Group& gb = groups_.at(b);
-        ga.units.insert(ga.units.end(), gb.units.begin(), gb.units.end());
-        ga.errors.insert(ga.errors.end(), gb.errors.begin(), gb.errors.end());
         forget(b);
         groups_.erase(b);
         parent_[b] = a;
     }
+    Group& ga = groups_.at(a);
+    ga.units = std::move(units);
+    ga.errors = std::move(errors);
     std::sort(ga.units.begin(), ga.units.end());
     // What was known of the parts says nothing of the whole.
     ga.solvable.clear();
@@ -364,10 +406,37 @@ ErrorGroups::Status ErrorGroups::status(uint32_t root, const LabelSet& removed) 
     return it->second ? Status::SOLVABLE : Status::UNSOLVABLE;
 }
 
-bool ErrorGroups::learn(const std::vector<uint32_t>& included, const std::map<uint32_t, LabelSet>& removedOf,
-                        const LabelSet& removed, std::optional<Unsolvable>* result) {
+bool ErrorGroups::learn(Plan plan, const std::map<uint32_t, LabelSet>& removedOf, const LabelSet& removed,
+                        std::optional<Unsolvable>* result) {
     ++solves_;
-    SolveResult r = solver_.solve(filterUnits(t_, included, removed, nullptr, solver_.counters));
+    // The walks to keep: units that may be summarised, of groups without
+    // found errors, not yet kept.
+    std::vector<uint32_t> captured;
+    if (summariesFit(removed))
+        for (uint32_t u : plan.walked)
+            if (summarisable_[u] && !summaries_.has(u) && groups_.at(find(u)).errors.empty() &&
+                intersectionOf(removed, t_.units[u].labels).empty())
+                captured.push_back(u);
+    std::optional<SolveResult> solved;
+    {
+        struct Hook {
+            SolverSettings& s;
+            ~Hook() { s.summaries = nullptr; }
+        } hook{solver_.settings};
+        solver_.settings.summaries = &summaries_;
+        try {
+            solved = solver_.solve(filterUnits(t_, plan.walked, removed, nullptr, solver_.counters,
+                                               UnitSummaryUse{&plan.summarised, &captured}));
+        } catch (const SummaryRefused&) {
+            summariesOff_ = true;
+        }
+    }
+    if (!solved) {
+        plan = planFor(plan.asked, removed, plan.limit);
+        solved = solver_.solve(filterUnits(t_, plan.walked, removed, nullptr, solver_.counters));
+    }
+    SolveResult& r = *solved;
+    const std::vector<uint32_t>& included = plan.walked;
     std::map<uint32_t, size_t> count;  // included units by group
     for (uint32_t u : included) ++count[find(u)];
     auto removedFor = [&](uint32_t root) {
@@ -404,7 +473,7 @@ bool ErrorGroups::learn(const std::vector<uint32_t>& included, const std::map<ui
         const bool aloneRemoved = std::all_of(removedOf.begin(), removedOf.end(), [&](const auto& g) {
             return g.first == h || !count.count(g.first);
         });
-        if (whole(h) && aloneRemoved) groups_.at(h).errorOf.insert_or_assign(removedFor(h), std::make_pair(included, u));
+        if (whole(h) && aloneRemoved) groups_.at(h).errorOf.insert_or_assign(removedFor(h), std::make_pair(plan, u));
     }
     for (const auto& [root, k] : count)
         if (!roots->count(root) && whole(root) && groups_.at(root).units.back() < reached) note(root, true);
@@ -438,14 +507,19 @@ void ErrorGroups::noteFirstSolve(const SolveResult& r) {
 }
 
 bool ErrorGroups::scanClean() {
+    // The groups first in the walk, up to a number of units that doubles
+    // while the scans come out solvable: a scan costs in proportion to the
+    // distance to the next unsolvable group, not to the rest of the program.
     std::vector<uint32_t> included;
     for (uint32_t root : cleanUnknown_) {
+        if (included.size() >= scanUnits_) break;
         const auto& us = groups_.at(root).units;
         included.insert(included.end(), us.begin(), us.end());
     }
-    std::optional<Unsolvable> ignored;
+    std::optional<Unsolvable> found;
     const size_t before = cleanUnknown_.size();
-    if (!learn(withProviders(included), {}, LabelSet(), &ignored)) broken_ = true;
+    if (!learn(planFor(included, LabelSet()), {}, LabelSet(), &found)) broken_ = true;
+    scanUnits_ = found ? kFirstScanUnits : 2 * scanUnits_;
     // A solve whose error lies across groups settles none of them: that
     // error is not a found one yet.
     return !broken_ && cleanUnknown_.size() < before;
@@ -453,7 +527,7 @@ bool ErrorGroups::scanClean() {
 
 bool ErrorGroups::verify(uint32_t root, const LabelSet& removed) {
     std::optional<Unsolvable> ignored;
-    if (!learn(withProviders(groups_.at(root).units), {{root, removed}}, removed, &ignored)) broken_ = true;
+    if (!learn(planFor(groups_.at(root).units, removed), {{root, removed}}, removed, &ignored)) broken_ = true;
     return !broken_;
 }
 
@@ -489,7 +563,7 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
         if (status(root, removed) != Status::SOLVABLE) open.push_back(root);
     }
     auto untouched = [&](const std::set<uint32_t>& s) {
-        return std::all_of(s.begin(), s.end(), [&](uint32_t r) { return !touched.count(r); });
+        return std::all_of(touched.begin(), touched.end(), [&](uint32_t r) { return !s.count(r); });
     };
     while (unsolvable.empty() && cleanUnsolvable_.empty() && !cleanUnknown_.empty())
         if (!scanClean()) return fullSolve(filter, env, allLabels);
@@ -506,18 +580,19 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
             if (u <= last) included.push_back(u);
     };
     for (uint32_t root : open) add(root);
-    for (uint32_t root : cleanUnknown_) add(root);
-    for (uint32_t root : cleanUnsolvable_) add(root);
-    included = withProviders(included, last);
+    // Roots are first units: the groups after the last unit have none before it.
+    for (auto it = cleanUnknown_.begin(); it != cleanUnknown_.end() && *it <= last; ++it) add(*it);
+    for (auto it = cleanUnsolvable_.begin(); it != cleanUnsolvable_.end() && *it <= last; ++it) add(*it);
+    Plan plan = planFor(included, filter, last);
     // A group left alone was solved so already.
     // The same units under the same removed labels were solved so already.
     if (open.size() == 1) {
         const Group& g = groups_.at(open.front());
         auto it = g.errorOf.find(removedOf.count(open.front()) ? removedOf[open.front()] : LabelSet());
-        if (it != g.errorOf.end() && it->second.first == included) return it->second.second;
+        if (it != g.errorOf.end() && it->second.first == plan) return it->second.second;
     }
     std::optional<Unsolvable> r;
-    if (!learn(included, removedOf, filter, &r) || !r) {
+    if (!learn(std::move(plan), removedOf, filter, &r) || !r) {
         broken_ = true;
         return fullSolve(filter, env, allLabels);
     }

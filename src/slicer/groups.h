@@ -22,6 +22,13 @@
 // later one. The labels of files are handled apart (a removed file leaves a
 // variable that blocks the lookups of later files).
 //
+// A closed declaration whose group holds no found error has no removed
+// label in any solve, nor has any declaration it reads (those would have
+// taken it in), so what its readers see of it is a fixed set of entries of
+// the typing context. Once a solve has walked it, the entries it left are
+// kept, and later solves append them in its place instead of walking it and
+// the declarations it reads.
+//
 // The enumeration only ever removes labels of errors it has found, each one
 // taken to hit an error that the filter did not hit yet. So once every group
 // with found errors is solvable under each such set of its labels, and every
@@ -70,13 +77,36 @@ public:
 
 private:
     enum class Status : uint8_t { UNKNOWN, SOLVABLE, UNSOLVABLE };
+    // The units a solve walks (ascending) and those it appends the summary
+    // of (ascending), for the units it was asked to solve.
+    struct Plan {
+        std::vector<uint32_t> walked, summarised;
+        std::vector<uint32_t> asked;
+        uint32_t limit = UINT32_MAX;
+        friend bool operator==(const Plan& a, const Plan& b) {
+            return a.walked == b.walked && a.summarised == b.summarised;
+        }
+    };
+    class Summaries : public TycSummaries {
+    public:
+        explicit Summaries(size_t units) : byUnit_(units) {}
+        void captured(int32_t unit, TycSummary s) override { byUnit_[size_t(unit)] = std::move(s); }
+        const TycSummary* summary(int32_t unit) const override {
+            const auto& s = byUnit_[size_t(unit)];
+            return s ? &*s : nullptr;
+        }
+        bool has(uint32_t unit) const { return byUnit_[unit].has_value(); }
+
+    private:
+        std::vector<std::optional<TycSummary>> byUnit_;
+    };
     struct Group {
         std::vector<uint32_t> units;  // ascending
         std::vector<LabelSet> errors;  // found errors, without label 0 and file labels
         std::map<LabelSet, bool> solvable;  // by the removed labels of the group
         // The error of a solve in which the group is the only one with
         // removed labels, by the same, with the units that solve walked.
-        std::map<LabelSet, std::pair<std::vector<uint32_t>, Unsolvable>> errorOf;
+        std::map<LabelSet, std::pair<Plan, Unsolvable>> errorOf;
     };
 
     uint32_t find(uint32_t u);
@@ -87,13 +117,16 @@ private:
     // none for a label that belongs to no group.
     std::optional<std::set<uint32_t>> groupsOf(const LabelSet& s, bool attach);
     Status status(uint32_t root, const LabelSet& removed);
-    // Solves the included units under removed and learns from the result;
-    // false when the result does not fit the groups.
-    bool learn(const std::vector<uint32_t>& included, const std::map<uint32_t, LabelSet>& removedOf,
-               const LabelSet& removed, std::optional<Unsolvable>* result);
-    // The units (ascending) a solve of these must walk: with every provider
-    // of each and the whole group of each provider, up to the unit limit.
-    std::vector<uint32_t> withProviders(const std::vector<uint32_t>& units, uint32_t limit = UINT32_MAX);
+    // Solves the plan under removed and learns from the result; false when
+    // the result does not fit the groups.
+    bool learn(Plan plan, const std::map<uint32_t, LabelSet>& removedOf, const LabelSet& removed,
+               std::optional<Unsolvable>* result);
+    // What a solve of these units under removed must walk: every provider
+    // of each and the whole group of each provider, up to the unit limit,
+    // but for the providers whose summary it can append instead.
+    Plan planFor(const std::vector<uint32_t>& units, const LabelSet& removed, uint32_t limit = UINT32_MAX);
+    // Summaries fit a solve under removed: it removes labels of units only.
+    bool summariesFit(const LabelSet& removed) const;
     // The root of r joined with every group that reads one of its units.
     uint32_t absorbReaders(uint32_t r);
     // Solves the groups without errors whose status is not known; false
@@ -110,7 +143,14 @@ private:
     std::vector<uint32_t> parent_;
     // The closed units each unit's lookups read, and the units that read each.
     std::vector<std::vector<uint32_t>> providers_, readers_;
-    std::vector<uint32_t> mark_;  // by unit: the stamp of the last walk that took it
+    std::vector<uint32_t> mark_, summaryMark_;  // by unit: the stamp of the last walk that took it
+    // Closed declarations whose walk ends at a top-level point of their
+    // bare structure: the ones that may be summarised.
+    std::vector<char> summarisable_;
+    Summaries summaries_;
+    bool summariesOff_ = false;  // a summary did not fit: none are taken
+    static constexpr size_t kFirstScanUnits = 1024;
+    size_t scanUnits_ = kFirstScanUnits;  // the units the next scan of clean groups takes
     uint32_t stamp_ = 0;
     std::unordered_map<uint32_t, Group> groups_;
     std::unordered_map<int32_t, uint32_t> attached_;  // labels no unit has, by a unit of their group

@@ -5,6 +5,7 @@
 #include "solver/filter.h"
 #include "base/depth_guard.h"
 #include "base/failures.h"
+#include "solver/uni_env.h"
 
 namespace qx {
 
@@ -274,7 +275,12 @@ EnvP join(EnvP a, EnvP b) {
 }  // namespace
 
 EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, const LabelSet& removed,
-                 const LabelSet* kept, ConstraintCounters& counters) {
+                 const LabelSet* kept, ConstraintCounters& counters, UnitSummaryUse summaries) {
+    static const std::vector<uint32_t> none;
+    const std::vector<uint32_t>& summarised = summaries.summarised ? *summaries.summarised : none;
+    const std::vector<uint32_t>& captured = summaries.captured ? *summaries.captured : none;
+    auto sentinel = [](int32_t label, size_t unit) { return mkEnv(EnvLab{label, int32_t(unit)}); };
+    size_t nextSummarised = 0, nextCaptured = 0;
     // Without a kept set, each part is filtered with its own labels as the
     // kept set: the same decisions, at the cost of the part alone.
     EnvP initial = filterEnv(removed, t.initial, kept ? *kept : t.initialLabels, counters);
@@ -292,10 +298,20 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
             bool bareTop = false;  // in the run of left-out units since the last part
             for (size_t i = f.first; i < end; ++i) {
                 const Unit& u = t.units[i];
-                if (next < included.size() && included[next] == i) {
+                if (nextSummarised < summarised.size() && summarised[nextSummarised] == i) {
+                    ++nextSummarised;
+                    if (bareTop || u.bareTop) parts.push_back(emptyTopPoint);
+                    bareTop = false;
+                    parts.push_back(sentinel(kSummaryLabel, i));
+                } else if (next < included.size() && included[next] == i) {
                     ++next;
                     if (bareTop) parts.push_back(emptyTopPoint);
                     bareTop = false;
+                    const bool capture = nextCaptured < captured.size() && captured[nextCaptured] == i;
+                    if (capture) {
+                        ++nextCaptured;
+                        parts.push_back(sentinel(kCaptureStartLabel, i));
+                    }
                     const LabelSet r = intersectionOf(removed, u.labels);
                     if (kept || !r.empty()) {
                         parts.push_back(filterEnv(r, u.env, kept ? *kept : u.labels, counters));
@@ -305,6 +321,7 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
                         if (!u.whole) u.whole = u.reordered ? filterEnv(r, u.env, u.labels, counters) : u.env;
                         parts.push_back(u.whole);
                     }
+                    if (capture) parts.push_back(sentinel(kCaptureEndLabel, i));
                 } else {
                     bareTop = bareTop || u.bareTop;
                 }
@@ -315,6 +332,8 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
             files.push_back(mkEnv(EnvFil{std::move(acc), f.label}));
         }
         while (next < included.size() && included[next] < end) ++next;
+        while (nextSummarised < summarised.size() && summarised[nextSummarised] < end) ++nextSummarised;
+        while (nextCaptured < captured.size() && captured[nextCaptured] < end) ++nextCaptured;
     }
     EnvP acc = envNul();
     for (size_t i = files.size(); i-- > 0;) acc = join(std::move(files[i]), std::move(acc));

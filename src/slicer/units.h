@@ -84,8 +84,18 @@ std::vector<uint32_t> unitsTouching(const UnitTable& t, const LabelSet& a, const
 // removed or kept. No kept set stands for the labels of the initial
 // environment, of every file and of the included units. Fresh variables for
 // removed files are drawn in the same order as filterEnv draws them.
+//
+// The summarised units (ascending, none of them included) stand for the
+// typing-context entries that a walk of each left (see TycSummary), after
+// the empty top-level point of their bare structure; the walks of the
+// captured ones (ascending, included, with nothing removed) are recorded
+// for that. Both go with the solver's summaries.
+struct UnitSummaryUse {
+    const std::vector<uint32_t>* summarised = nullptr;
+    const std::vector<uint32_t>* captured = nullptr;
+};
 EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, const LabelSet& removed,
-                 const LabelSet* kept, ConstraintCounters& counters);
+                 const LabelSet* kept, ConstraintCounters& counters, UnitSummaryUse summaries = {});
 
 // Which top-level declaration of the checked tree each node label lies in.
 class DeclarationIndex {

@@ -94,6 +94,8 @@ private:
     void subTypeVariable(const ItyP& lo, const ItyP& hi, UniEnv& u, const LabelSet& L, Stack& st);
     void subTypeStructure(const ItyP& lo, const ItyP& hi, UniEnv& u, const LabelSet& L, Stack& st);
     void overloadCheck(const EnvOvl& e, const UniEnv& u, const LabelSet& L);
+    // The ENVLAB nodes of captured and summarised units.
+    void unitSummary(const EnvLab& l, UniEnv& u);
 
     // Unification of one constraint; structural parts are pushed on st.
     void unify(const Constraint& c, UniEnv& u, LabelSet L, Stack& st);
@@ -142,6 +144,14 @@ private:
 
     SolverSettings& settings_;
     ConstraintCounters& counters_;
+    struct Capture {
+        int32_t unit;
+        EnvP chain;
+        int64_t barrier;
+        std::optional<int32_t> marker;
+        IeTyvars mon, since;
+    };
+    std::vector<Capture> captures_;
 };
 
 // The closing of a type for generalisation (also read by tests).

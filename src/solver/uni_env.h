@@ -118,8 +118,35 @@ struct UniEnv {
     Tyc tyc;
 };
 
+// What a top-level declaration leaves in the typing context, captured from
+// one walk of it so that later solves can append it instead of walking it:
+// its part of the chain, oldest first; the monomorphic variables before it,
+// those a generalisation found since the marker before it, and those after
+// it (all free of variable numbers); the marker of its last
+// generalisation when it moved the marker.
+struct TycSummary {
+    std::vector<EnvP> pieces;
+    IeTyvars monBefore, monSince;
+    std::shared_ptr<const IeTyvars> monAfter;
+    std::optional<int32_t> marker;
+};
+class TycSummaries {
+public:
+    virtual ~TycSummaries() = default;
+    virtual void captured(int32_t unit, TycSummary s) = 0;
+    virtual const TycSummary* summary(int32_t unit) const = 0;
+};
+// Labels of ENVLAB nodes that only the error search puts in the environments
+// it builds, the node's variable being the unit: the start and the end of a
+// unit whose walk is captured, and a unit whose summary is appended.
+inline constexpr int32_t kCaptureStartLabel = -1, kCaptureEndLabel = -2, kSummaryLabel = -3;
+// Thrown when a summary does not fit the state it would be appended to: the
+// solve is redone without summaries.
+struct SummaryRefused {};
+
 // The record handed to every run of the process.
 struct SolverSettings {
+    TycSummaries* summaries = nullptr;  // set by the error search around its group solves
     TermP placeholderSlice;
     bool subtypingSwitch = false;
     bool typeofSwitch = false;

@@ -1,5 +1,6 @@
 // The environment walk of one solver run, the typing context and its
 // lookups, the accessors, local scopes and generalisation points.
+#include <algorithm>
 #include <set>
 
 #include "base/small_list.h"
@@ -302,7 +303,10 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
             [&](const EnvMrk&) {
                 throw Impossible("marker environment should not be generated at inital constraint generation");
             },
-            [&](const EnvLab& l) { u.run->labTypes.insert_or_assign(l.label, std::pair{l.var, l.label}); },
+            [&](const EnvLab& l) {
+                if (l.label < 0) unitSummary(l, u);
+                else u.run->labTypes.insert_or_assign(l.label, std::pair{l.var, l.label});
+            },
             [&](const EnvOve& o) {
                 if (!u.run->oveEnv.emplace(o.orVar, o.names).second) throw Impossible("");
             },
@@ -341,6 +345,133 @@ void Solver::labelled(const Task& t, UniEnv& u, Stack& st) {
     }
     // The body would be the next task taken: it is walked at once.
     step(Task{*body, makePooled<const LabelSet>(std::move(inner)), acc, std::nullopt}, u, st);
+}
+
+// ---- summaries of units ----
+
+namespace {
+
+bool numberFree(const IeTyvars& m) {
+    if (!m.explicitTyvars.empty()) return false;
+    return std::all_of(m.implicitTyvars.begin(), m.implicitTyvars.end(),
+                       [](const auto& v) { return v.first == 0 && v.second.empty(); });
+}
+
+bool sameMon(const IeTyvars& a, const IeTyvars& b) {
+    return a.explicitTyvars == b.explicitTyvars && a.implicitTyvars == b.implicitTyvars;
+}
+
+// Every variable of the type is one the bound renames at instantiation
+// (sequence variables are shared by every instance, so none may occur).
+bool closedBy(const ItyP& t, const Bound& b);
+bool closedBy(const ItySeqP& s, const Bound& b) {
+    ensureStackRoom();
+    if (!s->open) return true;
+    return std::visit(Overloaded{
+                          [&](const ItySeqSeq& x) {
+                              return std::all_of(x.items.begin(), x.items.end(),
+                                                 [&](const ItyP& i) { return closedBy(i, b); });
+                          },
+                          [](const ItySeqVar&) { return false; },
+                          [&](const ItySeqDep& d) { return closedBy(d.seq, b); },
+                      },
+                      s->v);
+}
+bool closedBy(const ItyP& t, const Bound& b) {
+    ensureStackRoom();
+    if (!t->open) return true;
+    return std::visit(Overloaded{
+                          [&](const ItyVar& v) { return v.var == 0 || b.tyVars.count(v.var) != 0; },
+                          [&](const ItyEtv& e) { return b.etvs.count(e.name) != 0; },
+                          [&](const ItyConApp& c) { return closedBy(c.seq, b); },
+                          [&](const ItyOr& o) { return b.orVars.count(o.choice.orVar) != 0 && closedBy(o.choice.seq, b); },
+                          [&](const ItyDep& d) { return closedBy(d.ity, b); },
+                      },
+                      t->v);
+}
+
+// A piece of a typing context made of closed value binders and markers
+// only; found: whether it holds marker m.
+bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found) {
+    SmallList<const Env*, 16> todo;
+    todo.push_back(piece.get());
+    while (!todo.empty()) {
+        const Env* e = todo.back();
+        todo.pop_back();
+        bool ok = std::visit(Overloaded{
+                                 [](const EnvNul&) { return true; },
+                                 [&](const EnvMrk& k) {
+                                     found = found || (m && *m == k.marker);
+                                     return true;
+                                 },
+                                 [&](const EnvDep& d) {
+                                     todo.push_back(d.env.get());
+                                     return true;
+                                 },
+                                 [&](const EnvDeps& d) {
+                                     todo.push_back(d.env.get());
+                                     return true;
+                                 },
+                                 [&](const EnvApp& a) {
+                                     todo.push_back(a.first.get());
+                                     todo.push_back(a.second.get());
+                                     return true;
+                                 },
+                                 [](const EnvBin& b) {
+                                     auto* vid = std::get_if<BindVid>(&b.binder());
+                                     auto* poly = vid ? std::get_if<VPoly>(&vid->scheme) : nullptr;
+                                     return poly && poly->deferred->empty() && closedBy(poly->ity, *poly->bound);
+                                 },
+                                 [](const auto&) { return false; },
+                             },
+                             e->v);
+        if (!ok) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// A captured unit: what it leaves in the typing context is its part of the
+// chain, as long as the rest of the state after it holds nothing a later
+// part could tell from that of a walk of it (pending overloading left, a
+// monomorphic variable, a new barrier, a binder that instances do not copy).
+// A summarised unit appends that part, where the state before it is as it
+// was when captured.
+void Solver::unitSummary(const EnvLab& l, UniEnv& u) {
+    if (!settings_.summaries) return;
+    if (l.label == kCaptureStartLabel) {
+        captures_.push_back(Capture{l.var, u.tyc.chain, u.tyc.barrier, u.marker, *u.mon, monOfTyc(u)});
+        if (!numberFree(captures_.back().mon) || !numberFree(captures_.back().since)) captures_.back().chain = nullptr;
+        return;
+    }
+    if (l.label == kCaptureEndLabel) {
+        if (captures_.empty() || captures_.back().unit != l.var) return;
+        Capture c = std::move(captures_.back());
+        captures_.pop_back();
+        if (!c.chain || u.tyc.barrier != c.barrier || !u.ove->empty() || !numberFree(*u.mon)) return;
+        TycSummary s;
+        if (u.marker != c.marker) s.marker = u.marker;
+        bool found = !s.marker;
+        for (const Env* e = u.tyc.chain.get(); e != c.chain.get();) {
+            auto* a = std::get_if<EnvApp>(&e->v);
+            if (!a || !summarisable(a->second, s.marker, found)) return;
+            s.pieces.push_back(a->second);
+            e = a->first.get();
+        }
+        if (!found) return;
+        std::reverse(s.pieces.begin(), s.pieces.end());
+        s.monBefore = std::move(c.mon);
+        s.monSince = std::move(c.since);
+        s.monAfter = u.mon;
+        settings_.summaries->captured(l.var, std::move(s));
+        return;
+    }
+    const TycSummary* s = settings_.summaries->summary(l.var);
+    if (!s || !sameMon(*u.mon, s->monBefore) || !sameMon(monOfTyc(u), s->monSince)) throw SummaryRefused{};
+    for (const EnvP& piece : s->pieces) u.tyc = appendTyc(u.tyc, *u.run, piece, LabelSet());
+    u.mon = s->monAfter;
+    if (s->marker) u.marker = s->marker;
 }
 
 // ---- accessors ----

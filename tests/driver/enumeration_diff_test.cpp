@@ -249,6 +249,41 @@ TEST(EnumerationDiff, ConnectedOverlappingErrors) {
     }
 }
 
+// A closed declaration whose group holds no error is walked once; later
+// solves take what it left in the typing context. The error sites read
+// such declarations through several levels (a value read through a
+// function that reads another, a shadowed name, a letrec, a polymorphic
+// binder instantiated twice), and in the last programs a declaration
+// whose walk was taken that way later joins an error (the error sites read
+// it, then an error runs through it), so that its walk must be redone.
+TEST(EnumerationDiff, SummarisedDeclarations) {
+    const std::string levels = "let v0 = 1 ;;\nlet f1 x = x + v0 ;;\nlet v2 = f1 v0 ;;\nlet g3 y = f1 y + v2 ;;\n"
+                               "let v4 = g3 v2 + v0 ;;\n";
+    const std::vector<std::string> programs = {
+        levels + "let e5 = v4 + (if v2 < 1 then true else 1) ;;\nlet v6 = g3 v4 ;;\nlet e8 = g3 true ;;\n",
+        levels + "let v2 = v4 + 1 ;;\nletrec h x = if x < v2 then x else h (x - 1) ;;\n"
+                 "let e5 = h v4 + (if v2 < 1 then true else 1) ;;\nlet e6 = h 1 + (if v0 then 1 else 2) ;;\n",
+        "let id x = x ;;\nlet p = (id 1, id true) ;;\nlet q = fst p + 1 ;;\n"
+        "let e1 = q + (if snd p then true else 1) ;;\nlet e2 = id q + (if q < 1 then true else 1) ;;\n",
+        // The first site reads a and r, whose walks are kept; then the sum
+        // r + ... meets the Bool of a, and a and r join that error.
+        "let a = true ;;\nlet b = 2 ;;\nlet r = a ;;\nlet e2 = b + (if r then true else 1) ;;\n"
+        "let e3 = r + (if a then true else 1) ;;\n",
+        "let a = 1 ;;\nlet r x = x + a ;;\nlet e1 = r 1 + (if a < 1 then true else 1) ;;\nlet a = r ;;\n"
+        "let e3 = a 1 + (if true then a else 1) ;;\nlet e2 = r true ;;\n",
+    };
+#ifdef QX_REDUCED_SIZES
+    // A polymorphic binder, and a declaration that joins an error.
+    const std::vector<size_t> taken = {2, 3};
+#else
+    const std::vector<size_t> taken = {0, 1, 2, 3, 4};
+#endif
+    for (size_t i : taken) {
+        expectSame(programs[i], std::nullopt, false);
+        if (HasFailure()) return;
+    }
+}
+
 // Removing constraints can create an error: a value bound to an overloaded
 // constant is fixed only by its uses, and a filter that drops them leaves
 // the overloading pending at a top-level point.
