@@ -127,7 +127,8 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                     ahead->topUp();
                     known = ahead->solvable(e.current);
                     // Overtaken: the copy starts again from here.
-                    if (!known && ++missed >= kMissesBeforeFollowing) {
+                    missed = known ? 0 : missed + 1;
+                    if (missed >= kMissesBeforeFollowing) {
                         ahead->follow(e);
                         missed = 0;
                     }

@@ -599,11 +599,10 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
     return r;
 }
 
+bool ErrorGroups::large(uint32_t root) const { return 2 * groups_.at(root).units.size() >= t_.units.size(); }
+
 bool ErrorGroups::oneLargeGroup() const {
-    if (broken_) return true;
-    for (uint32_t root : withErrors_)
-        if (2 * groups_.at(root).units.size() >= t_.units.size()) return true;
-    return false;
+    return broken_ || std::any_of(withErrors_.begin(), withErrors_.end(), [&](uint32_t r) { return large(r); });
 }
 
 bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* ahead) {
@@ -628,30 +627,25 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
         if (!sets) return false;
         // Only where the group is most of the program does a solve of the
         // whole environment cost about what the group's solve costs.
-        const bool prefetch = ahead && monotone_ && 2 * groups_.at(root).units.size() >= t_.units.size();
-        if (prefetch) {
+        SolvesAhead* const fetch = monotone_ && large(root) ? ahead : nullptr;
+        if (fetch) {
             std::vector<SolvesAhead::Filter> unknown;
             for (const LabelSet& s : *sets)
                 if (status(root, s) == Status::UNKNOWN) unknown.push_back({s, std::nullopt});
-            ahead->expect(unknown);
+            fetch->expect(unknown);
         }
-        for (const LabelSet& s : *sets) {
-            if (prefetch && status(root, s) == Status::UNKNOWN) {
-                if (std::optional<bool> ok = ahead->solvable(s, std::nullopt); ok && *ok) {
+        const bool allSolvable = std::all_of(sets->begin(), sets->end(), [&](const LabelSet& s) {
+            if (fetch && status(root, s) == Status::UNKNOWN) {
+                if (std::optional<bool> ok = fetch->solvable(s, std::nullopt); ok && *ok) {
                     groups_.at(root).solvable[s] = true;
-                    continue;
+                    return true;
                 }
             }
-            if (status(root, s) == Status::UNKNOWN && (!timeLeft() || !verify(root, s))) {
-                if (prefetch) ahead->expect({});
-                return false;
-            }
-            if (status(root, s) != Status::SOLVABLE) {
-                if (prefetch) ahead->expect({});
-                return false;
-            }
-        }
-        if (prefetch) ahead->expect({});
+            if (status(root, s) == Status::UNKNOWN && (!timeLeft() || !verify(root, s))) return false;
+            return status(root, s) == Status::SOLVABLE;
+        });
+        if (fetch) fetch->expect({});
+        if (!allSolvable) return false;
     }
     while (!cleanUnknown_.empty()) {
         if (!timeLeft() || !scanClean()) return false;

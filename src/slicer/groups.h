@@ -109,6 +109,8 @@ private:
         std::map<LabelSet, std::pair<Plan, Unsolvable>> errorOf;
     };
 
+    // The group holds at least half of the units.
+    bool large(uint32_t root) const;
     uint32_t find(uint32_t u);
     uint32_t merge(const std::set<uint32_t>& roots);  // the root of their union
     void forget(uint32_t root);

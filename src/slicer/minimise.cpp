@@ -22,22 +22,20 @@ namespace {
 // labels (most do): step j then solves without candidates[j] and keeps the
 // others, so all of them can be worked out at once. A step that meets
 // another error changes the rest, and the expectation is made again.
-void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int32_t>& candidates, size_t from) {
-    std::vector<int32_t> all(candidates.begin() + std::ptrdiff_t(from), candidates.end());
+void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int32_t>& candidates) {
+    std::vector<int32_t> all(candidates);
     all.push_back(0);
     const LabelSet everything = unionOf(kept, LabelSet::fromLabels(std::move(all)));
     std::vector<SolvesAhead::Filter> steps;
-    for (size_t j = from; j < candidates.size(); ++j) {
-        if (candidates[j] == 0) continue;
-        steps.push_back({LabelSet::singleton(candidates[j]), everything.without(candidates[j])});
-    }
+    for (int32_t l : candidates)
+        if (l != 0) steps.push_back({LabelSet::singleton(l), everything.without(l)});
     ahead.expect(steps);
 }
 
 LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const MinimisedEnv& m, CheckSolver& solver,
                     SolvesAhead* ahead) {
     size_t next = 0;
-    if (ahead) expectSteps(*ahead, kept, candidates, 0);
+    if (ahead) expectSteps(*ahead, kept, candidates);
     while (next < candidates.size()) {
         const int32_t l = candidates[next++];
         if (l == 0) {
@@ -66,7 +64,7 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
             if (other.contains(candidates[i])) rest.push_back(candidates[i]);
         candidates = std::move(rest);
         next = 0;
-        if (ahead) expectSteps(*ahead, kept, candidates, 0);
+        if (ahead) expectSteps(*ahead, kept, candidates);
     }
     if (ahead) ahead->expect({});
     return kept;

@@ -66,6 +66,12 @@ bool reportFoundError(uint64_t elapsedMs, const ErrorRecord& record, const TermP
     return takeNextFilter(e);
 }
 
+const ErrorRecord* errorUnderFilter(const Enumeration& e) {
+    for (const ErrorRecord& r : e.found)
+        if (intersectionOf(r.labels, e.current).empty()) return &r;
+    return nullptr;
+}
+
 bool takeNextFilter(Enumeration& e) {
     if (e.candidates.pending.empty()) {
         e.finished = true;

@@ -51,6 +51,10 @@ bool reportFoundError(uint64_t elapsedMs, const ErrorRecord& record, const TermP
 // left (false).
 bool takeNextFilter(Enumeration& e);
 
+// The newest error found whose labels all survive the filter e.current:
+// the filtered environment still holds it, so no solve is needed.
+const ErrorRecord* errorUnderFilter(const Enumeration& e);
+
 // What the dump of a minimisation whose final solve found no error shows.
 struct FailedMinimisation {
     TermP program;

@@ -49,22 +49,22 @@ constexpr int64_t kLongestWaitMs = 50;
 // filterEnv(removed, m.env, labels): from the units when no file is
 // removed, so that the units that keep all their labels are not filtered
 // again for every filter.
-EnvP wholeFilter(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& labels, ConstraintCounters& counters) {
+// all: every unit's index.
+EnvP wholeFilter(const MinimisedEnv& m, const std::vector<uint32_t>& all, const LabelSet& removed,
+                 const LabelSet& labels, ConstraintCounters& counters) {
     if (!m.units) return filterEnv(removed, m.env, labels, counters);
     for (const UnitFile& f : m.units->files)
         if (removed.contains(f.label)) return filterEnv(removed, m.env, labels, counters);
-    std::vector<uint32_t> all(m.units->units.size());
-    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
     return filterUnits(*m.units, all, removed, nullptr, counters);
 }
 
-}  // namespace
-
-const ErrorRecord* errorUnderFilter(const Enumeration& e) {
-    for (const ErrorRecord& r : e.found)
-        if (intersectionOf(r.labels, e.current).empty()) return &r;
-    return nullptr;
+std::vector<uint32_t> unitIndices(const MinimisedEnv& m) {
+    std::vector<uint32_t> all(m.units ? m.units->units.size() : 0);
+    for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+    return all;
 }
+
+}  // namespace
 
 size_t speculationWorkers(int setting) {
     if (setting >= 0) return size_t(setting);
@@ -80,7 +80,7 @@ size_t speculationWorkers(int setting) {
 }
 
 Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver)
-    : pool_(workers, [&m, &labels, &solver](const std::string& request) -> std::optional<std::string> {
+    : pool_(workers, [&m, &labels, &solver, all = unitIndices(m)](const std::string& request) -> std::optional<std::string> {
           // In the helper: its own copy of the check, which writes nothing.
           solver.settings.out = nullptr;
           solver.settings.typeofSwitch = false;
@@ -88,7 +88,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           std::optional<LabelSet> kept;
           decode(request, removed, kept);
           const SolveResult r = solver.solve(kept ? filteredEnv(m, removed, *kept, solver.counters)
-                                                  : wholeFilter(m, removed, labels, solver.counters));
+                                                  : wholeFilter(m, all, removed, labels, solver.counters));
           return std::string(1, std::holds_alternative<Solved>(r) ? kSolvable : kUnsolvable);
       }) {}
 

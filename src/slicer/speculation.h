@@ -25,10 +25,6 @@
 
 namespace qx {
 
-// The newest error found whose labels all survive the filter e.current:
-// the filtered environment still holds it, so no solve is needed.
-const ErrorRecord* errorUnderFilter(const Enumeration& e);
-
 // The number of helpers to use on this machine, given the check's setting
 // (negative: as many as the machine's idle cores allow, at least half of
 // its cores but one, at most 8; 0: none).
@@ -41,7 +37,6 @@ public:
     // minimisation's filteredEnv(m, removed, kept).
     Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver);
 
-    bool running() const { return pool_.size() > 0; }
 
     // The enumeration's side. Looks ahead from e, just after the enumeration
     // found an error in it (or when it starts looking ahead).
