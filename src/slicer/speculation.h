@@ -37,7 +37,6 @@ public:
     // minimisation's filteredEnv(m, removed, kept).
     Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver);
 
-
     // The enumeration's side. Looks ahead from e, just after the enumeration
     // found an error in it (or when it starts looking ahead).
     void follow(const Enumeration& e);
