@@ -30,6 +30,8 @@ constexpr int64_t kSolvesBeforeSpeculation = 64;
 // does not start them for a search that is soon over).
 constexpr int64_t kSolvesBeforeHelpers = 128;
 constexpr int64_t kMissesBeforeFollowing = 4;
+// Group solves a test that no new error lies above a filter may make.
+constexpr size_t kSolvesPerPass = 4;
 
 uint64_t elapsedMs(int64_t start) { return uint64_t(checkRealTimer(start) / kNsPerMs); }
 
@@ -95,6 +97,15 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         if (complete) {
             e.finished = true;
             return e;
+        }
+        // A filter above which no new error lies is passed over with all the
+        // filters the enumeration would make from it: they would only fold
+        // found errors or come out solvable, and the order of what is found
+        // later stays the same (a filter they would have kept out as
+        // holding a solved one is passed over in its turn).
+        if (!first && groups && groups->nothingNewAbove(e.current, [&] { return !timeUp(); }, kSolvesPerPass)) {
+            if (!takeNextFilter(e)) return e;
+            continue;
         }
         if (const ErrorRecord* known = errorUnderFilter(e)) {
             e.candidates = foldLabelSets(known->labels, e.current, std::move(e.candidates));

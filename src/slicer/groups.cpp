@@ -1,6 +1,7 @@
 #include "slicer/groups.h"
 
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <string>
 
@@ -370,6 +371,7 @@ std::optional<std::set<uint32_t>> ErrorGroups::groupsOf(const LabelSet& s, bool 
 
 void ErrorGroups::addError(const LabelSet& labels) {
     if (broken_) return;
+    ++errorsAdded_;
     for (int32_t l : labels)
         if (fileLabels_.count(l)) foundFiles_.insert(l);
     const uint32_t n = uint32_t(t_.units.size());
@@ -510,6 +512,10 @@ bool ErrorGroups::scanClean() {
     // The groups first in the walk, up to a number of units that doubles
     // while the scans come out solvable: a scan costs in proportion to the
     // distance to the next unsolvable group, not to the rest of the program.
+    // A scan that settled nothing settles nothing again until the groups
+    // or the errors change.
+    const std::array<size_t, 3> state{size_t(errorsAdded_), cleanUnknown_.size(), scanUnits_};
+    if (failedScan_ == state) return false;
     std::vector<uint32_t> included;
     for (uint32_t root : cleanUnknown_) {
         if (included.size() >= scanUnits_) break;
@@ -522,7 +528,11 @@ bool ErrorGroups::scanClean() {
     scanUnits_ = found ? kFirstScanUnits : 2 * scanUnits_;
     // A solve whose error lies across groups settles none of them: that
     // error is not a found one yet.
-    return !broken_ && cleanUnknown_.size() < before;
+    if (broken_ || cleanUnknown_.size() == before) {
+        failedScan_ = state;
+        return false;
+    }
+    return true;
 }
 
 bool ErrorGroups::verify(uint32_t root, const LabelSet& removed) {
@@ -597,6 +607,63 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
         return fullSolve(filter, env, allLabels);
     }
     return r;
+}
+
+bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bool()>& timeLeft, size_t budget) {
+    // Without monotony a larger filter may have an error that a smaller one
+    // lacks; a removed file blocks lookups across groups.
+    if (broken_ || !monotone_ || !cleanUnsolvable_.empty()) return false;
+    // A found file label is taken only where its file holds every
+    // declaration: a filter that removes it leaves no declaration to fail.
+    if (!foundFiles_.empty()) {
+        if (foundFiles_.size() != 1) return false;
+        for (const UnitFile& f : t_.files)
+            if (f.count != 0 && f.label != *foundFiles_.begin()) return false;
+    }
+    std::map<uint32_t, LabelSet> removedOf;
+    for (int32_t l : filter) {
+        if (foundFiles_.count(l)) continue;
+        if (fileLabels_.count(l)) return false;
+        std::optional<std::set<uint32_t>> roots = groupsOf(LabelSet::singleton(l), false);
+        if (!roots || roots->size() != 1 || !withErrors_.count(*roots->begin())) return false;
+        removedOf[*roots->begin()].insert(l);
+    }
+    // A larger filter that hits every found error holds, in each group, the
+    // group's part of this one and a minimal hitting set of the group's
+    // errors that this one misses: those being solvable, so is it.
+    std::vector<std::pair<uint32_t, LabelSet>> unknown;
+    for (uint32_t root : withErrors_) {
+        const Group& g = groups_.at(root);
+        const LabelSet& own = removedOf.count(root) ? removedOf[root] : LabelSet();
+        std::vector<LabelSet> missed;
+        for (const LabelSet& e : g.errors) {
+            if (!intersectionOf(e, own).empty()) continue;
+            if (e.empty()) return false;
+            missed.push_back(e);
+        }
+        std::optional<std::vector<LabelSet>> sets = minimalHittingSets(missed, g.units.size());
+        if (!sets) return false;
+        for (const LabelSet& h : *sets) {
+            LabelSet s = unionOf(own, h);
+            switch (status(root, s)) {
+                case Status::SOLVABLE: break;
+                case Status::UNSOLVABLE: return false;
+                case Status::UNKNOWN:
+                    // A solve of a group that is most of the program costs
+                    // what the enumeration's own solve of a filter costs,
+                    // and these are seldom filters it would solve.
+                    if (unknown.size() >= budget || large(root)) return false;
+                    unknown.push_back({root, std::move(s)});
+                    break;
+            }
+        }
+    }
+    for (const auto& [root, s] : unknown) {
+        if (!timeLeft() || !verify(root, s) || status(root, s) != Status::SOLVABLE) return false;
+    }
+    while (!cleanUnknown_.empty())
+        if (!timeLeft() || !scanClean() || !cleanUnsolvable_.empty()) return false;
+    return cleanUnsolvable_.empty();
 }
 
 bool ErrorGroups::large(uint32_t root) const { return 2 * groups_.at(root).units.size() >= t_.units.size(); }

@@ -35,6 +35,7 @@
 // group without is solvable as it stands, no filter it can still try has an
 // error: the enumeration is complete.
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -69,6 +70,13 @@ public:
     // labels never makes an error, a filter of the whole environment found
     // solvable ahead shows its group solvable under the same labels.
     bool exhausted(const std::function<bool()>& timeLeft, SolvesAhead* ahead = nullptr);
+
+    // No filter that holds this one and hits every error found so far has
+    // an error: the enumeration, which from here on only adds labels of
+    // found errors, meets no new error in the filters it would make from
+    // this one. It gives up (false) rather than make more than budget solves
+    // of groups, or any once timeLeft() is false.
+    bool nothingNewAbove(const LabelSet& filter, const std::function<bool()>& timeLeft, size_t budget);
 
     int64_t solves() const { return solves_; }
     // A group with found errors holds at least half of the units, so that a
@@ -153,6 +161,10 @@ private:
     bool summariesOff_ = false;  // a summary did not fit: none are taken
     static constexpr size_t kFirstScanUnits = 1024;
     size_t scanUnits_ = kFirstScanUnits;  // the units the next scan of clean groups takes
+    uint64_t errorsAdded_ = 0;
+    // The state (errors added, clean groups unknown, units) of the last scan
+    // that settled nothing.
+    std::optional<std::array<size_t, 3>> failedScan_;
     uint32_t stamp_ = 0;
     std::unordered_map<uint32_t, Group> groups_;
     std::unordered_map<int32_t, uint32_t> attached_;  // labels no unit has, by a unit of their group

@@ -249,6 +249,44 @@ TEST(EnumerationDiff, ConnectedOverlappingErrors) {
     }
 }
 
+// Independent error sites of different shapes, each with errors that
+// overlap: the enumeration passes over the filters above which no new error
+// lies, and the later errors of each site must still come in the order of
+// the plain enumeration, across every combination of the other sites.
+TEST(EnumerationDiff, MixedSitesInTheirOrder) {
+    const std::vector<std::string> shapes = {
+        "let eK = vJ + (if vJ < 1 then true else 1) ;;",
+        "let eK = (K + true, if false then K else true) ;;",
+        "let eK x = if x then x + 1 else true ;;",
+        "let eK = [K; true; vJ + 1] ;;",
+    };
+    const int programs = test::sized(8, 2);
+    for (int seed = 1; seed <= programs; ++seed) {
+        std::mt19937 rng{uint32_t(seed)};
+        std::string prog = "let v0 = 1 ;;\nlet f0 x = x + v0 ;;\n";
+        std::map<std::string, int> last{{"v", 0}, {"f", 0}};
+        const int sites = 2 + seed % 2;
+        for (int k = 1; k <= 3 * sites; ++k) {
+            if (k % 3 == 0) {
+                prog += instantiate(shapes[rng() % shapes.size()], k, last) + "\n";
+            } else if (k % 3 == 1) {
+                prog += instantiate("let vK = fJ vJ + K ;;", k, last) + "\n";
+                last["v"] = k;
+            } else {
+                prog += instantiate("let fK x = if x < vJ then x + 1 else x ;;", k, last) + "\n";
+                last["f"] = k;
+            }
+        }
+        SCOPED_TRACE(prog);
+        test::ScratchDir dir;
+        const Outcome plain = check(dir, prog, std::nullopt, false, true);
+        const Outcome grouped = check(dir, prog, std::nullopt, false, false);
+        ASSERT_TRUE(plain.finished);
+        expectSameOutcome(grouped, plain);
+        if (HasFailure()) return;
+    }
+}
+
 // A closed declaration whose group holds no error is walked once; later
 // solves take what it left in the typing context. The error sites read
 // such declarations through several levels (a value read through a
