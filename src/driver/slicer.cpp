@@ -149,7 +149,9 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
             if (error) {
                 if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr, c.program);
-                if (groups && c.solver.runs >= kSolvesBeforeHelpers) startHelpers();
+                // A helper solves the whole environment: where the groups
+                // are small, the search's own solve of a group is sooner.
+                if (groups && c.solver.runs >= kSolvesBeforeHelpers && groups->oneLargeGroup()) startHelpers();
                 // What the look-ahead foresaw took this filter to be solvable.
                 if (ahead) ahead->pause();
                 ErrorRecord record = minimiseError(*minimising, c.program, c.solver, *error, c.cells.errorIdCounter,
