@@ -345,6 +345,7 @@ uint32_t ErrorGroups::merge(const std::set<uint32_t>& roots) {
     // What was known of the parts says nothing of the whole.
     ga.solvable.clear();
     ga.errorOf.clear();
+    ga.clearAbove.clear();
     file(a);
     return a;
 }
@@ -398,6 +399,7 @@ void ErrorGroups::addError(const LabelSet& labels) {
     for (int32_t l : labels)
         if (l != 0 && !fileLabels_.count(l)) own.push_back(l);
     groups_.at(r).errors.push_back(LabelSet::fromLabels(std::move(own)));
+    groups_.at(r).clearAbove.clear();
     file(r);
 }
 
@@ -620,21 +622,35 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
         for (const UnitFile& f : t_.files)
             if (f.count != 0 && f.label != *foundFiles_.begin()) return false;
     }
-    std::map<uint32_t, LabelSet> removedOf;
+    std::map<uint32_t, std::vector<int32_t>> removedOf;
     for (int32_t l : filter) {
         if (foundFiles_.count(l)) continue;
         if (fileLabels_.count(l)) return false;
-        std::optional<std::set<uint32_t>> roots = groupsOf(LabelSet::singleton(l), false);
-        if (!roots || roots->size() != 1 || !withErrors_.count(*roots->begin())) return false;
-        removedOf[*roots->begin()].insert(l);
+        uint32_t root;
+        if (uint32_t owner = t_.ownerOf(l); owner != UnitTable::kNoUnit) root = find(owner);
+        else if (auto at = attached_.find(l); at != attached_.end()) root = find(at->second);
+        else return false;
+        if (!withErrors_.count(root)) return false;
+        removedOf[root].push_back(l);  // ascending, as the filter's labels come
     }
     // A larger filter that hits every found error holds, in each group, the
     // group's part of this one and a minimal hitting set of the group's
-    // errors that this one misses: those being solvable, so is it.
+    // errors that this one misses: those being solvable, so is it. The
+    // group that failed last is asked first, since it tends to fail again.
+    std::vector<uint32_t> order;
+    order.reserve(withErrors_.size());
+    if (withErrors_.count(lastFailed_)) order.push_back(lastFailed_);
+    for (uint32_t root : withErrors_)
+        if (root != lastFailed_) order.push_back(root);
     std::vector<std::pair<uint32_t, LabelSet>> unknown;
-    for (uint32_t root : withErrors_) {
-        const Group& g = groups_.at(root);
-        const LabelSet& own = removedOf.count(root) ? removedOf[root] : LabelSet();
+    std::vector<uint32_t> pending;  // groups clear once their unknown sets are solvable
+    for (uint32_t root : order) {
+        Group& g = groups_.at(root);
+        auto it = removedOf.find(root);
+        static const std::vector<int32_t> nothing;
+        const std::vector<int32_t>& ownLabels = it == removedOf.end() ? nothing : it->second;
+        if (g.clearAbove.count(ownLabels)) continue;
+        const LabelSet own = LabelSet::fromLabels(ownLabels);
         std::vector<LabelSet> missed;
         for (const LabelSet& e : g.errors) {
             if (!intersectionOf(e, own).empty()) continue;
@@ -643,11 +659,12 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
         }
         std::optional<std::vector<LabelSet>> sets = minimalHittingSets(missed, g.units.size());
         if (!sets) return false;
+        const size_t before = unknown.size();
         for (const LabelSet& h : *sets) {
             LabelSet s = unionOf(own, h);
             switch (status(root, s)) {
                 case Status::SOLVABLE: break;
-                case Status::UNSOLVABLE: return false;
+                case Status::UNSOLVABLE: lastFailed_ = root; return false;
                 case Status::UNKNOWN:
                     // A solve of a group that is most of the program costs
                     // what the enumeration's own solve of a filter costs,
@@ -657,9 +674,19 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
                     break;
             }
         }
+        if (unknown.size() == before) g.clearAbove.insert(ownLabels);
+        else pending.push_back(root);
     }
     for (const auto& [root, s] : unknown) {
-        if (!timeLeft() || !verify(root, s) || status(root, s) != Status::SOLVABLE) return false;
+        if (!timeLeft() || !verify(root, s)) return false;
+        if (status(root, s) != Status::SOLVABLE) {
+            lastFailed_ = root;
+            return false;
+        }
+    }
+    for (uint32_t root : pending) {
+        auto it = removedOf.find(root);
+        groups_.at(root).clearAbove.insert(it == removedOf.end() ? std::vector<int32_t>() : it->second);
     }
     while (!cleanUnknown_.empty())
         if (!timeLeft() || !scanClean() || !cleanUnsolvable_.empty()) return false;
@@ -682,8 +709,10 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
             if (foundFiles_.count(t_.files[i].label)) first = std::min(first, i);
         for (size_t i = first + 1; i < t_.files.size(); ++i)
             if (t_.files[i].count != 0) return false;
-        for (const auto& [root, g] : groups_)
-            if (t_.units[g.units.front()].file < first && t_.units[g.units.back()].file >= first) return false;
+        // Only a group that starts before that file can reach across it.
+        if (!t_.units.empty() && t_.units.front().file < first)
+            for (const auto& [root, g] : groups_)
+                if (t_.units[g.units.front()].file < first && t_.units[g.units.back()].file >= first) return false;
     }
     if (!cleanUnsolvable_.empty()) return false;
     const std::vector<uint32_t> roots(withErrors_.begin(), withErrors_.end());

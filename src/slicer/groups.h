@@ -115,6 +115,9 @@ private:
         // The error of a solve in which the group is the only one with
         // removed labels, by the same, with the units that solve walked.
         std::map<LabelSet, std::pair<Plan, Unsolvable>> errorOf;
+        // Removed labels of the group under which every set that hits its
+        // errors as well is solvable, while the errors stay the same.
+        std::set<std::vector<int32_t>> clearAbove;
     };
 
     // The group holds at least half of the units.
@@ -162,6 +165,7 @@ private:
     static constexpr size_t kFirstScanUnits = 1024;
     size_t scanUnits_ = kFirstScanUnits;  // the units the next scan of clean groups takes
     uint64_t errorsAdded_ = 0;
+    uint32_t lastFailed_ = UINT32_MAX;  // the group that last showed a new error above a filter
     // The state (errors added, clean groups unknown, units) of the last scan
     // that settled nothing.
     std::optional<std::array<size_t, 3>> failedScan_;

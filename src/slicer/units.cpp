@@ -248,6 +248,8 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program) {
                 all.push_back(i);
             }
         }
+    t.bareTopsBefore.assign(t.units.size() + 1, 0);
+    for (size_t i = 0; i < t.units.size(); ++i) t.bareTopsBefore[i + 1] = t.bareTopsBefore[i] + (t.units[i].bareTop ? 1 : 0);
     return t;
 }
 
@@ -295,15 +297,32 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
             files.push_back(envNul());
         } else {
             std::vector<EnvP> parts;
+            // Only the units taken are visited, so that a solve of a few
+            // units costs nothing for the rest of the program.
             bool bareTop = false;  // in the run of left-out units since the last part
-            for (size_t i = f.first; i < end; ++i) {
+            size_t gapFrom = f.first;
+            for (;;) {
+                size_t i = end;
+                bool summary = false;
+                if (nextSummarised < summarised.size() && summarised[nextSummarised] < end) {
+                    i = summarised[nextSummarised];
+                    summary = true;
+                }
+                if (next < included.size() && included[next] < end && included[next] < i) {
+                    i = included[next];
+                    summary = false;
+                }
+                if (i == end) break;
+                if (t.bareTopsBefore[i] != t.bareTopsBefore[gapFrom]) bareTop = true;
+                gapFrom = i + 1;
                 const Unit& u = t.units[i];
-                if (nextSummarised < summarised.size() && summarised[nextSummarised] == i) {
+                if (summary) {
                     ++nextSummarised;
+                    if (next < included.size() && included[next] == i) ++next;
                     if (bareTop || u.bareTop) parts.push_back(emptyTopPoint);
                     bareTop = false;
                     parts.push_back(sentinel(kSummaryLabel, i));
-                } else if (next < included.size() && included[next] == i) {
+                } else {
                     ++next;
                     if (bareTop) parts.push_back(emptyTopPoint);
                     bareTop = false;
@@ -322,10 +341,9 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
                         parts.push_back(u.whole);
                     }
                     if (capture) parts.push_back(sentinel(kCaptureEndLabel, i));
-                } else {
-                    bareTop = bareTop || u.bareTop;
                 }
             }
+            if (end > gapFrom && t.bareTopsBefore[end] != t.bareTopsBefore[gapFrom]) bareTop = true;
             if (bareTop) parts.push_back(emptyTopPoint);
             EnvP acc = envNul();
             for (size_t i = parts.size(); i-- > 0;) acc = join(std::move(parts[i]), std::move(acc));

@@ -56,6 +56,9 @@ struct UnitTable {
     // none), and all of them for the few labels that several units share.
     static constexpr uint32_t kNoUnit = UINT32_MAX;
     std::vector<uint32_t> firstOwner;
+    // By unit: the number of units before it whose bare structure has a
+    // top-level generalisation point (one more entry for the end).
+    std::vector<uint32_t> bareTopsBefore;
     std::unordered_map<int32_t, std::vector<uint32_t>> sharedOwners;
 
     uint32_t ownerOf(int32_t l) const {
