@@ -67,7 +67,10 @@ public:
     void insert_or_assign(int32_t k, V v) { take(k).second = std::move(v); }
 
 private:
-    static constexpr unsigned kPageBits = 12;
+    // Small pages: a solve of a few units of a large program touches a few
+    // numbers in each of many ranges, and each page it touches is made and
+    // cleared whole.
+    static constexpr unsigned kPageBits = 8;
     static constexpr size_t kPageMask = (size_t(1) << kPageBits) - 1;
     using Page = std::array<Slot, size_t(1) << kPageBits>;
 
