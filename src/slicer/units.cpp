@@ -285,7 +285,15 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
     size_t nextSummarised = 0, nextCaptured = 0;
     // Without a kept set, each part is filtered with its own labels as the
     // kept set: the same decisions, at the cost of the part alone.
-    EnvP initial = filterEnv(removed, t.initial, kept ? *kept : t.initialLabels, counters);
+    EnvP initial;
+    if (!kept && intersectionOf(removed, t.initialLabels).empty()) {
+        // With none of its labels removed, the initial environment filters
+        // to the same every time: made once.
+        if (!t.initialWhole) t.initialWhole = filterEnv(removed, t.initial, t.initialLabels, counters);
+        initial = t.initialWhole;
+    } else {
+        initial = filterEnv(removed, t.initial, kept ? *kept : t.initialLabels, counters);
+    }
     const EnvP emptyTopPoint = mkEnv(EnvPol{envNul(), PolKind::TOP});
     std::vector<EnvP> files;
     size_t next = 0;  // into included

@@ -50,6 +50,7 @@ struct UnitFile {
 struct UnitTable {
     EnvP initial;
     LabelSet initialLabels;  // its labels and 0
+    mutable EnvP initialWhole;  // it filtered with none of its labels removed, once made
     std::vector<UnitFile> files;
     std::vector<Unit> units;  // in the order of the walk
     // The first unit with a part under each label (by label; kNoUnit for
