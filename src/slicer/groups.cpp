@@ -429,8 +429,11 @@ bool ErrorGroups::learn(Plan plan, const std::map<uint32_t, LabelSet>& removedOf
         } hook{solver_.settings};
         solver_.settings.summaries = &summaries_;
         try {
+            const auto initial = !summariesFit(removed)     ? UnitSummaryUse::Initial::WALK
+                                 : summaries_.hasInitial() ? UnitSummaryUse::Initial::APPEND
+                                                           : UnitSummaryUse::Initial::CAPTURE;
             solved = solver_.solve(filterUnits(t_, plan.walked, removed, nullptr, solver_.counters,
-                                               UnitSummaryUse{&plan.summarised, &captured}));
+                                               UnitSummaryUse{&plan.summarised, &captured, initial}));
         } catch (const SummaryRefused&) {
             summariesOff_ = true;
         }

@@ -98,15 +98,20 @@ private:
     class Summaries : public TycSummaries {
     public:
         explicit Summaries(size_t units) : byUnit_(units) {}
-        void captured(int32_t unit, TycSummary s) override { byUnit_[size_t(unit)] = std::move(s); }
+        void captured(int32_t unit, TycSummary s) override { slot(unit) = std::move(s); }
         const TycSummary* summary(int32_t unit) const override {
-            const auto& s = byUnit_[size_t(unit)];
+            const auto& s = const_cast<Summaries*>(this)->slot(unit);
             return s ? &*s : nullptr;
         }
         bool has(uint32_t unit) const { return byUnit_[unit].has_value(); }
+        bool hasInitial() const { return initial_.has_value(); }
 
     private:
+        std::optional<TycSummary>& slot(int32_t unit) {
+            return unit == kInitialUnit ? initial_ : byUnit_[size_t(unit)];
+        }
         std::vector<std::optional<TycSummary>> byUnit_;
+        std::optional<TycSummary> initial_;  // of the initial environment
     };
     struct Group {
         std::vector<uint32_t> units;  // ascending

@@ -363,6 +363,14 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
     }
     EnvP acc = envNul();
     for (size_t i = files.size(); i-- > 0;) acc = join(std::move(files[i]), std::move(acc));
+    switch (summaries.initial) {
+        case UnitSummaryUse::Initial::WALK: break;
+        case UnitSummaryUse::Initial::CAPTURE:
+            acc = join(sentinel(kCaptureEndLabel, size_t(kInitialUnit)), std::move(acc));
+            return join(sentinel(kCaptureStartLabel, size_t(kInitialUnit)), join(std::move(initial), std::move(acc)));
+        case UnitSummaryUse::Initial::APPEND:
+            return join(sentinel(kSummaryLabel, size_t(kInitialUnit)), std::move(acc));
+    }
     return join(std::move(initial), std::move(acc));
 }
 

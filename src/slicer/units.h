@@ -97,6 +97,9 @@ std::vector<uint32_t> unitsTouching(const UnitTable& t, const LabelSet& a, const
 struct UnitSummaryUse {
     const std::vector<uint32_t>* summarised = nullptr;
     const std::vector<uint32_t>* captured = nullptr;
+    // The initial environment: walked, walked and captured, or its summary
+    // appended.
+    enum class Initial : uint8_t { WALK, CAPTURE, APPEND } initial = Initial::WALK;
 };
 EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, const LabelSet& removed,
                  const LabelSet* kept, ConstraintCounters& counters, UnitSummaryUse summaries = {});

@@ -140,6 +140,10 @@ public:
 // it builds, the node's variable being the unit: the start and the end of a
 // unit whose walk is captured, and a unit whose summary is appended.
 inline constexpr int32_t kCaptureStartLabel = -1, kCaptureEndLabel = -2, kSummaryLabel = -3;
+// The unit number under which the initial environment's walk is captured:
+// it comes first in every solve, so that its type constructors, whose
+// variables nothing before it can bind, are left the same by every walk.
+inline constexpr int32_t kInitialUnit = INT32_MAX;
 // Thrown when a summary does not fit the state it would be appended to: the
 // solve is redone without summaries.
 struct SummaryRefused {};

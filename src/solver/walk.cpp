@@ -392,7 +392,7 @@ bool closedBy(const ItyP& t, const Bound& b) {
 
 // A piece of a typing context made of closed value binders and markers
 // only; found: whether it holds marker m.
-bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found) {
+bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found, bool tycons) {
     SmallList<const Env*, 16> todo;
     todo.push_back(piece.get());
     while (!todo.empty()) {
@@ -417,7 +417,8 @@ bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found) {
                                      todo.push_back(a.second.get());
                                      return true;
                                  },
-                                 [](const EnvBin& b) {
+                                 [&](const EnvBin& b) {
+                                     if (tycons && std::holds_alternative<BindTyc>(b.binder())) return true;
                                      auto* vid = std::get_if<BindVid>(&b.binder());
                                      auto* poly = vid ? std::get_if<VPoly>(&vid->scheme) : nullptr;
                                      return poly && poly->deferred->empty() && closedBy(poly->ity, *poly->bound);
@@ -455,7 +456,7 @@ void Solver::unitSummary(const EnvLab& l, UniEnv& u) {
         bool found = !s.marker;
         for (const Env* e = u.tyc.chain.get(); e != c.chain.get();) {
             auto* a = std::get_if<EnvApp>(&e->v);
-            if (!a || !summarisable(a->second, s.marker, found)) return;
+            if (!a || !summarisable(a->second, s.marker, found, l.var == kInitialUnit)) return;
             s.pieces.push_back(a->second);
             e = a->first.get();
         }
