@@ -101,8 +101,21 @@ struct ItyVar {
     int32_t var;
     EqStatus eq;
 };
+// The name of an explicit type variable, shared: with a string of its own
+// the alternative would make every type node a size class larger, and
+// explicit variables are few.
+class EtvName {
+public:
+    EtvName(std::string s) : p_(makePooled<const std::string>(std::move(s))) {}
+    const std::string& str() const { return *p_; }
+    operator const std::string&() const { return *p_; }
+    friend bool operator==(const EtvName& a, const EtvName& b) { return a.p_ == b.p_ || *a.p_ == *b.p_; }
+
+private:
+    Shared<const std::string> p_;
+};
 struct ItyEtv {  // explicit (rigid) type variable, compared by name alone
-    std::string name;
+    EtvName name;
     int32_t label;
 };
 struct ItyConApp {  // ITYCON: a constructor applied to its argument sequence

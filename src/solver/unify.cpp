@@ -114,7 +114,7 @@ struct ToEq {
                                   return mkItyVar(v.var, EqStatus::eq(eqLabel));
                               },
                               [&](const ItyEtv& e) -> std::optional<ItyP> {
-                                  if (e.name.size() >= 2 && e.name[0] == '\'' && e.name[1] == '\'') return t;
+                                  if (const std::string& n = e.name; n.size() >= 2 && n[0] == '\'' && n[1] == '\'') return t;
                                   failure = {e.label, path};
                                   return std::nullopt;
                               },

@@ -141,30 +141,41 @@ LabelSet::const_iterator& LabelSet::const_iterator::operator++() {
 }
 
 LabelSet::const_iterator LabelSet::begin() const {
-    if (small_) return const_iterator(small_->data(), small_->data() + small_->size());
-    return const_iterator(root_.get());
+    if (const Small* s = small()) return const_iterator(s->begin(), s->end());
+    return const_iterator(root());
 }
 
-LabelSet LabelSet::fromSorted(Vec v) {
+void LabelSet::destroySmall(const Small* s) noexcept {
+    pool::deallocate(const_cast<Small*>(s), sizeof(Small) + s->size * sizeof(int32_t));
+}
+
+LabelSet LabelSet::withSmall(uint32_t n, Small*& block) {
+    static_assert(sizeof(Small) == 8 && alignof(Small) <= 8);
+    block = new (pool::allocate(sizeof(Small) + n * sizeof(int32_t))) Small{1, n};
     LabelSet r;
-    if (v.empty()) return r;
-    if (v.size() <= kSmall) {
-        r.small_ = makePooled<const Vec>(std::move(v));
-    } else {
-        r.root_ = build(v.data(), 0, v.size());
-    }
+    r.bits_ = reinterpret_cast<uintptr_t>(block) | 1;
+    return r;
+}
+
+LabelSet LabelSet::fromSorted(const int32_t* first, const int32_t* last) {
+    const size_t n = size_t(last - first);
+    if (n == 0) return LabelSet();
+    if (n > kSmall) return fromTree(build(first, 0, n));
+    Small* block;
+    LabelSet r = withSmall(uint32_t(n), block);
+    std::copy(first, last, block->data());
     return r;
 }
 
 LabelSet LabelSet::fromTree(NodeP t) {
     LabelSet r;
-    r.root_ = std::move(t);
+    r.bits_ = reinterpret_cast<uintptr_t>(t.detach());
     return r;
 }
 
 LabelSet::NodeP LabelSet::tree() const {
-    if (small_) return build(small_->data(), 0, small_->size());
-    return root_;
+    if (const Small* s = small()) return build(s->data(), 0, s->size);
+    return NodeP::share(root());
 }
 
 LabelSet LabelSet::fromLabels(std::vector<int32_t> labels) { return fromLabelRange(labels.data(), labels.data() + labels.size()); }
@@ -172,18 +183,20 @@ LabelSet LabelSet::fromLabels(std::vector<int32_t> labels) { return fromLabelRan
 LabelSet LabelSet::fromLabelRange(int32_t* first, int32_t* last) {
     std::sort(first, last);
     last = std::unique(first, last);
-    const size_t n = size_t(last - first);
-    if (n > kSmall) return fromTree(build(first, 0, n));
-    return fromSorted(Vec(first, last));
+    return fromSorted(first, last);
 }
 
-LabelSet LabelSet::singleton(int32_t l) { return fromSorted({l}); }
+LabelSet LabelSet::singleton(int32_t l) { return fromSorted(&l, &l + 1); }
 
-size_t LabelSet::size() const { return small_ ? small_->size() : count(root_); }
+size_t LabelSet::size() const {
+    if (const Small* s = small()) return s->size;
+    const Node* r = root();
+    return r ? r->count : 0;
+}
 
 bool LabelSet::contains(int32_t l) const {
-    if (small_) return std::binary_search(small_->begin(), small_->end(), l);
-    for (const Node* n = root_.get(); n;) {
+    if (const Small* s = small()) return std::binary_search(s->begin(), s->end(), l);
+    for (const Node* n = root(); n;) {
         if (l == n->key) return true;
         n = l < n->key ? n->left.get() : n->right.get();
     }
@@ -191,21 +204,21 @@ bool LabelSet::contains(int32_t l) const {
 }
 
 int32_t LabelSet::min() const {
-    if (small_) return small_->front();
-    const Node* n = root_.get();
+    if (const Small* s = small()) return s->data()[0];
+    const Node* n = root();
     while (n->left) n = n->left.get();
     return n->key;
 }
 
 int32_t LabelSet::max() const {
-    if (small_) return small_->back();
-    const Node* n = root_.get();
+    if (const Small* s = small()) return s->data()[s->size - 1];
+    const Node* n = root();
     while (n->right) n = n->right.get();
     return n->key;
 }
 
 std::vector<int32_t> LabelSet::toVector() const {
-    if (small_) return std::vector<int32_t>(small_->begin(), small_->end());
+    if (const Small* s = small()) return std::vector<int32_t>(s->begin(), s->end());
     std::vector<int32_t> v;
     v.reserve(size());
     for (int32_t l : *this) v.push_back(l);
@@ -214,28 +227,36 @@ std::vector<int32_t> LabelSet::toVector() const {
 
 LabelSet LabelSet::with(int32_t l) const {
     if (contains(l)) return *this;
-    if (root_) return fromTree(uniteNodes(node(nullptr, l, nullptr), root_));
-    Vec v;
-    if (small_) {
-        v.reserve(small_->size() + 1);
-        auto it = std::lower_bound(small_->begin(), small_->end(), l);
-        v.insert(v.end(), small_->begin(), it);
-        v.push_back(l);
-        v.insert(v.end(), it, small_->end());
-    } else {
-        v.push_back(l);
+    if (const Node* r = root()) return fromTree(uniteNodes(node(nullptr, l, nullptr), NodeP::share(r)));
+    const Small* s = small();
+    if (!s) return singleton(l);
+    const int32_t* at = std::lower_bound(s->begin(), s->end(), l);
+    if (s->size + 1 > kSmall) {
+        int32_t v[kSmall + 1];
+        int32_t* out = std::copy(s->begin(), at, v);
+        *out++ = l;
+        out = std::copy(at, s->end(), out);
+        return fromSorted(v, out);
     }
-    return fromSorted(std::move(v));
+    Small* block;
+    LabelSet r = withSmall(s->size + 1, block);
+    int32_t* out = std::copy(s->begin(), at, block->data());
+    *out++ = l;
+    std::copy(at, s->end(), out);
+    return r;
 }
 
 LabelSet LabelSet::without(int32_t l) const {
     if (!contains(l)) return *this;
-    if (small_) {
-        Vec v = *small_;
-        v.erase(std::lower_bound(v.begin(), v.end(), l));
-        return fromSorted(std::move(v));
+    if (const Small* s = small()) {
+        if (s->size == 1) return LabelSet();
+        Small* block;
+        LabelSet r = withSmall(s->size - 1, block);
+        const int32_t* at = std::lower_bound(s->begin(), s->end(), l);
+        std::copy(at + 1, s->end(), std::copy(s->begin(), at, block->data()));
+        return r;
     }
-    auto [lo, found, hi] = split(root_, l);
+    auto [lo, found, hi] = split(NodeP::share(root()), l);
     (void)found;
     return fromTree(merge(lo, hi));
 }
@@ -248,16 +269,17 @@ bool LabelSet::isSubsetOf(const LabelSet& o) const {
 }
 
 LabelSet unionOf(const LabelSet& a, const LabelSet& b) {
-    if (a.empty() || (a.small_ && a.small_ == b.small_) || (a.root_ && a.root_ == b.root_)) return b;
+    if (a.empty() || a.bits_ == b.bits_) return b;
     if (b.empty()) return a;
-    if (a.small_ && b.small_) {
-        LabelSet::Vec v;
-        v.reserve(a.small_->size() + b.small_->size());
-        std::set_union(a.small_->begin(), a.small_->end(), b.small_->begin(), b.small_->end(),
-                       std::back_inserter(v));
-        if (v.size() == b.small_->size()) return b;
-        if (v.size() == a.small_->size()) return a;
-        return LabelSet::fromSorted(std::move(v));
+    const LabelSet::Small* as = a.small();
+    const LabelSet::Small* bs = b.small();
+    if (as && bs) {
+        int32_t v[2 * kSmall];
+        const int32_t* end = std::set_union(as->begin(), as->end(), bs->begin(), bs->end(), v);
+        const size_t n = size_t(end - v);
+        if (n == bs->size) return b;
+        if (n == as->size) return a;
+        return LabelSet::fromSorted(v, end);
     }
     // The smaller set drives the splits.
     const LabelSet& small = a.size() <= b.size() ? a : b;
@@ -271,11 +293,11 @@ LabelSet intersectionOf(const LabelSet& a, const LabelSet& b) {
     LabelSet::Vec common;
     for (int32_t l : small)
         if (large.contains(l)) common.push_back(l);
-    return LabelSet::fromSorted(std::move(common));
+    return LabelSet::fromSorted(common);
 }
 
 bool operator==(const LabelSet& a, const LabelSet& b) {
-    if (a.root_ == b.root_ && a.small_ == b.small_) return true;
+    if (a.bits_ == b.bits_) return true;
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 

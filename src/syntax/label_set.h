@@ -49,6 +49,17 @@ public:
             r.p_ = p;
             return r;
         }
+        // One more owner of a node already owned elsewhere.
+        static NodeP share(const Node* p) {
+            retain(p);
+            return adopt(p);
+        }
+        // Gives up the owner count without dropping it.
+        const Node* detach() noexcept {
+            const Node* p = p_;
+            p_ = nullptr;
+            return p;
+        }
         const Node* get() const { return p_; }
         const Node* operator->() const { return p_; }
         explicit operator bool() const { return p_ != nullptr; }
@@ -103,6 +114,19 @@ public:
     };
 
     LabelSet() = default;
+    LabelSet(const LabelSet& o) noexcept : bits_(o.bits_) { retain(bits_); }
+    LabelSet(LabelSet&& o) noexcept : bits_(o.bits_) { o.bits_ = 0; }
+    LabelSet& operator=(const LabelSet& o) noexcept {
+        LabelSet t(o);
+        std::swap(bits_, t.bits_);
+        return *this;
+    }
+    LabelSet& operator=(LabelSet&& o) noexcept {
+        LabelSet t(std::move(o));
+        std::swap(bits_, t.bits_);
+        return *this;
+    }
+    ~LabelSet() { release(bits_); }
 
     // Any order, duplicates allowed.
     static LabelSet fromLabels(std::vector<int32_t> labels);
@@ -110,7 +134,7 @@ public:
     static LabelSet fromLabelRange(int32_t* first, int32_t* last);
     static LabelSet singleton(int32_t l);
 
-    bool empty() const { return !root_ && !small_; }
+    bool empty() const { return bits_ == 0; }
     size_t size() const;
     const_iterator begin() const;
     const_iterator end() const { return const_iterator(); }
@@ -138,17 +162,35 @@ public:
     friend bool operator<(const LabelSet& a, const LabelSet& b);
 
 private:
-    // The array of a small set lives in one pooled block.
+    // A small set: its owner count and size, then its sorted labels, in
+    // one pooled block.
+    struct Small {
+        mutable uint32_t owners;
+        uint32_t size;
+        const int32_t* data() const { return reinterpret_cast<const int32_t*>(this + 1); }
+        int32_t* data() { return reinterpret_cast<int32_t*>(this + 1); }
+        const int32_t* begin() const { return data(); }
+        const int32_t* end() const { return data() + size; }
+    };
     using Vec = std::vector<int32_t, PoolAllocator<int32_t>>;
-    using Small = Shared<const Vec>;
     // Sorted, duplicate-free labels; at most kSmall of them stay an array.
-    static LabelSet fromSorted(Vec v);
+    static LabelSet fromSorted(const int32_t* first, const int32_t* last);
+    static LabelSet fromSorted(const Vec& v) { return fromSorted(v.data(), v.data() + v.size()); }
     static LabelSet fromTree(NodeP r);
+    // An array of n labels for the caller to fill.
+    static LabelSet withSmall(uint32_t n, Small*& block);
     NodeP tree() const;
 
-    // At most one is set; neither for the empty set.
-    NodeP root_;
-    Small small_;
+    const Small* small() const { return bits_ & 1 ? reinterpret_cast<const Small*>(bits_ - 1) : nullptr; }
+    const Node* root() const { return bits_ & 1 ? nullptr : reinterpret_cast<const Node*>(bits_); }
+    static inline void retain(uintptr_t bits) noexcept;
+    static inline void release(uintptr_t bits) noexcept;
+    static void destroySmall(const Small* s) noexcept;
+
+    // One word, so that the many types and constraints that hold a set stay
+    // small: 0 for the empty set, a tree's root, or a small array's block
+    // with the low bit set (blocks are at least 8-byte aligned).
+    uintptr_t bits_ = 0;
 };
 
 // Gathers labels from many places at once: single labels are sorted together
@@ -191,6 +233,19 @@ inline void LabelSet::NodeP::retain(const Node* p) noexcept {
 }
 inline void LabelSet::NodeP::release(const Node* p) noexcept {
     if (p && --p->owners == 0) destroy(p);
+}
+
+inline void LabelSet::retain(uintptr_t bits) noexcept {
+    if (bits & 1) ++reinterpret_cast<const Small*>(bits - 1)->owners;
+    else if (bits) ++reinterpret_cast<const Node*>(bits)->owners;
+}
+inline void LabelSet::release(uintptr_t bits) noexcept {
+    if (bits & 1) {
+        const Small* s = reinterpret_cast<const Small*>(bits - 1);
+        if (--s->owners == 0) destroySmall(s);
+    } else if (bits) {
+        NodeP::adopt(reinterpret_cast<const Node*>(bits));  // drops the count
+    }
 }
 
 }  // namespace qx

@@ -53,7 +53,7 @@ inline std::string shape(const Ity& t) {
     return std::visit(
         Overloaded{
             [](const ItyVar& v) { return std::to_string(v.var) + (v.eq.isEq() ? "=eq" + std::to_string(v.eq.label) : ""); },
-            [](const ItyEtv& e) { return e.name + "@" + std::to_string(e.label); },
+            [](const ItyEtv& e) { return e.name.str() + "@" + std::to_string(e.label); },
             [](const ItyConApp& c) {
                 std::string con = shape(*c.con);
                 if (const auto* q = std::get_if<ItySeqSeq>(&c.seq->v)) {

@@ -32,7 +32,7 @@ inline std::string showIty(const ItyP& t) {
                               return "V" + std::to_string(v.var) +
                                      (v.eq.isEq() ? "e" + std::to_string(v.eq.label) : std::string());
                           },
-                          [](const ItyEtv& e) { return "E" + e.name + "@" + std::to_string(e.label); },
+                          [](const ItyEtv& e) { return "E" + e.name.str() + "@" + std::to_string(e.label); },
                           [](const ItyConApp& c) { return showCon(c.con) + showSeq(c.seq); },
                           [](const ItyOr& o) {
                               return "OR(" + std::to_string(o.choice.orVar) + "," + std::to_string(o.choice.label) +
