@@ -38,7 +38,7 @@ private:
     // handed back (held directly, without an environment around it).
     struct Task {
         EnvP env;
-        Shared<const LabelSet> labels;
+        LabelSet labels;
         int32_t acc;
         std::optional<Constraint> cst;
     };
@@ -71,14 +71,9 @@ private:
     // A task whose environment is a nest of ENVDEP and ENVDEPS wrappers.
     void labelled(const Task& t, UniEnv& u, Stack& st);
     void push(Stack& st, EnvP env, const LabelSet& L) {
-        st.push_back(Task{std::move(env), makePooled<const LabelSet>(L), 0, std::nullopt});
+        st.push_back(Task{std::move(env), L, 0, std::nullopt});
     }
-    void pushCst(Stack& st, Constraint c, Shared<const LabelSet> L) {
-        st.push_back(Task{nullptr, std::move(L), 0, std::move(c)});
-    }
-    void pushCst(Stack& st, Constraint c, const LabelSet& L) {
-        pushCst(st, std::move(c), makePooled<const LabelSet>(L));
-    }
+    void pushCst(Stack& st, Constraint c, LabelSet L) { st.push_back(Task{nullptr, std::move(L), 0, std::move(c)}); }
 
     // The arms of the walk.
     void accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t acc, Stack& st);

@@ -295,7 +295,7 @@ void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
             }
             auto [d2, k2] = extractDepsItycon(c2->con);
             auto [d1, k1] = extractDepsItycon(c1->con);
-            auto L2 = makePooled<const LabelSet>(unionOf(L, unionOf(d1, d2)));
+            LabelSet L2 = unionOf(L, unionOf(d1, d2));
             pushCst(st, CsSeq{c2->seq, c1->seq}, L2);
             pushCst(st, CsNam{c2->con, c1->con}, std::move(L2));
             return;
@@ -372,7 +372,7 @@ void Solver::unifySeq(ItySeqP s1, ItySeqP s2, UniEnv& u, LabelSet L, Stack& st) 
             raise(ek::ARITYCLASH{ArityEndpoint{int32_t(x1.items.size()), x1.label},
                                  ArityEndpoint{int32_t(x2.items.size()), x2.label}},
                   std::move(L));
-        auto shared = makePooled<const LabelSet>(std::move(L));
+        const LabelSet shared = std::move(L);
         for (size_t i = x1.items.size(); i-- > 0;) pushCst(st, CsIty{x2.items[i], x1.items[i]}, shared);
         return;
     }

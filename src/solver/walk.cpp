@@ -205,12 +205,12 @@ UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
     ensureStackRoom();
     StackLease lease(*this);
     Stack& st = lease.stack();
-    st.push_back(Task{env, makePooled<const LabelSet>(L), acc, std::nullopt});
+    st.push_back(Task{env, L, acc, std::nullopt});
     while (!st.empty()) {
         Task t = std::move(st.back());
         st.pop_back();
         if (t.cst)
-            unify(*t.cst, u, *t.labels, st);
+            unify(*t.cst, u, t.labels, st);
         else
             step(t, u, st);
     }
@@ -218,7 +218,7 @@ UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
 }
 
 void Solver::step(const Task& t, UniEnv& u, Stack& st) {
-    const LabelSet& L = *t.labels;
+    const LabelSet& L = t.labels;
     std::visit(
         Overloaded{
             [&](const EnvNul&) {},
@@ -321,12 +321,12 @@ void Solver::labelled(const Task& t, UniEnv& u, Stack& st) {
     const EnvP* body;
     int32_t acc;
     if (auto* d = std::get_if<EnvDep>(&t.env->v)) {
-        inner = t.labels->with(d->label);
+        inner = t.labels.with(d->label);
         acc = d->label;
         body = &d->env;
     } else {
         const auto& ds = std::get<EnvDeps>(t.env->v);
-        inner = unionOf(*t.labels, ds.labels);
+        inner = unionOf(t.labels, ds.labels);
         acc = ds.labels.min();
         body = &ds.env;
     }
@@ -344,7 +344,7 @@ void Solver::labelled(const Task& t, UniEnv& u, Stack& st) {
         }
     }
     // The body would be the next task taken: it is walked at once.
-    step(Task{*body, makePooled<const LabelSet>(std::move(inner)), acc, std::nullopt}, u, st);
+    step(Task{*body, std::move(inner), acc, std::nullopt}, u, st);
 }
 
 // ---- summaries of units ----
