@@ -1,6 +1,7 @@
 #include "syntax/label_set.h"
 
 #include "base/pool.h"
+#include "base/small_list.h"
 
 #include <algorithm>
 #include <tuple>
@@ -74,7 +75,7 @@ NodeP uniteNodes(const NodeP& a, const NodeP& b) {
     return node(std::move(ul), a->key, std::move(ur));
 }
 
-NodeP buildAt(const int32_t* keys, const std::vector<int32_t>& left, const std::vector<int32_t>& right, int32_t i) {
+NodeP buildAt(const int32_t* keys, const int32_t* left, const int32_t* right, int32_t i) {
     if (i < 0) return nullptr;
     return node(buildAt(keys, left, right, left[size_t(i)]), keys[i], buildAt(keys, left, right, right[size_t(i)]));
 }
@@ -85,7 +86,21 @@ NodeP build(const int32_t* keys, size_t lo, size_t hi) {
     keys += lo;
     const size_t n = hi - lo;
     if (n == 0) return nullptr;
-    std::vector<int32_t> left(n, -1), right(n, -1), stack;
+    // Small sets, the common case, need no heap for the links.
+    constexpr size_t kLocal = 64;
+    int32_t localLeft[kLocal], localRight[kLocal];
+    std::vector<int32_t> heapLeft, heapRight;
+    int32_t* left = localLeft;
+    int32_t* right = localRight;
+    if (n > kLocal) {
+        heapLeft.resize(n);
+        heapRight.resize(n);
+        left = heapLeft.data();
+        right = heapRight.data();
+    }
+    std::fill(left, left + n, -1);
+    std::fill(right, right + n, -1);
+    SmallList<int32_t, kLocal> stack;
     for (size_t i = 0; i < n; ++i) {
         int32_t last = -1;
         while (!stack.empty() && priority(keys[stack.back()]) < priority(keys[i])) {
@@ -96,7 +111,7 @@ NodeP build(const int32_t* keys, size_t lo, size_t hi) {
         if (!stack.empty()) right[size_t(stack.back())] = int32_t(i);
         stack.push_back(int32_t(i));
     }
-    return buildAt(keys, left, right, stack.front());
+    return buildAt(keys, left, right, stack[0]);
 }
 
 }  // namespace
@@ -284,6 +299,21 @@ LabelSet unionOf(const LabelSet& a, const LabelSet& b) {
     // The smaller set drives the splits.
     const LabelSet& small = a.size() <= b.size() ? a : b;
     const LabelSet& large = a.size() <= b.size() ? b : a;
+    if (const LabelSet::Small* s = small.small()) {
+        // Sets that meet in a unification mostly come from a common one: a
+        // small set's labels tend to be in the large one already, and the
+        // few others go in one by one rather than as a tree of their own.
+        int32_t missing[kSmall];
+        size_t n = 0;
+        for (int32_t l : *s)
+            if (!large.contains(l)) missing[n++] = l;
+        if (n == 0) return large;
+        if (n <= 4) {
+            LabelSet r = large;
+            for (size_t i = 0; i < n; ++i) r = r.with(missing[i]);
+            return r;
+        }
+    }
     return LabelSet::fromTree(uniteNodes(small.tree(), large.tree()));
 }
 
