@@ -125,7 +125,7 @@ void LabelSet::NodeP::destroy(const Node* p) noexcept {
 }
 
 // Sets up to this size stay one sorted array.
-constexpr size_t kSmall = 32;
+constexpr size_t kSmall = 64;
 
 LabelSet::const_iterator::const_iterator(const Node* root) { descendLeft(root); }
 
