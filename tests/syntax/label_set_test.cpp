@@ -111,3 +111,36 @@ TEST(LabelSet, LargeSetsStayCheap) {
     EXPECT_EQ(s.size(), size_t(n));  // the earlier value is untouched
     EXPECT_EQ(unionOf(big, s), big);
 }
+
+// Unions across the sizes where a set changes form, with the small side's
+// labels all, mostly or partly in the large side already.
+TEST(LabelSet, UnionsAcrossTheArrayAndTreeForms) {
+    auto range = [](int32_t from, int32_t n, int32_t step) {
+        std::set<int32_t> r;
+        for (int32_t i = 0; i < n; ++i) r.insert(from + i * step);
+        return r;
+    };
+    auto make = [](const std::set<int32_t>& r) { return LabelSet::fromLabels(V(r.begin(), r.end())); };
+    for (int32_t na : {1, 3, 63, 64, 65, 130}) {
+        for (int32_t nb : {1, 5, 63, 64, 65, 300}) {
+            for (int32_t shift : {0, 1, 2, 7, 1000}) {
+                const std::set<int32_t> a = range(shift, na, 2), b = range(0, nb, 2);
+                std::set<int32_t> both = a;
+                both.insert(b.begin(), b.end());
+                const LabelSet sa = make(a), sb = make(b);
+                EXPECT_EQ(items(unionOf(sa, sb)), V(both.begin(), both.end())) << na << " " << nb << " " << shift;
+                EXPECT_EQ(items(unionOf(sb, sa)), V(both.begin(), both.end())) << na << " " << nb << " " << shift;
+                // The operands stay as they were.
+                EXPECT_EQ(items(sa), V(a.begin(), a.end()));
+                EXPECT_EQ(items(sb), V(b.begin(), b.end()));
+                LabelSet grown = sb;
+                for (int32_t l : a) grown = grown.with(l);
+                EXPECT_EQ(grown, unionOf(sa, sb));
+                LabelSet shrunk = grown;
+                for (int32_t l : a)
+                    if (!b.count(l)) shrunk = shrunk.without(l);
+                EXPECT_EQ(shrunk, sb);
+            }
+        }
+    }
+}
