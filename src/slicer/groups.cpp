@@ -423,11 +423,7 @@ bool ErrorGroups::learn(Plan plan, const std::map<uint32_t, LabelSet>& removedOf
                 captured.push_back(u);
     std::optional<SolveResult> solved;
     {
-        struct Hook {
-            SolverSettings& s;
-            ~Hook() { s.summaries = nullptr; }
-        } hook{solver_.settings};
-        solver_.settings.summaries = &summaries_;
+        SummariesInstalled installed(solver_.settings, &summaries_);
         try {
             const auto initial = !summariesFit(removed)     ? UnitSummaryUse::Initial::WALK
                                  : summaries_.hasInitial() ? UnitSummaryUse::Initial::APPEND

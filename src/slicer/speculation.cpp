@@ -58,6 +58,47 @@ EnvP wholeFilter(const MinimisedEnv& m, const std::vector<uint32_t>& all, const 
     return filterUnits(*m.units, all, removed, nullptr, counters);
 }
 
+// The typing-context entries that the walk of the initial environment
+// leaves, kept by a helper from its first solve that removes none of that
+// environment's labels and appended in its later ones.
+class InitialSummary final : public TycSummaries {
+public:
+    void captured(int32_t unit, TycSummary s) override {
+        if (unit == kInitialUnit) s_ = std::move(s);
+    }
+    const TycSummary* summary(int32_t unit) const override { return unit == kInitialUnit && s_ ? &*s_ : nullptr; }
+    bool has() const { return s_.has_value(); }
+    bool off = false;  // a summary did not fit: none is taken again
+
+private:
+    std::optional<TycSummary> s_;
+};
+
+// The solve of wholeFilter(m, all, removed, labels), with the initial
+// environment's summary where it fits: the labels removed are labels of
+// units, none of them in the initial environment.
+SolveResult solveWhole(const MinimisedEnv& m, const std::vector<uint32_t>& all, const LabelSet& removed,
+                       const LabelSet& labels, CheckSolver& solver, InitialSummary& initial) {
+    bool fits = m.units && !initial.off && !solver.subtyping;
+    if (fits)
+        for (const UnitFile& f : m.units->files) fits = fits && !removed.contains(f.label);
+    for (int32_t l : removed) {
+        if (!fits) break;
+        fits = l != 0 && m.units->ownerOf(l) != UnitTable::kNoUnit && !m.units->initialLabels.contains(l);
+    }
+    if (fits) {
+        SummariesInstalled installed(solver.settings, &initial);
+        try {
+            const auto use = initial.has() ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE;
+            return solver.solve(
+                filterUnits(*m.units, all, removed, nullptr, solver.counters, UnitSummaryUse{nullptr, nullptr, use}));
+        } catch (const SummaryRefused&) {
+            initial.off = true;
+        }
+    }
+    return solver.solve(wholeFilter(m, all, removed, labels, solver.counters));
+}
+
 std::vector<uint32_t> unitIndices(const MinimisedEnv& m) {
     std::vector<uint32_t> all(m.units ? m.units->units.size() : 0);
     for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
@@ -80,15 +121,16 @@ size_t speculationWorkers(int setting) {
 }
 
 Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver)
-    : pool_(workers, [&m, &labels, &solver, all = unitIndices(m)](const std::string& request) -> std::optional<std::string> {
+    : pool_(workers, [&m, &labels, &solver, all = unitIndices(m),
+                      initial = std::make_shared<InitialSummary>()](const std::string& request) -> std::optional<std::string> {
           // In the helper: its own copy of the check, which writes nothing.
           solver.settings.out = nullptr;
           solver.settings.typeofSwitch = false;
           LabelSet removed;
           std::optional<LabelSet> kept;
           decode(request, removed, kept);
-          const SolveResult r = solver.solve(kept ? filteredEnv(m, removed, *kept, solver.counters)
-                                                  : wholeFilter(m, all, removed, labels, solver.counters));
+          const SolveResult r = kept ? solver.solve(filteredEnv(m, removed, *kept, solver.counters))
+                                     : solveWhole(m, all, removed, labels, solver, *initial);
           return std::string(1, std::holds_alternative<Solved>(r) ? kSolvable : kUnsolvable);
       }) {}
 

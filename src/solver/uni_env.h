@@ -160,6 +160,18 @@ struct SolverSettings {
 // Made with the placeholder slice and an unset output stream.
 SolverSettings makeSolverSettings();
 
+// The summaries the solves within its lifetime may use and keep.
+class SummariesInstalled {
+public:
+    SummariesInstalled(SolverSettings& s, TycSummaries* summaries) : s_(s) { s_.summaries = summaries; }
+    ~SummariesInstalled() { s_.summaries = nullptr; }
+    SummariesInstalled(const SummariesInstalled&) = delete;
+    SummariesInstalled& operator=(const SummariesInstalled&) = delete;
+
+private:
+    SolverSettings& s_;
+};
+
 struct Solved {
     UniEnv uni;
 };
