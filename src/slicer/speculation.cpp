@@ -41,8 +41,9 @@ void decode(const std::string& text, LabelSet& removed, std::optional<LabelSet>&
 
 // Answers a helper sends back.
 constexpr char kSolvable = 'S', kUnsolvable = 'U';
-// Requests each helper holds at once: one being solved, one waiting.
-constexpr size_t kDepth = 2;
+// Requests each helper holds at once: one being solved, two waiting, so
+// that a helper seldom waits for the search to ask again.
+constexpr size_t kDepth = 3;
 constexpr size_t kStepsPerTopUp = 64;
 constexpr int64_t kLongestWaitMs = 50;
 
