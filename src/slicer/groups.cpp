@@ -47,6 +47,8 @@ constexpr size_t kMaxVerifiedUnits = size_t(1) << 14;
 // group's errors are what it solves; past this many it is not known to be
 // complete.
 constexpr size_t kMaxMinimalSets = size_t(1) << 10;
+// Hitting sets a group keeps for the test above filters, at most.
+constexpr size_t kMaxKeptHittingSets = size_t(1) << 16;
 
 
 // The label sets the enumeration can remove from a group: each label hits
@@ -346,6 +348,8 @@ uint32_t ErrorGroups::merge(const std::set<uint32_t>& roots) {
     ga.solvable.clear();
     ga.errorOf.clear();
     ga.clearAbove.clear();
+    ga.hittingSetsOf.clear();
+    ga.hittingSetsKept = 0;
     file(a);
     return a;
 }
@@ -650,13 +654,29 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
         const std::vector<int32_t>& ownLabels = it == removedOf.end() ? nothing : it->second;
         if (g.clearAbove.count(ownLabels)) continue;
         const LabelSet own = LabelSet::fromLabels(ownLabels);
-        std::vector<LabelSet> missed;
-        for (const LabelSet& e : g.errors) {
+        std::vector<uint32_t> missedAt;
+        for (uint32_t i = 0; i < g.errors.size(); ++i) {
+            const LabelSet& e = g.errors[i];
             if (!intersectionOf(e, own).empty()) continue;
             if (e.empty()) return false;
-            missed.push_back(e);
+            missedAt.push_back(i);
         }
-        std::optional<std::vector<LabelSet>> sets = minimalHittingSets(missed, g.units.size());
+        // Many filters miss the same errors of a group: their hitting sets
+        // are made once.
+        auto known = g.hittingSetsOf.find(missedAt);
+        if (known == g.hittingSetsOf.end()) {
+            std::vector<LabelSet> missed;
+            for (uint32_t i : missedAt) missed.push_back(g.errors[i]);
+            std::optional<std::vector<LabelSet>> made = minimalHittingSets(missed, g.units.size());
+            const size_t n = made ? made->size() : 0;
+            if (g.hittingSetsKept + n > kMaxKeptHittingSets) {
+                g.hittingSetsOf.clear();
+                g.hittingSetsKept = 0;
+            }
+            g.hittingSetsKept += n;
+            known = g.hittingSetsOf.emplace(std::move(missedAt), std::move(made)).first;
+        }
+        const std::optional<std::vector<LabelSet>>& sets = known->second;
         if (!sets) return false;
         const size_t before = unknown.size();
         for (const LabelSet& h : *sets) {

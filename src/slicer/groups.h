@@ -123,6 +123,10 @@ private:
         // Removed labels of the group under which every set that hits its
         // errors as well is solvable, while the errors stay the same.
         std::set<std::vector<int32_t>> clearAbove;
+        // The minimal hitting sets of some of its errors, by their places
+        // in errors (none: too many to solve).
+        std::map<std::vector<uint32_t>, std::optional<std::vector<LabelSet>>> hittingSetsOf;
+        size_t hittingSetsKept = 0;  // the sets it holds
     };
 
     // The group holds at least half of the units.
