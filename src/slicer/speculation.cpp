@@ -108,6 +108,17 @@ std::vector<uint32_t> unitIndices(const MinimisedEnv& m) {
 
 }  // namespace
 
+size_t Speculation::RequestHash::operator()(const Request& r) const {
+    uint64_t h = 0x9e3779b97f4a7c15u;
+    auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3u; };
+    for (int32_t l : r.removed) mix(uint32_t(l));
+    if (r.kept) {
+        mix(uint64_t(1) << 40);
+        for (int32_t l : *r.kept) mix(uint32_t(l));
+    }
+    return size_t(h ^ (h >> 29));
+}
+
 size_t speculationWorkers(int setting) {
     if (setting >= 0) return size_t(setting);
     const long cores = sysconf(_SC_NPROCESSORS_ONLN);

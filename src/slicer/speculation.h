@@ -11,7 +11,6 @@
 // is solved again by the search itself, which needs its error.
 #pragma once
 #include <cstddef>
-#include <map>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -61,10 +60,12 @@ private:
     struct Request {
         LabelSet removed;
         std::optional<LabelSet> kept;
-        friend bool operator<(const Request& a, const Request& b) {
-            if (a.removed != b.removed) return a.removed < b.removed;
-            return a.kept < b.kept;
+        friend bool operator==(const Request& a, const Request& b) {
+            return a.removed == b.removed && a.kept == b.kept;
         }
+    };
+    struct RequestHash {
+        size_t operator()(const Request& r) const;
     };
     std::optional<bool> answer(const Request& r);
     std::optional<LabelSet> nextGuess(size_t& budget);
@@ -75,8 +76,9 @@ private:
     Enumeration ahead_;  // the copy of the bookkeeping
     bool aheadDone_ = true;
     std::vector<Request> expected_;  // a minimisation's steps not yet asked for, next last
-    std::map<Request, bool> known_;
-    std::map<Request, size_t> inFlight_;         // by request: its helper
+    // Looked up for every filter the search meets: hashed, not ordered.
+    std::unordered_map<Request, bool, RequestHash> known_;
+    std::unordered_map<Request, size_t, RequestHash> inFlight_;  // by request: its helper
     std::unordered_map<size_t, Request> asked_;  // by tag: the request
     size_t nextTag_ = 0;
 };
