@@ -216,12 +216,7 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
 }
 
 bool ErrorGroups::summariesFit(const LabelSet& removed) const {
-    if (summariesOff_ || solver_.subtyping) return false;
-    // A removed label of the initial environment or of no unit may change
-    // what any declaration reads.
-    return std::all_of(removed.begin(), removed.end(), [&](int32_t l) {
-        return l != 0 && t_.ownerOf(l) != UnitTable::kNoUnit && !t_.initialLabels.contains(l);
-    });
+    return !summariesOff_ && !solver_.subtyping && t_.walksUnchangedOutside(removed);
 }
 
 ErrorGroups::Plan ErrorGroups::planFor(const std::vector<uint32_t>& units, const LabelSet& removed, uint32_t limit) {

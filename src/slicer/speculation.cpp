@@ -80,13 +80,9 @@ private:
 // units, none of them in the initial environment.
 SolveResult solveWhole(const MinimisedEnv& m, const std::vector<uint32_t>& all, const LabelSet& removed,
                        const LabelSet& labels, CheckSolver& solver, InitialSummary& initial) {
-    bool fits = m.units && !initial.off && !solver.subtyping;
+    bool fits = m.units && !initial.off && !solver.subtyping && m.units->walksUnchangedOutside(removed);
     if (fits)
         for (const UnitFile& f : m.units->files) fits = fits && !removed.contains(f.label);
-    for (int32_t l : removed) {
-        if (!fits) break;
-        fits = l != 0 && m.units->ownerOf(l) != UnitTable::kNoUnit && !m.units->initialLabels.contains(l);
-    }
     if (fits) {
         SummariesInstalled installed(solver.settings, &initial);
         try {

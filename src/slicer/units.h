@@ -65,6 +65,16 @@ struct UnitTable {
     uint32_t ownerOf(int32_t l) const {
         return l >= 0 && size_t(l) < firstOwner.size() ? firstOwner[size_t(l)] : kNoUnit;
     }
+    // Every removed label lies in a unit and none in the initial
+    // environment: a walk that meets none of them reads what it read with
+    // nothing removed, so what it left may be kept and appended (a removed
+    // label of the initial environment or of no unit may change what any
+    // declaration reads).
+    bool walksUnchangedOutside(const LabelSet& removed) const {
+        for (int32_t l : removed)
+            if (l == 0 || ownerOf(l) == kNoUnit || initialLabels.contains(l)) return false;
+        return true;
+    }
     template <class F>
     void forEachOwner(int32_t l, F f) const {
         if (auto it = sharedOwners.find(l); it != sharedOwners.end()) {
