@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "slicer/unit_verdicts.h"
 #include "slicer/units.h"
 #include "solver/filter.h"
 
@@ -130,13 +131,20 @@ size_t speculationWorkers(int setting) {
 
 Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver)
     : pool_(workers, [&m, &labels, &solver, all = unitIndices(m),
-                      initial = std::make_shared<InitialSummary>()](const std::string& request) -> std::optional<std::string> {
+                      initial = std::make_shared<InitialSummary>(),
+                      verdicts = std::make_shared<std::optional<UnitVerdicts>>()](
+                         const std::string& request) -> std::optional<std::string> {
           // In the helper: its own copy of the check, which writes nothing.
           solver.settings.out = nullptr;
           solver.settings.typeofSwitch = false;
           LabelSet removed;
           std::optional<LabelSet> kept;
           decode(request, removed, kept);
+          if (!kept && m.units) {
+              if (!*verdicts) verdicts->emplace(*m.units, solver);
+              if (std::optional<bool> v = (*verdicts)->solvable(removed))
+                  return std::string(1, *v ? kSolvable : kUnsolvable);
+          }
           const SolveResult r = kept ? solver.solve(filteredEnv(m, removed, *kept, solver.counters))
                                      : solveWhole(m, all, removed, labels, solver, *initial);
           return std::string(1, std::holds_alternative<Solved>(r) ? kSolvable : kUnsolvable);

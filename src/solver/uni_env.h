@@ -135,6 +135,9 @@ public:
     virtual ~TycSummaries() = default;
     virtual void captured(int32_t unit, TycSummary s) = 0;
     virtual const TycSummary* summary(int32_t unit) const = 0;
+    // Whether a unit's summary may also hold closed type-constructor and
+    // message-header binders (the initial environment's may always).
+    virtual bool closedTypesToo() const { return false; }
 };
 // Labels of ENVLAB nodes that only the error search puts in the environments
 // it builds, the node's variable being the unit: the start and the end of a

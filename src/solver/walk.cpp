@@ -391,8 +391,10 @@ bool closedBy(const ItyP& t, const Bound& b) {
 }
 
 // A piece of a typing context made of closed value binders and markers
-// only; found: whether it holds marker m.
-bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found, bool tycons) {
+// only (with closedTypes, closed type-constructor and message-header
+// binders too; tycons: any type-constructor binder); found: whether it
+// holds marker m.
+bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found, bool tycons, bool closedTypes) {
     SmallList<const Env*, 16> todo;
     todo.push_back(piece.get());
     while (!todo.empty()) {
@@ -418,9 +420,17 @@ bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found, bool
                                      return true;
                                  },
                                  [&](const EnvBin& b) {
-                                     if (tycons && std::holds_alternative<BindTyc>(b.binder())) return true;
-                                     auto* vid = std::get_if<BindVid>(&b.binder());
-                                     auto* poly = vid ? std::get_if<VPoly>(&vid->scheme) : nullptr;
+                                     if (auto* tyc = std::get_if<BindTyc>(&b.binder())) {
+                                         if (tycons) return true;
+                                         const TypeFunction& fn = tyc->fn;
+                                         return closedTypes && closedBy(fn.ity, *fn.bound) &&
+                                                closedBy(fn.params, *fn.bound);
+                                     }
+                                     const Scheme* scheme = nullptr;
+                                     if (auto* vid = std::get_if<BindVid>(&b.binder())) scheme = &vid->scheme;
+                                     if (auto* atm = std::get_if<BindAtm>(&b.binder()); atm && closedTypes)
+                                         scheme = &atm->scheme;
+                                     auto* poly = scheme ? std::get_if<VPoly>(scheme) : nullptr;
                                      return poly && poly->deferred->empty() && closedBy(poly->ity, *poly->bound);
                                  },
                                  [](const auto&) { return false; },
@@ -429,6 +439,47 @@ bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found, bool
         if (!ok) return false;
     }
     return true;
+}
+
+// The piece with each message-header binder whose type is a variable the
+// substitution has bound to a closed type given that type instead, as a
+// scheme that every lookup copies; none when a binder's variable is left
+// open (or stands for a removed binding).
+EnvP withHeadersClosed(const EnvP& piece, RunMaps& run) {
+    ensureStackRoom();
+    return std::visit(
+        Overloaded{
+            [&](const EnvDep& d) -> EnvP {
+                EnvP inner = withHeadersClosed(d.env, run);
+                if (!inner) return nullptr;
+                return inner == d.env ? piece : mkEnvDep(std::move(inner), d.label);
+            },
+            [&](const EnvDeps& d) -> EnvP {
+                EnvP inner = withHeadersClosed(d.env, run);
+                if (!inner) return nullptr;
+                return inner == d.env ? piece : depsEnv(std::move(inner), d.labels);
+            },
+            [&](const EnvApp& a) -> EnvP {
+                EnvP first = withHeadersClosed(a.first, run);
+                EnvP second = first ? withHeadersClosed(a.second, run) : nullptr;
+                if (!second) return nullptr;
+                return first == a.first && second == a.second ? piece
+                                                              : mkEnv(EnvApp{std::move(first), std::move(second)});
+            },
+            [&](const EnvBin& b) -> EnvP {
+                auto* atm = std::get_if<BindAtm>(&b.binder());
+                auto* mono = atm ? std::get_if<VMono>(&atm->scheme) : nullptr;
+                if (!mono) return piece;
+                if (mono->var == 0) return nullptr;
+                ItyP t = substIty(mkItyVar(mono->var, kNeq), run);
+                if (isDummyType(t) || !closedBy(t, *emptyBound())) return nullptr;
+                return mkEnv(EnvBin(BindAtm{atm->id, VPoly{emptyBound(), applyDepsIty(std::move(t), mono->deps),
+                                                              emptyDeferred()}},
+                                    b.origin));
+            },
+            [&](const auto&) -> EnvP { return piece; },
+        },
+        piece->v);
 }
 
 }  // namespace
@@ -456,8 +507,11 @@ void Solver::unitSummary(const EnvLab& l, UniEnv& u) {
         bool found = !s.marker;
         for (const Env* e = u.tyc.chain.get(); e != c.chain.get();) {
             auto* a = std::get_if<EnvApp>(&e->v);
-            if (!a || !summarisable(a->second, s.marker, found, l.var == kInitialUnit)) return;
-            s.pieces.push_back(a->second);
+            if (!a) return;
+            const bool closedTypes = settings_.summaries->closedTypesToo();
+            EnvP piece = closedTypes ? withHeadersClosed(a->second, *u.run) : a->second;
+            if (!piece || !summarisable(piece, s.marker, found, l.var == kInitialUnit, closedTypes)) return;
+            s.pieces.push_back(std::move(piece));
             e = a->first.get();
         }
         if (!found) return;

@@ -1,0 +1,375 @@
+#include "slicer/unit_verdicts.h"
+
+#include <algorithm>
+#include <functional>
+#include <queue>
+#include <utility>
+
+#include "base/depth_guard.h"
+#include "constraints/ity.h"
+
+namespace qx {
+
+namespace {
+
+// The text of a summary's entries, types up to the numbering of their
+// variables (each scheme numbered afresh: a closed scheme shares no
+// variable with another) and without labels.
+class KindText {
+public:
+    std::string out;
+    bool ok = true;
+
+    void summary(const TycSummary& s) {
+        out += s.marker ? 'm' : '-';
+        for (const IeTyvars* m : {&s.monBefore, &s.monSince, s.monAfter.get()}) {
+            if (!m) {
+                out += '_';
+                continue;
+            }
+            num(int64_t(m->explicitTyvars.size()));
+            num(int64_t(m->implicitTyvars.size()));
+        }
+        for (const EnvP& p : s.pieces) {
+            out += '|';
+            piece(p, s.marker);
+            if (!ok) return;
+        }
+    }
+
+private:
+    std::unordered_map<int32_t, int32_t> tyVars_, orVars_, seqVars_;
+
+    void num(int64_t v) {
+        out += std::to_string(v);
+        out += ',';
+    }
+    void name(const std::string& s) {
+        num(int64_t(s.size()));
+        out += s;
+    }
+    static int32_t renamed(std::unordered_map<int32_t, int32_t>& m, int32_t v) {
+        return m.try_emplace(v, int32_t(m.size())).first->second;
+    }
+    void fresh() {
+        tyVars_.clear();
+        orVars_.clear();
+        seqVars_.clear();
+    }
+
+    void piece(const EnvP& p, std::optional<int32_t> marker) {
+        std::vector<const Env*> todo{p.get()};
+        while (ok && !todo.empty()) {
+            const Env* e = todo.back();
+            todo.pop_back();
+            std::visit(Overloaded{
+                           [](const EnvNul&) {},
+                           [&](const EnvMrk& k) { out += marker && *marker == k.marker ? "M*" : "M"; },
+                           [&](const EnvDep& d) { todo.push_back(d.env.get()); },
+                           [&](const EnvDeps& d) { todo.push_back(d.env.get()); },
+                           [&](const EnvApp& a) {
+                               out += '(';
+                               todo.push_back(a.second.get());
+                               todo.push_back(a.first.get());
+                           },
+                           [&](const EnvBin& b) { binder(b); },
+                           [&](const auto&) { ok = false; },
+                       },
+                       e->v);
+        }
+    }
+
+    void binder(const EnvBin& b) {
+        out += b.origin == Origin::PRELUDE ? 'P' : 'U';
+        std::visit(Overloaded{
+                       [&](const BindVid& v) {
+                           out += 'V';
+                           name(v.id);
+                           scheme(v.scheme);
+                       },
+                       [&](const BindAtm& a) {
+                           out += 'A';
+                           name(a.id);
+                           scheme(a.scheme);
+                       },
+                       [&](const BindTyc& c) {
+                           out += 'T';
+                           name(c.id);
+                           fresh();
+                           ity(c.fn.ity);
+                           seq(c.fn.params);
+                           bound(*c.fn.bound);
+                       },
+                       [&](const BindTyv&) { ok = false; },
+                   },
+                   b.binder());
+    }
+
+    void scheme(const Scheme& s) {
+        const auto* poly = std::get_if<VPoly>(&s);
+        if (!poly || !poly->deferred->empty()) {
+            ok = false;
+            return;
+        }
+        fresh();
+        ity(poly->ity);
+        bound(*poly->bound);
+    }
+
+    // After the type: its variables are numbered by then. A bound variable
+    // that the type does not hold changes nothing an instance does.
+    void bound(const Bound& b) {
+        auto listed = [&](const std::set<int32_t>& vars, std::unordered_map<int32_t, int32_t>& m) {
+            std::vector<int32_t> r;
+            for (int32_t v : vars)
+                if (auto it = m.find(v); it != m.end()) r.push_back(it->second);
+            std::sort(r.begin(), r.end());
+            out += '[';
+            for (int32_t v : r) num(v);
+            out += ']';
+        };
+        listed(b.tyVars, tyVars_);
+        listed(b.orVars, orVars_);
+        out += '[';
+        for (const std::string& e : b.etvs) name(e);
+        out += ']';
+    }
+
+    void ity(const ItyP& t) {
+        ensureStackRoom();
+        std::visit(Overloaded{
+                       [&](const ItyVar& v) {
+                           out += 'v';
+                           num(v.var == 0 ? -1 : renamed(tyVars_, v.var));
+                           out += v.eq.isEq() ? 'e' : 'n';
+                       },
+                       [&](const ItyEtv& e) {
+                           out += 'x';
+                           name(e.name.str());
+                       },
+                       [&](const ItyConApp& c) {
+                           out += 'c';
+                           con(c.con);
+                           seq(c.seq);
+                       },
+                       [&](const ItyOr& o) {
+                           out += 'o';
+                           num(renamed(orVars_, o.choice.orVar));
+                           seq(o.choice.seq);
+                       },
+                       [&](const ItyDep& d) { ity(d.ity); },
+                   },
+                   t->v);
+    }
+
+    void con(ItyConP c) {
+        while (auto* d = std::get_if<ItyConDep>(&c->v)) c = d->con;
+        const auto& n = std::get<ItyConNam>(c->v);
+        out += 'k';
+        name(n.name);
+        out += n.eq ? 'e' : 'n';
+    }
+
+    void seq(const ItySeqP& s) {
+        ensureStackRoom();
+        std::visit(Overloaded{
+                       [&](const ItySeqSeq& x) {
+                           out += 's';
+                           num(int64_t(x.items.size()));
+                           for (const ItyP& i : x.items) ity(i);
+                       },
+                       [&](const ItySeqVar& v) {
+                           out += 'q';
+                           num(renamed(seqVars_, v.var));
+                       },
+                       [&](const ItySeqDep& d) { seq(d.seq); },
+                   },
+                   s->v);
+    }
+};
+
+// The summaries a unit's solve appends and the one it keeps.
+class UnitView final : public TycSummaries {
+public:
+    UnitView(uint32_t unit, std::optional<TycSummary>& initial, const std::function<const TycSummary*(uint32_t)>& of)
+        : unit_(unit), initial_(initial), of_(of) {}
+    void captured(int32_t unit, TycSummary s) override {
+        if (unit == kInitialUnit) initial_ = std::move(s);
+        else if (unit == int32_t(unit_)) got = std::move(s);
+    }
+    const TycSummary* summary(int32_t unit) const override {
+        if (unit == kInitialUnit) return initial_ ? &*initial_ : nullptr;
+        return unit >= 0 ? of_(uint32_t(unit)) : nullptr;
+    }
+    bool closedTypesToo() const override { return true; }
+    std::optional<TycSummary> got;
+
+private:
+    uint32_t unit_;
+    std::optional<TycSummary>& initial_;
+    const std::function<const TycSummary*(uint32_t)>& of_;
+};
+
+}  // namespace
+
+std::optional<std::string> UnitVerdicts::kindOf(const TycSummary& s) {
+    KindText k;
+    k.summary(s);
+    if (!k.ok) return std::nullopt;
+    return std::move(k.out);
+}
+
+size_t UnitVerdicts::KeyHash::operator()(const std::vector<int32_t>& k) const {
+    uint64_t h = 0x9e3779b97f4a7c15u;
+    for (int32_t x : k) h = (h ^ uint32_t(x)) * 0x100000001b3u;
+    return size_t(h ^ (h >> 29));
+}
+
+UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver) : t_(t), solver_(solver) {
+    const size_t n = t_.units.size();
+    readFrom_.resize(n);
+    readers_.resize(n);
+    outcomes_.resize(n);
+    kinds_.resize(n);
+    // Every earlier binder of a name a unit looks up, not only the last: a
+    // filter may take a binding out of the last one.
+    std::unordered_map<std::string, std::vector<uint32_t>> binders;
+    for (uint32_t i = 0; i < n; ++i) {
+        const Unit& u = t_.units[i];
+        for (const std::string& k : u.uses) {
+            auto it = binders.find(k);
+            if (it == binders.end()) continue;
+            readFrom_[i].insert(readFrom_[i].end(), it->second.begin(), it->second.end());
+        }
+        auto& r = readFrom_[i];
+        std::sort(r.begin(), r.end());
+        r.erase(std::unique(r.begin(), r.end()), r.end());
+        for (uint32_t p : r) readers_[p].push_back(i);
+        for (const std::string& k : u.binds) {
+            auto& bs = binders[k];
+            if (bs.empty() || bs.back() != i) bs.push_back(i);
+        }
+        for (int32_t l : u.blockers) blockers_.insert(l);
+    }
+    for (const UnitFile& f : t_.files) files_.insert(f.label);
+}
+
+int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed) {
+    ++unitSolves_;
+    const std::function<const TycSummary*(uint32_t)> of = [this](uint32_t u) -> const TycSummary* {
+        return u < current_.size() && current_[u] >= 0 ? &summaries_[size_t(current_[u])] : nullptr;
+    };
+    UnitView view(i, initial_, of);
+    const std::vector<uint32_t> one{i};
+    const auto initialUse = initial_ ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE;
+    std::optional<SolveResult> r;
+    {
+        SummariesInstalled installed(solver_.settings, &view);
+        try {
+            r = solver_.solve(filterUnits(t_, one, LabelSet::fromLabels(removed), nullptr, solver_.counters,
+                                          UnitSummaryUse{&readFrom_[i], &one, initialUse}));
+        } catch (const SummaryRefused&) {
+            return kUnknown;
+        }
+    }
+    if (!initial_) {
+        off_ = true;
+        return kUnknown;
+    }
+    if (std::holds_alternative<Unsolvable>(*r)) return kUnsolvable;
+    if (!view.got) return kUnknown;
+    std::optional<std::string> text = kindOf(*view.got);
+    if (!text) return kUnknown;
+    auto [it, fresh] = kinds_[i].try_emplace(std::move(*text), int32_t(summaries_.size()));
+    if (fresh) summaries_.push_back(std::move(*view.got));
+    return it->second;
+}
+
+int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed) {
+    std::vector<int32_t> key = removed;
+    key.push_back(-1);
+    for (uint32_t p : readFrom_[i]) {
+        if (current_[p] < 0) return kUnknown;
+        key.push_back(current_[p]);
+    }
+    auto [it, fresh] = outcomes_[i].try_emplace(std::move(key), kUnknown);
+    if (fresh) it->second = solveUnit(i, removed);
+    return it->second;
+}
+
+bool UnitVerdicts::start() {
+    if (started_) return !off_;
+    started_ = true;
+    if (solver_.subtyping || t_.units.empty()) {
+        off_ = true;
+        return false;
+    }
+    const size_t n = t_.units.size();
+    base_.assign(n, kUnknown);
+    current_ = base_;
+    for (uint32_t i = 0; i < n && !off_; ++i) {
+        base_[i] = outcome(i, {});
+        current_[i] = base_[i];
+        if (base_[i] < 0) unsettled_.push_back(i);
+    }
+    queued_.assign(n, 0);
+    return !off_;
+}
+
+std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
+    if (off_ || !t_.walksUnchangedOutside(removed)) return std::nullopt;
+    for (int32_t l : removed)
+        if (blockers_.count(l) || files_.count(l)) return std::nullopt;
+    if (!start()) return std::nullopt;
+    std::vector<std::pair<uint32_t, int32_t>> owned;
+    for (int32_t l : removed) t_.forEachOwner(l, [&](uint32_t u) { owned.emplace_back(u, l); });
+    std::sort(owned.begin(), owned.end());
+    // The units whose outcome may differ from the one with nothing removed,
+    // in the order of the walk: those with removed labels, and the readers
+    // of each whose kind changed.
+    std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> todo;
+    if (++query_ == 0) {
+        std::fill(queued_.begin(), queued_.end(), 0);
+        query_ = 1;
+    }
+    auto enqueue = [&](uint32_t u) {
+        if (queued_[u] == query_) return;
+        queued_[u] = query_;
+        todo.push(u);
+    };
+    for (const auto& [u, l] : owned) enqueue(u);
+    std::vector<uint32_t> changed;
+    // The answer: 1 solvable, 0 unsolvable, -1 not known.
+    int answer = 1;
+    std::vector<int32_t> here;
+    size_t at = 0;
+    while (!todo.empty()) {
+        const uint32_t i = todo.top();
+        todo.pop();
+        here.clear();
+        while (at < owned.size() && owned[at].first < i) ++at;
+        for (size_t k = at; k < owned.size() && owned[k].first == i; ++k) here.push_back(owned[k].second);
+        const int32_t v = outcome(i, here);
+        if (v == kUnsolvable || v == kUnknown) {
+            answer = v == kUnsolvable ? 0 : -1;
+            break;
+        }
+        if (v != current_[i]) {
+            current_[i] = v;
+            changed.push_back(i);
+            for (uint32_t r : readers_[i]) enqueue(r);
+        }
+    }
+    // Units not walked again here are as they are with nothing removed.
+    if (answer == 1)
+        for (uint32_t i : unsettled_)
+            if (queued_[i] != query_) {
+                answer = base_[i] == kUnsolvable ? 0 : -1;
+                break;
+            }
+    for (uint32_t c : changed) current_[c] = base_[c];
+    if (answer < 0) return std::nullopt;
+    return answer == 1;
+}
+
+}  // namespace qx

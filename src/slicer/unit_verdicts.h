@@ -1,0 +1,80 @@
+// Whether a filter of the whole environment is solvable, found declaration
+// by declaration and shared between filters.
+//
+// Where every top-level declaration leaves only closed entries in the
+// typing context (their types generalised over all their variables), the
+// walk of a declaration depends on its own filtered constraints and on the
+// entries that the declarations it looks up left, and on nothing else: the
+// whole environment is solvable exactly when each declaration, walked after
+// the entries of the declarations it reads, is. Whether a walk succeeds
+// does not depend on the labels that the entries carry, only on their types
+// up to the names of their bound variables. So a declaration's outcome is
+// kept by its removed labels and the kinds of entries its providers left,
+// and the many filters of the error search that differ only in labels whose
+// removal leaves the same types (a constraint removed here or there in the
+// same declaration, say) share their solves.
+//
+// Only the answer is found this way, not an error: the entries kept for a
+// kind carry the labels of the filter that first made it.
+#pragma once
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "slicer/minimise.h"
+#include "slicer/units.h"
+#include "solver/uni_env.h"
+#include "syntax/label_set.h"
+
+namespace qx {
+
+class UnitVerdicts {
+public:
+    UnitVerdicts(const UnitTable& t, CheckSolver& solver);
+
+    // Whether filterEnv(removed, env, every label of env) is solvable; none
+    // when this way cannot tell.
+    std::optional<bool> solvable(const LabelSet& removed);
+
+    int64_t unitSolves() const { return unitSolves_; }
+
+    // A summary's kind: its entries with their labels dropped and their
+    // bound variables numbered in order of appearance; none when it holds
+    // an entry of another form.
+    static std::optional<std::string> kindOf(const TycSummary& s);
+
+private:
+    static constexpr int32_t kUnsolvable = -1, kUnknown = -2;
+    struct KeyHash {
+        size_t operator()(const std::vector<int32_t>& k) const;
+    };
+    // The outcome of unit i under the removed labels of it, after the
+    // summaries of the current kinds of the units it reads.
+    int32_t solveUnit(uint32_t i, const std::vector<int32_t>& removed);
+    int32_t outcome(uint32_t i, const std::vector<int32_t>& removed);
+    bool start();
+
+    const UnitTable& t_;
+    CheckSolver& solver_;
+    bool started_ = false, off_ = false;
+    int64_t unitSolves_ = 0;
+    std::vector<std::vector<uint32_t>> readFrom_, readers_;  // by unit, ascending
+    std::unordered_set<int32_t> blockers_, files_;
+    // By unit: outcomes by key (removed labels of the unit, -1, the kinds
+    // of the units it reads), and the kinds it made by their text.
+    std::vector<std::unordered_map<std::vector<int32_t>, int32_t, KeyHash>> outcomes_;
+    std::vector<std::unordered_map<std::string, int32_t>> kinds_;
+    std::deque<TycSummary> summaries_;  // by kind
+    std::optional<TycSummary> initial_;
+    std::vector<int32_t> base_;     // by unit: its kind with nothing removed
+    std::vector<int32_t> current_;  // by unit: its kind in the filter being answered
+    std::vector<uint32_t> unsettled_;  // units with no kind with nothing removed
+    std::vector<uint32_t> queued_;     // by unit: the last query that took it
+    uint32_t query_ = 0;
+};
+
+}  // namespace qx

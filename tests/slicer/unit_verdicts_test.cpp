@@ -1,0 +1,132 @@
+// The answers found declaration by declaration against solves of the whole
+// filtered environment, on the protocol corpus and on shapes where a
+// declaration's entries are open or hold type and message-header binders.
+#include "slicer/unit_verdicts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+#include <sstream>
+
+#include "../common/parse_helpers.h"
+#include "../common/test_sizes.h"
+#include "base/bigstack.h"
+#include "constraints/gen_decs.h"
+#include "constraints/initial_env.h"
+#include "slicer_helpers.h"
+#include "solver/filter.h"
+
+namespace qx {
+namespace {
+
+struct Tally {
+    int answered = 0, unsolvable = 0;
+};
+
+// Filters of one to four labels drawn from the labels of the units (with
+// some labels alone first), each answered both ways.
+void compareOn(const std::string& path, int draws, Tally& tally) {
+    SCOPED_TRACE(path);
+    std::string console;
+    TermP tree = test::parseFiles({path}, console);
+    ASSERT_TRUE(tree) << console;
+    runWithLargeStack([&] {
+        ConstraintCounters counters;
+        EnvP initial = initialTypeEnv(counters);
+        counters.reset();
+        std::ostringstream diag;
+        EnvP env = gen_decs(tree, std::nullopt, {}, initial, counters, diag);
+        SolverSettings settings = makeSolverSettings();
+        CheckSolver solver{false, settings, counters};
+        std::optional<UnitTable> units = buildUnitTable(env, *tree);
+        if (!units) {
+            ADD_FAILURE() << "no units";
+            return 0;
+        }
+        const LabelSet all = getLabEnv(env);
+        std::vector<int32_t> labels;
+        for (const Unit& u : units->units)
+            for (int32_t l : u.labels)
+                if (l != 0) labels.push_back(l);
+        std::sort(labels.begin(), labels.end());
+        labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
+        UnitVerdicts verdicts(*units, solver);
+        std::mt19937 rng(12345);
+        std::vector<LabelSet> filters;
+        for (size_t i = 0; i < labels.size(); i += 7) filters.push_back(LabelSet::fromLabels({labels[i]}));
+        for (int k = 0; k < draws; ++k) {
+            std::vector<int32_t> f;
+            const int n = 1 + int(rng() % 4);
+            for (int j = 0; j < n; ++j) f.push_back(labels[rng() % labels.size()]);
+            filters.push_back(LabelSet::fromLabels(std::move(f)));
+        }
+        for (const LabelSet& f : filters) {
+            const std::optional<bool> v = verdicts.solvable(f);
+            if (!v) continue;
+            ++tally.answered;
+            if (!*v) ++tally.unsolvable;
+            const bool whole = std::holds_alternative<Solved>(solver.solve(filterEnv(f, env, all, counters)));
+            std::string shown;
+            for (int32_t l : f) shown += " " + std::to_string(l);
+            EXPECT_EQ(*v, whole) << "removed:" << shown;
+        }
+        return 0;
+    });
+}
+
+TEST(UnitVerdicts, AgreeWithWholeSolvesOnTheCorpus) {
+    const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
+    std::vector<std::filesystem::path> files;
+    for (const auto& e : std::filesystem::directory_iterator(corpus))
+        if (e.path().extension() == ".vrx") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    Tally tally;
+    for (size_t i = 0; i < files.size(); i += size_t(test::sized(3, 8)))
+        compareOn(files[i].string(), test::sized(60, 20), tally);
+    std::printf("answered %d, unsolvable %d\n", tally.answered, tally.unsolvable);
+    // The answers this way are most of them, solvable and not.
+    EXPECT_GT(tally.answered, test::sized(1000, 100));
+    EXPECT_GT(tally.unsolvable, test::sized(100, 10));
+}
+
+// Shapes around what a declaration leaves: type abbreviations, message
+// headers whose type a filter removes (left open for their readers), names
+// bound twice, a monomorphic value read later, explicit type variables.
+TEST(UnitVerdicts, AgreeWithWholeSolvesOnOpenAndRebound) {
+    test::ScratchDir dir;
+    const std::vector<std::string> programs = {
+        "specification a\n"
+        "parameter nodes : Loc Bag ;;\n"
+        "MSGS (``ping`` : Int, msg mkPing, send sendPing, base pings) ;;\n"
+        "type Pair = Int * Bool ;;\n"
+        "let p : Pair = (1, true) ;;\n"
+        "let q (x : Pair) = x ;;\n"
+        "let f me v = {sendPing me v} ;;\n"
+        "let g = f | pings | ;;\n"
+        "let h = (g || g) @ nodes ;;\n"
+        "main h\n",
+        "specification b\n"
+        "let x = 1 ;;\n"
+        "let y = x + 1 ;;\n"
+        "let x = true ;;\n"
+        "let z = if x then y else 0 ;;\n"
+        "let w = z + x ;;\n",
+        "specification c\n"
+        "let id x = x ;;\n"
+        "let l = [] ;;\n"
+        "let a = 1 . l ;;\n"
+        "let b = true . l ;;\n"
+        "let c = id 1 + id 2 ;;\n"
+        "let d (u : 'a) = u ;;\n"
+        "let e = d 1 ;;\n",
+    };
+    Tally tally;
+    for (size_t i = 0; i < programs.size(); ++i)
+        compareOn(dir.write("p" + std::to_string(i) + ".vrx", programs[i]), test::sized(400, 60), tally);
+    EXPECT_GT(tally.answered, 0);
+}
+
+}  // namespace
+}  // namespace qx
