@@ -13,6 +13,7 @@
 #include "slicer/report.h"
 #include "slicer/sanity.h"
 #include "slicer/speculation.h"
+#include "slicer/unit_verdicts.h"
 #include "solver/filter.h"
 #include "base/failures.h"
 #include "syntax/queries.h"
@@ -81,6 +82,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     // for them to pay: a minimisation's steps, and the enumeration's coming
     // filters once it has shown that it needs many solves of one large group.
     std::optional<Speculation> ahead;
+    std::optional<UnitVerdicts> verdicts;
     bool lookingAhead = false;
     int64_t missed = 0;  // filters in a row that the look-ahead had not reached
     int64_t groupSolves = 0;
@@ -143,6 +145,13 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                         ahead->follow(e);
                         missed = 0;
                     }
+                }
+                // Most filters of one large group differ from earlier ones
+                // only in labels whose removal leaves the same types: their
+                // declarations' solves are shared.
+                if (!known && groups->oneLargeGroup()) {
+                    if (!verdicts) verdicts.emplace(*units, c.solver);
+                    if (verdicts->solvable(e.current) == true) known = true;
                 }
                 if (!known || !*known) error = groups->solveFilter(e.current, c.env, allLabels);
             }

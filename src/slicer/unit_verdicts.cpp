@@ -313,13 +313,60 @@ bool UnitVerdicts::start() {
         if (base_[i] < 0) unsettled_.push_back(i);
     }
     queued_.assign(n, 0);
+    inBlock_.assign(n, 0);
     return !off_;
+}
+
+int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<std::pair<uint32_t, int32_t>>& owned) {
+    std::sort(block.begin(), block.end());
+    std::vector<uint32_t> outside;
+    for (uint32_t b : block)
+        for (uint32_t p : readFrom_[b])
+            if (inBlock_[p] != query_) outside.push_back(p);
+    std::sort(outside.begin(), outside.end());
+    outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
+    std::vector<int32_t> removed;
+    for (const auto& [u, l] : owned)
+        if (inBlock_[u] == query_) removed.push_back(l);
+    std::sort(removed.begin(), removed.end());
+    removed.erase(std::unique(removed.begin(), removed.end()), removed.end());
+    // A block with a removed blocker label holds every unit after it.
+    const size_t n = inBlock_.size();
+    for (const auto& [u, l] : owned) {
+        if (inBlock_[u] != query_ || !blockers_.count(l)) continue;
+        const size_t from = size_t(std::lower_bound(block.begin(), block.end(), u) - block.begin());
+        if (block.size() - from != n - u) return -1;
+    }
+    std::vector<int32_t> key(block.begin(), block.end());
+    key.push_back(-1);
+    key.insert(key.end(), removed.begin(), removed.end());
+    key.push_back(-1);
+    for (uint32_t p : outside) {
+        if (current_[p] < 0) return -1;
+        key.push_back(current_[p]);
+    }
+    auto [it, fresh] = blockAnswers_.try_emplace(std::move(key), -1);
+    if (!fresh) return it->second;
+    ++unitSolves_;
+    const std::function<const TycSummary*(uint32_t)> of = [this](uint32_t u) -> const TycSummary* {
+        return u < current_.size() && current_[u] >= 0 ? &summaries_[size_t(current_[u])] : nullptr;
+    };
+    UnitView view(UINT32_MAX, initial_, of);
+    SummariesInstalled installed(solver_.settings, &view);
+    try {
+        const SolveResult r = solver_.solve(filterUnits(t_, block, LabelSet::fromLabels(std::move(removed)), nullptr,
+                                                        solver_.counters,
+                                                        UnitSummaryUse{&outside, nullptr, UnitSummaryUse::Initial::APPEND}));
+        it->second = std::holds_alternative<Solved>(r) ? 1 : 0;
+    } catch (const SummaryRefused&) {
+    }
+    return it->second;
 }
 
 std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
     if (off_ || !t_.walksUnchangedOutside(removed)) return std::nullopt;
     for (int32_t l : removed)
-        if (blockers_.count(l) || files_.count(l)) return std::nullopt;
+        if (files_.count(l)) return std::nullopt;
     if (!start()) return std::nullopt;
     std::vector<std::pair<uint32_t, int32_t>> owned;
     for (int32_t l : removed) t_.forEachOwner(l, [&](uint32_t u) { owned.emplace_back(u, l); });
@@ -330,6 +377,7 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
     std::priority_queue<uint32_t, std::vector<uint32_t>, std::greater<>> todo;
     if (++query_ == 0) {
         std::fill(queued_.begin(), queued_.end(), 0);
+        std::fill(inBlock_.begin(), inBlock_.end(), 0);
         query_ = 1;
     }
     auto enqueue = [&](uint32_t u) {
@@ -338,6 +386,22 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
         todo.push(u);
     };
     for (const auto& [u, l] : owned) enqueue(u);
+    // Units that leave open entries (or whose outcome is not known alone)
+    // are walked together with every unit that reads them, directly or
+    // not: nothing outside reads the block, so it is one more part whose
+    // answer depends on its own removed labels and the kinds it reads.
+    std::vector<uint32_t> block;
+    auto addRoot = [&](uint32_t r) {
+        std::vector<uint32_t> stack{r};
+        while (!stack.empty()) {
+            const uint32_t x = stack.back();
+            stack.pop_back();
+            if (inBlock_[x] == query_) continue;
+            inBlock_[x] = query_;
+            block.push_back(x);
+            for (uint32_t y : readers_[x]) stack.push_back(y);
+        }
+    };
     std::vector<uint32_t> changed;
     // The answer: 1 solvable, 0 unsolvable, -1 not known.
     int answer = 1;
@@ -346,13 +410,24 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
     while (!todo.empty()) {
         const uint32_t i = todo.top();
         todo.pop();
+        if (inBlock_[i] == query_) continue;
         here.clear();
         while (at < owned.size() && owned[at].first < i) ++at;
         for (size_t k = at; k < owned.size() && owned[k].first == i; ++k) here.push_back(owned[k].second);
         const int32_t v = outcome(i, here);
-        if (v == kUnsolvable || v == kUnknown) {
-            answer = v == kUnsolvable ? 0 : -1;
+        if (v == kUnsolvable) {
+            answer = 0;
             break;
+        }
+        if (v == kUnknown) {
+            // A removed label that leaves an environment variable may
+            // block the lookups of every later unit, readers or not (only
+            // a walk that kept it inside, and so was kept, shows it does
+            // not): every later unit goes in the block.
+            if (std::any_of(here.begin(), here.end(), [&](int32_t l) { return blockers_.count(l) != 0; }))
+                for (uint32_t x = i + 1; x < inBlock_.size(); ++x) addRoot(x);
+            addRoot(i);
+            continue;
         }
         if (v != current_[i]) {
             current_[i] = v;
@@ -362,11 +437,15 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
     }
     // Units not walked again here are as they are with nothing removed.
     if (answer == 1)
-        for (uint32_t i : unsettled_)
-            if (queued_[i] != query_) {
-                answer = base_[i] == kUnsolvable ? 0 : -1;
+        for (uint32_t i : unsettled_) {
+            if (queued_[i] == query_ || inBlock_[i] == query_) continue;
+            if (base_[i] == kUnsolvable) {
+                answer = 0;
                 break;
             }
+            addRoot(i);
+        }
+    if (answer == 1 && !block.empty()) answer = blockAnswer(block, owned);
     for (uint32_t c : changed) current_[c] = base_[c];
     if (answer < 0) return std::nullopt;
     return answer == 1;

@@ -57,6 +57,8 @@ private:
     int32_t solveUnit(uint32_t i, const std::vector<int32_t>& removed);
     int32_t outcome(uint32_t i, const std::vector<int32_t>& removed);
     bool start();
+    // The answer for the units walked together in the current query.
+    int blockAnswer(std::vector<uint32_t>& block, const std::vector<std::pair<uint32_t, int32_t>>& owned);
 
     const UnitTable& t_;
     CheckSolver& solver_;
@@ -74,6 +76,11 @@ private:
     std::vector<int32_t> current_;  // by unit: its kind in the filter being answered
     std::vector<uint32_t> unsettled_;  // units with no kind with nothing removed
     std::vector<uint32_t> queued_;     // by unit: the last query that took it
+    std::vector<uint32_t> inBlock_;    // by unit: the last query that walked it in its block
+    // Answers of blocks (1 solvable, 0 unsolvable, -1 not known) by key:
+    // the block's units, -1, their removed labels, -1, the kinds of the
+    // units outside it that they read.
+    std::unordered_map<std::vector<int32_t>, int, KeyHash> blockAnswers_;
     uint32_t query_ = 0;
 };
 
