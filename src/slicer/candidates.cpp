@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "base/small_list.h"
+
 namespace qx {
 
 namespace {
@@ -10,11 +12,12 @@ namespace {
 // all lie in c, following only c's labels; a subtree whose root is not
 // alive holds no member.
 template <class Node, class Member, class Alive>
-bool trieHoldsSubsetOf(const std::vector<Node>& nodes, const LabelSet& c, Member member, Alive alive) {
-    const std::vector<int32_t> ls = c.toVector();
+bool trieHoldsSubsetOf(const std::vector<Node>& nodes, std::span<const int32_t> ls, Member member, Alive alive) {
     auto byLabel = [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; };
-    // (node, first label of c that a child of it may still take)
-    std::vector<std::pair<uint32_t, size_t>> todo{{0, 0}};
+    // (node, first label of c that a child of it may still take); asked for
+    // every child of every filter, so kept off the heap.
+    SmallList<std::pair<uint32_t, uint32_t>, 64> todo;
+    todo.push_back({0, 0});
     while (!todo.empty()) {
         const auto [at, from] = todo.back();
         todo.pop_back();
@@ -26,18 +29,28 @@ bool trieHoldsSubsetOf(const std::vector<Node>& nodes, const LabelSet& c, Member
             for (const auto& [l, child] : cs) {
                 if (!alive(nodes[child])) continue;
                 auto it = std::lower_bound(ls.begin() + std::ptrdiff_t(from), ls.end(), l);
-                if (it != ls.end() && *it == l) todo.push_back({child, size_t(it - ls.begin()) + 1});
+                if (it != ls.end() && *it == l) todo.push_back({child, uint32_t(it - ls.begin()) + 1});
             }
         } else {
             for (size_t i = from; i < ls.size(); ++i) {
                 auto it = std::lower_bound(cs.begin(), cs.end(), ls[i], byLabel);
                 if (it != cs.end() && it->first == ls[i] && alive(nodes[it->second]))
-                    todo.push_back({it->second, i + 1});
+                    todo.push_back({it->second, uint32_t(i) + 1});
             }
         }
     }
     return false;
 }
+
+// The labels of a set, ascending, off the heap for the small ones.
+struct SortedLabels {
+    SmallList<int32_t, 64> ls;
+    explicit SortedLabels(const LabelSet& c) {
+        ls.reserve(c.size());
+        for (int32_t l : c) ls.push_back(l);
+    }
+    std::span<const int32_t> span() const { return {ls.begin(), ls.size()}; }
+};
 
 }  // namespace
 
@@ -66,7 +79,9 @@ void SolvedSets::insert(const LabelSet& s) {
     }
 }
 
-bool SolvedSets::holdsSubsetOf(const LabelSet& c) const {
+bool SolvedSets::holdsSubsetOf(const LabelSet& c) const { return holdsSubsetOf(SortedLabels(c).span()); }
+
+bool SolvedSets::holdsSubsetOf(std::span<const int32_t> c) const {
     if (count_ == 0) return false;
     return trieHoldsSubsetOf(nodes_, c, [](const Node& n) { return n.member; }, [](const Node&) { return true; });
 }
@@ -162,7 +177,9 @@ std::deque<LabelSet> PendingFilters::items() const {
     return out;
 }
 
-bool PendingFilters::holdsSubsetOf(const LabelSet& c) const {
+bool PendingFilters::holdsSubsetOf(const LabelSet& c) const { return holdsSubsetOf(SortedLabels(c).span()); }
+
+bool PendingFilters::holdsSubsetOf(std::span<const int32_t> c) const {
     if (nodes_[0].below == 0) return false;
     return trieHoldsSubsetOf(
         nodes_, c, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; });
@@ -227,13 +244,23 @@ void PendingFilters::settle() {
 CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, CandidateState state) {
     // The subset question looks at the candidates pending before the call,
     // not at the ones this call adds: they enter its trie when it settles.
+    // Each child's labels are current's with one more: made in place, and
+    // a set only for the children that are kept.
     std::vector<int32_t> ls = labels.toVector();
+    const SortedLabels cur(current);
+    SmallList<int32_t, 65> child;
     for (auto it = ls.rbegin(); it != ls.rend(); ++it) {
         if (*it == 0) continue;
-        LabelSet c = current.with(*it);
+        child.clear();
+        const int32_t* at = std::lower_bound(cur.ls.begin(), cur.ls.end(), *it);
+        for (const int32_t* p = cur.ls.begin(); p != at; ++p) child.push_back(*p);
+        if (at == cur.ls.end() || *at != *it) child.push_back(*it);
+        for (const int32_t* p = at; p != cur.ls.end(); ++p) child.push_back(*p);
+        const std::span<const int32_t> c(child.begin(), child.size());
         if (state.pending.holdsSubsetOf(c) || state.solved.holdsSubsetOf(c)) continue;
-        state.pending.dropProperSupersetsOf(c);
-        state.pending.pushFront(std::move(c));
+        LabelSet set = current.with(*it);
+        state.pending.dropProperSupersetsOf(set);
+        state.pending.pushFront(std::move(set));
     }
     state.pending.settle();
     return state;

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <deque>
 #include <initializer_list>
+#include <span>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -24,8 +25,9 @@ public:
     void insert(const LabelSet& s);
     bool empty() const { return count_ == 0; }
     size_t size() const { return count_; }
-    // Some member is a subset of c.
+    // Some member is a subset of c (or of the ascending labels c).
     bool holdsSubsetOf(const LabelSet& c) const;
+    bool holdsSubsetOf(std::span<const int32_t> c) const;
     // The members, in ascending order.
     std::vector<LabelSet> members() const;
     bool operator==(const SolvedSets& o) const { return members() == o.members(); }
@@ -67,8 +69,10 @@ public:
 
     // A change of several steps: the subset question sees the filters as
     // they were before it, until settle() ends it.
-    // Some filter pending before the change is a subset of c.
+    // Some filter pending before the change is a subset of c (or of the
+    // ascending labels c).
     bool holdsSubsetOf(const LabelSet& c) const;
+    bool holdsSubsetOf(std::span<const int32_t> c) const;
     // Drops the pending filters that are proper supersets of c.
     void dropProperSupersetsOf(const LabelSet& c);
     void pushFront(LabelSet c);

@@ -210,6 +210,19 @@ private:
     const std::function<const TycSummary*(uint32_t)>& of_;
 };
 
+// The walk's newest entry is a lone blocking variable, with no overloading
+// pending and no monomorphic variable: what a later unit reads past it is
+// nothing, whatever the unit and filter that left it.
+bool leavesBareBarrier(const UniEnv& u) {
+    if (!u.ove->empty() || !u.mon->explicitTyvars.empty()) return false;
+    for (const auto& [v, labels] : u.mon->implicitTyvars)
+        if (v != 0 || !labels.empty()) return false;
+    auto* newest = std::get_if<EnvApp>(&u.tyc.chain->v);
+    if (!newest) return false;
+    LabelSet ignored;
+    return std::holds_alternative<EnvVar>(unwrapDeps(newest->second, ignored)->v);
+}
+
 }  // namespace
 
 std::optional<std::string> UnitVerdicts::kindOf(const TycSummary& s) {
@@ -254,20 +267,33 @@ UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver) : t_(t), sol
     for (const UnitFile& f : t_.files) files_.insert(f.label);
 }
 
-int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed) {
+int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier) {
     ++unitSolves_;
     const std::function<const TycSummary*(uint32_t)> of = [this](uint32_t u) -> const TycSummary* {
         return u < current_.size() && current_[u] >= 0 ? &summaries_[size_t(current_[u])] : nullptr;
     };
     UnitView view(i, initial_, of);
     const std::vector<uint32_t> one{i};
+    std::vector<uint32_t> walked = one, summarised = readFrom_[i];
+    std::vector<int32_t> all = removed;
+    if (barrier) {
+        // The blocking unit is walked first, after what it reads; of what
+        // this one reads, only what lies after it is found.
+        const uint32_t b = barrier->unit;
+        walked.insert(walked.begin(), b);
+        summarised = readFrom_[b];
+        for (uint32_t p : readFrom_[i])
+            if (p > b) summarised.push_back(p);
+        all.insert(all.end(), barrier->removed.begin(), barrier->removed.end());
+        std::sort(all.begin(), all.end());
+    }
     const auto initialUse = initial_ ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE;
     std::optional<SolveResult> r;
     {
         SummariesInstalled installed(solver_.settings, &view);
         try {
-            r = solver_.solve(filterUnits(t_, one, LabelSet::fromLabels(removed), nullptr, solver_.counters,
-                                          UnitSummaryUse{&readFrom_[i], &one, initialUse}));
+            r = solver_.solve(filterUnits(t_, walked, LabelSet::fromLabels(std::move(all)), nullptr, solver_.counters,
+                                          UnitSummaryUse{&summarised, &one, initialUse, &filtered_}));
         } catch (const SummaryRefused&) {
             return kUnknown;
         }
@@ -277,7 +303,13 @@ int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed)
         return kUnknown;
     }
     if (std::holds_alternative<Unsolvable>(*r)) return kUnsolvable;
-    if (!view.got) return kUnknown;
+    // Nothing before the unit leaves a blocking variable but the blocking
+    // unit (a summary is kept only where the walk left none).
+    if (!view.got) {
+        const UniEnv& u = std::get<Solved>(*r).uni;
+        if (u.tyc.barrier < 0) return kUnknown;
+        return !barrier && leavesBareBarrier(u) ? kBlocksBare : kBlocks;
+    }
     std::optional<std::string> text = kindOf(*view.got);
     if (!text) return kUnknown;
     auto [it, fresh] = kinds_[i].try_emplace(std::move(*text), int32_t(summaries_.size()));
@@ -285,15 +317,24 @@ int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed)
     return it->second;
 }
 
-int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed) {
-    std::vector<int32_t> key = removed;
+int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier) {
+    // Looked up for nearly every unit of every filter: the key is built in
+    // a buffer, and copied only when it is new.
+    std::vector<int32_t>& key = keyBuffer_;
+    key.assign(removed.begin(), removed.end());
+    if (barrier) {
+        key.push_back(-3);
+        key.push_back(barrier->id);
+    }
     key.push_back(-1);
     for (uint32_t p : readFrom_[i]) {
+        if (barrier && p <= barrier->unit) continue;
         if (current_[p] < 0) return kUnknown;
         key.push_back(current_[p]);
     }
-    auto [it, fresh] = outcomes_[i].try_emplace(std::move(key), kUnknown);
-    if (fresh) it->second = solveUnit(i, removed);
+    if (auto it = outcomes_[i].find(key); it != outcomes_[i].end()) return it->second;
+    auto it = outcomes_[i].emplace(key, kUnknown).first;
+    it->second = solveUnit(i, removed, barrier);
     return it->second;
 }
 
@@ -308,7 +349,7 @@ bool UnitVerdicts::start() {
     base_.assign(n, kUnknown);
     current_ = base_;
     for (uint32_t i = 0; i < n && !off_; ++i) {
-        base_[i] = outcome(i, {});
+        base_[i] = outcome(i, {}, nullptr);
         current_[i] = base_[i];
         if (base_[i] < 0) unsettled_.push_back(i);
     }
@@ -317,12 +358,18 @@ bool UnitVerdicts::start() {
     return !off_;
 }
 
-int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<std::pair<uint32_t, int32_t>>& owned) {
+int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<std::pair<uint32_t, int32_t>>& owned,
+                              std::optional<uint32_t> blocking) {
     std::sort(block.begin(), block.end());
     std::vector<uint32_t> outside;
     for (uint32_t b : block)
         for (uint32_t p : readFrom_[b])
             if (inBlock_[p] != query_) outside.push_back(p);
+    // Past a blocking variable every lookup of an entry older than it is
+    // left undecided: only what the blocking unit reads counts. The others
+    // are appended all the same.
+    std::vector<uint32_t> counted;
+    if (blocking) counted = readFrom_[*blocking];
     std::sort(outside.begin(), outside.end());
     outside.erase(std::unique(outside.begin(), outside.end()), outside.end());
     std::vector<int32_t> removed;
@@ -343,10 +390,14 @@ int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<st
     key.push_back(-1);
     for (uint32_t p : outside) {
         if (current_[p] < 0) return -1;
-        key.push_back(current_[p]);
+        if (!blocking) key.push_back(current_[p]);
     }
-    auto [it, fresh] = blockAnswers_.try_emplace(std::move(key), -1);
-    if (!fresh) return it->second;
+    if (blocking) {
+        key.push_back(-2);
+        for (uint32_t p : counted) key.push_back(current_[p]);
+    }
+    if (auto known = blockAnswers_.find(key); known != blockAnswers_.end()) return known->second;
+    auto it = blockAnswers_.emplace(std::move(key), -1).first;
     ++unitSolves_;
     const std::function<const TycSummary*(uint32_t)> of = [this](uint32_t u) -> const TycSummary* {
         return u < current_.size() && current_[u] >= 0 ? &summaries_[size_t(current_[u])] : nullptr;
@@ -356,7 +407,7 @@ int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<st
     try {
         const SolveResult r = solver_.solve(filterUnits(t_, block, LabelSet::fromLabels(std::move(removed)), nullptr,
                                                         solver_.counters,
-                                                        UnitSummaryUse{&outside, nullptr, UnitSummaryUse::Initial::APPEND}));
+                                                        UnitSummaryUse{&outside, nullptr, UnitSummaryUse::Initial::APPEND, &filtered_}));
         it->second = std::holds_alternative<Solved>(r) ? 1 : 0;
     } catch (const SummaryRefused&) {
     }
@@ -402,6 +453,20 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
             for (uint32_t y : readers_[x]) stack.push_back(y);
         }
     };
+    auto addTail = [&](uint32_t from) {
+        for (uint32_t x = from; x < inBlock_.size(); ++x) addRoot(x);
+    };
+    // A removed label that leaves an environment variable may block the
+    // lookups of every later unit, readers or not (only a walk that kept
+    // it inside, and so was kept, shows it does not). Past such a
+    // variable, a lookup of an entry older than it is left undecided: each
+    // later unit is solved after the walk of the blocking unit, reading
+    // only what lies after it. A second such unit, or a block, takes every
+    // unit from the first one on into the block.
+    std::optional<Barrier> barrier;
+    auto blockerIn = [&](const std::vector<int32_t>& ls) {
+        return std::any_of(ls.begin(), ls.end(), [&](int32_t l) { return blockers_.count(l) != 0; });
+    };
     std::vector<uint32_t> changed;
     // The answer: 1 solvable, 0 unsolvable, -1 not known.
     int answer = 1;
@@ -414,19 +479,37 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
         here.clear();
         while (at < owned.size() && owned[at].first < i) ++at;
         for (size_t k = at; k < owned.size() && owned[k].first == i; ++k) here.push_back(owned[k].second);
-        const int32_t v = outcome(i, here);
+        const int32_t v = outcome(i, here, barrier ? &*barrier : nullptr);
         if (v == kUnsolvable) {
             answer = 0;
             break;
         }
-        if (v == kUnknown) {
-            // A removed label that leaves an environment variable may
-            // block the lookups of every later unit, readers or not (only
-            // a walk that kept it inside, and so was kept, shows it does
-            // not): every later unit goes in the block.
-            if (std::any_of(here.begin(), here.end(), [&](int32_t l) { return blockers_.count(l) != 0; }))
-                for (uint32_t x = i + 1; x < inBlock_.size(); ++x) addRoot(x);
-            addRoot(i);
+        if (v == kBlocksBare && !barrier && block.empty()) {
+            const int32_t id = barriers_.try_emplace(std::vector<int32_t>{int32_t(i)}, int32_t(barriers_.size())).first->second;
+            barrier = Barrier{i, id, here};
+            for (uint32_t x = i + 1; x < queued_.size(); ++x) enqueue(x);
+            continue;
+        }
+        if (v == kBlocks && !barrier && block.empty()) {
+            std::vector<int32_t> key{int32_t(i), -1};
+            key.insert(key.end(), here.begin(), here.end());
+            key.push_back(-1);
+            bool known = true;
+            for (uint32_t p : readFrom_[i]) {
+                known = known && current_[p] >= 0;
+                key.push_back(current_[p]);
+            }
+            if (known) {
+                const int32_t id = barriers_.try_emplace(std::move(key), int32_t(barriers_.size())).first->second;
+                barrier = Barrier{i, id, here};
+                for (uint32_t x = i + 1; x < queued_.size(); ++x) enqueue(x);
+                continue;
+            }
+        }
+        if (v == kUnknown || v == kBlocks || v == kBlocksBare) {
+            if (barrier) addTail(barrier->unit);
+            else if (v != kUnknown || blockerIn(here)) addTail(i);
+            else addRoot(i);
             continue;
         }
         if (v != current_[i]) {
@@ -435,17 +518,44 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
             for (uint32_t r : readers_[i]) enqueue(r);
         }
     }
-    // Units not walked again here are as they are with nothing removed.
+    // Units not walked again here are as they are with nothing removed:
+    // the ones not known so go in the block.
     if (answer == 1)
-        for (uint32_t i : unsettled_) {
-            if (queued_[i] == query_ || inBlock_[i] == query_) continue;
-            if (base_[i] == kUnsolvable) {
+        for (uint32_t i : unsettled_)
+            if (queued_[i] != query_ && inBlock_[i] != query_ && base_[i] != kUnsolvable) addRoot(i);
+    // A unit of the block with a removed blocker label may leave a variable
+    // that blocks the lookups of every later unit: the block then takes
+    // every unit from it on.
+    if (answer == 1 && !block.empty() && !barrier)
+        for (const auto& [u, l] : owned)
+            if (inBlock_[u] == query_ && blockers_.count(l)) {
+                addTail(u);
+                break;
+            }
+    if (answer == 1)
+        for (uint32_t i : unsettled_)
+            if (queued_[i] != query_ && inBlock_[i] != query_ && base_[i] == kUnsolvable) {
                 answer = 0;
                 break;
             }
-            addRoot(i);
+    // A block with the blocking unit outside it would read its kind.
+    std::optional<uint32_t> blocking;
+    if (barrier && !block.empty()) {
+        const uint32_t from = std::min(barrier->unit, *std::min_element(block.begin(), block.end()));
+        addTail(from);
+        if (from == barrier->unit) blocking = from;
+    }
+    if (!barrier && !block.empty()) {
+        // A block that is a unit leaving a blocking variable and all after it.
+        const uint32_t from = *std::min_element(block.begin(), block.end());
+        if (block.size() == inBlock_.size() - from) {
+            std::vector<int32_t> hereFrom;
+            for (const auto& [u, l] : owned)
+                if (u == from) hereFrom.push_back(l);
+            if (const int32_t o = outcome(from, hereFrom, nullptr); o == kBlocks || o == kBlocksBare) blocking = from;
         }
-    if (answer == 1 && !block.empty()) answer = blockAnswer(block, owned);
+    }
+    if (answer == 1 && !block.empty()) answer = blockAnswer(block, owned, blocking);
     for (uint32_t c : changed) current_[c] = base_[c];
     if (answer < 0) return std::nullopt;
     return answer == 1;

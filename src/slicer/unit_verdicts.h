@@ -19,6 +19,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -48,17 +49,33 @@ public:
     static std::optional<std::string> kindOf(const TycSummary& s);
 
 private:
-    static constexpr int32_t kUnsolvable = -1, kUnknown = -2;
+    // Outcomes of a unit's solve besides its kind: unsolvable, not known,
+    // and solvable but leaving a variable that blocks later lookups.
+    // (kBlocksBare: leaving nothing past that variable that a later unit
+    // could read, so that every such walk of the unit is alike for them.)
+    static constexpr int32_t kUnsolvable = -1, kUnknown = -2, kBlocks = -3, kBlocksBare = -4;
+    // A unit whose walk leaves a variable that blocks the lookups of later
+    // units: it, its number (by its removed labels and the kinds it reads)
+    // and its removed labels.
+    struct Barrier {
+        uint32_t unit;
+        int32_t id;
+        std::vector<int32_t> removed;
+    };
     struct KeyHash {
         size_t operator()(const std::vector<int32_t>& k) const;
     };
     // The outcome of unit i under the removed labels of it, after the
     // summaries of the current kinds of the units it reads.
-    int32_t solveUnit(uint32_t i, const std::vector<int32_t>& removed);
-    int32_t outcome(uint32_t i, const std::vector<int32_t>& removed);
+    // (With a blocking unit: after its walk, reading only what lies after it.)
+    int32_t solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier);
+    int32_t outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier);
     bool start();
     // The answer for the units walked together in the current query.
-    int blockAnswer(std::vector<uint32_t>& block, const std::vector<std::pair<uint32_t, int32_t>>& owned);
+    // blocking: the block is this unit, which leaves a blocking variable,
+    // and every unit after it.
+    int blockAnswer(std::vector<uint32_t>& block, const std::vector<std::pair<uint32_t, int32_t>>& owned,
+                    std::optional<uint32_t> blocking);
 
     const UnitTable& t_;
     CheckSolver& solver_;
@@ -71,6 +88,8 @@ private:
     std::vector<std::unordered_map<std::vector<int32_t>, int32_t, KeyHash>> outcomes_;
     std::vector<std::unordered_map<std::string, int32_t>> kinds_;
     std::deque<TycSummary> summaries_;  // by kind
+    std::vector<int32_t> keyBuffer_;
+    std::map<std::pair<uint32_t, LabelSet>, EnvP> filtered_;
     std::optional<TycSummary> initial_;
     std::vector<int32_t> base_;     // by unit: its kind with nothing removed
     std::vector<int32_t> current_;  // by unit: its kind in the filter being answered
@@ -81,6 +100,10 @@ private:
     // the block's units, -1, their removed labels, -1, the kinds of the
     // units outside it that they read.
     std::unordered_map<std::vector<int32_t>, int, KeyHash> blockAnswers_;
+    // Blocking units' numbers by key: the unit, -1, its removed labels, -1,
+    // the kinds it reads (the unit alone where it leaves nothing past the
+    // variable).
+    std::unordered_map<std::vector<int32_t>, int32_t, KeyHash> barriers_;
     uint32_t query_ = 0;
 };
 

@@ -340,7 +340,11 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
                         parts.push_back(sentinel(kCaptureStartLabel, i));
                     }
                     const LabelSet r = intersectionOf(removed, u.labels);
-                    if (kept || !r.empty()) {
+                    if (!kept && !r.empty() && summaries.filtered) {
+                        auto [at, fresh] = summaries.filtered->try_emplace({uint32_t(i), r});
+                        if (fresh) at->second = filterEnv(r, u.env, u.labels, counters);
+                        parts.push_back(at->second);
+                    } else if (kept || !r.empty()) {
                         parts.push_back(filterEnv(r, u.env, kept ? *kept : u.labels, counters));
                     } else {
                         // Filtered with nothing removed and all its labels kept, a

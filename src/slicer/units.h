@@ -11,6 +11,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -110,6 +111,9 @@ struct UnitSummaryUse {
     // The initial environment: walked, walked and captured, or its summary
     // appended.
     enum class Initial : uint8_t { WALK, CAPTURE, APPEND } initial = Initial::WALK;
+    // Units filtered under some of their labels (without a kept set), kept
+    // for later solves that remove the same ones.
+    std::map<std::pair<uint32_t, LabelSet>, EnvP>* filtered = nullptr;
 };
 EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, const LabelSet& removed,
                  const LabelSet* kept, ConstraintCounters& counters, UnitSummaryUse summaries = {});

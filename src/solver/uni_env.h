@@ -129,6 +129,10 @@ struct TycSummary {
     IeTyvars monBefore, monSince;
     std::shared_ptr<const IeTyvars> monAfter;
     std::optional<int32_t> marker;
+    // The typing context and the next entry number after it was appended
+    // at the start of a solve, kept from the first such append: the
+    // initial environment's summary starts every solve that takes it.
+    mutable std::shared_ptr<const std::pair<Tyc, int64_t>> fromStart;
 };
 class TycSummaries {
 public:

@@ -524,7 +524,15 @@ void Solver::unitSummary(const EnvLab& l, UniEnv& u) {
     }
     const TycSummary* s = settings_.summaries->summary(l.var);
     if (!s || !sameMon(*u.mon, s->monBefore) || !sameMon(monOfTyc(u), s->monSince)) throw SummaryRefused{};
-    for (const EnvP& piece : s->pieces) u.tyc = appendTyc(u.tyc, *u.run, piece, LabelSet());
+    const bool atStart = u.tyc.chain.get() == envNul().get() && u.tyc.index.empty() && u.tyc.barrier == -1 &&
+                         u.run->nextSeq == 0;
+    if (atStart && s->fromStart) {
+        u.tyc = s->fromStart->first;
+        u.run->nextSeq = s->fromStart->second;
+    } else {
+        for (const EnvP& piece : s->pieces) u.tyc = appendTyc(u.tyc, *u.run, piece, LabelSet());
+        if (atStart) s->fromStart = std::make_shared<const std::pair<Tyc, int64_t>>(u.tyc, u.run->nextSeq);
+    }
     u.mon = s->monAfter;
     if (s->marker) u.marker = s->marker;
 }

@@ -28,11 +28,11 @@ struct Tally {
 // Filters of one to four labels drawn from the labels of the units (with
 // some labels alone first), each answered both ways.
 void compareOn(const std::string& path, int draws, Tally& tally) {
-    SCOPED_TRACE(path);
     std::string console;
     TermP tree = test::parseFiles({path}, console);
     ASSERT_TRUE(tree) << console;
     runWithLargeStack([&] {
+        SCOPED_TRACE(path);  // the check runs on the large stack's thread
         ConstraintCounters counters;
         EnvP initial = initialTypeEnv(counters);
         counters.reset();
@@ -56,6 +56,16 @@ void compareOn(const std::string& path, int draws, Tally& tally) {
         std::mt19937 rng(12345);
         std::vector<LabelSet> filters;
         for (size_t i = 0; i < labels.size(); i += 7) filters.push_back(LabelSet::fromLabels({labels[i]}));
+        // A removed label that leaves an environment variable blocks the
+        // lookups after it: with other labels after it, and before it.
+        std::vector<int32_t> blockers;
+        for (const Unit& u : units->units) blockers.insert(blockers.end(), u.blockers.begin(), u.blockers.end());
+        for (size_t b = 0; b < blockers.size(); b += 1 + blockers.size() / 8)
+            for (int k = 0; k < draws / 6; ++k) {
+                std::vector<int32_t> f{blockers[b]};
+                for (int j = int(rng() % 3); j >= 0; --j) f.push_back(labels[rng() % labels.size()]);
+                filters.push_back(LabelSet::fromLabels(std::move(f)));
+            }
         for (int k = 0; k < draws; ++k) {
             std::vector<int32_t> f;
             const int n = 1 + int(rng() % 4);
