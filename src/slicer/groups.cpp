@@ -63,7 +63,7 @@ std::optional<std::vector<LabelSet>> reachableHittingSets(const std::vector<Labe
         todo.pop_back();
         bool hitsAll = true;
         for (const LabelSet& e : errors) {
-            if (!intersectionOf(e, s).empty()) continue;
+            if (intersects(e, s)) continue;
             hitsAll = false;
             for (int32_t l : e) {
                 LabelSet next = s.with(l);
@@ -86,7 +86,7 @@ std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelS
     for (const LabelSet& e : errors) {
         std::vector<LabelSet> next;
         for (const LabelSet& h : sets) {
-            if (!intersectionOf(e, h).empty()) {
+            if (intersects(e, h)) {
                 next.push_back(h);
                 continue;
             }
@@ -418,7 +418,7 @@ bool ErrorGroups::learn(Plan plan, const std::map<uint32_t, LabelSet>& removedOf
     if (summariesFit(removed))
         for (uint32_t u : plan.walked)
             if (summarisable_[u] && !summaries_.has(u) && groups_.at(find(u)).errors.empty() &&
-                intersectionOf(removed, t_.units[u].labels).empty())
+                !intersects(removed, t_.units[u].labels))
                 captured.push_back(u);
     std::optional<SolveResult> solved;
     {
@@ -652,7 +652,7 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
         std::vector<uint32_t> missedAt;
         for (uint32_t i = 0; i < g.errors.size(); ++i) {
             const LabelSet& e = g.errors[i];
-            if (!intersectionOf(e, own).empty()) continue;
+            if (intersects(e, own)) continue;
             if (e.empty()) return false;
             missedAt.push_back(i);
         }

@@ -68,7 +68,7 @@ bool reportFoundError(uint64_t elapsedMs, const ErrorRecord& record, const TermP
 
 const ErrorRecord* errorUnderFilter(const Enumeration& e) {
     for (const ErrorRecord& r : e.found)
-        if (intersectionOf(r.labels, e.current).empty()) return &r;
+        if (!intersects(r.labels, e.current)) return &r;
     return nullptr;
 }
 

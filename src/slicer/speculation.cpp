@@ -44,7 +44,7 @@ void decode(const std::string& text, LabelSet& removed, std::optional<LabelSet>&
 constexpr char kSolvable = 'S', kUnsolvable = 'U';
 // Requests each helper holds at once: one being solved, two waiting, so
 // that a helper seldom waits for the search to ask again.
-constexpr size_t kDepth = 3;
+constexpr size_t kDepth = 8;
 constexpr size_t kStepsPerTopUp = 64;
 constexpr int64_t kLongestWaitMs = 50;
 
@@ -154,18 +154,21 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
     for (WorkerPool::Reply& r : replies) {
         auto it = asked_.find(r.tag);
         if (it == asked_.end()) continue;
-        inFlight_.erase(it->second);
-        if (r.answer && r.answer->size() == 1 && ((*r.answer)[0] == kSolvable || (*r.answer)[0] == kUnsolvable))
-            known_.emplace(it->second, (*r.answer)[0] == kSolvable);
+        if (auto at = requests_.find(it->second); at != requests_.end()) {
+            if (r.answer && r.answer->size() == 1 && ((*r.answer)[0] == kSolvable || (*r.answer)[0] == kUnsolvable))
+                at->second.answer = (*r.answer)[0] == kSolvable ? 1 : 0;
+            else
+                requests_.erase(at);
+        }
         asked_.erase(it);
     }
 }
 
 bool Speculation::ask(size_t w, Request r) {
-    if (known_.count(r) || inFlight_.count(r)) return true;
+    if (requests_.count(r)) return true;
     const size_t tag = nextTag_++;
     if (!pool_.send(w, encode(r.removed, r.kept), tag)) return false;
-    inFlight_.emplace(r, w);
+    requests_.emplace(r, Asked{w, -1});
     asked_.emplace(tag, std::move(r));
     return true;
 }
@@ -225,14 +228,14 @@ std::optional<bool> Speculation::answer(const Request& r) {
     // answer, when it comes, is kept for nothing).
     const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongestWaitMs);
     for (;;) {
-        if (auto it = known_.find(r); it != known_.end()) {
-            const bool ok = it->second;
-            known_.erase(it);  // the search asks for each one once
+        auto at = requests_.find(r);
+        if (at == requests_.end()) return std::nullopt;
+        if (at->second.answer >= 0) {
+            const bool ok = at->second.answer == 1;
+            requests_.erase(at);  // the search asks for each one once
             return ok;
         }
-        auto at = inFlight_.find(r);
-        if (at == inFlight_.end()) return std::nullopt;
-        const size_t w = at->second;
+        const size_t w = at->second.helper;
         if (!pool_.alive(w)) return std::nullopt;
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
         if (left.count() <= 0) return std::nullopt;

@@ -77,8 +77,13 @@ private:
     bool aheadDone_ = true;
     std::vector<Request> expected_;  // a minimisation's steps not yet asked for, next last
     // Looked up for every filter the search meets: hashed, not ordered.
-    std::unordered_map<Request, bool, RequestHash> known_;
-    std::unordered_map<Request, size_t, RequestHash> inFlight_;  // by request: its helper
+    // By request: its helper and its answer (1 solvable, 0 unsolvable, -1
+    // not come yet).
+    struct Asked {
+        size_t helper;
+        int8_t answer;
+    };
+    std::unordered_map<Request, Asked, RequestHash> requests_;
     std::unordered_map<size_t, Request> asked_;  // by tag: the request
     size_t nextTag_ = 0;
 };

@@ -326,6 +326,14 @@ LabelSet intersectionOf(const LabelSet& a, const LabelSet& b) {
     return LabelSet::fromSorted(common);
 }
 
+bool intersects(const LabelSet& a, const LabelSet& b) {
+    const LabelSet& small = a.size() <= b.size() ? a : b;
+    const LabelSet& large = a.size() <= b.size() ? b : a;
+    for (int32_t l : small)
+        if (large.contains(l)) return true;
+    return false;
+}
+
 bool operator==(const LabelSet& a, const LabelSet& b) {
     if (a.bits_ == b.bits_) return true;
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());

@@ -193,6 +193,9 @@ private:
     uintptr_t bits_ = 0;
 };
 
+// Whether the two share a label (without making their intersection).
+bool intersects(const LabelSet& a, const LabelSet& b);
+
 // Gathers labels from many places at once: single labels are sorted together
 // at the end, larger sets are united, so a set met alone is shared as it is.
 class LabelCollector {
