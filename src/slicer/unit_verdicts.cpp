@@ -405,9 +405,9 @@ int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<st
     UnitView view(UINT32_MAX, initial_, of);
     SummariesInstalled installed(solver_.settings, &view);
     try {
-        const SolveResult r = solver_.solve(filterUnits(t_, block, LabelSet::fromLabels(std::move(removed)), nullptr,
-                                                        solver_.counters,
-                                                        UnitSummaryUse{&outside, nullptr, UnitSummaryUse::Initial::APPEND, &filtered_}));
+        const UnitSummaryUse use{&outside, nullptr, UnitSummaryUse::Initial::APPEND, &filtered_};
+        const SolveResult r = solver_.solve(
+            filterUnits(t_, block, LabelSet::fromLabels(std::move(removed)), nullptr, solver_.counters, use));
         it->second = std::holds_alternative<Solved>(r) ? 1 : 0;
     } catch (const SummaryRefused&) {
     }
@@ -485,7 +485,8 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
             break;
         }
         if (v == kBlocksBare && !barrier && block.empty()) {
-            const int32_t id = barriers_.try_emplace(std::vector<int32_t>{int32_t(i)}, int32_t(barriers_.size())).first->second;
+            const int32_t id =
+                barriers_.try_emplace(std::vector<int32_t>{int32_t(i)}, int32_t(barriers_.size())).first->second;
             barrier = Barrier{i, id, here};
             for (uint32_t x = i + 1; x < queued_.size(); ++x) enqueue(x);
             continue;

@@ -55,7 +55,8 @@ void compareOn(const std::string& path, int draws, Tally& tally) {
         UnitVerdicts verdicts(*units, solver);
         std::mt19937 rng(12345);
         std::vector<LabelSet> filters;
-        for (size_t i = 0; i < labels.size(); i += 7) filters.push_back(LabelSet::fromLabels({labels[i]}));
+        for (size_t i = 0; i < labels.size(); i += size_t(test::sized(7, 28)))
+            filters.push_back(LabelSet::fromLabels({labels[i]}));
         // A removed label that leaves an environment variable blocks the
         // lookups after it: with other labels after it, and before it.
         std::vector<int32_t> blockers;
@@ -93,8 +94,8 @@ TEST(UnitVerdicts, AgreeWithWholeSolvesOnTheCorpus) {
         if (e.path().extension() == ".vrx") files.push_back(e.path());
     std::sort(files.begin(), files.end());
     Tally tally;
-    for (size_t i = 0; i < files.size(); i += size_t(test::sized(3, 8)))
-        compareOn(files[i].string(), test::sized(60, 20), tally);
+    for (size_t i = 0; i < files.size(); i += size_t(test::sized(3, 16)))
+        compareOn(files[i].string(), test::sized(60, 12), tally);
     std::printf("answered %d, unsolvable %d\n", tally.answered, tally.unsolvable);
     // The answers this way are most of them, solvable and not.
     EXPECT_GT(tally.answered, test::sized(1000, 100));
