@@ -648,6 +648,9 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
         static const std::vector<int32_t> nothing;
         const std::vector<int32_t>& ownLabels = it == removedOf.end() ? nothing : it->second;
         if (g.clearAbove.count(ownLabels)) continue;
+        // Nothing is known of a large group's solves (its filters go to the
+        // helpers): the first set asked about would be unknown.
+        if (large(root) && g.solvable.empty()) return false;
         const LabelSet own = LabelSet::fromLabels(ownLabels);
         std::vector<uint32_t> missedAt;
         for (uint32_t i = 0; i < g.errors.size(); ++i) {
