@@ -42,8 +42,9 @@ void decode(const std::string& text, LabelSet& removed, std::optional<LabelSet>&
 
 // Answers a helper sends back.
 constexpr char kSolvable = 'S', kUnsolvable = 'U';
-// Requests each helper holds at once: one being solved, two waiting, so
-// that a helper seldom waits for the search to ask again.
+// Requests each helper holds at once: enough that a helper seldom waits for
+// the search to ask again, and that neighbouring filters of the enumeration,
+// which share most of their declarations' solves, go to the same helper.
 constexpr size_t kDepth = 8;
 constexpr size_t kStepsPerTopUp = 64;
 constexpr int64_t kLongestWaitMs = 50;

@@ -214,9 +214,7 @@ private:
 // pending and no monomorphic variable: what a later unit reads past it is
 // nothing, whatever the unit and filter that left it.
 bool leavesBareBarrier(const UniEnv& u) {
-    if (!u.ove->empty() || !u.mon->explicitTyvars.empty()) return false;
-    for (const auto& [v, labels] : u.mon->implicitTyvars)
-        if (v != 0 || !labels.empty()) return false;
+    if (!u.ove->empty() || !numberFree(*u.mon)) return false;
     auto* newest = std::get_if<EnvApp>(&u.tyc.chain->v);
     if (!newest) return false;
     LabelSet ignored;
@@ -238,7 +236,10 @@ size_t UnitVerdicts::KeyHash::operator()(const std::vector<int32_t>& k) const {
     return size_t(h ^ (h >> 29));
 }
 
-UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver) : t_(t), solver_(solver) {
+UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver)
+    : t_(t), solver_(solver), summaryOf_([this](uint32_t u) -> const TycSummary* {
+          return u < current_.size() && current_[u] >= 0 ? &summaries_[size_t(current_[u])] : nullptr;
+      }) {
     const size_t n = t_.units.size();
     readFrom_.resize(n);
     readers_.resize(n);
@@ -268,11 +269,7 @@ UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver) : t_(t), sol
 }
 
 int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier) {
-    ++unitSolves_;
-    const std::function<const TycSummary*(uint32_t)> of = [this](uint32_t u) -> const TycSummary* {
-        return u < current_.size() && current_[u] >= 0 ? &summaries_[size_t(current_[u])] : nullptr;
-    };
-    UnitView view(i, initial_, of);
+    UnitView view(i, initial_, summaryOf_);
     const std::vector<uint32_t> one{i};
     std::vector<uint32_t> walked = one, summarised = readFrom_[i];
     std::vector<int32_t> all = removed;
@@ -333,6 +330,7 @@ int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, c
         key.push_back(current_[p]);
     }
     if (auto it = outcomes_[i].find(key); it != outcomes_[i].end()) return it->second;
+    ++keptOutcomes_;
     auto it = outcomes_[i].emplace(key, kUnknown).first;
     it->second = solveUnit(i, removed, barrier);
     return it->second;
@@ -398,11 +396,7 @@ int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<st
     }
     if (auto known = blockAnswers_.find(key); known != blockAnswers_.end()) return known->second;
     auto it = blockAnswers_.emplace(std::move(key), -1).first;
-    ++unitSolves_;
-    const std::function<const TycSummary*(uint32_t)> of = [this](uint32_t u) -> const TycSummary* {
-        return u < current_.size() && current_[u] >= 0 ? &summaries_[size_t(current_[u])] : nullptr;
-    };
-    UnitView view(UINT32_MAX, initial_, of);
+    UnitView view(UINT32_MAX, initial_, summaryOf_);
     SummariesInstalled installed(solver_.settings, &view);
     try {
         const UnitSummaryUse use{&outside, nullptr, UnitSummaryUse::Initial::APPEND, &filtered_};
@@ -416,6 +410,16 @@ int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<st
 
 std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
     if (off_ || !t_.walksUnchangedOutside(removed)) return std::nullopt;
+    // A long search meets ever new keys: past a bound, what was kept for
+    // filters is dropped (the kinds, which the units' own outcomes name,
+    // stay).
+    if (keptOutcomes_ + blockAnswers_.size() + filtered_.size() > kMaxKept) {
+        for (auto& o : outcomes_) o.clear();
+        keptOutcomes_ = 0;
+        blockAnswers_.clear();
+        barriers_.clear();
+        filtered_.clear();
+    }
     for (int32_t l : removed)
         if (files_.count(l)) return std::nullopt;
     if (!start()) return std::nullopt;
@@ -453,8 +457,13 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
             for (uint32_t y : readers_[x]) stack.push_back(y);
         }
     };
+    // Every reader of a unit comes after it: a tail is closed under readers.
     auto addTail = [&](uint32_t from) {
-        for (uint32_t x = from; x < inBlock_.size(); ++x) addRoot(x);
+        for (uint32_t x = from; x < inBlock_.size(); ++x)
+            if (inBlock_[x] != query_) {
+                inBlock_[x] = query_;
+                block.push_back(x);
+            }
     };
     // A removed label that leaves an environment variable may block the
     // lookups of every later unit, readers or not (only a walk that kept

@@ -19,6 +19,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -40,8 +41,6 @@ public:
     // Whether filterEnv(removed, env, every label of env) is solvable; none
     // when this way cannot tell.
     std::optional<bool> solvable(const LabelSet& removed);
-
-    int64_t unitSolves() const { return unitSolves_; }
 
     // A summary's kind: its entries with their labels dropped and their
     // bound variables numbered in order of appearance; none when it holds
@@ -80,14 +79,18 @@ private:
     const UnitTable& t_;
     CheckSolver& solver_;
     bool started_ = false, off_ = false;
-    int64_t unitSolves_ = 0;
     std::vector<std::vector<uint32_t>> readFrom_, readers_;  // by unit, ascending
     std::unordered_set<int32_t> blockers_, files_;
     // By unit: outcomes by key (removed labels of the unit, -1, the kinds
     // of the units it reads), and the kinds it made by their text.
     std::vector<std::unordered_map<std::vector<int32_t>, int32_t, KeyHash>> outcomes_;
+    size_t keptOutcomes_ = 0;  // in all of them
+    // Outcomes, block answers and filtered units kept at most.
+    static constexpr size_t kMaxKept = size_t(1) << 20;
     std::vector<std::unordered_map<std::string, int32_t>> kinds_;
     std::deque<TycSummary> summaries_;  // by kind
+    // The summary of a unit's kind in the filter being answered, if it has one.
+    const std::function<const TycSummary*(uint32_t)> summaryOf_;
     std::vector<int32_t> keyBuffer_;
     std::map<std::pair<uint32_t, LabelSet>, EnvP> filtered_;
     std::optional<TycSummary> initial_;

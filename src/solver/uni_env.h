@@ -34,6 +34,14 @@ struct IeTyvars {
     std::map<int32_t, LabelSet> implicitTyvars;
 };
 
+// No variable number in it: at most the dummy variable, with no labels.
+inline bool numberFree(const IeTyvars& m) {
+    if (!m.explicitTyvars.empty()) return false;
+    for (const auto& [v, labels] : m.implicitTyvars)
+        if (v != 0 || !labels.empty()) return false;
+    return true;
+}
+
 // The end of a chain of bindings: the labels of the wrappers met on the way
 // and a value without a wrapper at its top.
 struct TyBinding {

@@ -351,12 +351,6 @@ void Solver::labelled(const Task& t, UniEnv& u, Stack& st) {
 
 namespace {
 
-bool numberFree(const IeTyvars& m) {
-    if (!m.explicitTyvars.empty()) return false;
-    return std::all_of(m.implicitTyvars.begin(), m.implicitTyvars.end(),
-                       [](const auto& v) { return v.first == 0 && v.second.empty(); });
-}
-
 bool sameMon(const IeTyvars& a, const IeTyvars& b) {
     return a.explicitTyvars == b.explicitTyvars && a.implicitTyvars == b.implicitTyvars;
 }
