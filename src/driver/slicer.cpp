@@ -30,7 +30,6 @@ constexpr int64_t kSolvesBeforeSpeculation = 64;
 // environments (a count, not a time, so that a slow build or a busy machine
 // does not start them for a search that is soon over).
 constexpr int64_t kSolvesBeforeHelpers = 128;
-constexpr int64_t kMissesBeforeFollowing = 4;
 // Group solves a test that no new error lies above a filter may make.
 constexpr size_t kSolvesPerPass = 4;
 
@@ -83,8 +82,9 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     // filters once it has shown that it needs many solves of one large group.
     std::optional<Speculation> ahead;
     std::optional<UnitVerdicts> verdicts;
+    // Taking the filters from the helpers' copy of the bookkeeping (the
+    // enumeration's own state stays where the copy started).
     bool lookingAhead = false;
-    int64_t missed = 0;  // filters in a row that the look-ahead had not reached
     int64_t groupSolves = 0;
     auto startHelpers = [&] {
         if (ahead || c.cells.plainEnumeration || !minimising) return;
@@ -94,11 +94,54 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     Enumeration e;
     bool complete = false;  // no pending filter can have an error
     auto timeUp = [&] { return timeLimit.compare(int64_t(elapsedMs(start))) < 0; };
+    // Most filters of one large group differ from earlier ones only in
+    // labels whose removal leaves the same types: their declarations'
+    // solves are shared.
+    auto solvableByDeclarations = [&](const LabelSet& filter) {
+        if (!groups->oneLargeGroup()) return false;
+        if (!verdicts) verdicts.emplace(*units, c.solver);
+        return verdicts->solvable(filter) == true;
+    };
+    // Minimises and reports the error found under e.current; false when the
+    // enumeration is to stop.
+    auto onError = [&](const Unsolvable& error) {
+        if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr, c.program);
+        // A helper solves the whole environment: where the groups are
+        // small, the search's own solve of a group is sooner.
+        if (groups && c.solver.runs >= kSolvesBeforeHelpers && groups->oneLargeGroup()) startHelpers();
+        // What the look-ahead foresaw took this filter to be solvable.
+        if (ahead) ahead->pause();
+        ErrorRecord record =
+            minimiseError(*minimising, c.program, c.solver, error, c.cells.errorIdCounter, c.out, ahead ? &*ahead : nullptr);
+        if (groups) groups->addError(record.labels);
+        if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out)) return false;
+        if (lookingAhead) ahead->follow(e);
+        complete = groups && groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
+        return true;
+    };
     for (bool first = true;; first = false) {
         if (!first && timeUp()) return e;
         if (complete) {
             e.finished = true;
             return e;
+        }
+        if (lookingAhead) {
+            ahead->topUp();
+            const std::optional<LabelSet> filter = ahead->nextFilter();
+            if (!filter) {
+                // Every filter the copy met was solvable: none is left.
+                e.finished = true;
+                return e;
+            }
+            std::optional<bool> known = ahead->solvable(*filter);
+            if (!known && solvableByDeclarations(*filter)) known = true;
+            if (known && *known) continue;
+            std::optional<Unsolvable> error = groups->solveFilter(*filter, c.env, allLabels);
+            c.cells.typeofReports = c.solver.settings.typeofSwitch;
+            if (!error) continue;
+            advanceTo(e, *filter);
+            if (!onError(*error)) return e;
+            continue;
         }
         // A filter above which no new error lies is passed over with all the
         // filters the enumeration would make from it: they would only fold
@@ -130,46 +173,22 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                     c.whole = std::make_shared<const KeptSolve>(
                         KeptSolve{std::move(std::get<Solved>(r)), before, c.solver.counters.read()});
             } else {
-                std::optional<bool> known;
-                if (!lookingAhead && ++groupSolves % kSolvesBeforeSpeculation == 0 && groups->oneLargeGroup()) {
+                // Once the search has shown that it needs many solves of one
+                // large group, it takes its filters from the helpers' copy,
+                // which starts at this one.
+                if (++groupSolves % kSolvesBeforeSpeculation == 0 && groups->oneLargeGroup()) {
                     startHelpers();
-                    lookingAhead = ahead.has_value();
-                    if (ahead) ahead->follow(e);
-                }
-                if (lookingAhead) {
-                    ahead->topUp();
-                    known = ahead->solvable(e.current);
-                    // Overtaken: the copy starts again from here.
-                    missed = known ? 0 : missed + 1;
-                    if (missed >= kMissesBeforeFollowing) {
+                    if (ahead) {
+                        lookingAhead = true;
                         ahead->follow(e);
-                        missed = 0;
+                        continue;
                     }
                 }
-                // Most filters of one large group differ from earlier ones
-                // only in labels whose removal leaves the same types: their
-                // declarations' solves are shared.
-                if (!known && groups->oneLargeGroup()) {
-                    if (!verdicts) verdicts.emplace(*units, c.solver);
-                    if (verdicts->solvable(e.current) == true) known = true;
-                }
-                if (!known || !*known) error = groups->solveFilter(e.current, c.env, allLabels);
+                if (!solvableByDeclarations(e.current)) error = groups->solveFilter(e.current, c.env, allLabels);
             }
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
             if (error) {
-                if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr, c.program);
-                // A helper solves the whole environment: where the groups
-                // are small, the search's own solve of a group is sooner.
-                if (groups && c.solver.runs >= kSolvesBeforeHelpers && groups->oneLargeGroup()) startHelpers();
-                // What the look-ahead foresaw took this filter to be solvable.
-                if (ahead) ahead->pause();
-                ErrorRecord record = minimiseError(*minimising, c.program, c.solver, *error, c.cells.errorIdCounter,
-                                                   c.out, ahead ? &*ahead : nullptr);
-                if (groups) groups->addError(record.labels);
-                if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out))
-                    return e;
-                if (lookingAhead) ahead->follow(e);
-                complete = groups && groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
+                if (!onError(*error)) return e;
                 continue;
             }
             e.candidates.solved.insert(e.current);

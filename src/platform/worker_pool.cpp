@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdint>
 #include <cstring>
 
@@ -26,17 +27,6 @@ bool writeAll(int fd, const char* p, size_t n) {
     return true;
 }
 
-bool readAll(int fd, char* p, size_t n) {
-    while (n > 0) {
-        const ssize_t k = ::read(fd, p, n);
-        if (k < 0 && errno == EINTR) continue;
-        if (k <= 0) return false;
-        p += k;
-        n -= size_t(k);
-    }
-    return true;
-}
-
 void putLength(std::string& out, uint32_t n) {
     for (int i = 0; i < 4; ++i) out.push_back(char((n >> (8 * i)) & 0xff));
 }
@@ -47,23 +37,48 @@ uint32_t getLength(const char* p) {
     return n;
 }
 
+// An answer that took longer than this goes to the pool at once, which may
+// be waiting for it.
+constexpr std::chrono::microseconds kLongAnswer{50};
+
 // The helper's side: answers requests until the pool closes its pipe.
+// Requests that came together are answered together, in one write: each
+// write wakes the pool's process, and most answers take far less time than
+// that wake-up.
 [[noreturn]] void serveRequests(int in, int out, const WorkerPool::Serve& serve) {
+    std::string inbox, replies;
+    char buffer[1 << 16];
     for (;;) {
-        char head[4];
-        if (!readAll(in, head, 4)) _exit(0);
-        std::string request(getLength(head), '\0');
-        if (!readAll(in, request.data(), request.size())) _exit(0);
-        std::optional<std::string> answer;
-        try {
-            answer = serve(request);
-        } catch (...) {
-            answer.reset();
+        const ssize_t k = ::read(in, buffer, sizeof buffer);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) _exit(0);
+        inbox.append(buffer, size_t(k));
+        auto since = std::chrono::steady_clock::now();
+        size_t at = 0;
+        while (inbox.size() - at >= 4) {
+            const uint32_t n = getLength(inbox.data() + at);
+            if (inbox.size() - at - 4 < n) break;
+            const std::string request = inbox.substr(at + 4, n);
+            at += 4 + size_t(n);
+            std::optional<std::string> answer;
+            try {
+                answer = serve(request);
+            } catch (...) {
+                answer.reset();
+            }
+            replies.push_back(answer ? '\1' : '\0');
+            putLength(replies, answer ? uint32_t(answer->size()) : 0);
+            if (answer) replies += *answer;
+            const auto now = std::chrono::steady_clock::now();
+            if (now - since > kLongAnswer) {
+                if (!writeAll(out, replies.data(), replies.size())) _exit(0);
+                replies.clear();
+            }
+            since = now;
         }
-        std::string reply(1, answer ? '\1' : '\0');
-        putLength(reply, answer ? uint32_t(answer->size()) : 0);
-        if (answer) reply += *answer;
-        if (!writeAll(out, reply.data(), reply.size())) _exit(0);
+        inbox.erase(0, at);
+        if (!replies.empty() && !writeAll(out, replies.data(), replies.size())) _exit(0);
+        replies.clear();
     }
 }
 
@@ -138,18 +153,25 @@ WorkerPool::~WorkerPool() {
     reapEnded();
 }
 
-bool WorkerPool::send(size_t i, const std::string& request, size_t tag) {
+bool WorkerPool::send(size_t i, const std::vector<std::pair<std::string, size_t>>& requests) {
     Worker& w = workers_[i];
     if (!w.alive) return false;
+    if (requests.empty()) return true;
     std::string message;
-    putLength(message, uint32_t(request.size()));
-    message += request;
+    for (const auto& [request, tag] : requests) {
+        putLength(message, uint32_t(request.size()));
+        message += request;
+    }
     if (!writeAll(w.toFd, message.data(), message.size())) {
         lose(w, lost_);
         return false;
     }
-    w.waiting.push_back(tag);
+    for (const auto& r : requests) w.waiting.push_back(r.second);
     return true;
+}
+
+bool WorkerPool::send(size_t i, const std::string& request, size_t tag) {
+    return send(i, std::vector<std::pair<std::string, size_t>>{{request, tag}});
 }
 
 void WorkerPool::takeAnswers(Worker& w, std::vector<Reply>& out) {
@@ -176,8 +198,24 @@ void WorkerPool::lose(Worker& w, std::vector<Reply>& out) {
 std::vector<WorkerPool::Reply> WorkerPool::collect() {
     std::vector<Reply> out = std::move(lost_);
     lost_.clear();
+    // One poll finds the helpers with answers: asked for every filter of
+    // the search, a read of each helper's pipe would cost a call apiece.
+    std::vector<pollfd> ready;
+    std::vector<size_t> of;
+    for (size_t i = 0; i < workers_.size(); ++i)
+        if (workers_[i].alive && !workers_[i].waiting.empty()) {
+            ready.push_back(pollfd{workers_[i].fromFd, POLLIN, 0});
+            of.push_back(i);
+        }
+    if (ready.empty()) return out;
+    int n;
+    do n = poll(ready.data(), nfds_t(ready.size()), 0);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return out;
     char buffer[4096];
-    for (Worker& w : workers_) {
+    for (size_t j = 0; j < ready.size(); ++j) {
+        if (ready[j].revents == 0) continue;
+        Worker& w = workers_[of[j]];
         while (w.alive && !w.waiting.empty()) {
             const ssize_t k = ::read(w.fromFd, buffer, sizeof buffer);
             if (k > 0) {

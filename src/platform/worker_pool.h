@@ -15,6 +15,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <sys/types.h>
 #include <vector>
 
@@ -39,6 +40,9 @@ public:
     // Sends a request to helper w, tagged with a number of the caller's;
     // false when the helper is gone.
     bool send(size_t w, const std::string& request, size_t tag);
+    // Sends requests (with their tags) to helper w in one write, which
+    // wakes the helper once; false (none of them sent) when it is gone.
+    bool send(size_t w, const std::vector<std::pair<std::string, size_t>>& requests);
 
     struct Reply {
         size_t tag;

@@ -6,6 +6,7 @@
 #include "slicer/print/export.h"
 #include "slicer/slice.h"
 #include "base/checked.h"
+#include "base/failures.h"
 #include "base/messages.h"
 
 namespace qx {
@@ -79,6 +80,26 @@ bool takeNextFilter(Enumeration& e) {
     }
     e.current = e.candidates.pending.popFront();
     return true;
+}
+
+bool foldKnownErrors(Enumeration& e, size_t& budget) {
+    while (const ErrorRecord* known = errorUnderFilter(e)) {
+        if (budget == 0) return false;
+        --budget;
+        e.candidates = foldLabelSets(known->labels, e.current, std::move(e.candidates));
+        if (!takeNextFilter(e)) return false;
+    }
+    return true;
+}
+
+void advanceTo(Enumeration& e, const LabelSet& target) {
+    size_t unlimited = SIZE_MAX;
+    for (;;) {
+        if (!foldKnownErrors(e, unlimited)) throw Impossible("the enumeration does not meet the filter");
+        if (e.current == target) return;
+        e.candidates.solved.insert(e.current);
+        if (!takeNextFilter(e)) throw Impossible("the enumeration does not meet the filter");
+    }
 }
 
 void dumpFailedMinimisation(const FailedMinimisation& m, OutStream& out) {

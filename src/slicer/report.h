@@ -51,6 +51,16 @@ bool reportFoundError(uint64_t elapsedMs, const ErrorRecord& record, const TermP
 // left (false).
 bool takeNextFilter(Enumeration& e);
 
+// Folds each found error that lies under e.current, taking the next filter
+// after it, until e.current is a filter no found error lies under (true).
+// False when no filter is left (e.finished) or after budget folds.
+bool foldKnownErrors(Enumeration& e, size_t& budget);
+
+// Brings e to the filter target that the enumeration meets from e when
+// every filter it solves before target is solvable: e.current is target.
+// The enumeration must meet target.
+void advanceTo(Enumeration& e, const LabelSet& target);
+
 // The newest error found whose labels all survive the filter e.current:
 // the filtered environment still holds it, so no solve is needed.
 const ErrorRecord* errorUnderFilter(const Enumeration& e);

@@ -165,12 +165,15 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
     }
 }
 
-bool Speculation::ask(size_t w, Request r) {
-    if (requests_.count(r)) return true;
-    const size_t tag = nextTag_++;
-    if (!pool_.send(w, encode(r.removed, r.kept), tag)) return false;
-    requests_.emplace(r, Asked{w, -1});
-    asked_.emplace(tag, std::move(r));
+bool Speculation::ask(size_t w, std::vector<Request> batch) {
+    std::vector<std::pair<std::string, size_t>> messages;
+    messages.reserve(batch.size());
+    for (const Request& r : batch) messages.push_back({encode(r.removed, r.kept), nextTag_ + messages.size()});
+    if (!pool_.send(w, messages)) return false;
+    for (Request& r : batch) {
+        requests_.emplace(r, Asked{w, -1});
+        asked_.emplace(nextTag_++, std::move(r));
+    }
     return true;
 }
 
@@ -183,22 +186,34 @@ void Speculation::expect(const std::vector<Filter>& filters) {
 void Speculation::follow(const Enumeration& e) {
     ahead_ = e;
     aheadDone_ = e.finished;
+    met_.clear();
 }
 
 std::optional<LabelSet> Speculation::nextGuess(size_t& budget) {
-    while (!aheadDone_ && budget > 0) {
-        --budget;
-        if (const ErrorRecord* known = errorUnderFilter(ahead_)) {
-            ahead_.candidates = foldLabelSets(known->labels, ahead_.current, std::move(ahead_.candidates));
-            if (!takeNextFilter(ahead_)) aheadDone_ = true;
-            continue;
-        }
-        LabelSet c = ahead_.current;
-        ahead_.candidates.solved.insert(c);
-        if (!takeNextFilter(ahead_)) aheadDone_ = true;
+    if (aheadDone_ || budget == 0) return std::nullopt;
+    --budget;
+    if (!foldKnownErrors(ahead_, budget)) {
+        aheadDone_ = ahead_.finished;
+        return std::nullopt;
+    }
+    LabelSet c = ahead_.current;
+    ahead_.candidates.solved.insert(c);
+    if (!takeNextFilter(ahead_)) aheadDone_ = true;
+    return c;
+}
+
+std::optional<LabelSet> Speculation::nextFilter() {
+    if (!met_.empty()) {
+        LabelSet c = std::move(met_.front());
+        met_.pop_front();
         return c;
     }
-    return std::nullopt;
+    // The copy has not got this far: it takes the step now, for the
+    // enumeration alone.
+    if (ahead_.finished) return std::nullopt;
+    aheadDone_ = false;
+    size_t unlimited = SIZE_MAX;
+    return nextGuess(unlimited);
 }
 
 void Speculation::topUp() {
@@ -206,19 +221,30 @@ void Speculation::topUp() {
     // The copy's steps per call: it may pass over many filters already
     // answered or folded, and the search has its own work to do.
     size_t budget = kStepsPerTopUp;
+    std::vector<Request> batch;
     for (size_t w = 0; w < pool_.size(); ++w) {
-        while (pool_.alive(w) && pool_.outstanding(w) < kDepth) {
+        // A helper is topped up once half of what it holds is answered, so
+        // that each write to it carries several requests.
+        if (!pool_.alive(w) || pool_.outstanding(w) > kDepth / 2) continue;
+        batch.clear();
+        bool more = true;
+        while (pool_.outstanding(w) + batch.size() < kDepth) {
             std::optional<Request> r;
             if (!expected_.empty()) {
                 r = std::move(expected_.back());
                 expected_.pop_back();
             } else if (std::optional<LabelSet> c = nextGuess(budget)) {
+                met_.push_back(*c);
                 r = Request{std::move(*c), std::nullopt};
             } else {
-                return;
+                more = false;
+                break;
             }
-            if (!ask(w, std::move(*r))) break;
+            const bool asked = requests_.count(*r) || std::find(batch.begin(), batch.end(), *r) != batch.end();
+            if (!asked) batch.push_back(std::move(*r));
         }
+        ask(w, std::move(batch));
+        if (!more) return;
     }
 }
 

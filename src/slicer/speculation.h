@@ -11,6 +11,7 @@
 // is solved again by the search itself, which needs its error.
 #pragma once
 #include <cstddef>
+#include <deque>
 #include <optional>
 #include <unordered_map>
 #include <utility>
@@ -44,6 +45,13 @@ public:
     // Keeps every helper busy: with the expected steps of a minimisation
     // first, then with the filters the enumeration meets next.
     void topUp();
+    // The next filter that the enumeration meets from the state of the last
+    // follow() while every filter before it is solvable, in order; none
+    // when no filter is left. The enumeration takes its filters from here
+    // and keeps its own state where it was, so that their bookkeeping is
+    // done once, here, until one is unsolvable (advanceTo then brings its
+    // state there).
+    std::optional<LabelSet> nextFilter();
     // Whether the enumeration's filter c is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
     std::optional<bool> solvable(const LabelSet& c) { return answer(Request{c, std::nullopt}); }
@@ -69,12 +77,14 @@ private:
     };
     std::optional<bool> answer(const Request& r);
     std::optional<LabelSet> nextGuess(size_t& budget);
-    bool ask(size_t w, Request r);
+    // Sends the requests to helper w together; false when it is gone.
+    bool ask(size_t w, std::vector<Request> batch);
     void take(std::vector<WorkerPool::Reply> replies);
 
     WorkerPool pool_;
     Enumeration ahead_;  // the copy of the bookkeeping
     bool aheadDone_ = true;
+    std::deque<LabelSet> met_;  // the copy's filters that nextFilter() has not given yet
     std::vector<Request> expected_;  // a minimisation's steps not yet asked for, next last
     // Looked up for every filter the search meets: hashed, not ordered.
     // By request: its helper and its answer (1 solvable, 0 unsolvable, -1

@@ -7,9 +7,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <stdexcept>
 #include <string>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace qx {
 namespace {
@@ -44,6 +48,33 @@ TEST(WorkerPool, AnswersFindTheirRequests) {
     EXPECT_EQ(got[104], std::string(10000, 'q') + "1");
     EXPECT_EQ(got[105], "1");
     for (size_t w = 0; w < 3; ++w) EXPECT_TRUE(pool.alive(w));
+}
+
+// Requests sent together, one larger than what a helper reads at once and
+// one whose answer is slow, come back each with its own answer.
+TEST(WorkerPool, RequestsSentTogether) {
+    WorkerPool pool(2, [](const std::string& q) -> std::optional<std::string> {
+        if (q == "slow") std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (q == "none") return std::nullopt;
+        return std::to_string(q.size()) + ":" + q.substr(0, 4);
+    });
+    ASSERT_EQ(pool.size(), 2u);
+    std::vector<std::pair<std::string, size_t>> batch;
+    const std::vector<std::string> requests = {"ab", "slow", std::string(100000, 'z'), "none", "", "last"};
+    for (size_t i = 0; i < requests.size(); ++i) batch.push_back({requests[i], 10 + i});
+    ASSERT_TRUE(pool.send(1, batch));
+    ASSERT_TRUE(pool.send(0, {}));
+    EXPECT_EQ(pool.outstanding(1), requests.size());
+    std::map<size_t, std::optional<std::string>> got;
+    while (pool.outstanding(1) > 0) got.merge(answersOf(pool.next(1)));
+    ASSERT_EQ(got.size(), requests.size());
+    EXPECT_EQ(got[10], "2:ab");
+    EXPECT_EQ(got[11], "4:slow");
+    EXPECT_EQ(got[12], "100000:zzzz");
+    EXPECT_EQ(got[13], std::nullopt);
+    EXPECT_EQ(got[14], "0:");
+    EXPECT_EQ(got[15], "4:last");
+    EXPECT_TRUE(answersOf(pool.collect()).empty());
 }
 
 TEST(WorkerPool, AHelperThatDiesLosesOnlyItsOwnRequests) {

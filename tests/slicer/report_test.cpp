@@ -7,6 +7,7 @@
 #include <set>
 
 #include "../syntax/tree_helpers.h"
+#include "base/failures.h"
 #include "platform/files.h"
 #include "slicer/lisp_slice.h"
 #include "slicer/report.h"
@@ -246,6 +247,42 @@ TEST_F(Reports, ReportStepMovesToTheNextFilter) {
     ASSERT_EQ(e.found.size(), 2u);
     EXPECT_EQ(e.found.front().labels, L({0}));  // newest first
     EXPECT_EQ(out.text().substr(0, 13), "[ERROR(2ms)]\n");
+}
+
+// Two found errors, {3,4} the newer: from the empty filter the enumeration
+// meets {1,3}, {2,3}, {1,4}, {2,4} when each is solvable; advanceTo stops at
+// each one with the state that stepping there by hand leaves.
+TEST(AdvanceTo, StopsAtEachFilterTheEnumerationMeets) {
+    Enumeration start;
+    start.current = L({});
+    for (auto labels : {L({0, 3, 4}), L({0, 1, 2})}) {
+        ErrorRecord r{0, nullptr, {}, ek::FREEID{"x"}, labels};
+        start.found.push_back(r);
+    }
+    Enumeration byHand = start;
+    std::vector<LabelSet> met;
+    for (;;) {
+        size_t budget = SIZE_MAX;
+        if (!foldKnownErrors(byHand, budget)) break;
+        Enumeration e = start;
+        advanceTo(e, byHand.current);
+        EXPECT_EQ(e.current, byHand.current);
+        EXPECT_EQ(e.candidates.pending, byHand.candidates.pending);
+        EXPECT_EQ(e.candidates.solved, byHand.candidates.solved);
+        met.push_back(byHand.current);
+        byHand.candidates.solved.insert(byHand.current);
+        if (!takeNextFilter(byHand)) break;
+    }
+    EXPECT_EQ(met, (std::vector<LabelSet>{L({1, 3}), L({2, 3}), L({1, 4}), L({2, 4})}));
+    EXPECT_TRUE(byHand.finished);
+    // A budget of folds runs out before the first filter is met.
+    Enumeration e = start;
+    size_t budget = 1;
+    EXPECT_FALSE(foldKnownErrors(e, budget));
+    EXPECT_FALSE(e.finished);
+    // A filter the enumeration never meets.
+    Enumeration lost = start;
+    EXPECT_THROW(advanceTo(lost, L({1, 2})), Impossible);
 }
 
 TEST_F(Reports, FailedMinimisationDump) {
