@@ -47,6 +47,9 @@ constexpr char kSolvable = 'S', kUnsolvable = 'U';
 // which share most of their declarations' solves, go to the same helper.
 constexpr size_t kDepth = 8;
 constexpr size_t kStepsPerTopUp = 64;
+// Filters the copy may be ahead of the search: what it does past an error
+// the search meets is lost.
+constexpr size_t kMostAhead = 4096;
 constexpr int64_t kLongestWaitMs = 50;
 
 // filterEnv(removed, m.env, labels): from the units when no file is
@@ -217,6 +220,9 @@ std::optional<LabelSet> Speculation::nextFilter() {
 }
 
 void Speculation::topUp() {
+    // Far enough ahead: the helpers wait for the search to catch up, and
+    // their answers are read when it needs them.
+    if (expected_.empty() && met_.size() >= kMostAhead) return;
     take(pool_.collect());
     // The copy's steps per call: it may pass over many filters already
     // answered or folded, and the search has its own work to do.
@@ -249,12 +255,11 @@ void Speculation::topUp() {
 }
 
 std::optional<bool> Speculation::answer(const Request& r) {
-    take(pool_.collect());
     // A helper that gets no core for a while must not hold the search up:
     // past this, the search solves the filter itself (and the helper's
     // answer, when it comes, is kept for nothing).
-    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kLongestWaitMs);
-    for (;;) {
+    std::optional<std::chrono::steady_clock::time_point> giveUp;
+    for (bool collected = false;; collected = true) {
         auto at = requests_.find(r);
         if (at == requests_.end()) return std::nullopt;
         if (at->second.answer >= 0) {
@@ -262,9 +267,17 @@ std::optional<bool> Speculation::answer(const Request& r) {
             requests_.erase(at);  // the search asks for each one once
             return ok;
         }
+        // Most answers have come before the search asks: the pipes are
+        // read only for one that has not.
+        if (!collected) {
+            take(pool_.collect());
+            continue;
+        }
         const size_t w = at->second.helper;
         if (!pool_.alive(w)) return std::nullopt;
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+        const auto now = std::chrono::steady_clock::now();
+        if (!giveUp) giveUp = now + std::chrono::milliseconds(kLongestWaitMs);
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*giveUp - now);
         if (left.count() <= 0) return std::nullopt;
         take(pool_.next(w, int(left.count())));
         topUp();

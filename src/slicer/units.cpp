@@ -286,9 +286,9 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
     // Without a kept set, each part is filtered with its own labels as the
     // kept set: the same decisions, at the cost of the part alone.
     EnvP initial;
-    if (!kept && !intersects(removed, t.initialLabels)) {
-        // With none of its labels removed, the initial environment filters
-        // to the same every time: made once.
+    if ((!kept || t.initialLabels.isSubsetOf(*kept)) && !intersects(removed, t.initialLabels)) {
+        // With none of its labels removed and all of them kept, the initial
+        // environment filters to the same every time: made once.
         if (!t.initialWhole) t.initialWhole = filterEnv(removed, t.initial, t.initialLabels, counters);
         initial = t.initialWhole;
     } else {
