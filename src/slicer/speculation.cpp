@@ -224,34 +224,44 @@ void Speculation::topUp() {
     // their answers are read when it needs them.
     if (expected_.empty() && met_.size() >= kMostAhead) return;
     take(pool_.collect());
+    std::vector<std::vector<Request>> batches(pool_.size());
+    auto room = [&](size_t w) { return pool_.alive(w) && pool_.outstanding(w) + batches[w].size() < kDepth; };
+    auto add = [&](size_t w, Request r) {
+        if (!requests_.count(r) && std::find(batches[w].begin(), batches[w].end(), r) == batches[w].end())
+            batches[w].push_back(std::move(r));
+    };
+    // A minimisation's steps go one to each helper in turn: the search
+    // takes them in order, and each costs a solve of its own, so that
+    // neighbouring steps are best solved side by side.
+    for (bool any = true; any && !expected_.empty();) {
+        any = false;
+        for (size_t w = 0; w < pool_.size() && !expected_.empty(); ++w) {
+            if (!room(w)) continue;
+            add(w, std::move(expected_.back()));
+            expected_.pop_back();
+            any = true;
+        }
+    }
+    // The copy's filters go several to a helper, once half of what it holds
+    // is answered: neighbouring filters share most of their declarations'
+    // solves, and each write to a helper carries several requests.
     // The copy's steps per call: it may pass over many filters already
     // answered or folded, and the search has its own work to do.
     size_t budget = kStepsPerTopUp;
-    std::vector<Request> batch;
-    for (size_t w = 0; w < pool_.size(); ++w) {
-        // A helper is topped up once half of what it holds is answered, so
-        // that each write to it carries several requests.
-        if (!pool_.alive(w) || pool_.outstanding(w) > kDepth / 2) continue;
-        batch.clear();
-        bool more = true;
-        while (pool_.outstanding(w) + batch.size() < kDepth) {
-            std::optional<Request> r;
-            if (!expected_.empty()) {
-                r = std::move(expected_.back());
-                expected_.pop_back();
-            } else if (std::optional<LabelSet> c = nextGuess(budget)) {
-                met_.push_back(*c);
-                r = Request{std::move(*c), std::nullopt};
-            } else {
+    bool more = expected_.empty();
+    for (size_t w = 0; w < pool_.size() && more; ++w) {
+        if (!pool_.alive(w) || pool_.outstanding(w) + batches[w].size() > kDepth / 2) continue;
+        while (room(w) && met_.size() < kMostAhead) {
+            std::optional<LabelSet> c = nextGuess(budget);
+            if (!c) {
                 more = false;
                 break;
             }
-            const bool asked = requests_.count(*r) || std::find(batch.begin(), batch.end(), *r) != batch.end();
-            if (!asked) batch.push_back(std::move(*r));
+            met_.push_back(*c);
+            add(w, Request{std::move(*c), std::nullopt});
         }
-        ask(w, std::move(batch));
-        if (!more) return;
     }
+    for (size_t w = 0; w < pool_.size(); ++w) ask(w, std::move(batches[w]));
 }
 
 std::optional<bool> Speculation::answer(const Request& r) {
