@@ -139,7 +139,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             std::optional<Unsolvable> error = groups->solveFilter(*filter, c.env, allLabels);
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
             if (!error) continue;
-            advanceTo(e, *filter);
+            if (!advanceTo(e, *filter, [&] { return !timeUp(); })) return e;
             if (!onError(*error)) return e;
             continue;
         }

@@ -92,11 +92,15 @@ bool foldKnownErrors(Enumeration& e, size_t& budget) {
     return true;
 }
 
-void advanceTo(Enumeration& e, const LabelSet& target) {
-    size_t unlimited = SIZE_MAX;
-    for (;;) {
+bool advanceTo(Enumeration& e, const LabelSet& target, const std::function<bool()>& timeLeft) {
+    // The steps put off since the copy started: many, after a long run of
+    // solvable filters.
+    constexpr size_t kStepsPerLook = 4096;
+    for (size_t step = 1;; ++step) {
+        if (step % kStepsPerLook == 0 && !timeLeft()) return false;
+        size_t unlimited = SIZE_MAX;
         if (!foldKnownErrors(e, unlimited)) throw Impossible("the enumeration does not meet the filter");
-        if (e.current == target) return;
+        if (e.current == target) return true;
         e.candidates.solved.insert(e.current);
         if (!takeNextFilter(e)) throw Impossible("the enumeration does not meet the filter");
     }

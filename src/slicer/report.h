@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,8 +59,9 @@ bool foldKnownErrors(Enumeration& e, size_t& budget);
 
 // Brings e to the filter target that the enumeration meets from e when
 // every filter it solves before target is solvable: e.current is target.
-// The enumeration must meet target.
-void advanceTo(Enumeration& e, const LabelSet& target);
+// The enumeration must meet target. False when timeLeft() turned false
+// first (it is asked every few thousand steps): e is then on the way.
+bool advanceTo(Enumeration& e, const LabelSet& target, const std::function<bool()>& timeLeft);
 
 // The newest error found whose labels all survive the filter e.current:
 // the filtered environment still holds it, so no solve is needed.

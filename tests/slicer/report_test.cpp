@@ -265,7 +265,7 @@ TEST(AdvanceTo, StopsAtEachFilterTheEnumerationMeets) {
         size_t budget = SIZE_MAX;
         if (!foldKnownErrors(byHand, budget)) break;
         Enumeration e = start;
-        advanceTo(e, byHand.current);
+        EXPECT_TRUE(advanceTo(e, byHand.current, [] { return true; }));
         EXPECT_EQ(e.current, byHand.current);
         EXPECT_EQ(e.candidates.pending, byHand.candidates.pending);
         EXPECT_EQ(e.candidates.solved, byHand.candidates.solved);
@@ -282,7 +282,34 @@ TEST(AdvanceTo, StopsAtEachFilterTheEnumerationMeets) {
     EXPECT_FALSE(e.finished);
     // A filter the enumeration never meets.
     Enumeration lost = start;
-    EXPECT_THROW(advanceTo(lost, L({1, 2})), Impossible);
+    EXPECT_THROW(advanceTo(lost, L({1, 2}), [] { return true; }), Impossible);
+}
+
+// A long way to the filter (three errors of twenty labels: 8,000 filters)
+// stops once the time is up, and is walked whole while it is not.
+TEST(AdvanceTo, StopsWhenTheTimeIsUp) {
+    Enumeration start;
+    start.current = L({});
+    for (int32_t from : {41, 21, 1}) {
+        std::vector<int32_t> labels{0};
+        for (int32_t l = from; l < from + 20; ++l) labels.push_back(l);
+        start.found.push_back(ErrorRecord{0, nullptr, {}, ek::FREEID{"x"}, L(labels)});
+    }
+    Enumeration byHand = start;
+    LabelSet last;
+    size_t met = 0;
+    for (size_t budget = SIZE_MAX; foldKnownErrors(byHand, budget);) {
+        ++met;
+        last = byHand.current;
+        byHand.candidates.solved.insert(byHand.current);
+        if (!takeNextFilter(byHand)) break;
+    }
+    EXPECT_EQ(met, 8000u);
+    Enumeration late = start;
+    EXPECT_FALSE(advanceTo(late, last, [] { return false; }));
+    Enumeration e = start;
+    EXPECT_TRUE(advanceTo(e, last, [] { return true; }));
+    EXPECT_EQ(e.current, last);
 }
 
 TEST_F(Reports, FailedMinimisationDump) {
