@@ -168,16 +168,16 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
     }
 }
 
-bool Speculation::ask(size_t w, std::vector<Request> batch) {
+void Speculation::ask(size_t w, std::vector<Request> batch) {
     std::vector<std::pair<std::string, size_t>> messages;
     messages.reserve(batch.size());
     for (const Request& r : batch) messages.push_back({encode(r.removed, r.kept), nextTag_ + messages.size()});
-    if (!pool_.send(w, messages)) return false;
+    // A helper found gone takes no more: the search solves these itself.
+    if (!pool_.send(w, messages)) return;
     for (Request& r : batch) {
         requests_.emplace(r, Asked{w, -1});
         asked_.emplace(nextTag_++, std::move(r));
     }
-    return true;
 }
 
 void Speculation::expect(const std::vector<Filter>& filters) {

@@ -77,8 +77,8 @@ private:
     };
     std::optional<bool> answer(const Request& r);
     std::optional<LabelSet> nextGuess(size_t& budget);
-    // Sends the requests to helper w together; false when it is gone.
-    bool ask(size_t w, std::vector<Request> batch);
+    // Sends the requests to helper w together (none when it is gone).
+    void ask(size_t w, std::vector<Request> batch);
     void take(std::vector<WorkerPool::Reply> replies);
 
     WorkerPool pool_;
