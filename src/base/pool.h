@@ -4,11 +4,15 @@
 // empty chunks back to the system. Sanitizer builds allocate every block on
 // its own, so that their checks see each node.
 #pragma once
+#include <compare>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <new>
+#include <type_traits>
+#include <utility>
 #include <unordered_map>
 
 #include "base/block_pool.h"
@@ -29,16 +33,138 @@ inline void deallocate(void* p, size_t bytes) noexcept { BlockPool::give(p, byte
 
 }  // namespace pool
 
-// Shared pointers to immutable nodes. The checker runs on one thread at a
-// time (the caller of the large-stack runner waits for it), so with the GNU
-// library the reference counts are plain integers instead of atomic ones:
-// copying and dropping node pointers is most of what the solver does.
+// Shared pointers to immutable nodes, counted in the node itself: a pointer
+// is one word and a node carries one 32-bit count (in its own tail padding
+// where it has some) instead of a control block with a virtual destructor.
+// The checker runs on one thread at a time (the caller of the large-stack
+// runner waits for it), so the count is a plain integer: copying and
+// dropping node pointers is most of what the solver does. Nodes are made
+// only by makePooled; a pointer converts only to one of the same type with
+// const added.
+namespace pool {
+
+// A node and its count. Deriving from the node's type lets the count take
+// the node's tail padding; a type that cannot be derived from holds the node
+// as its first member.
+template <class U, bool Derive = std::is_class_v<U> && !std::is_final_v<U>>
+struct Counted;
+template <class U>
+struct Counted<U, true> : U {
+    template <class... A>
+    explicit Counted(A&&... a) : U(std::forward<A>(a)...) {}
+    uint32_t refs = 1;
+    static Counted* of(const U* p) noexcept { return static_cast<Counted*>(const_cast<U*>(p)); }
+    U* value() noexcept { return this; }
+};
+template <class U>
+struct Counted<U, false> {
+    template <class... A>
+    explicit Counted(A&&... a) : v(std::forward<A>(a)...) {}
+    U v;
+    uint32_t refs = 1;
+    static Counted* of(const U* p) noexcept { return reinterpret_cast<Counted*>(const_cast<U*>(p)); }
+    U* value() noexcept { return &v; }
+};
+
+template <class U>
+struct CountedOf {
+    using type = Counted<U>;
+};
+
+}  // namespace pool
+
+template <class T>
+class Shared {
+    using U = std::remove_const_t<T>;
+    // Named inside the members only: the node's type may still be
+    // incomplete where the pointer's type is first named.
+    template <class V = U>
+    static typename pool::CountedOf<V>::type* box(const V* p) noexcept {
+        return pool::CountedOf<V>::type::of(p);
+    }
+    template <class>
+    friend class Shared;
+
+public:
+    using element_type = T;
+    Shared() noexcept = default;
+    Shared(std::nullptr_t) noexcept {}
+    Shared(const Shared& o) noexcept : p_(o.p_) { retain(); }
+    Shared(Shared&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
+    // From a pointer to the same type without const.
+    template <class V, class = std::enable_if_t<std::is_same_v<const V, T> && !std::is_same_v<V, T>>>
+    Shared(const Shared<V>& o) noexcept : p_(o.p_) {
+        retain();
+    }
+    template <class V, class = std::enable_if_t<std::is_same_v<const V, T> && !std::is_same_v<V, T>>>
+    Shared(Shared<V>&& o) noexcept : p_(o.p_) {
+        o.p_ = nullptr;
+    }
+    Shared& operator=(const Shared& o) noexcept {
+        Shared t(o);
+        swap(t);
+        return *this;
+    }
+    Shared& operator=(Shared&& o) noexcept {
+        Shared t(std::move(o));
+        swap(t);
+        return *this;
+    }
+    Shared& operator=(std::nullptr_t) noexcept {
+        reset();
+        return *this;
+    }
+    ~Shared() { release(); }
+
+    T* get() const noexcept { return p_; }
+    T& operator*() const noexcept { return *p_; }
+    T* operator->() const noexcept { return p_; }
+    explicit operator bool() const noexcept { return p_ != nullptr; }
+    long use_count() const noexcept { return p_ ? long(box(p_)->refs) : 0; }
+    void reset() noexcept {
+        Shared t;
+        swap(t);
+    }
+    void swap(Shared& o) noexcept { std::swap(p_, o.p_); }
+
+    // Takes over the one count of a node just made.
+    static Shared adopt(U* p) noexcept {
+        Shared r;
+        r.p_ = p;
+        return r;
+    }
+
+    friend bool operator==(const Shared& a, const Shared& b) noexcept { return a.p_ == b.p_; }
+    friend bool operator==(const Shared& a, std::nullptr_t) noexcept { return a.p_ == nullptr; }
+    friend auto operator<=>(const Shared& a, const Shared& b) noexcept {
+        return std::compare_three_way{}(a.p_, b.p_);
+    }
+
+private:
+    void retain() const noexcept {
+        if (p_) ++box(p_)->refs;
+    }
+    void release() noexcept {
+        if (p_ && --box(p_)->refs == 0) {
+            auto* b = box(p_);
+            using Box = std::remove_pointer_t<decltype(b)>;
+            p_ = nullptr;
+            b->~Box();
+            pool::deallocate(b, sizeof(Box));
+        }
+    }
+    T* p_ = nullptr;
+};
+
+// Shared pointers with a separate count, for nodes whose type is still
+// incomplete where a pointer to them is destroyed (the parser's builders,
+// held inside each other's variants).
 #if defined(__GLIBCXX__)
 template <class T>
-using Shared = std::__shared_ptr<T, __gnu_cxx::_S_single>;
+using SharedErased = std::__shared_ptr<T, __gnu_cxx::_S_single>;
 #else
 template <class T>
-using Shared = std::shared_ptr<T>;
+using SharedErased = std::shared_ptr<T>;
 #endif
 
 // For allocate_shared: the node and its reference counts in one block.
@@ -62,9 +188,26 @@ using PooledHashMap = std::unordered_map<K, V, std::hash<K>, std::equal_to<K>, P
 template <class K, class V>
 using PooledMap = std::map<K, V, std::less<K>, PoolAllocator<std::pair<const K, V>>>;
 
-// make_shared with the pooled allocator.
+// A new node, its block from the pool.
 template <class T, class... A>
 Shared<T> makePooled(A&&... args) {
+    using U = std::remove_const_t<T>;
+    using Box = typename pool::CountedOf<U>::type;
+    static_assert(alignof(Box) <= BlockPool::kGrain);
+    void* m = pool::allocate(sizeof(Box));
+    Box* b;
+    try {
+        b = ::new (m) Box(std::forward<A>(args)...);
+    } catch (...) {
+        pool::deallocate(m, sizeof(Box));
+        throw;
+    }
+    return Shared<T>::adopt(b->value());
+}
+
+// A new node behind a pointer with a separate count.
+template <class T, class... A>
+SharedErased<T> makePooledErased(A&&... args) {
 #if defined(__GLIBCXX__)
     return std::__allocate_shared<T, __gnu_cxx::_S_single>(PoolAllocator<std::remove_const_t<T>>{},
                                                             std::forward<A>(args)...);
@@ -82,3 +225,8 @@ std::shared_ptr<T> makePooledShared(A&&... args) {
 }
 
 }  // namespace qx
+
+template <class T>
+struct std::hash<qx::Shared<T>> {
+    size_t operator()(const qx::Shared<T>& p) const noexcept { return std::hash<T*>{}(p.get()); }
+};

@@ -33,14 +33,14 @@ struct BindBuilder;
 struct DecBuilder;
 struct TyBuilder;
 struct AtomsBuilder;
-using ExpB = Shared<const ExpBuilder>;
-using AtexpB = Shared<const AtexpBuilder>;
-using PatB = Shared<const PatBuilder>;
-using AtpatB = Shared<const AtpatBuilder>;
-using BindB = Shared<const BindBuilder>;
-using DecB = Shared<const DecBuilder>;
-using TyB = Shared<const TyBuilder>;
-using AtomsB = Shared<const AtomsBuilder>;
+using ExpB = SharedErased<const ExpBuilder>;
+using AtexpB = SharedErased<const AtexpBuilder>;
+using PatB = SharedErased<const PatBuilder>;
+using AtpatB = SharedErased<const AtpatBuilder>;
+using BindB = SharedErased<const BindBuilder>;
+using DecB = SharedErased<const DecBuilder>;
+using TyB = SharedErased<const TyBuilder>;
+using AtomsB = SharedErased<const AtomsBuilder>;
 
 // The text of a token, shared with the token, or a fixed word of the
 // grammar: copies share it, so forcing copies no characters.

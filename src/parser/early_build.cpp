@@ -63,7 +63,7 @@ std::optional<size_t> declarationIndex(const StackNode& d) {
 }  // namespace
 
 const ThunkP& EarlyBuild::builtValue() {
-    static const ThunkP v = makePooled<const RuleThunk>();
+    static const ThunkP v = makePooledErased<const RuleThunk>();
     return v;
 }
 

@@ -117,7 +117,7 @@ bool reduceRun(ParseConfig& c, int rule, const LrEnv& env) {
     // Only where the run got past the entry is its end that of the entry.
     for (const Met& m : met)
         if (count > m.before) env.runs->remember(*m.e, rule, state, RunEnds::End{last, to, count - m.before});
-    auto value = makePooled<const DeferredThunk>(
+    auto value = makePooledErased<const DeferredThunk>(
         DeferredRun{c.stack, count, int16_t(rule), c.pair.token.left, env.cells, nullptr});
     const Position left = last->left, right = top->right;
     StackP rest = last->below;

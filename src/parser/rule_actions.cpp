@@ -14,7 +14,7 @@ struct EmptyValues {
     EmptyValues() {
         for (int r = 0; r < lr::kRuleCount; ++r)
             if (lr::kRules[r].shape == lr::kShapeEmpty) {
-                auto t = makePooled<RuleThunk>();
+                auto t = makePooledErased<RuleThunk>();
                 t->rule = int16_t(r);
                 values[size_t(r)] = std::move(t);
             }

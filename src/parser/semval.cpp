@@ -83,12 +83,12 @@ struct InlineThunk : RuleThunk {
 
 }  // namespace
 
-Shared<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells) {
+SharedErased<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells) {
     // A switch rather than a table of makers, so that each is made in place.
     switch (count) {
-    case 0: return makePooled<RuleThunk>(rule, std::vector<Capture>{}, cells);
+    case 0: return makePooledErased<RuleThunk>(rule, std::vector<Capture>{}, cells);
 #define QX_INLINE_THUNK(n) \
-    case n: return makePooled<InlineThunk<n>>(rule, cells);
+    case n: return makePooledErased<InlineThunk<n>>(rule, cells);
     QX_INLINE_THUNK(1) QX_INLINE_THUNK(2) QX_INLINE_THUNK(3) QX_INLINE_THUNK(4) QX_INLINE_THUNK(5) QX_INLINE_THUNK(6)
     QX_INLINE_THUNK(7) QX_INLINE_THUNK(8) QX_INLINE_THUNK(9) QX_INLINE_THUNK(10) QX_INLINE_THUNK(11) QX_INLINE_THUNK(12)
     QX_INLINE_THUNK(13) QX_INLINE_THUNK(14) QX_INLINE_THUNK(15) QX_INLINE_THUNK(16)

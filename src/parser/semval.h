@@ -21,7 +21,7 @@ namespace qx {
 struct ActionContext;  // the parser's shared cells (grammar/action_context.h)
 
 struct RuleThunk;
-using ThunkP = Shared<const RuleThunk>;
+using ThunkP = SharedErased<const RuleThunk>;
 // The value t stands for (below).
 inline const ThunkP& resolved(const ThunkP& t);
 
@@ -247,7 +247,7 @@ private:
 
 // A value of rule `rule` with `count` captures (at most 16), all empty, in
 // one pooled block with the value.
-Shared<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells);
+SharedErased<RuleThunk> makeRuleThunk(int16_t rule, size_t count, ActionContext* cells);
 
 // The value of a deferred run (made with its own type, so that no other
 // value grows).

@@ -278,7 +278,7 @@ TEST(LrDriver, LongStacksAreReleasedWithoutRecursion) {
 }
 
 TEST(LrDriver, StackCellsAndTheirValuesCountTheirHolders) {
-    auto thunk = makePooled<RuleThunk>();
+    auto thunk = makePooledErased<RuleThunk>();
     const ThunkP held = thunk;
     const TokenText text = makePooled<const std::string>("abc");
     StackP base = pushEntry(nullptr, 0, SemVal::voidValue(), {1, 1}, {1, 1});

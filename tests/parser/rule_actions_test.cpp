@@ -9,7 +9,7 @@ using namespace qx;
 namespace {
 
 ThunkP thunkOf(int rule) {
-    auto t = makePooled<RuleThunk>();
+    auto t = makePooledErased<RuleThunk>();
     t->rule = int16_t(rule);
     return t;
 }
@@ -113,10 +113,10 @@ TEST(RuleValues, CapturesHoldAChildOrATextThroughCopiesAndMoves) {
 TEST(RuleValues, ValuesWithTheirCapturesInOneBlockReleaseLongChains) {
     // A chain as long right-recursive lists make: each value holds the next
     // in its last capture; dropping the head must not recurse.
-    Shared<RuleThunk> head = makeRuleThunk(11, 4, nullptr);
+    SharedErased<RuleThunk> head = makeRuleThunk(11, 4, nullptr);
     ThunkP rest = head;
     for (int i = 0; i < 300000; ++i) {
-        Shared<RuleThunk> next = makeRuleThunk(10, size_t(1 + i % 16), nullptr);
+        SharedErased<RuleThunk> next = makeRuleThunk(10, size_t(1 + i % 16), nullptr);
         next->captures().back().setChild(std::move(rest));
         next->captures().front().mask = Capture::Left;
         rest = std::move(next);
@@ -209,10 +209,10 @@ TEST(RuleValues, HollowingLetsGoOfWhatTheValueAloneHolds) {
     ThunkP deep = thunkOf(99);
     ThunkP shared = thunkOf(99);
     auto text = makePooled<const std::string>("t");
-    Shared<RuleThunk> own = makeRuleThunk(10, 2, nullptr);
+    SharedErased<RuleThunk> own = makeRuleThunk(10, 2, nullptr);
     own->captures()[0] = Capture(Capture::Value, deep, nullptr, {}, {});
     own->captures()[1] = Capture(Capture::Value, nullptr, text, {}, {});
-    Shared<RuleThunk> top = makeRuleThunk(10, 3, nullptr);
+    SharedErased<RuleThunk> top = makeRuleThunk(10, 3, nullptr);
     top->captures()[0] = Capture(Capture::Value, std::move(own), nullptr, {}, {});
     top->captures()[1] = Capture(Capture::Value | Capture::Left, shared, nullptr, {2, 3}, {});
     top->captures()[2] = Capture(Capture::Value, nullptr, text, {}, {});

@@ -23,7 +23,7 @@ Capture textLr(std::string s, Position l, Position r) {
 Capture child(ThunkP t) { return {Capture::Value, std::move(t), {}, {}, {}}; }
 Capture childL(ThunkP t, Position l) { return {Capture::Value | Capture::Left, std::move(t), {}, l, {}}; }
 ThunkP th(int rule, std::vector<Capture> caps) {
-    return makePooled<RuleThunk>(int16_t(rule), std::move(caps), nullptr);
+    return makePooledErased<RuleThunk>(int16_t(rule), std::move(caps), nullptr);
 }
 ThunkP num(std::string s, Position l, Position r) { return th(91, {textLr(std::move(s), l, r)}); }
 

@@ -30,7 +30,7 @@ Capture childLR(ThunkP t, int l, int r) {
 Capture childL(ThunkP t, int l) { return {Capture::Value | Capture::Left, std::move(t), {}, P(l), {}}; }
 Capture childR(ThunkP t, int r) { return {Capture::Value | Capture::Right, std::move(t), {}, {}, P(r)}; }
 ThunkP th(int rule, std::vector<Capture> caps, ActionContext* cells = nullptr) {
-    return makePooled<RuleThunk>(int16_t(rule), std::move(caps), cells);
+    return makePooledErased<RuleThunk>(int16_t(rule), std::move(caps), cells);
 }
 
 ThunkP vid(const std::string& s, int l) {

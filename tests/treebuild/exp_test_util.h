@@ -37,7 +37,7 @@ inline Capture txt(std::string s, Position l, Position r) {
     return c;
 }
 inline ThunkP rule(int r, std::vector<Capture> caps, ActionContext* cells = nullptr) {
-    return makePooled<const RuleThunk>(int16_t(r), std::move(caps), cells);
+    return makePooledErased<const RuleThunk>(int16_t(r), std::move(caps), cells);
 }
 
 // Word items of one line: tokens separated by blanks, columns from `col`.

@@ -130,7 +130,7 @@ TEST(SpecHeader, FailingGapTakesNoLabel) {
 namespace {
 
 ThunkP emptyRule(int16_t rule) {
-    auto t = makePooled<RuleThunk>();
+    auto t = makePooledErased<RuleThunk>();
     t->rule = rule;
     return t;
 }

@@ -229,7 +229,7 @@ SconValue forceScon(const RuleThunk& t) {
 }
 
 AtomsB forceAtoms(const RuleThunk& t) {
-    auto a = makePooled<AtomsBuilder>();
+    auto a = makePooledErased<AtomsBuilder>();
     switch (t.rule) {
         case 13:
             a->kind = AtomsBuilder::Token;
@@ -275,7 +275,7 @@ AtomslValue forceAtomsl(const RuleThunk& t) {
 AtexpB forceAtexp(const RuleThunk& t) {
     ensureStackRoom();
     // Every form is made in place in the value.
-    auto b = makePooled<AtexpBuilder>();
+    auto b = makePooledErased<AtexpBuilder>();
     auto& v = b->v;
     switch (t.rule) {
         case 132: v.emplace<atexp::Scon>(forceScon(t.child(1))); break;

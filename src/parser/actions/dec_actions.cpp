@@ -159,7 +159,7 @@ static void forceParams(const RuleThunk& t0, SmallList<ParamValue, 2>& out) {
 
 BindB forceBind(const RuleThunk& t) {
     ensureStackRoom();
-    auto b = makePooled<BindBuilder>();
+    auto b = makePooledErased<BindBuilder>();
     switch (t.rule) {
     case 83:
         b->kind = BindBuilder::Fun;
@@ -241,7 +241,7 @@ static OtypeseqsValue forceTypeseqset(const RuleThunk& t) {
 
 DecB forceDec(const RuleThunk& t) {
     ensureStackRoom();
-    auto d = makePooled<DecBuilder>();
+    auto d = makePooledErased<DecBuilder>();
     const int r = t.rule;
     if (r < 61 || r > 80) wrongRule("dec", t);
     d->kwLeft = t.left(1);

@@ -49,7 +49,7 @@ static void forcePatItems(const RuleThunk& t0, PatItems& items) {
 static PatB forcePatInfix(const RuleThunk& t) {
     // The infpat value holds the item sequence with its extent and the cells.
     const RuleThunk& inf = t.child(1);
-    auto p = makePooled<PatBuilder>();
+    auto p = makePooledErased<PatBuilder>();
     p->kind = PatBuilder::Infix;
     const RuleThunk* items = &inf;
     if (inf.rule == 266) {
@@ -72,13 +72,13 @@ PatB forcePat(const RuleThunk& t) {
     case 230: return forcePatInfix(t);
     case 232: case 234: case 235: {
         // A lambda argument: a binding pattern, kept as one.
-        auto p = makePooled<PatBuilder>();
+        auto p = makePooledErased<PatBuilder>();
         p->kind = PatBuilder::Bpat;
         p->bpat = makePooled<const BpatValue>(forceBpat(t.rule == 232 ? t.child(1) : t));
         return p;
     }
     case 231: case 233: {
-        auto p = makePooled<PatBuilder>();
+        auto p = makePooledErased<PatBuilder>();
         p->kind = PatBuilder::Typed;
         p->inner = forcePat(t.child(1));
         p->innerRight = t.right(1);
@@ -94,7 +94,7 @@ PatB forcePat(const RuleThunk& t) {
 
 AtpatB forceAtpat(const RuleThunk& t) {
     ensureStackRoom();
-    auto a = makePooled<AtpatBuilder>();
+    auto a = makePooledErased<AtpatBuilder>();
     switch (t.rule) {
     case 269:
     case 270:

@@ -108,7 +108,7 @@ ProdtysValue dec::forceProdtys(const RuleThunk& t0) {
 
 TyB forceTy(const RuleThunk& t) {
     ensureStackRoom();
-    auto b = makePooled<TyBuilder>();
+    auto b = makePooledErased<TyBuilder>();
     switch (t.rule) {
     case 205:
         b->kind = TyBuilder::Product;
@@ -227,7 +227,7 @@ TypeseqV forceTypeseqValue(const RuleThunk& t) {
 }
 
 TyB forceTypeseq(const RuleThunk& t) {
-    auto b = makePooled<TyBuilder>();
+    auto b = makePooledErased<TyBuilder>();
     b->kind = TyBuilder::Typeseq;
     b->typeseq = forceTypeseqValue(t);
     return b;

@@ -17,7 +17,7 @@ namespace {
 
 template <class T>
 ExpB make(ExpBuilder::Kind k, T&& v) {
-    return makePooled<const ExpBuilder>(k, std::forward<T>(v));
+    return makePooledErased<const ExpBuilder>(k, std::forward<T>(v));
 }
 
 [[noreturn]] void wrongRule(const char* what, int rule) {
@@ -316,7 +316,7 @@ ExpB actExpInfix(const RuleThunk& t) {
     const RuleThunk& inf = t.child(1);  // rule 181
     if (inf.rule != 181) wrongRule("infexp", inf.rule);
     // The items go straight into the value, which is made first.
-    auto b = makePooled<ExpBuilder>(ExpBuilder::Infix, std::in_place_type<ExpInfix>);
+    auto b = makePooledErased<ExpBuilder>(ExpBuilder::Infix, std::in_place_type<ExpInfix>);
     ExpInfix& e = std::get<ExpInfix>(b->v);
     e.left = inf.left(1);
     e.right = inf.right(1);
