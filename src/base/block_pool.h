@@ -34,11 +34,15 @@ namespace qx {
 template <class Kind>
 class BlockPoolOf {
 public:
-    static constexpr size_t kGrain = 16;
+    // Sizes are rounded up to a multiple of 8 bytes, and a block is aligned
+    // as its size allows: to 16 bytes when its size is a multiple of 16, to
+    // 8 otherwise. The commonest nodes take 40 or 56 bytes, which a grain of
+    // 16 would round up to 48 or 64.
+    static constexpr size_t kGrain = 8;
     // Blocks up to 640 bytes (the builders of a declaration and a binding
     // are the largest values made once per declaration); larger ones from
     // the heap.
-    static constexpr size_t kClasses = 40;
+    static constexpr size_t kClasses = 80;
     static constexpr size_t kChunkBytes = size_t(1) << 18;
 
     static void* take(size_t bytes) {
@@ -63,7 +67,7 @@ private:
     struct Free {
         Free* next;
     };
-    struct alignas(kGrain) Chunk {
+    struct alignas(16) Chunk {
         Free* free = nullptr;   // given-back blocks
         char* next = nullptr;   // blocks never taken yet start here
         char* end = nullptr;
@@ -73,7 +77,7 @@ private:
         uint16_t cls = 0;
         bool listed = false;
     };
-    static_assert(sizeof(Chunk) % kGrain == 0);
+    static_assert(sizeof(Chunk) % 16 == 0);
 
     static constexpr size_t kSpares = 512;  // empty chunks kept for any class (128 MiB)
     Chunk* room_[kClasses] = {};  // chunks with room, per class

@@ -8,9 +8,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <new>
+#include <string>
 #include <type_traits>
 #include <utility>
 #include <unordered_map>
@@ -174,7 +176,10 @@ struct PoolAllocator {
     PoolAllocator() noexcept = default;
     template <class U>
     PoolAllocator(const PoolAllocator<U>&) noexcept {}
-    T* allocate(size_t n) { return static_cast<T*>(pool::allocate(n * sizeof(T))); }
+    T* allocate(size_t n) {
+        static_assert(alignof(T) <= BlockPool::kGrain);
+        return static_cast<T*>(pool::allocate(n * sizeof(T)));
+    }
     void deallocate(T* p, size_t n) noexcept { pool::deallocate(p, n * sizeof(T)); }
     template <class U>
     friend bool operator==(const PoolAllocator&, const PoolAllocator<U>&) noexcept {
@@ -204,6 +209,43 @@ Shared<T> makePooled(A&&... args) {
     }
     return Shared<T>::adopt(b->value());
 }
+
+// A value held in a pooled block of its own, so that a rare large field
+// does not set the size of every node of a variant it lies in. Copies share
+// the block; a default one is the empty value.
+template <class T>
+class OutOfLine {
+public:
+    OutOfLine() = default;
+    template <class A>
+        requires(std::is_constructible_v<T, A &&> && !std::is_same_v<std::remove_cvref_t<A>, OutOfLine>)
+    OutOfLine(A&& a) : p_(makePooled<const T>(std::forward<A>(a))) {}
+    OutOfLine(std::initializer_list<typename T::value_type> l)
+        requires(!std::is_same_v<T, std::string>)
+        : p_(makePooled<const T>(l)) {}
+
+    const T& get() const noexcept { return p_ ? *p_ : emptyValue(); }
+    operator const T&() const noexcept { return get(); }
+    const T* operator->() const noexcept { return &get(); }
+    auto begin() const noexcept { return get().begin(); }
+    auto end() const noexcept { return get().end(); }
+    auto rbegin() const noexcept { return get().rbegin(); }
+    auto rend() const noexcept { return get().rend(); }
+    size_t size() const noexcept { return get().size(); }
+    bool empty() const noexcept { return get().empty(); }
+    decltype(auto) operator[](size_t i) const noexcept { return get()[i]; }
+    friend bool operator==(const OutOfLine& a, const OutOfLine& b) { return a.get() == b.get(); }
+    friend bool operator==(const OutOfLine& a, const T& b) { return a.get() == b; }
+    // The value, to be taken apart, when this is its only holder.
+    T* sole() noexcept { return p_ && p_.use_count() == 1 ? const_cast<T*>(p_.get()) : nullptr; }
+
+private:
+    static const T& emptyValue() noexcept {
+        static const T e{};
+        return e;
+    }
+    Shared<const T> p_;
+};
 
 // A new node behind a pointer with a separate count.
 template <class T, class... A>

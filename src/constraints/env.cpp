@@ -24,7 +24,8 @@ Env::~Env() {
                        give(a.second);
                    },
                    [](EnvSet& s) {
-                       for (auto& e : s.envs) give(e);
+                       if (std::vector<EnvP>* envs = s.envs.sole())
+                           for (auto& e : *envs) give(e);
                    },
                    [](EnvLoc& l) {
                        give(l.local);

@@ -190,8 +190,11 @@ struct EnvApp {  // the second lies in the scope of the first
     EnvP first;
     EnvP second;
 };
+// Sets, errors, overloading entries and the names of the checks below are
+// few: their fields are held out of line, so that every other node stays
+// small.
 struct EnvSet {
-    std::vector<EnvP> envs;
+    OutOfLine<std::vector<EnvP>> envs;
 };
 struct EnvLoc {  // the local bindings are visible in the body only
     EnvP local;
@@ -206,14 +209,14 @@ struct EnvFil {  // the environment of one source file
     int32_t label;  // the FILE_F node's label
 };
 struct EnvErr {
-    std::string message;
+    OutOfLine<std::string> message;
     ErrSort sort;
 };
 struct EnvOvl {
-    std::string id;
+    OutOfLine<std::string> id;
 };
 struct EnvTof {
-    std::string id;
+    OutOfLine<std::string> id;
 };
 struct EnvMrk {  // solver-internal, never generated
     int32_t marker;
@@ -224,7 +227,7 @@ struct EnvLab {
 };
 struct EnvOve {
     int32_t orVar;
-    std::vector<std::optional<std::string>> names;
+    OutOfLine<std::vector<std::optional<std::string>>> names;
 };
 struct EnvNul {};
 // One ENVDEP per label of a non-empty set, smallest innermost, held as one

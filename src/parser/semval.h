@@ -290,14 +290,14 @@ struct SemVal {
         else
             new (&thunk) ThunkP(std::move(o.thunk));
     }
-    // The new value is taken before the old one goes, which may be all
+    // The old value goes only after the new one is taken: it may be all
     // that holds the source.
     SemVal& operator=(const SemVal& o) noexcept { return *this = SemVal(o); }
     SemVal& operator=(SemVal&& o) noexcept {
         if (this != &o) {
-            SemVal taken(std::move(o));
+            SemVal old(std::move(*this));
             this->~SemVal();
-            new (this) SemVal(std::move(taken));
+            new (this) SemVal(std::move(o));
         }
         return *this;
     }

@@ -158,10 +158,10 @@ inline std::string shape(const Env& e) {
             [&](const EnvFil& f) { return "FIL" + n(f.label) + "{" + shape(*f.env) + "}"; },
             [&](const EnvErr& r) {
                 const char* k = r.sort == ErrSort::SYNTAX ? "ERR(" : r.sort == ErrSort::REBOUND ? "REBOUND(" : "PARSE(";
-                return k + r.message + ")";
+                return k + r.message.get() + ")";
             },
-            [&](const EnvOvl& o) { return "OVL(" + o.id + ")"; },
-            [&](const EnvTof& t) { return "TOF(" + t.id + ")"; },
+            [&](const EnvOvl& o) { return "OVL(" + o.id.get() + ")"; },
+            [&](const EnvTof& t) { return "TOF(" + t.id.get() + ")"; },
             [&](const EnvMrk& m) { return "MRK" + n(m.marker); },
             [&](const EnvLab& l) { return "LAB(" + n(l.label) + "," + n(l.var) + ")"; },
             [&](const EnvOve& o) {

@@ -36,7 +36,7 @@ std::string show(const EnvP& e) {
                (v.expl == Explicitness::EXPLICIT ? ",EXPL))" : ",IMPL))");
     }
     if (const auto* r = std::get_if<EnvErr>(&e->v))
-        return std::string(r->sort == ErrSort::REBOUND ? "ERR(REBOUND," : "ERR(?,") + r->message + ")";
+        return std::string(r->sort == ErrSort::REBOUND ? "ERR(REBOUND," : "ERR(?,") + r->message.get() + ")";
     if (const auto* a = std::get_if<EnvApp>(&e->v)) return "APP(" + show(a->first) + "," + show(a->second) + ")";
     if (const auto* a = std::get_if<EnvAcc>(&e->v)) {
         if (const auto* v = std::get_if<AccVid>(&a->acc())) return "ACCVID(" + v->id + "," + std::to_string(v->var) + ")";
