@@ -77,8 +77,10 @@ private:
 
     // The arms of the walk.
     void accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t acc, Stack& st);
-    UniEnv local(const EnvLoc& e, const UniEnv& u, const LabelSet& L, int32_t acc);
-    UniEnv generalisationPoint(const EnvPol& e, const UniEnv& u, const LabelSet& L, int32_t acc);
+    // Both take the state over: the typing context they go back to is then
+    // held by them alone, so what they append to it is added in place.
+    UniEnv local(const EnvLoc& e, UniEnv u, const LabelSet& L, int32_t acc);
+    UniEnv generalisationPoint(const EnvPol& e, UniEnv u, const LabelSet& L, int32_t acc);
     void subtyping(const Subtyping& s, UniEnv& u, const LabelSet& L, Stack& st);
     // Its forms (subtyping.cpp): names, sequences (arrows among them), types.
     void subName(const SubNam& s, LabelSet L);

@@ -112,9 +112,18 @@ struct TycKey {
 
 // The typing context: the chain of what the walk has solved, newest at the
 // right, with an index of the newest binder of each kind and name.
+//
+// Within a scope that is later left (a declaration, a generalisation point,
+// a local part), new entries go to a second index of their own, newer than
+// every entry of the first: the older contexts that the scope's end goes
+// back to share the first index, and an entry added to it would copy a path
+// of it, where the second, small, costs next to nothing. A lookup takes the
+// second index first.
 struct Tyc {
     EnvP chain;
     PMap<TycKey, TycEntryP> index;
+    PMap<TycKey, TycEntryP> recent;
+    bool scoped = false;   // entries go to recent
     int64_t barrier = -1;  // seq of the newest unresolved environment variable
 };
 

@@ -402,12 +402,17 @@ void Solver::unifyEnvVar(int32_t v, EnvP env, UniEnv& u, LabelSet L) {
             return;
         }
         int32_t m = counters_.freshMarker();
+        // The context to go back to is held here alone while the walk runs,
+        // so that what is appended to it afterwards is added in place.
+        Tyc before = std::move(u.tyc);
         UniEnv u1 = u;
-        u1.tyc = appendTyc(u.tyc, run, mkEnv(EnvMrk{m}), LabelSet());
+        u1.tyc = before;
+        u1.tyc.scoped = true;
+        u1.tyc = appendTyc(std::move(u1.tyc), run, mkEnv(EnvMrk{m}), LabelSet());
         UniEnv u2 = walk(env, std::move(u1), L, 0);
         EnvP after = depsEnv(envAfterMarker(m, u2.tyc.chain), L);
         if (v != 0) run.uni.envvarSubst.insert_or_assign(v, std::move(after));
-        u2.tyc = u.tyc;
+        u2.tyc = std::move(before);
         u = std::move(u2);
         return;
     }

@@ -126,7 +126,8 @@ Tyc Solver::appendTyc(Tyc tyc, RunMaps& run, const EnvP& entry, const LabelSet& 
                        },
                        [&](const EnvBin& b) {
                            auto entryP = makePooled<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
-                           r.index.set(keyOf(binderKey(b.binder()), binderName(b.binder())), std::move(entryP));
+                           (r.scoped ? r.recent : r.index)
+                               .set(keyOf(binderKey(b.binder()), binderName(b.binder())), std::move(entryP));
                        },
                    });
     }
@@ -134,7 +135,9 @@ Tyc Solver::appendTyc(Tyc tyc, RunMaps& run, const EnvP& entry, const LabelSet& 
 }
 
 TycSearch searchTyc(const Tyc& tyc, char binderKind, const std::string& name) {
-    const TycEntryP* e = tyc.index.find(keyOf(binderKind, name));
+    const TycKey key = keyOf(binderKind, name);
+    const TycEntryP* e = tyc.recent.find(key);
+    if (!e) e = tyc.index.find(key);
     int64_t at = e ? (*e)->seq : -1;
     if (tyc.barrier > at) return TycSearch{TycSearch::Kind::UNDECIDED, nullptr};
     if (!e) return TycSearch{TycSearch::Kind::NOTFOUND, nullptr};
@@ -241,8 +244,8 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
                     throw;
                 }
             },
-            [&](const EnvLoc& l) { u = local(l, u, L, t.acc); },
-            [&](const EnvPol& p) { u = generalisationPoint(p, u, L, t.acc); },
+            [&](const EnvLoc& l) { u = local(l, std::move(u), L, t.acc); },
+            [&](const EnvPol& p) { u = generalisationPoint(p, std::move(u), L, t.acc); },
             [&](const EnvBin& b) {
                 EnvP entry = t.env;
                 if (auto* tc = std::get_if<BindTyc>(&b.binder())) {
@@ -518,13 +521,13 @@ void Solver::unitSummary(const EnvLab& l, UniEnv& u) {
     }
     const TycSummary* s = settings_.summaries->summary(l.var);
     if (!s || !sameMon(*u.mon, s->monBefore) || !sameMon(monOfTyc(u), s->monSince)) throw SummaryRefused{};
-    const bool atStart = u.tyc.chain.get() == envNul().get() && u.tyc.index.empty() && u.tyc.barrier == -1 &&
-                         u.run->nextSeq == 0;
+    const bool atStart = u.tyc.chain.get() == envNul().get() && u.tyc.index.empty() && u.tyc.recent.empty() &&
+                         !u.tyc.scoped && u.tyc.barrier == -1 && u.run->nextSeq == 0;
     if (atStart && s->fromStart) {
         u.tyc = s->fromStart->first;
         u.run->nextSeq = s->fromStart->second;
     } else {
-        for (const EnvP& piece : s->pieces) u.tyc = appendTyc(u.tyc, *u.run, piece, LabelSet());
+        for (const EnvP& piece : s->pieces) u.tyc = appendTyc(std::move(u.tyc), *u.run, piece, LabelSet());
         if (atStart) s->fromStart = std::make_shared<const std::pair<Tyc, int64_t>>(u.tyc, u.run->nextSeq);
     }
     u.mon = s->monAfter;
@@ -590,22 +593,26 @@ void Solver::accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t a
 
 // ---- local scopes and generalisation points ----
 
-UniEnv Solver::local(const EnvLoc& e, const UniEnv& u, const LabelSet& L, int32_t acc) {
-    UniEnv u1 = walk(e.local, u, L, acc);
+UniEnv Solver::local(const EnvLoc& e, UniEnv u, const LabelSet& L, int32_t acc) {
+    Tyc before = u.tyc;
+    u.tyc.scoped = true;
+    UniEnv u1 = walk(e.local, std::move(u), L, acc);
     int32_t m = counters_.freshMarker();
     u1.tyc = appendTyc(std::move(u1.tyc), *u1.run, mkEnv(EnvMrk{m}), LabelSet());
     UniEnv u2 = walk(e.body, std::move(u1), L, acc);
     EnvP after = envAfterMarker(m, u2.tyc.chain);
-    u2.tyc = appendTyc(u.tyc, *u2.run, after, LabelSet());
+    u2.tyc = Tyc{};
+    u2.tyc = appendTyc(std::move(before), *u2.run, after, LabelSet());
     return u2;
 }
 
-UniEnv Solver::generalisationPoint(const EnvPol& e, const UniEnv& u, const LabelSet& L, int32_t acc) {
+UniEnv Solver::generalisationPoint(const EnvPol& e, UniEnv u, const LabelSet& L, int32_t acc) {
     int32_t m = counters_.freshMarker();
-    UniEnv u1 = u;
-    u1.tyc = appendTyc(u.tyc, *u.run, mkEnv(EnvMrk{m}), LabelSet());
-    if (e.kind == PolKind::TOP) u1.ove = std::make_shared<const OveMap>();
-    UniEnv u2 = walk(e.env, std::move(u1), L, acc);
+    Tyc before = u.tyc;
+    u.tyc.scoped = true;
+    u.tyc = appendTyc(std::move(u.tyc), *u.run, mkEnv(EnvMrk{m}), LabelSet());
+    if (e.kind == PolKind::TOP) u.ove = std::make_shared<const OveMap>();
+    UniEnv u2 = walk(e.env, std::move(u), L, acc);
     if (e.kind == PolKind::TOP) {
         for (const auto& [key, list] : *u2.ove) {
             if (list.empty()) continue;
@@ -618,7 +625,7 @@ UniEnv Solver::generalisationPoint(const EnvPol& e, const UniEnv& u, const Label
     }
     EnvP after = envAfterMarker(m, u2.tyc.chain);
     auto [labels, bindings] = stripBind(after);
-    u2.tyc = u.tyc;
+    u2.tyc = std::move(before);
     UniEnv u3 = updateUniEnvEnv(std::move(u2), bindings, labels, e.kind);
     if (e.kind == PolKind::TOP) u3.ove = std::make_shared<const OveMap>();
     return u3;
