@@ -244,7 +244,7 @@ using EnvForm = std::variant<EnvVar, EnvBin, EnvAcc, EnvCst, EnvSub, EnvPol, Env
 
 struct Env {
     EnvForm v;
-    explicit Env(EnvForm x) : v(std::move(x)) {}
+    explicit Env(EnvForm&& x) : v(std::move(x)) {}
     // Long chains of environments are torn down without recursion.
     ~Env();
     Env(const Env&) = delete;

@@ -59,8 +59,8 @@ bool openForm(const ItySeqForm& f) {
 
 }  // namespace
 
-Ity::Ity(ItyForm x) : v(std::move(x)), open(openForm(v)) {}
-ItySeq::ItySeq(ItySeqForm x) : v(std::move(x)), open(openForm(v)) {}
+Ity::Ity(ItyForm&& x) : v(std::move(x)), open(openForm(v)) {}
+ItySeq::ItySeq(ItySeqForm&& x) : v(std::move(x)), open(openForm(v)) {}
 
 Ity::~Ity() {
     std::visit(Overloaded{

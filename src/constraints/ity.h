@@ -141,7 +141,7 @@ using ItyForm = std::variant<ItyVar, ItyEtv, ItyConApp, ItyOr, ItyDep>;
 struct Ity {
     ItyForm v;
     bool open;
-    explicit Ity(ItyForm x);
+    explicit Ity(ItyForm&& x);
     ~Ity();
     Ity(const Ity&) = delete;
     Ity& operator=(const Ity&) = delete;
@@ -149,7 +149,7 @@ struct Ity {
 struct ItySeq {
     ItySeqForm v;
     bool open;  // as for Ity
-    explicit ItySeq(ItySeqForm x);
+    explicit ItySeq(ItySeqForm&& x);
     ~ItySeq();
     ItySeq(const ItySeq&) = delete;
     ItySeq& operator=(const ItySeq&) = delete;

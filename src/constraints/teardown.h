@@ -26,10 +26,16 @@ WorkList& workList();
 // workList().items: drains the list unless an outer destructor already does.
 void drain();
 
-// Moves an owned pointer onto the work list.
+// Moves an owned pointer onto the work list when it is the target's last
+// holder; a target that others still hold only loses one holder.
 template <class P>
 void give(P& p) {
-    if (p) workList().items.emplace_back(std::move(p));
+    if (!p) return;
+    if (p.use_count() > 1) {
+        p.reset();
+        return;
+    }
+    workList().items.emplace_back(std::move(p));
 }
 
 }  // namespace qx::teardown
