@@ -25,7 +25,7 @@ using namespace qx;
 namespace {
 
 ItyP base(const std::string& n) { return mkItyCon(mkItySeqSeq({}, 0), mkItyConNam(n, true, 0)); }
-ItyP app(std::vector<ItyP> args, const std::string& n) {
+ItyP app(ItyList args, const std::string& n) {
     return mkItyCon(mkItySeqSeq(std::move(args), 0), mkItyConNam(n, false, 0));
 }
 Scheme poly(ItyP t, std::set<int32_t> vars = {}) { return VPoly{mkBound(Bound{{}, {}, std::move(vars)}), std::move(t), emptyDeferred()}; }

@@ -32,7 +32,7 @@ GenResult gen_atexp(const Term& t, GenContext& ctx);
 GenResult gen_scon(const Term& t, GenContext& ctx);
 
 // The product type of the types, nested to the right, all labelled l.
-ItyP mkTupleIty(const std::vector<ItyP>& types, int32_t l);
+ItyP mkTupleIty(const ItyList& types, int32_t l);
 // Whether an expression is a bag literal, through atomic wrappers and parentheses.
 bool isExpBag(const Term& t);
 // Errors for what a binding pattern may not contain (lists, applications,

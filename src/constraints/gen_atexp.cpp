@@ -25,7 +25,7 @@ GenResult gen_scon(const Term& t, GenContext& ctx) {
     return {cst(V(v), ty, l), v};
 }
 
-ItyP mkTupleIty(const std::vector<ItyP>& types, int32_t l) {
+ItyP mkTupleIty(const ItyList& types, int32_t l) {
     if (types.size() == 1) impossible("a tuples cannot contain a single type");
     if (types.empty()) return tProd({}, l);
     // Nested to the right, built from the end so that long tuples need no recursion.
@@ -49,7 +49,7 @@ Generated genChildren(const Term& t, GenContext& ctx, Generator gen) {
 GenResult genTuple(const Term& t, GenContext& ctx, Generator gen) {
     Generated g = genChildren(t, ctx, gen);
     int32_t v = ctx.freshTy();
-    std::vector<ItyP> ts;
+    ItyList ts;
     ts.reserve(g.vars.size());
     for (int32_t x : g.vars) ts.push_back(V(x));
     ItyP p = mkTupleIty(ts, t.label);

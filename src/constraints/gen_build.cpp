@@ -5,7 +5,7 @@
 namespace qx::gb {
 
 namespace {
-thread_local std::vector<ItyP>* tyvarNodes = nullptr;
+thread_local ItyList* tyvarNodes = nullptr;
 // Past this, variables get nodes of their own rather than a huge table.
 constexpr int32_t kSharedTyvarLimit = int32_t(1) << 26;
 }  // namespace
@@ -18,7 +18,7 @@ SharedTyvarNodes::~SharedTyvarNodes() {
 }
 
 ItyP V(int32_t n) {
-    std::vector<ItyP>* t = tyvarNodes;
+    ItyList* t = tyvarNodes;
     if (!t || n < 0 || n >= kSharedTyvarLimit) return mkItyVar(n, kNeq);
     const size_t i = size_t(n);
     if (i >= t->size()) t->resize(std::max(i + 1, t->size() * 2));
@@ -26,12 +26,12 @@ ItyP V(int32_t n) {
     if (!slot) slot = mkItyVar(n, kNeq);
     return slot;
 }
-ItySeqP seqOf(std::vector<ItyP> items, int32_t l) { return mkItySeqSeq(std::move(items), l); }
+ItySeqP seqOf(ItyList items, int32_t l) { return mkItySeqSeq(std::move(items), l); }
 ItySeqP seqVar(int32_t q) { return mkItySeqVar(q); }
 ItyP conOn(ItySeqP seq, std::string name, bool flag, int32_t l) {
     return mkItyCon(std::move(seq), mkItyConNam(std::move(name), flag, l));
 }
-ItyP con(std::string name, bool flag, std::vector<ItyP> args, int32_t l) {
+ItyP con(std::string name, bool flag, ItyList args, int32_t l) {
     return conOn(seqOf(std::move(args), l), std::move(name), flag, l);
 }
 ItyP arrow(int32_t l, ItyP domain, ItyP range) { return mkArrowIty(l, std::move(domain), std::move(range)); }
@@ -45,7 +45,7 @@ ItyP tList(ItyP t, int32_t l) { return con("List", true, {std::move(t)}, l); }
 ItyP tBag(ItyP t, int32_t l) { return con("Bag", true, {std::move(t)}, l); }
 ItyP tClass(ItyP t, int32_t l) { return con("Class", false, {std::move(t)}, l); }
 ItyP tDeq(ItyP t, int32_t l) { return con("Deq", false, {std::move(t)}, l); }
-ItyP tProd(std::vector<ItyP> ts, int32_t l) { return con("*", true, std::move(ts), l); }
+ItyP tProd(ItyList ts, int32_t l) { return con("*", true, std::move(ts), l); }
 
 EnvP nul() { return envNul(); }
 EnvP app(EnvP a, EnvP b) { return mkEnv(EnvApp{std::move(a), std::move(b)}); }

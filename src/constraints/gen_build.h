@@ -84,17 +84,17 @@ public:
     SharedTyvarNodes& operator=(const SharedTyvarNodes&) = delete;
 
 private:
-    std::vector<ItyP> nodes_;  // by variable number
+    ItyList nodes_;  // by variable number
     bool installed_;           // false when an outer one serves the thread
 };
 
 // ---- types ----
 ItyP V(int32_t n);  // ITYVAR(n, NEQ)
-ItySeqP seqOf(std::vector<ItyP> items, int32_t l);
+ItySeqP seqOf(ItyList items, int32_t l);
 ItySeqP seqVar(int32_t q);
 ItyP conOn(ItySeqP seq, std::string name, bool flag, int32_t l);
 // ITYCON(ITYSEQSEQ(args, l), ITYCONNAM(name, flag, l)).
-ItyP con(std::string name, bool flag, std::vector<ItyP> args, int32_t l);
+ItyP con(std::string name, bool flag, ItyList args, int32_t l);
 ItyP arrow(int32_t l, ItyP domain, ItyP range);
 
 // The built-in constructors with their equality flags, all labelled l.
@@ -107,7 +107,7 @@ ItyP tList(ItyP t, int32_t l);
 ItyP tBag(ItyP t, int32_t l);
 ItyP tClass(ItyP t, int32_t l);
 ItyP tDeq(ItyP t, int32_t l);
-ItyP tProd(std::vector<ItyP> ts, int32_t l);  // "*" over ts
+ItyP tProd(ItyList ts, int32_t l);  // "*" over ts
 
 // ---- environments ----
 EnvP nul();

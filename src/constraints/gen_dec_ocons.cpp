@@ -193,7 +193,7 @@ DecResult gen_dec_ocons(const Term& d, GenContext& ctx) {
     for (size_t j = 0; j < columns; ++j) {
         int32_t s = ctx.freshSeq();
         ss.push_back(s);
-        std::vector<ItyP> col;
+        ItyList col;
         for (const auto& r : rows) col.push_back(V(r[j]));
         setParts.push_back(cstSeq(seqVar(s), seqOf(std::move(col), set.label), set.label));
     }

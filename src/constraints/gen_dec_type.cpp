@@ -32,7 +32,7 @@ TyvarSeq gen_typevarseq(const Term& t, GenContext& ctx) {
     if (!((t.kind == TYPEVARSEQ_ONE && n == 1) || t.kind == TYPEVARSEQ_SEQ))
         impossible("term is not a type variable sequence");
     std::vector<EnvP> items;
-    std::vector<ItyP> vs;
+    ItyList vs;
     std::vector<int32_t> rev;
     for (const auto& c : t.children) {
         if (c->cls != Cls::TYPEVAR || c->kind != TYPEVAR_VAR || c->children.size() != 1)

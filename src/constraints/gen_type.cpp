@@ -25,7 +25,7 @@ std::pair<EnvP, int32_t> genTypeSeq(const Term& s, GenContext& ctx) {
     if ((s.kind == TYPESEQ_ONE && n == 1) || s.kind == TYPESEQ_SEQ) {
         Generated g = genChildren(s, ctx, gen_type);
         int32_t q = ctx.freshSeq();
-        std::vector<ItyP> ts;
+        ItyList ts;
         for (int32_t x : g.vars) ts.push_back(V(x));
         return {app(list2env(g.envs), cstSeq(seqVar(q), seqOf(std::move(ts), ls), ls)), q};
     }

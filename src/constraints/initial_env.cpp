@@ -18,7 +18,7 @@ bool admitsEquality(const std::string& name) {
 }
 
 // C t1 ... tn with label 0.
-ItyP con(const std::string& name, std::vector<ItyP> args = {}) {
+ItyP con(const std::string& name, ItyList args = {}) {
     return mkItyCon(mkItySeqSeq(std::move(args), 0), mkItyConNam(name, admitsEquality(name), 0));
 }
 
@@ -69,7 +69,7 @@ struct Entries {
 }  // namespace
 
 TypeFunction declareBuiltinTycon(bool eq, int32_t arity, const std::string& name, ConstraintCounters& counters) {
-    std::vector<ItyP> params;
+    ItyList params;
     std::set<int32_t> vars;
     for (int32_t i = 0; i < arity; ++i) {
         int32_t n = counters.freshTyvar();

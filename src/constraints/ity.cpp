@@ -106,7 +106,7 @@ ItyP mkItyCon(ItySeqP seq, ItyConP con) { return mkIty(ItyConApp{std::move(seq),
 ItyP mkItyOr(OrSeq choice) { return mkIty(ItyOr{std::move(choice)}); }
 ItyP mkItyDep(ItyP ity, int32_t label) { return mkIty(ItyDep{std::move(ity), LabelSet::singleton(label)}); }
 ItyP mkItyDep(ItyP ity, LabelSet labels) { return mkIty(ItyDep{std::move(ity), std::move(labels)}); }
-ItySeqP mkItySeqSeq(std::vector<ItyP> items, int32_t label) { return mkSeq(ItySeqSeq{std::move(items), label}); }
+ItySeqP mkItySeqSeq(ItyList items, int32_t label) { return mkSeq(ItySeqSeq{std::move(items), label}); }
 ItySeqP mkItySeqVar(int32_t var) { return mkSeq(ItySeqVar{var}); }
 ItySeqP mkItySeqDep(ItySeqP seq, int32_t label) { return mkSeq(ItySeqDep{std::move(seq), LabelSet::singleton(label)}); }
 ItySeqP mkItySeqDep(ItySeqP seq, LabelSet labels) { return mkSeq(ItySeqDep{std::move(seq), std::move(labels)}); }
@@ -166,7 +166,7 @@ ItySeqP stripItyseq(const ItySeqP& s) {
     while (const auto* d = std::get_if<ItySeqDep>(&q->v)) q = d->seq;
     return std::visit(Overloaded{
                           [&](const ItySeqSeq& x) {
-                              std::vector<ItyP> items;
+                              ItyList items;
                               items.reserve(x.items.size());
                               for (const auto& i : x.items) items.push_back(stripIty(i));
                               return mkItySeqSeq(std::move(items), x.label);

@@ -55,6 +55,9 @@ struct ItyCon;
 using ItyP = Shared<const Ity>;
 using ItySeqP = Shared<const ItySeq>;
 using ItyConP = Shared<const ItyCon>;
+// The items of a type sequence, in blocks from the pool: sequences are made
+// by the million, most of one or two items.
+using ItyList = std::vector<ItyP, PoolAllocator<ItyP>>;
 
 // ---- type constructors ----
 
@@ -76,7 +79,7 @@ using ItyConForm = std::variant<ItyConNam, ItyConDep>;
 // ---- type sequences ----
 
 struct ItySeqSeq {
-    std::vector<ItyP> items;
+    ItyList items;
     int32_t label;  // the node that built it; 0 in built-in types
 };
 struct ItySeqVar {
@@ -174,7 +177,7 @@ ItyP mkItyCon(ItySeqP seq, ItyConP con);  // ITYCON
 ItyP mkItyOr(OrSeq choice);
 ItyP mkItyDep(ItyP ity, int32_t label);
 ItyP mkItyDep(ItyP ity, LabelSet labels);  // labels not empty
-ItySeqP mkItySeqSeq(std::vector<ItyP> items, int32_t label);
+ItySeqP mkItySeqSeq(ItyList items, int32_t label);
 ItySeqP mkItySeqVar(int32_t var);
 ItySeqP mkItySeqDep(ItySeqP seq, int32_t label);
 ItySeqP mkItySeqDep(ItySeqP seq, LabelSet labels);  // labels not empty

@@ -38,7 +38,7 @@ const std::string& conName(const ItyCon& c0) {
 void appendType(std::string& out, const Ity& t, const PpContext& cx);
 
 // The types of a list joined by sep.
-void appendJoined(std::string& out, const std::vector<ItyP>& items, const char* sep, const PpContext& cx) {
+void appendJoined(std::string& out, const ItyList& items, const char* sep, const PpContext& cx) {
     for (size_t i = 0; i < items.size(); ++i) {
         if (i) out += sep;
         appendType(out, *items[i], cx);
@@ -53,7 +53,7 @@ void appendApplied(std::string& out, const ItyConApp& c, const PpContext& cx) {
         out += n;
         return;
     }
-    const std::vector<ItyP>& items = std::get<ItySeqSeq>(q.v).items;
+    const ItyList& items = std::get<ItySeqSeq>(q.v).items;
     const size_t k = items.size();
     if (k == 0) {
         out += n == "*" ? "Unit" : n;

@@ -42,7 +42,7 @@ struct Closer {
                     });
                 },
                 [&](const ItySeqSeq& x) {
-                    std::vector<ItyP> items;
+                    ItyList items;
                     std::vector<Subtyping> cs;
                     bool same = true;
                     for (const auto& i : x.items) {
@@ -160,7 +160,7 @@ std::pair<ItySeqP, BoundP> generaliseItyseq(PolKind k, const ItySeqP& s, const I
                               return std::pair{s1 == d.seq ? s : mkItySeqDep(s1, d.labels), b};
                           },
                           [&](const ItySeqSeq& x) {
-                              std::vector<ItyP> items;
+                              ItyList items;
                               items.reserve(x.items.size());
                               BoundP b = emptyBound();
                               bool same = true;

@@ -57,7 +57,7 @@ ItySeqP substItyseqExcept(const std::set<int32_t>& excluded, const ItySeqP& s, c
     }
     ItySeqP r = std::visit(Overloaded{
                                [&](const ItySeqSeq& x) {
-                                   std::vector<ItyP> items;
+                                   ItyList items;
                                    items.reserve(x.items.size());
                                    for (const auto& i : x.items) items.push_back(substItyExcept(excluded, i, uni));
                                    return mkItySeqSeq(std::move(items), x.label);

@@ -251,7 +251,7 @@ std::optional<FreshSeqCopy> freshSubItyseq(const ItySeqP& s, bool subSide, Const
                               return r;
                           },
                           [&](const ItySeqSeq& x) -> std::optional<FreshSeqCopy> {
-                              std::vector<ItyP> fresh;
+                              ItyList fresh;
                               std::vector<EnvP> cs;
                               for (const auto& t : x.items) {
                                   ItyP v = mkItyVar(counters.freshTyvar(), kNeq);

@@ -239,7 +239,7 @@ public:
                                            if (!empty_) empty_ = mkItySeqSeq({}, label_);
                                            return empty_;
                                        }
-                                       std::vector<ItyP> items;
+                                       ItyList items;
                                        items.reserve(x.items.size());
                                        for (const auto& i : x.items) items.push_back(ity(i));
                                        return mkItySeqSeq(std::move(items), label_);

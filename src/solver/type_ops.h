@@ -94,7 +94,7 @@ inline void peelDeps(ItyConP& c, LabelSet& L) {
 // when no type changes.
 template <class F>
 ItySeqP mapSeqItems(const ItySeqP& s, const ItySeqSeq& x, F&& f) {
-    std::vector<ItyP> items;
+    ItyList items;
     items.reserve(x.items.size());
     bool same = true;
     for (const auto& i : x.items) {

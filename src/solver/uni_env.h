@@ -68,7 +68,7 @@ struct RunMaps {
     Uni uni;  // the substitutions
     // Pending subtyping bounds of unbound variables, oldest first (the
     // newest bound is the last element). Upper: v <= t; lower: t <= v.
-    std::unordered_map<int32_t, std::vector<ItyP>> tyvarUpper, tyvarLower;
+    std::unordered_map<int32_t, ItyList> tyvarUpper, tyvarLower;
     std::unordered_map<int32_t, std::vector<ItySeqP>> seqvarUpper, seqvarLower;
     // Type variables that a bound relates have one shape: union-find links
     // (a variable without an entry is its own root), and at each root the

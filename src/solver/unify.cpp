@@ -81,7 +81,7 @@ struct ToEq {
         ensureStackRoom();
         return std::visit(Overloaded{
                               [&](const ItySeqSeq& x) -> std::optional<ItySeqP> {
-                                  std::vector<ItyP> items;
+                                  ItyList items;
                                   items.reserve(x.items.size());
                                   bool same = true;
                                   for (const auto& i : x.items) {
@@ -667,7 +667,7 @@ void Solver::orAgainstOr(const ItyOr& o1, const ItyOr& o2, UniEnv& u, const Labe
     };
     LabelSet labels1 = e1 ? e1->labels : LabelSet(), labels2 = e2 ? e2->labels : LabelSet();
     std::vector<int32_t> pos1, pos2;
-    std::vector<ItyP> types1, types2;
+    ItyList types1, types2;
     std::vector<NamedEndpoint> names1, names2;  // the allowed alternatives, for OVERLOADS
     // A disjointness depends on every allowed alternative of both sides, and
     // on the sets that offer them: without their labels the minimised slice

@@ -45,7 +45,7 @@ struct Renumber {
         return std::visit(
             Overloaded{
                 [&](const ItySeqSeq& q) {
-                    std::vector<ItyP> items;
+                    ItyList items;
                     items.reserve(q.items.size());
                     for (const ItyP& i : q.items) items.push_back(ity(i));
                     return mkItySeqSeq(std::move(items), q.label);

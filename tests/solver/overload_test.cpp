@@ -5,7 +5,7 @@ namespace qx::test {
 namespace {
 
 // x : VODEC over the or-type of or-variable 50 with alternatives alts.
-EnvP bindOverloaded(const std::string& id, std::vector<ItyP> alts, int32_t label) {
+EnvP bindOverloaded(const std::string& id, ItyList alts, int32_t label) {
     Bound b;
     b.orVars = {50};
     return dep(bindVid(id, VOdec{mkBound(std::move(b)), 50, orType(std::move(alts), 50, label)}), label);

@@ -10,7 +10,7 @@ using qx::test::showIty;
 namespace {
 
 ItyP v(int32_t n) { return mkItyVar(n, kNeq); }
-ItyP con(const std::string& name, std::vector<ItyP> args = {}, int32_t l = 0) {
+ItyP con(const std::string& name, ItyList args = {}, int32_t l = 0) {
     return mkItyCon(mkItySeqSeq(std::move(args), l), mkItyConNam(name, true, l));
 }
 EnvP vid(const std::string& x, Scheme s) { return mkEnv(EnvBin{BindVid{x, std::move(s)}, Origin::USERCODE}); }

@@ -21,11 +21,11 @@ inline bool eqFlag(const std::string& name) {
     return !(name == "Real" || name == "Type" || name == "Prop" || name == "Class" || name == "Deq" || name == "->");
 }
 // A constructor applied to arguments; label on both the sequence and the name.
-inline ItyP con(const std::string& name, std::vector<ItyP> args = {}, int32_t label = 0) {
+inline ItyP con(const std::string& name, ItyList args = {}, int32_t label = 0) {
     return mkItyCon(mkItySeqSeq(std::move(args), label), mkItyConNam(name, eqFlag(name), label));
 }
 inline ItyP arrow(ItyP a, ItyP b, int32_t label = 0) { return mkArrowIty(label, std::move(a), std::move(b)); }
-inline ItyP orType(std::vector<ItyP> alts, int32_t orVar, int32_t label = 0) {
+inline ItyP orType(ItyList alts, int32_t orVar, int32_t label = 0) {
     return mkItyOr(OrSeq{mkItySeqSeq(std::move(alts), label), orVar, label});
 }
 

@@ -16,7 +16,7 @@ inline ItyP eqVar(int32_t n, int32_t label) { return mkItyVar(n, EqStatus::eq(la
 inline ItyP etv(std::string name, int32_t label = 0) { return mkItyEtv(std::move(name), label); }
 inline ItyP dep(ItyP t, int32_t label) { return mkItyDep(std::move(t), label); }
 
-inline ItySeqP seq(std::vector<ItyP> items, int32_t label = 0) { return mkItySeqSeq(std::move(items), label); }
+inline ItySeqP seq(ItyList items, int32_t label = 0) { return mkItySeqSeq(std::move(items), label); }
 inline ItySeqP seqVar(int32_t n) { return mkItySeqVar(n); }
 inline ItySeqP seqDep(ItySeqP s, int32_t label) { return mkItySeqDep(std::move(s), label); }
 
@@ -26,7 +26,7 @@ inline ItyConP name(std::string n, bool eq = true, int32_t label = 0) {
 inline ItyConP conDep(ItyConP c, int32_t label) { return mkItyConDep(std::move(c), label); }
 
 inline ItyP app(ItySeqP s, ItyConP c) { return mkItyCon(std::move(s), std::move(c)); }
-inline ItyP app(std::vector<ItyP> args, std::string n) { return app(seq(std::move(args)), name(std::move(n))); }
+inline ItyP app(ItyList args, std::string n) { return app(seq(std::move(args)), name(std::move(n))); }
 inline ItyP base(std::string n) { return app({}, std::move(n)); }
 inline ItyP arrow(ItyP a, ItyP b, int32_t label = 0) { return mkArrowIty(label, std::move(a), std::move(b)); }
 inline OrSeq orseq(ItySeqP s, int32_t orvar, int32_t label = 0) { return OrSeq{std::move(s), orvar, label}; }

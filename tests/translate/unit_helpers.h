@@ -76,11 +76,11 @@ struct HandContext {
 inline ItyP tv(int32_t n) { return mkItyVar(n, kNeq); }
 inline ItyP etv(const std::string& name, int32_t label) { return mkItyEtv(name, label); }
 inline ItyP dep(ItyP t, int32_t l) { return mkItyDep(std::move(t), l); }
-inline ItyP con(const std::string& name, std::vector<ItyP> args = {}) {
+inline ItyP con(const std::string& name, ItyList args = {}) {
     return mkItyCon(mkItySeqSeq(std::move(args), 0), mkItyConNam(name, true, 0));
 }
 inline ItyP arrow(ItyP a, ItyP b) { return mkArrowIty(0, std::move(a), std::move(b)); }
-inline ItyP orType(std::vector<ItyP> alts, int32_t orVar) { return mkItyOr(OrSeq{mkItySeqSeq(std::move(alts), 0), orVar, 0}); }
+inline ItyP orType(ItyList alts, int32_t orVar) { return mkItyOr(OrSeq{mkItySeqSeq(std::move(alts), 0), orVar, 0}); }
 inline ItyP tInt() { return con("Int"); }
 inline ItyP tBool() { return con("Bool"); }
 

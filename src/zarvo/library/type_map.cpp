@@ -15,7 +15,7 @@ bool admitsEquality(const std::string& name) {
            name == "Bag" || name == "+" || name == "*";
 }
 
-ItyP constructed(const std::string& name, std::vector<ItyP> args) {
+ItyP constructed(const std::string& name, ItyList args) {
     return mkItyCon(mkItySeqSeq(std::move(args), 0), mkItyConNam(name, admitsEquality(name), 0));
 }
 
@@ -61,7 +61,7 @@ ItyP overTwo(const std::string& name, ItyP a, ItyP b) {
 
 // The parts of an arrow built here: exactly ITYCON over a sequence of two
 // types with the constructor "->".
-const std::vector<ItyP>* arrowParts(const ItyP& t) {
+const ItyList* arrowParts(const ItyP& t) {
     const auto* app = std::get_if<ItyConApp>(&t->v);
     if (app == nullptr) return nullptr;
     const auto* seq = std::get_if<ItySeqSeq>(&app->seq->v);
@@ -162,7 +162,7 @@ private:
         ItyP type = *p;
         if (form.binders != nullptr) {
             for (const std::string& y : *form.binders) {
-                const std::vector<ItyP>* parts = arrowParts(type);
+                const ItyList* parts = arrowParts(type);
                 if (parts == nullptr) return false;
                 arg.binders.emplace_back((*parts)[0], y);
                 type = (*parts)[1];
