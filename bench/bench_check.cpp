@@ -5,6 +5,10 @@
 // default time limit. Inputs go to a fresh temporary directory. OCaml
 // (Debian package ocaml-nox) is installed with apt-get when missing.
 //
+// Prints the peak memory per declaration of the default check, of
+// --sanitizer and of --zarvo, and the growth from 10,000 to 100,000
+// declarations; exits non-zero when a goal is missed.
+//
 // usage: bench_check [--smoke]
 #include <unistd.h>
 
@@ -83,34 +87,67 @@ int count(const std::string& text, const std::string& what) {
     return n;
 }
 
+// The better of two runs by processor time; the larger peak memory.
+Run better(const Run& a, const Run& b) {
+    Run r = a.seconds <= b.seconds ? a : b;
+    r.peakKiB = std::max(a.peakKiB, b.peakKiB);
+    return r;
+}
+
+double kibPerDeclaration(const Run& r, int n) { return double(r.peakKiB) / double(n); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
     qx::bench::takeSmokeOption(argc, argv);
+    using qx::bench::goalMet;
     using qx::bench::sized;
     char tmpl[] = "/tmp/qx_bench_check_XXXXXX";
     if (!mkdtemp(tmpl)) return 1;
     const fs::path dir = tmpl;
     const std::string quillex = QX_BINARY;
-    int failures = 0;
+    int failures = 0, missed = 0;
+    auto goal = [&](bool met, const char* what) {
+        if (!goalMet(met)) {
+            std::printf("  GOAL MISSED: %s\n", what);
+            ++missed;
+        }
+    };
+    const int rounds = qx::bench::smokeRun() ? 1 : 5;
 
-    // 10,000 declarations, typable, beside OCaml.
+    // 10,000 declarations, typable, beside OCaml: rounds alternate between
+    // the two programs, so that a change of load hits both alike.
     const int n10 = sized(10000, 300);
     const fs::path qx10 = dir / "typable10k.vrx", ml10 = dir / "typable10k.ml";
     writePrograms(n10, 0, qx10, &ml10);
-    Run q = runTimed({quillex, qx10.string()}, dir / "out10k", 3);
+    const bool ocaml = installOcaml(dir);
+    Run q, o;
+    q.seconds = o.seconds = 1e30;
+    for (int r = 0; r < rounds; ++r) {
+        q = better(q, runTimed({quillex, qx10.string()}, dir / "out10k", 1));
+        if (ocaml) o = better(o, runTimed({"ocamlc", "-stop-after", "typing", "-c", ml10.string()}, dir / "ocaml10k", 1));
+    }
     const bool typable = q.out.find("Program is typable.") != std::string::npos;
-    std::printf("quillex, %d declarations: %.3f s processor time, %.3f s real (%s)\n", n10, q.seconds, q.wall,
-                typable ? "typable" : "NOT TYPABLE");
+    std::printf("quillex, %d declarations: %.3f s processor time, %.3f s real, %.1f KiB per declaration (%s)\n", n10,
+                q.seconds, q.wall, kibPerDeclaration(q, n10), typable ? "typable" : "NOT TYPABLE");
     failures += !typable;
-    if (installOcaml(dir)) {
-        Run o = runTimed({"ocamlc", "-stop-after", "typing", "-c", ml10.string()}, dir / "ocaml10k", 3);
-        std::printf("ocamlc -stop-after typing, same program: %.3f s processor time, %.3f s real (status %d)\n",
-                    o.seconds, o.wall, o.status);
-        if (o.status == 0)
-            std::printf("ratio quillex / ocaml (processor time): %.2f (goal: at most 0.5)\n", q.seconds / o.seconds);
+    if (ocaml && o.status == 0) {
+        std::printf("ocamlc -stop-after typing, same program: %.3f s processor time, %.3f s real\n", o.seconds, o.wall);
+        const double ratio = q.seconds / o.seconds;
+        std::printf("ratio quillex / ocaml (processor time, best of %d alternating rounds): %.2f (goal: at most 0.5)\n",
+                    rounds, ratio);
+        goal(ratio <= 0.5, "a typable check at half of OCaml's typing time");
     } else {
         std::printf("ocamlc not available: no comparison\n");
+    }
+    goal(kibPerDeclaration(q, n10) <= 16, "at most 16 KiB per declaration");
+
+    // The same program checked for the conversion and converted.
+    for (const char* option : {"--sanitizer", "--zarvo"}) {
+        Run m = runTimed({quillex, qx10.string(), option}, dir / "out10k-option", 1);
+        std::printf("quillex %s, %d declarations: %.3f s processor time, %.1f KiB per declaration\n", option, n10,
+                    m.seconds, kibPerDeclaration(m, n10));
+        goal(kibPerDeclaration(m, n10) <= 16, "at most 16 KiB per declaration with the conversion too");
     }
 
     // 100,000 declarations, typable.
@@ -119,9 +156,15 @@ int main(int argc, char** argv) {
     writePrograms(n100, 0, qx100, nullptr);
     Run big = runTimed({quillex, qx100.string()}, dir / "out100k", 1);
     const bool bigOk = big.out.find("Program is typable.") != std::string::npos;
-    std::printf("quillex, %d declarations: %.3f s processor time, %.3f s real (%s)\n", n100, big.seconds, big.wall,
-                bigOk ? "typable" : "FAILED");
+    std::printf("quillex, %d declarations: %.3f s processor time, %.3f s real, %.0f MiB (%s)\n", n100, big.seconds,
+                big.wall, double(big.peakKiB) / 1024, bigOk ? "typable" : "FAILED");
     failures += !bigOk;
+    const double timeRatio = big.seconds / q.seconds, memoryRatio = double(big.peakKiB) / double(q.peakKiB);
+    std::printf("ratio %d / %d declarations: %.2f in time, %.2f in memory (goal: at most 12)\n", n100, n10, timeRatio,
+                memoryRatio);
+    goal(big.seconds <= 5, "100,000 declarations in at most 5 s");
+    goal(big.peakKiB <= 1536 * 1024, "100,000 declarations in at most 1.5 GiB");
+    goal(timeRatio <= 12 && memoryRatio <= 12, "linear in time and memory");
 
     // 10,000 declarations with 20 independent errors, default time limit.
     const int nErr = sized(10000, 600);
@@ -135,5 +178,5 @@ int main(int argc, char** argv) {
     failures += !(finished && reported == 20);
 
     fs::remove_all(dir);
-    return failures == 0 ? 0 : 1;
+    return failures == 0 && missed == 0 ? 0 : 1;
 }
