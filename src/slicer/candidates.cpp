@@ -1,6 +1,7 @@
 #include "slicer/candidates.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "base/small_list.h"
 
@@ -11,28 +12,37 @@ namespace {
 // Whether a trie of ascending label sequences holds a member whose labels
 // all lie in c, following only c's labels; a subtree whose root is not
 // alive holds no member.
+//
+// With `must` (the position in c of a label every member sought holds), a
+// path that has not taken that label goes on only through labels up to it:
+// the labels of a path ascend, so one that passes it never takes it.
 template <class Node, class Member, class Alive>
-bool trieHoldsSubsetOf(const std::vector<Node>& nodes, std::span<const int32_t> ls, Member member, Alive alive) {
+bool trieHoldsSubsetOf(const std::vector<Node>& nodes, std::span<const int32_t> ls, Member member, Alive alive,
+                       std::optional<uint32_t> must = std::nullopt) {
     auto byLabel = [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; };
     // (node, first label of c that a child of it may still take); asked for
-    // every child of every filter, so kept off the heap.
+    // every child of every filter, so kept off the heap. A path that still
+    // has to take ls[*must] has from <= *must.
     SmallList<std::pair<uint32_t, uint32_t>, 64> todo;
     todo.push_back({0, 0});
     while (!todo.empty()) {
         const auto [at, from] = todo.back();
         todo.pop_back();
         const Node& n = nodes[at];
-        if (member(n)) return true;
+        const bool open = must && from <= *must;  // the label is still to be taken
+        if (!open && member(n)) return true;
         const auto& cs = n.children;
+        const size_t to = open ? *must + 1 : ls.size();
         // Look up the fewer of the two in the other.
-        if (cs.size() <= ls.size() - from) {
+        if (cs.size() <= to - from) {
             for (const auto& [l, child] : cs) {
                 if (!alive(nodes[child])) continue;
-                auto it = std::lower_bound(ls.begin() + std::ptrdiff_t(from), ls.end(), l);
-                if (it != ls.end() && *it == l) todo.push_back({child, uint32_t(it - ls.begin()) + 1});
+                auto it = std::lower_bound(ls.begin() + std::ptrdiff_t(from), ls.begin() + std::ptrdiff_t(to), l);
+                if (it != ls.begin() + std::ptrdiff_t(to) && *it == l)
+                    todo.push_back({child, uint32_t(it - ls.begin()) + 1});
             }
         } else {
-            for (size_t i = from; i < ls.size(); ++i) {
+            for (size_t i = from; i < to; ++i) {
                 auto it = std::lower_bound(cs.begin(), cs.end(), ls[i], byLabel);
                 if (it != cs.end() && it->first == ls[i] && alive(nodes[it->second]))
                     todo.push_back({it->second, uint32_t(i) + 1});
@@ -51,6 +61,10 @@ struct SortedLabels {
     }
     std::span<const int32_t> span() const { return {ls.begin(), ls.size()}; }
 };
+
+// Filters listed under one label that a subset question reads one by one
+// rather than following the trie.
+constexpr size_t kMostListed = 64;
 
 }  // namespace
 
@@ -185,6 +199,34 @@ bool PendingFilters::holdsSubsetOf(std::span<const int32_t> c) const {
         nodes_, c, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; });
 }
 
+bool PendingFilters::holdsSubsetHolding(int32_t l, std::span<const int32_t> c) const {
+    auto it = holders_.find(l);
+    if (it == holders_.end() || nodes_[0].below == 0) return false;
+    if (it->second.size() > kMostListed) {
+        const uint32_t at = uint32_t(std::lower_bound(c.begin(), c.end(), l) - c.begin());
+        return trieHoldsSubsetOf(
+            nodes_, c, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; }, at);
+    }
+    for (const auto& [i, gen] : it->second) {
+        const Slot& s = slots_[i];
+        // Only what the trie holds: the filters pending before the change.
+        if (s.gen != gen || !s.inTrie || s.set.size() > c.size()) continue;
+        const int32_t* at = c.data();
+        const int32_t* const end = c.data() + c.size();
+        bool inside = true;
+        for (int32_t x : s.set) {
+            at = std::lower_bound(at, end, x);
+            if (at == end || *at != x) {
+                inside = false;
+                break;
+            }
+            ++at;
+        }
+        if (inside) return true;
+    }
+    return false;
+}
+
 void PendingFilters::dropProperSupersetsOf(const LabelSet& c) {
     auto drop = [&](uint32_t i) {
         unlink(i);
@@ -248,6 +290,11 @@ CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, Ca
     // a set only for the children that are kept.
     std::vector<int32_t> ls = labels.toVector();
     const SortedLabels cur(current);
+    // A filter contained in current is contained in every child. Otherwise a
+    // pending filter contained in a child holds the child's new label, and
+    // the few filters listed under that label are looked at instead of the
+    // whole trie.
+    const bool underCurrent = state.pending.holdsSubsetOf(cur.span()) || state.solved.holdsSubsetOf(cur.span());
     SmallList<int32_t, 65> child;
     for (auto it = ls.rbegin(); it != ls.rend(); ++it) {
         if (*it == 0) continue;
@@ -257,7 +304,8 @@ CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, Ca
         if (at == cur.ls.end() || *at != *it) child.push_back(*it);
         for (const int32_t* p = at; p != cur.ls.end(); ++p) child.push_back(*p);
         const std::span<const int32_t> c(child.begin(), child.size());
-        if (state.pending.holdsSubsetOf(c) || state.solved.holdsSubsetOf(c)) continue;
+        if (underCurrent) continue;
+        if (state.pending.holdsSubsetHolding(*it, c) || state.solved.holdsSubsetOf(c)) continue;
         LabelSet set = current.with(*it);
         state.pending.dropProperSupersetsOf(set);
         state.pending.pushFront(std::move(set));

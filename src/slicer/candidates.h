@@ -73,6 +73,8 @@ public:
     // ascending labels c).
     bool holdsSubsetOf(const LabelSet& c) const;
     bool holdsSubsetOf(std::span<const int32_t> c) const;
+    // The same question about the filters that hold label l, which c holds.
+    bool holdsSubsetHolding(int32_t l, std::span<const int32_t> c) const;
     // Drops the pending filters that are proper supersets of c.
     void dropProperSupersetsOf(const LabelSet& c);
     void pushFront(LabelSet c);

@@ -226,6 +226,45 @@ TEST(FoldLabelSets, IndexedPendingListAgreesWithAScan) {
     }
 }
 
+// The subset question about the filters holding one label, asked in the
+// middle of a change (some filters dropped, some added, not yet settled):
+// it sees what a scan of the filters pending before the change sees, both
+// where few filters hold the label and where many do.
+TEST(FoldLabelSets, SubsetsHoldingALabelAgreeWithAScan) {
+    std::mt19937 rng(5);
+    for (int round = 0; round < 40; ++round) {
+        PendingFilters pending;
+        std::vector<LabelSet> before;
+        const size_t n = round % 2 ? 300 : 20;
+        for (size_t i = 0; i < n; ++i) {
+            std::vector<int32_t> v{7};
+            for (unsigned k = rng() % 4; k > 0; --k) v.push_back(int32_t(rng() % 30));
+            LabelSet s = L(std::move(v));
+            if (std::find(before.begin(), before.end(), s) != before.end()) continue;
+            before.push_back(s);
+            pending.pushFront(std::move(s));
+        }
+        pending.settle();
+        // A change: supersets of a new filter dropped, the new one added.
+        const LabelSet added = L({7, int32_t(rng() % 30)});
+        pending.dropProperSupersetsOf(added);
+        pending.pushFront(added);
+        for (int q = 0; q < 60; ++q) {
+            std::vector<int32_t> v{7};
+            for (unsigned k = rng() % 8; k > 0; --k) v.push_back(int32_t(rng() % 30));
+            const LabelSet c = L(std::move(v));
+            const std::vector<int32_t> ls = c.toVector();
+            for (int32_t l : {7, ls.back()}) {
+                const bool scan = std::any_of(before.begin(), before.end(), [&](const LabelSet& s) {
+                    return s.contains(l) && s.isSubsetOf(c);
+                });
+                EXPECT_EQ(pending.holdsSubsetHolding(l, ls), scan) << "round " << round << " label " << l;
+            }
+        }
+        pending.settle();
+    }
+}
+
 TEST_F(Reports, ReportStepMovesToTheNextFilter) {
     CapturedOut out;
     ReportState state{1, ""};
