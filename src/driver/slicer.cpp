@@ -127,12 +127,14 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         }
         if (lookingAhead) {
             ahead->topUp();
-            const std::optional<LabelSet> filter = ahead->nextFilter();
-            if (!filter) {
+            const Speculation::Next next = ahead->nextFilter();
+            if (next.finished) {
                 // Every filter the copy met was solvable: none is left.
                 e.finished = true;
                 return e;
             }
+            if (!next.filter) continue;
+            const std::optional<LabelSet>& filter = next.filter;
             std::optional<bool> known = ahead->solvable(*filter);
             if (!known && solvableByDeclarations(*filter)) known = true;
             if (known && *known) continue;

@@ -291,10 +291,10 @@ CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, Ca
     std::vector<int32_t> ls = labels.toVector();
     const SortedLabels cur(current);
     // A filter contained in current is contained in every child. Otherwise a
-    // pending filter contained in a child holds the child's new label, and
-    // the few filters listed under that label are looked at instead of the
-    // whole trie.
-    const bool underCurrent = state.pending.holdsSubsetOf(cur.span()) || state.solved.holdsSubsetOf(cur.span());
+    // pending filter contained in a child holds the child's new label: only
+    // the filters listed under that label, or the paths of the trie that
+    // take it, are looked at.
+    if (state.pending.holdsSubsetOf(cur.span()) || state.solved.holdsSubsetOf(cur.span())) return state;
     SmallList<int32_t, 65> child;
     for (auto it = ls.rbegin(); it != ls.rend(); ++it) {
         if (*it == 0) continue;
@@ -304,7 +304,6 @@ CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, Ca
         if (at == cur.ls.end() || *at != *it) child.push_back(*it);
         for (const int32_t* p = at; p != cur.ls.end(); ++p) child.push_back(*p);
         const std::span<const int32_t> c(child.begin(), child.size());
-        if (underCurrent) continue;
         if (state.pending.holdsSubsetHolding(*it, c) || state.solved.holdsSubsetOf(c)) continue;
         LabelSet set = current.with(*it);
         state.pending.dropProperSupersetsOf(set);

@@ -94,15 +94,20 @@ bool foldKnownErrors(Enumeration& e, size_t& budget) {
 
 bool advanceTo(Enumeration& e, const LabelSet& target, const std::function<bool()>& timeLeft) {
     // The steps put off since the copy started: many, after a long run of
-    // solvable filters.
-    constexpr size_t kStepsPerLook = 4096;
+    // solvable filters, and a fold can cost a millisecond where many
+    // filters are pending; the clock is looked at every so many of both.
+    constexpr size_t kStepsPerLook = 64;
     for (size_t step = 1;; ++step) {
-        if (step % kStepsPerLook == 0 && !timeLeft()) return false;
-        size_t unlimited = SIZE_MAX;
-        if (!foldKnownErrors(e, unlimited)) throw Impossible("the enumeration does not meet the filter");
+        for (;;) {
+            size_t budget = kStepsPerLook;
+            if (foldKnownErrors(e, budget)) break;
+            if (e.finished) throw Impossible("the enumeration does not meet the filter");
+            if (!timeLeft()) return false;
+        }
         if (e.current == target) return true;
         e.candidates.solved.insert(e.current);
         if (!takeNextFilter(e)) throw Impossible("the enumeration does not meet the filter");
+        if (step % kStepsPerLook == 0 && !timeLeft()) return false;
     }
 }
 

@@ -51,6 +51,9 @@ constexpr size_t kStepsPerTopUp = 64;
 // the search meets is lost.
 constexpr size_t kMostAhead = 4096;
 constexpr int64_t kLongestWaitMs = 50;
+// Found errors the copy folds for the search before the search looks at the
+// clock again: a fold can cost a millisecond where many filters are pending.
+constexpr size_t kFoldsPerLook = 64;
 
 // filterEnv(removed, m.env, labels): from the units when no file is
 // removed, so that the units that keep all their labels are not filtered
@@ -205,18 +208,19 @@ std::optional<LabelSet> Speculation::nextGuess(size_t& budget) {
     return c;
 }
 
-std::optional<LabelSet> Speculation::nextFilter() {
+Speculation::Next Speculation::nextFilter() {
     if (!met_.empty()) {
         LabelSet c = std::move(met_.front());
         met_.pop_front();
-        return c;
+        return {std::move(c), false};
     }
     // The copy has not got this far: it takes the step now, for the
     // enumeration alone.
-    if (ahead_.finished) return std::nullopt;
+    if (ahead_.finished) return {std::nullopt, true};
     aheadDone_ = false;
-    size_t unlimited = SIZE_MAX;
-    return nextGuess(unlimited);
+    size_t budget = kFoldsPerLook;
+    std::optional<LabelSet> c = nextGuess(budget);
+    return {std::move(c), !c && ahead_.finished};
 }
 
 void Speculation::topUp() {

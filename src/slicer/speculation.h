@@ -46,12 +46,18 @@ public:
     // first, then with the filters the enumeration meets next.
     void topUp();
     // The next filter that the enumeration meets from the state of the last
-    // follow() while every filter before it is solvable, in order; none
-    // when no filter is left. The enumeration takes its filters from here
-    // and keeps its own state where it was, so that their bookkeeping is
-    // done once, here, until one is unsolvable (advanceTo then brings its
-    // state there).
-    std::optional<LabelSet> nextFilter();
+    // follow() while every filter before it is solvable, in order. The
+    // enumeration takes its filters from here and keeps its own state where
+    // it was, so that their bookkeeping is done once, here, until one is
+    // unsolvable (advanceTo then brings its state there).
+    struct Next {
+        std::optional<LabelSet> filter;
+        bool finished = false;  // no filter is left
+    };
+    // Neither a filter nor finished: the copy folded found errors for a
+    // while without reaching a filter, so that the search can look at the
+    // clock before it asks again (the copy goes on from there).
+    Next nextFilter();
     // Whether the enumeration's filter c is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
     std::optional<bool> solvable(const LabelSet& c) { return answer(Request{c, std::nullopt}); }

@@ -324,8 +324,9 @@ TEST(AdvanceTo, StopsAtEachFilterTheEnumerationMeets) {
     EXPECT_THROW(advanceTo(lost, L({1, 2}), [] { return true; }), Impossible);
 }
 
-// A long way to the filter (three errors of twenty labels: 8,000 filters)
-// stops once the time is up, and is walked whole while it is not.
+// A long way to the filter (three errors of twenty labels: 8,000 filters,
+// or a long run of folds) stops once the time is up, and is walked whole
+// while it is not.
 TEST(AdvanceTo, StopsWhenTheTimeIsUp) {
     Enumeration start;
     start.current = L({});
@@ -349,6 +350,21 @@ TEST(AdvanceTo, StopsWhenTheTimeIsUp) {
     Enumeration e = start;
     EXPECT_TRUE(advanceTo(e, last, [] { return true; }));
     EXPECT_EQ(e.current, last);
+
+    // A way made of folds alone: errors {0,k} for k = 1..300, each met
+    // under the filter of the ones before it, lead to the filter {1..300}
+    // without one filter taken as solvable between.
+    Enumeration folds;
+    folds.current = L({});
+    std::vector<int32_t> all;
+    for (int32_t k = 300; k >= 1; --k) {
+        folds.found.push_back(ErrorRecord{0, nullptr, {}, ek::FREEID{"x"}, L({0, k})});
+        all.push_back(k);
+    }
+    Enumeration foldsLate = folds;
+    EXPECT_FALSE(advanceTo(foldsLate, L(all), [] { return false; }));
+    EXPECT_TRUE(advanceTo(folds, L(all), [] { return true; }));
+    EXPECT_EQ(folds.current, L(all));
 }
 
 TEST_F(Reports, FailedMinimisationDump) {
