@@ -141,7 +141,10 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             std::optional<Unsolvable> error = groups->solveFilter(*filter, c.env, allLabels);
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
             if (!error) continue;
-            if (!advanceTo(e, *filter, [&] { return !timeUp(); })) return e;
+            if (ahead->standsAt(*filter))
+                ahead->giveState(e);
+            else if (!advanceTo(e, *filter, [&] { return !timeUp(); }))
+                return e;
             if (!onError(*error)) return e;
             continue;
         }

@@ -192,10 +192,27 @@ void Speculation::expect(const std::vector<Filter>& filters) {
 void Speculation::follow(const Enumeration& e) {
     ahead_ = e;
     aheadDone_ = e.finished;
+    stepOpen_ = false;
+    met_.clear();
+}
+
+void Speculation::closeStep() {
+    if (!stepOpen_) return;
+    stepOpen_ = false;
+    ahead_.candidates.solved.insert(ahead_.current);
+    if (!takeNextFilter(ahead_)) aheadDone_ = true;
+}
+
+void Speculation::giveState(Enumeration& e) {
+    std::swap(e, ahead_);
+    stepOpen_ = false;
+    aheadDone_ = true;
     met_.clear();
 }
 
 std::optional<LabelSet> Speculation::nextGuess(size_t& budget) {
+    // The filter given to the search alone was solvable.
+    closeStep();
     if (aheadDone_ || budget == 0) return std::nullopt;
     --budget;
     if (!foldKnownErrors(ahead_, budget)) {
@@ -215,12 +232,15 @@ Speculation::Next Speculation::nextFilter() {
         return {std::move(c), false};
     }
     // The copy has not got this far: it takes the step now, for the
-    // enumeration alone.
+    // enumeration alone, and stays at the filter until it is known to be
+    // solvable (its state there serves the search if it is not).
+    closeStep();
     if (ahead_.finished) return {std::nullopt, true};
     aheadDone_ = false;
     size_t budget = kFoldsPerLook;
-    std::optional<LabelSet> c = nextGuess(budget);
-    return {std::move(c), !c && ahead_.finished};
+    if (!foldKnownErrors(ahead_, budget)) return {std::nullopt, ahead_.finished};
+    stepOpen_ = true;
+    return {ahead_.current, false};
 }
 
 void Speculation::topUp() {

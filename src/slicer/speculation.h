@@ -58,6 +58,13 @@ public:
     // while without reaching a filter, so that the search can look at the
     // clock before it asks again (the copy goes on from there).
     Next nextFilter();
+    // Whether the copy stands at filter c with its state there, as it does
+    // when nextFilter() took the step to c for the search alone: then that
+    // state is the search's at c, and giveState hands it over instead of
+    // the search's bringing its own there. The copy then waits for the next
+    // follow().
+    bool standsAt(const LabelSet& c) const { return stepOpen_ && ahead_.current == c; }
+    void giveState(Enumeration& e);
     // Whether the enumeration's filter c is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
     std::optional<bool> solvable(const LabelSet& c) { return answer(Request{c, std::nullopt}); }
@@ -90,6 +97,10 @@ private:
     WorkerPool pool_;
     Enumeration ahead_;  // the copy of the bookkeeping
     bool aheadDone_ = true;
+    // The copy stands at the filter nextFilter() gave last, which it has
+    // not yet taken as solvable.
+    bool stepOpen_ = false;
+    void closeStep();
     std::deque<LabelSet> met_;  // the copy's filters that nextFilter() has not given yet
     std::vector<Request> expected_;  // a minimisation's steps not yet asked for, next last
     // Looked up for every filter the search meets: hashed, not ordered.
