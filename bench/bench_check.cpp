@@ -150,11 +150,11 @@ int main(int argc, char** argv) {
         goal(kibPerDeclaration(m, n10) <= 16, "at most 16 KiB per declaration with the conversion too");
     }
 
-    // 100,000 declarations, typable.
+    // 100,000 declarations, typable: the best of a few rounds as well.
     const int n100 = sized(100000, 1000);
     const fs::path qx100 = dir / "typable100k.vrx";
     writePrograms(n100, 0, qx100, nullptr);
-    Run big = runTimed({quillex, qx100.string()}, dir / "out100k", 1);
+    Run big = runTimed({quillex, qx100.string()}, dir / "out100k", qx::bench::smokeRun() ? 1 : 3);
     const bool bigOk = big.out.find("Program is typable.") != std::string::npos;
     std::printf("quillex, %d declarations: %.3f s processor time, %.3f s real, %.0f MiB (%s)\n", n100, big.seconds,
                 big.wall, double(big.peakKiB) / 1024, bigOk ? "typable" : "FAILED");
