@@ -21,6 +21,7 @@
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "timed_run.h"
@@ -57,6 +58,22 @@ std::pair<std::string, std::string> declaration(int i) {
             return {"let s" + k + " = let z = fst t" + prev(4) + " in z * " + k + " - u" + prev(1) + " ;;",
                     "let s" + k + " = let z = fst t" + prev(4) + " in z * " + k + " - u" + prev(1)};
     }
+}
+
+// The same program for the conversion to Zarvo, which does not take case
+// analysis on injections: declarations of the fourth kind test a boolean
+// instead, and those of the fifth pass them booleans.
+std::string convertibleDeclaration(int i) {
+    const std::string k = std::to_string(i), prev = std::to_string(i - 1);
+    if (i % 6 == 3) return "let c" + k + " v = if v then " + k + " else 0 ;;";
+    if (i % 6 == 4) return "let u" + k + " = c" + prev + " true + c" + prev + " false ;;";
+    return declaration(i).first;
+}
+
+void writeConvertibleProgram(int n, const fs::path& qx) {
+    std::ofstream q(qx);
+    q << "specification bench\n\n";
+    for (int i = 0; i < n; ++i) q << convertibleDeclaration(i) << "\n";
 }
 
 // The program of n declarations; with errors > 0, that many declarations
@@ -142,11 +159,19 @@ int main(int argc, char** argv) {
     }
     goal(kibPerDeclaration(q, n10) <= 16, "at most 16 KiB per declaration");
 
-    // The same program checked for the conversion and converted.
+    // A program of the same size that the conversion takes whole, checked
+    // for the conversion and converted.
+    const fs::path conv10 = dir / "convertible10k.vrx";
+    writeConvertibleProgram(n10, conv10);
     for (const char* option : {"--sanitizer", "--zarvo"}) {
-        Run m = runTimed({quillex, qx10.string(), option}, dir / "out10k-option", 1);
-        std::printf("quillex %s, %d declarations: %.3f s processor time, %.1f KiB per declaration\n", option, n10,
-                    m.seconds, kibPerDeclaration(m, n10));
+        std::vector<std::string> argv{quillex, conv10.string(), option};
+        if (std::string_view(option) == "--zarvo") argv.insert(argv.end(), {"-o", (dir / "convertible10k.trm").string()});
+        Run m = runTimed(argv, dir / "out10k-option", 1);
+        const bool ok = m.out.find(std::string_view(option) == "--zarvo" ? "Program is typable." : "[TYPABLE AND SANE]") !=
+                        std::string::npos;
+        std::printf("quillex %s, %d declarations: %.3f s processor time, %.1f KiB per declaration (%s)\n", option,
+                    n10, m.seconds, kibPerDeclaration(m, n10), ok ? "converted" : "NOT CONVERTED");
+        failures += !ok;
         goal(kibPerDeclaration(m, n10) <= 16, "at most 16 KiB per declaration with the conversion too");
     }
 
