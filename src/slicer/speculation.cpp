@@ -43,9 +43,10 @@ void decode(const std::string& text, LabelSet& removed, std::optional<LabelSet>&
 // Answers a helper sends back.
 constexpr char kSolvable = 'S', kUnsolvable = 'U';
 // Requests each helper holds at once: enough that a helper seldom waits for
-// the search to ask again, and that neighbouring filters of the enumeration,
-// which share most of their declarations' solves, go to the same helper.
-constexpr size_t kDepth = 8;
+// the search to ask again, that neighbouring filters of the enumeration,
+// which share most of their declarations' solves, go to the same helper,
+// and that a write to a helper (and the wake-up it costs) carries many.
+constexpr size_t kDepth = 32;
 constexpr size_t kStepsPerTopUp = 64;
 // Filters the copy may be ahead of the search: what it does past an error
 // the search meets is lost.
