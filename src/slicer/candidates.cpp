@@ -100,6 +100,12 @@ bool SolvedSets::holdsSubsetOf(std::span<const int32_t> c) const {
     return trieHoldsSubsetOf(nodes_, c, [](const Node& n) { return n.member; }, [](const Node&) { return true; });
 }
 
+bool SolvedSets::holdsSubsetHolding(int32_t l, std::span<const int32_t> c) const {
+    if (count_ == 0) return false;
+    const uint32_t at = uint32_t(std::lower_bound(c.begin(), c.end(), l) - c.begin());
+    return trieHoldsSubsetOf(nodes_, c, [](const Node& n) { return n.member; }, [](const Node&) { return true; }, at);
+}
+
 std::vector<LabelSet> SolvedSets::members() const {
     std::vector<LabelSet> out;
     std::vector<std::pair<uint32_t, std::vector<int32_t>>> todo{{0, {}}};
@@ -304,7 +310,7 @@ CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, Ca
         if (at == cur.ls.end() || *at != *it) child.push_back(*it);
         for (const int32_t* p = at; p != cur.ls.end(); ++p) child.push_back(*p);
         const std::span<const int32_t> c(child.begin(), child.size());
-        if (state.pending.holdsSubsetHolding(*it, c) || state.solved.holdsSubsetOf(c)) continue;
+        if (state.pending.holdsSubsetHolding(*it, c) || state.solved.holdsSubsetHolding(*it, c)) continue;
         LabelSet set = current.with(*it);
         state.pending.dropProperSupersetsOf(set);
         state.pending.pushFront(std::move(set));

@@ -28,6 +28,8 @@ public:
     // Some member is a subset of c (or of the ascending labels c).
     bool holdsSubsetOf(const LabelSet& c) const;
     bool holdsSubsetOf(std::span<const int32_t> c) const;
+    // The same question about the members that hold label l, which c holds.
+    bool holdsSubsetHolding(int32_t l, std::span<const int32_t> c) const;
     // The members, in ascending order.
     std::vector<LabelSet> members() const;
     bool operator==(const SolvedSets& o) const { return members() == o.members(); }

@@ -161,6 +161,13 @@ TEST(FoldLabelSets, SolvedFiltersFindTheirSubsetsAsAScanDoes) {
             const LabelSet c = randomSet(8);
             const bool scan = std::any_of(plain.begin(), plain.end(), [&](const LabelSet& s) { return s.isSubsetOf(c); });
             EXPECT_EQ(solved.holdsSubsetOf(c), scan);
+            // The same about the members holding one label of c.
+            const std::vector<int32_t> ls = c.toVector();
+            for (int32_t l : ls) {
+                const bool holding = std::any_of(plain.begin(), plain.end(),
+                                                 [&](const LabelSet& s) { return s.contains(l) && s.isSubsetOf(c); });
+                EXPECT_EQ(solved.holdsSubsetHolding(l, ls), holding);
+            }
         }
     }
 }
