@@ -134,16 +134,16 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                 return e;
             }
             if (!next.filter) continue;
-            const std::optional<LabelSet>& filter = next.filter;
-            std::optional<bool> known = ahead->solvable(*filter);
-            if (!known && solvableByDeclarations(*filter)) known = true;
+            const LabelSet& filter = *next.filter;
+            std::optional<bool> known = ahead->solvable(filter);
+            if (!known && solvableByDeclarations(filter)) known = true;
             if (known && *known) continue;
-            std::optional<Unsolvable> error = groups->solveFilter(*filter, c.env, allLabels);
+            std::optional<Unsolvable> error = groups->solveFilter(filter, c.env, allLabels);
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
             if (!error) continue;
-            if (ahead->standsAt(*filter))
+            if (ahead->standsAt(filter))
                 ahead->giveState(e);
-            else if (!advanceTo(e, *filter, [&] { return !timeUp(); }))
+            else if (!advanceTo(e, filter, [&] { return !timeUp(); }))
                 return e;
             if (!onError(*error)) return e;
             continue;

@@ -60,7 +60,7 @@ bool foldKnownErrors(Enumeration& e, size_t& budget);
 // Brings e to the filter target that the enumeration meets from e when
 // every filter it solves before target is solvable: e.current is target.
 // The enumeration must meet target. False when timeLeft() turned false
-// first (it is asked every few thousand steps): e is then on the way.
+// first (it is asked every few dozen steps and folds): e is then on the way.
 bool advanceTo(Enumeration& e, const LabelSet& target, const std::function<bool()>& timeLeft);
 
 // The newest error found whose labels all survive the filter e.current:

@@ -211,15 +211,18 @@ void Speculation::giveState(Enumeration& e) {
     met_.clear();
 }
 
+bool Speculation::foldToFilter(size_t& budget) {
+    if (foldKnownErrors(ahead_, budget)) return true;
+    aheadDone_ = ahead_.finished;
+    return false;
+}
+
 std::optional<LabelSet> Speculation::nextGuess(size_t& budget) {
     // The filter given to the search alone was solvable.
     closeStep();
     if (aheadDone_ || budget == 0) return std::nullopt;
     --budget;
-    if (!foldKnownErrors(ahead_, budget)) {
-        aheadDone_ = ahead_.finished;
-        return std::nullopt;
-    }
+    if (!foldToFilter(budget)) return std::nullopt;
     LabelSet c = ahead_.current;
     ahead_.candidates.solved.insert(c);
     if (!takeNextFilter(ahead_)) aheadDone_ = true;
@@ -239,7 +242,7 @@ Speculation::Next Speculation::nextFilter() {
     if (ahead_.finished) return {std::nullopt, true};
     aheadDone_ = false;
     size_t budget = kFoldsPerLook;
-    if (!foldKnownErrors(ahead_, budget)) return {std::nullopt, ahead_.finished};
+    if (!foldToFilter(budget)) return {std::nullopt, ahead_.finished};
     stepOpen_ = true;
     return {ahead_.current, false};
 }

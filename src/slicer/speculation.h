@@ -101,6 +101,10 @@ private:
     // not yet taken as solvable.
     bool stepOpen_ = false;
     void closeStep();
+    // Folds the found errors under the copy's filter until it stands at one
+    // that none lies under (true); false after budget folds or when no
+    // filter is left (then the copy is done).
+    bool foldToFilter(size_t& budget);
     std::deque<LabelSet> met_;  // the copy's filters that nextFilter() has not given yet
     std::vector<Request> expected_;  // a minimisation's steps not yet asked for, next last
     // Looked up for every filter the search meets: hashed, not ordered.

@@ -601,6 +601,7 @@ UniEnv Solver::local(const EnvLoc& e, UniEnv u, const LabelSet& L, int32_t acc) 
     u1.tyc = appendTyc(std::move(u1.tyc), *u1.run, mkEnv(EnvMrk{m}), LabelSet());
     UniEnv u2 = walk(e.body, std::move(u1), L, acc);
     EnvP after = envAfterMarker(m, u2.tyc.chain);
+    // The walked context goes first, so that before is held here alone.
     u2.tyc = Tyc{};
     u2.tyc = appendTyc(std::move(before), *u2.run, after, LabelSet());
     return u2;
