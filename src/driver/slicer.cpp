@@ -117,6 +117,15 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out)) return false;
         if (lookingAhead) ahead->follow(e);
         complete = groups && groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
+        // Where the hitting sets of the errors are too many to solve one by
+        // one, the declarations' outcomes under them may still be few: in
+        // one large group, which a solve of a filter walks most of.
+        if (!complete && groups && !groups->broken() && groups->oneLargeGroup()) {
+            if (!verdicts) verdicts.emplace(*units, c.solver);
+            std::vector<LabelSet> found;
+            for (const ErrorRecord& r : e.found) found.push_back(r.labels);
+            complete = verdicts->everyHittingSetSolvable(found, groups->monotone(), [&] { return !timeUp(); }) == true;
+        }
         return true;
     };
     for (bool first = true;; first = false) {

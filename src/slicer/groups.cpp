@@ -79,9 +79,14 @@ std::optional<std::vector<LabelSet>> reachableHittingSets(const std::vector<Labe
     return leaves;
 }
 
-// The minimal sets of labels that hit every error, built one error at a
-// time; none when there are too many to solve.
-std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelSet>& errors, size_t units) {
+// Where each minimal hitting set costs a solve of a group of this many units.
+size_t mostMinimalSets(size_t units) {
+    return std::min(kMaxMinimalSets, 2 * kMaxVerifiedUnits / std::max<size_t>(units, 1));
+}
+
+}  // namespace
+
+std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelSet>& errors, size_t most) {
     std::vector<LabelSet> sets{LabelSet()};
     for (const LabelSet& e : errors) {
         std::vector<LabelSet> next;
@@ -90,7 +95,8 @@ std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelS
                 next.push_back(h);
                 continue;
             }
-            for (int32_t l : e) next.push_back(h.with(l));
+            for (int32_t l : e)
+                if (l != 0) next.push_back(h.with(l));
             if (next.size() > 16 * kMaxMinimalSets) return std::nullopt;
         }
         // Smallest first: a set that holds an earlier one is not minimal.
@@ -103,13 +109,10 @@ std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelS
             kept.insert(h);
             sets.push_back(std::move(h));
         }
-        // Each one costs a solve of the group.
-        if (sets.size() > kMaxMinimalSets || sets.size() * units > 2 * kMaxVerifiedUnits) return std::nullopt;
+        if (sets.size() > most) return std::nullopt;
     }
     return sets;
 }
-
-}  // namespace
 
 ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
     : t_(units), solver_(solver), summaries_(units.units.size()) {
@@ -665,7 +668,7 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
         if (known == g.hittingSetsOf.end()) {
             std::vector<LabelSet> missed;
             for (uint32_t i : missedAt) missed.push_back(g.errors[i]);
-            std::optional<std::vector<LabelSet>> made = minimalHittingSets(missed, g.units.size());
+            std::optional<std::vector<LabelSet>> made = minimalHittingSets(missed, mostMinimalSets(g.units.size()));
             const size_t n = made ? made->size() : 0;
             if (g.hittingSetsKept + n > kMaxKeptHittingSets) {
                 g.hittingSetsOf.clear();
@@ -736,7 +739,7 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
     for (uint32_t root : roots) {
         const std::vector<LabelSet> errors = groups_.at(root).errors;
         std::optional<std::vector<LabelSet>> sets =
-            monotone_ ? minimalHittingSets(errors, groups_.at(root).units.size()) : reachableHittingSets(errors, groups_.at(root).units.size());
+            monotone_ ? minimalHittingSets(errors, mostMinimalSets(groups_.at(root).units.size())) : reachableHittingSets(errors, groups_.at(root).units.size());
         if (!sets) return false;
         // Only where the group is most of the program does a solve of the
         // whole environment cost about what the group's solve costs.

@@ -50,6 +50,11 @@
 
 namespace qx {
 
+// The minimal sets of labels (label 0 aside) that hit every one of errors,
+// built one error at a time; none when there would be more than most (or
+// too many on the way).
+std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelSet>& errors, size_t most);
+
 // The labels of the whole environment, as the filters of it need them.
 using AllLabels = std::function<const LabelSet&()>;
 
@@ -79,6 +84,10 @@ public:
     bool nothingNewAbove(const LabelSet& filter, const std::function<bool()>& timeLeft, size_t budget);
 
     int64_t solves() const { return solves_; }
+    // Removing labels never makes an error.
+    bool monotone() const { return monotone_; }
+    // A solve did not fit the groups: what they conclude is not used.
+    bool broken() const { return broken_; }
     // A group with found errors holds at least half of the units, so that a
     // solve of a filter walks most of the program.
     bool oneLargeGroup() const;

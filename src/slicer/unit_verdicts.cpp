@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <queue>
+#include <unordered_set>
 #include <utility>
 
 #include "base/depth_guard.h"
@@ -269,6 +270,7 @@ UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver)
 }
 
 int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier) {
+    ++unitSolves_;
     UnitView view(i, initial_, summaryOf_);
     const std::vector<uint32_t> one{i};
     std::vector<uint32_t> walked = one, summarised = readFrom_[i];
@@ -569,6 +571,244 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
     for (uint32_t c : changed) current_[c] = base_[c];
     if (answer < 0) return std::nullopt;
     return answer == 1;
+}
+
+
+namespace {
+
+// A set of labels of the errors, made unit by unit in the order of the
+// walk: the errors it hits (of those with labels both in the units made so
+// far and after them), the kinds that its units left, where they differ
+// from the ones with nothing removed and a later unit reads them (by unit,
+// ascending), and the unit that left a blocking variable, if one did.
+struct PartialSet {
+    std::vector<uint64_t> hit;
+    std::vector<std::pair<uint32_t, int32_t>> kinds;
+    int32_t barrierId = -1;
+    uint32_t barrierUnit = 0;
+    std::vector<int32_t> barrierRemoved;
+
+    bool hits(size_t e) const { return (hit[e / 64] >> (e % 64)) & 1; }
+    void markHit(size_t e) { hit[e / 64] |= uint64_t(1) << (e % 64); }
+    void clearHit(size_t e) { hit[e / 64] &= ~(uint64_t(1) << (e % 64)); }
+    // What the units after the ones made so far can tell apart.
+    std::vector<int32_t> key() const {
+        std::vector<int32_t> k;
+        k.reserve(2 * hit.size() + 2 * kinds.size() + 1);
+        for (uint64_t w : hit) {
+            k.push_back(int32_t(uint32_t(w)));
+            k.push_back(int32_t(uint32_t(w >> 32)));
+        }
+        k.push_back(barrierId);
+        for (const auto& [u, kind] : kinds) {
+            k.push_back(int32_t(u));
+            k.push_back(kind);
+        }
+        return k;
+    }
+};
+
+// Partial sets kept at once, labels of one unit, sets of one unit's labels
+// tried, and solves of units, at most: past these this way does not tell
+// (and is tried again after the next error).
+constexpr size_t kMostPartialSets = size_t(1) << 14;
+constexpr size_t kMostLabelsOfAUnit = 64;
+constexpr size_t kMostTried = size_t(1) << 18;
+constexpr uint64_t kMostUnitSolves = 2048;
+
+}  // namespace
+
+bool UnitVerdicts::solvableWithout(int32_t file) {
+    for (const UnitFile& f : t_.files)
+        if (f.count != 0 && f.label != file) return false;
+    auto [it, fresh] = fileRemovals_.try_emplace(file, false);
+    if (fresh) {
+        std::vector<uint32_t> all(t_.units.size());
+        for (uint32_t i = 0; i < all.size(); ++i) all[i] = i;
+        it->second = std::holds_alternative<Solved>(
+            solver_.solve(filterUnits(t_, all, LabelSet::singleton(file), nullptr, solver_.counters)));
+    }
+    return it->second;
+}
+
+std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<LabelSet>& errors, bool monotone,
+                                                          const std::function<bool()>& timeLeft) {
+    if (off_ || errors.empty() || !start()) return std::nullopt;
+    const size_t n = t_.units.size(), errorCount = errors.size();
+    // The labels a set may hold, each in one unit of the program's own.
+    std::vector<std::vector<int32_t>> labelsOf(n);
+    std::unordered_map<int32_t, std::vector<uint32_t>> errorsOf;  // by label
+    std::vector<uint32_t> lastUnit(errorCount, 0);
+    // A set that removes the one file with declarations removes all of
+    // them: it is solvable when that file's removal alone is, and the
+    // others hit an error where they hit its labels but the file's.
+    std::optional<int32_t> file;
+    for (size_t e = 0; e < errorCount; ++e) {
+        bool any = false;
+        for (int32_t l : errors[e]) {
+            if (l == 0) continue;  // never removed
+            if (files_.count(l)) {
+                if (file && *file != l) return std::nullopt;
+                file = l;
+                continue;
+            }
+            const uint32_t u = t_.ownerOf(l);
+            if (u == UnitTable::kNoUnit || t_.sharedOwners.count(l) || t_.initialLabels.contains(l)) return std::nullopt;
+            auto& es = errorsOf[l];
+            if (es.empty()) labelsOf[u].push_back(l);
+            es.push_back(uint32_t(e));
+            lastUnit[e] = std::max(lastUnit[e], u);
+            any = true;
+        }
+        if (!any) return std::nullopt;
+    }
+    if (file && !solvableWithout(*file)) return std::nullopt;
+    std::vector<std::vector<uint32_t>> endingAt(n);  // by unit: the errors whose last label lies in it
+    for (size_t e = 0; e < errorCount; ++e) endingAt[lastUnit[e]].push_back(uint32_t(e));
+    // The units whose outcome a set may change: those that hold its labels,
+    // their readers, and every unit after one that leaves a blocking
+    // variable.
+    std::vector<char> touched(n, 0);
+    std::vector<uint32_t> lastReader(n, 0);
+    for (uint32_t u = 0; u < n; ++u) {
+        std::sort(labelsOf[u].begin(), labelsOf[u].end());
+        if (labelsOf[u].size() > kMostLabelsOfAUnit) return std::nullopt;
+        touched[u] = !labelsOf[u].empty();
+        for (uint32_t p : readFrom_[u]) {
+            touched[u] = touched[u] || touched[p];
+            lastReader[p] = u;
+        }
+    }
+    // The outcome of every other unit is the one with nothing removed.
+    for (uint32_t u = 0; u < n; ++u)
+        if (!touched[u] && base_[u] < 0) return base_[u] == kUnsolvable ? std::optional<bool>(false) : std::nullopt;
+    const size_t words = (errorCount + 63) / 64;
+    std::vector<PartialSet> sets{PartialSet{std::vector<uint64_t>(words, 0), {}, -1, 0, {}}};
+    std::vector<uint32_t> hitBy(errorCount, 0);  // by the unit's labels being tried
+    size_t tried = 0;
+    const uint64_t solvesBefore = unitSolves_;
+    enum class Stop : uint8_t { NO, UNSOLVABLE, UNKNOWN } stop = Stop::NO;
+    for (uint32_t u = 0; u < n && stop == Stop::NO; ++u) {
+        const bool anyBarrier =
+            std::any_of(sets.begin(), sets.end(), [](const PartialSet& s) { return s.barrierId >= 0; });
+        if (!touched[u] && !anyBarrier) continue;
+        const std::vector<int32_t>& ls = labelsOf[u];
+        std::vector<PartialSet> next;
+        std::unordered_set<std::vector<int32_t>, KeyHash> seen;
+        // The sets of this unit's labels to add to s. Where a larger set is
+        // solvable whenever a smaller one is, each label is the one label
+        // of some error that it hits and that s did not hit (a label added
+        // must hit such an error that the ones before it miss).
+        auto pickings = [&](const PartialSet& s) {
+            std::vector<std::vector<int32_t>> out{{}};
+            std::vector<size_t> chosen;
+            auto fresh = [&](size_t i) {
+                if (!monotone) return true;
+                const auto& es = errorsOf[ls[i]];
+                return std::any_of(es.begin(), es.end(), [&](uint32_t e) { return !s.hits(e) && hitBy[e] == 0; });
+            };
+            auto take = [&](size_t i, int d) {
+                for (uint32_t e : errorsOf[ls[i]]) hitBy[e] = uint32_t(int64_t(hitBy[e]) + d);
+            };
+            auto allNeeded = [&] {
+                if (!monotone) return true;
+                return std::all_of(chosen.begin(), chosen.end(), [&](size_t i) {
+                    const auto& es = errorsOf[ls[i]];
+                    return std::any_of(es.begin(), es.end(), [&](uint32_t e) { return !s.hits(e) && hitBy[e] == 1; });
+                });
+            };
+            for (size_t i = 0;;) {
+                while (i < ls.size() && !fresh(i)) ++i;
+                if (i < ls.size()) {
+                    take(i, 1);
+                    chosen.push_back(i);
+                    if (allNeeded()) {
+                        std::vector<int32_t> r;
+                        for (size_t c : chosen) r.push_back(ls[c]);
+                        out.push_back(std::move(r));
+                        if (out.size() > kMostTried) break;
+                    }
+                    ++i;
+                    continue;
+                }
+                if (chosen.empty()) break;
+                i = chosen.back() + 1;
+                take(chosen.back(), -1);
+                chosen.pop_back();
+            }
+            for (size_t c : chosen) take(c, -1);
+            return out;
+        };
+        for (size_t si = 0; si < sets.size() && stop == Stop::NO; ++si) {
+            const PartialSet& s = sets[si];
+            std::optional<Barrier> barrier;
+            if (s.barrierId >= 0) barrier = Barrier{s.barrierUnit, s.barrierId, s.barrierRemoved};
+            // The kinds this set's units left, for the units this one reads.
+            for (const auto& [p, kind] : s.kinds) current_[p] = kind;
+            const bool asWithNothingRemoved = ls.empty() && !barrier && s.kinds.empty();
+            const std::vector<std::vector<int32_t>> picks = pickings(s);
+            for (const std::vector<int32_t>& removed : picks) {
+                if (++tried > kMostTried || unitSolves_ - solvesBefore > kMostUnitSolves ||
+                    (tried % 256 == 0 && !timeLeft())) {
+                    stop = Stop::UNKNOWN;
+                    break;
+                }
+                PartialSet t{s.hit, {}, s.barrierId, s.barrierUnit, s.barrierRemoved};
+                for (int32_t l : removed)
+                    for (uint32_t e : errorsOf[l]) t.markHit(e);
+                // A set that misses an error whose last label lies here
+                // never hits every error.
+                bool hitsAll = true;
+                for (uint32_t e : endingAt[u]) hitsAll = hitsAll && t.hits(e);
+                const int32_t v = asWithNothingRemoved ? base_[u] : outcome(u, removed, barrier ? &*barrier : nullptr);
+                if (v == kUnsolvable) {
+                    // Some set that hits every error holds this one.
+                    if (hitsAll) stop = Stop::UNSOLVABLE;
+                    if (hitsAll) break;
+                    continue;
+                }
+                if (!hitsAll) continue;
+                for (uint32_t e : endingAt[u]) t.clearHit(e);
+                if (v == kBlocks || v == kBlocksBare) {
+                    if (barrier) {
+                        stop = Stop::UNKNOWN;
+                        break;
+                    }
+                    // Every later unit is walked after this one, reading only
+                    // what lies after it.
+                    std::vector<int32_t> key{int32_t(u)};
+                    if (v == kBlocks) {
+                        key.push_back(-1);
+                        key.insert(key.end(), removed.begin(), removed.end());
+                        key.push_back(-1);
+                        for (uint32_t p : readFrom_[u]) key.push_back(current_[p]);
+                    }
+                    t.barrierId = barriers_.try_emplace(std::move(key), int32_t(barriers_.size())).first->second;
+                    t.barrierUnit = u;
+                    t.barrierRemoved = removed;
+                } else if (v < 0) {
+                    stop = Stop::UNKNOWN;
+                    break;
+                } else {
+                    // Past a blocking unit the kinds are not those with
+                    // nothing removed: each one a later unit reads is kept.
+                    for (const auto& [p, kind] : s.kinds)
+                        if (lastReader[p] > u) t.kinds.emplace_back(p, kind);
+                    if (lastReader[u] > u && (barrier || v != base_[u])) t.kinds.emplace_back(u, v);
+                }
+                if (seen.insert(t.key()).second) next.push_back(std::move(t));
+                if (next.size() > kMostPartialSets) {
+                    stop = Stop::UNKNOWN;
+                    break;
+                }
+            }
+            for (const auto& [p, kind] : s.kinds) current_[p] = base_[p];
+        }
+        sets = std::move(next);
+    }
+    if (stop == Stop::UNSOLVABLE) return false;
+    if (stop == Stop::UNKNOWN) return std::nullopt;
+    return true;
 }
 
 }  // namespace qx

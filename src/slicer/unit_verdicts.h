@@ -42,6 +42,17 @@ public:
     // when this way cannot tell.
     std::optional<bool> solvable(const LabelSet& removed);
 
+    // Whether every set of labels of the errors that hits each of them
+    // leaves the whole environment solvable: then no filter the error
+    // search can still try has an error. Where removing labels never makes
+    // an error (monotone), only the sets in which every label is the one
+    // label of some error that they hit are looked at (an unsolvable set
+    // holds an unsolvable one of those). False when one is found
+    // unsolvable; none when this way cannot tell, when it would keep more
+    // than a bound of partial sets, or once timeLeft() is false.
+    std::optional<bool> everyHittingSetSolvable(const std::vector<LabelSet>& errors, bool monotone,
+                                                const std::function<bool()>& timeLeft);
+
     // A summary's kind: its entries with their labels dropped and their
     // bound variables numbered in order of appearance; none when it holds
     // an entry of another form.
@@ -70,6 +81,11 @@ private:
     int32_t solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier);
     int32_t outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier);
     bool start();
+    // The file holds every unit, and removing it leaves the environment
+    // solvable (kept by file).
+    bool solvableWithout(int32_t file);
+    std::map<int32_t, bool> fileRemovals_;
+    uint64_t unitSolves_ = 0;  // solves of units so far
     // The answer for the units walked together in the current query.
     // blocking: the block is this unit, which leaves a blocking variable,
     // and every unit after it.

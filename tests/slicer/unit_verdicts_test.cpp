@@ -13,6 +13,7 @@
 #include "../common/parse_helpers.h"
 #include "../common/test_sizes.h"
 #include "base/bigstack.h"
+#include "slicer/groups.h"
 #include "constraints/gen_decs.h"
 #include "constraints/initial_env.h"
 #include "slicer_helpers.h"
@@ -25,9 +26,9 @@ struct Tally {
     int answered = 0, unsolvable = 0;
 };
 
-// Filters of one to four labels drawn from the labels of the units (with
-// some labels alone first), each answered both ways.
-void compareOn(const std::string& path, int draws, Tally& tally) {
+// The check of the program in path, on the large stack: f(env, units, solver).
+template <class F>
+void onProgram(const std::string& path, F f) {
     std::string console;
     TermP tree = test::parseFiles({path}, console);
     ASSERT_TRUE(tree) << console;
@@ -45,6 +46,17 @@ void compareOn(const std::string& path, int draws, Tally& tally) {
             ADD_FAILURE() << "no units";
             return 0;
         }
+        f(env, *units, solver);
+        return 0;
+    });
+}
+
+// Filters of one to four labels drawn from the labels of the units (with
+// some labels alone first), each answered both ways.
+void compareOn(const std::string& path, int draws, Tally& tally) {
+    onProgram(path, [&](const EnvP& env, const UnitTable& t, CheckSolver& solver) {
+        const std::optional<UnitTable> units(t);
+        ConstraintCounters& counters = solver.counters;
         const LabelSet all = getLabEnv(env);
         std::vector<int32_t> labels;
         for (const Unit& u : units->units)
@@ -83,7 +95,6 @@ void compareOn(const std::string& path, int draws, Tally& tally) {
             for (int32_t l : f) shown += " " + std::to_string(l);
             EXPECT_EQ(*v, whole) << "removed:" << shown;
         }
-        return 0;
     });
 }
 
@@ -137,6 +148,60 @@ TEST(UnitVerdicts, AgreeWithWholeSolvesOnOpenAndRebound) {
     for (size_t i = 0; i < programs.size(); ++i)
         compareOn(dir.write("p" + std::to_string(i) + ".vrx", programs[i]), test::sized(400, 60), tally);
     EXPECT_GT(tally.answered, 0);
+}
+
+// Whether every set that hits the errors leaves the environment solvable,
+// found declaration by declaration, against solves of the whole filtered
+// environment under each minimal hitting set (the corpus is monotone: no
+// overloaded constant, no subtyping). The errors are those the search
+// meets: each one the error of the first minimal hitting set of the ones
+// before it that leaves an error.
+TEST(UnitVerdicts, EveryHittingSetAgreesWithWholeSolves) {
+    const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
+    std::vector<std::string> files;
+    for (const auto& e : std::filesystem::directory_iterator(corpus))
+        if (e.path().extension() == ".vrx" && e.path().stem().string().find("-broken-") != std::string::npos)
+            files.push_back(e.path().string());
+    std::sort(files.begin(), files.end());
+    int answered = 0, complete = 0;
+    for (size_t i = 0; i < files.size(); i += size_t(test::sized(1, 4))) {
+        onProgram(files[i], [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
+            ConstraintCounters& counters = solver.counters;
+            const LabelSet all = getLabEnv(env);
+            UnitVerdicts verdicts(units, solver);
+            std::vector<LabelSet> errors;
+            for (int round = 0; round < 8; ++round) {
+                std::optional<LabelSet> unsolvedBy;
+                std::optional<LabelSet> error;
+                if (errors.empty()) {
+                    SolveResult r = solver.solve(env);
+                    if (auto* u = std::get_if<Unsolvable>(&r)) error = u->error.labels;
+                } else {
+                    std::optional<std::vector<LabelSet>> sets = minimalHittingSets(errors, size_t(test::sized(3000, 600)));
+                    if (!sets) break;
+                    for (const LabelSet& h : *sets) {
+                        SolveResult r = solver.solve(filterEnv(h, env, all, counters));
+                        if (auto* u = std::get_if<Unsolvable>(&r)) {
+                            error = u->error.labels;
+                            break;
+                        }
+                    }
+                    const std::optional<bool> v = verdicts.everyHittingSetSolvable(errors, true, [] { return true; });
+                    if (v) {
+                        ++answered;
+                        EXPECT_EQ(*v, !error.has_value()) << "after " << errors.size() << " errors";
+                    }
+                }
+                if (!error) {
+                    ++complete;
+                    break;
+                }
+                errors.push_back(*error);
+            }
+        });
+    }
+    std::printf("answered %d, complete %d\n", answered, complete);
+    EXPECT_GT(answered, test::sized(10, 2));
 }
 
 }  // namespace
