@@ -74,16 +74,18 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
 
 EnvP filteredEnv(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters) {
     if (!m.units) return filterEnv(removed, m.env, kept, counters);
-    return filterUnits(*m.units, unitsTouching(*m.units, removed, kept), removed, &kept, counters);
+    UnitSummaryUse use;
+    use.filteredKept = m.filtered.get();
+    return filterUnits(*m.units, unitsTouching(*m.units, removed, kept), removed, &kept, counters, use);
 }
 
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& program) {
-    if (!units) return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr};
+    if (!units) return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr, nullptr};
     // The binders of the whole environment are those of its parts.
     std::vector<int32_t> binders = getLabBind(units->initial);
     for (const Unit& u : units->units) binders.insert(binders.end(), u.binderLabels.begin(), u.binderLabels.end());
     return MinimisedEnv{env, LabelSet::fromLabels(std::move(binders)), units,
-                        std::make_shared<const DeclarationIndex>(program)};
+                        std::make_shared<const DeclarationIndex>(program), std::make_shared<KeptFilters>()};
 }
 
 ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolver& solver,

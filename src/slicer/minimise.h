@@ -31,6 +31,7 @@ struct CheckSolver {
 };
 
 struct UnitTable;
+struct KeptFilters;
 class DeclarationIndex;
 
 // The environment of a check as every minimisation reads it.
@@ -41,6 +42,9 @@ struct MinimisedEnv {
     // With the units, the declarations of the checked tree by label: the
     // record is built from the declarations its labels lie in.
     std::shared_ptr<const DeclarationIndex> declarations;
+    // With the units, the units filtered so far under the kept sets of
+    // minimisations.
+    std::shared_ptr<KeptFilters> filtered;
 };
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& program);
 

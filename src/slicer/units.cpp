@@ -267,6 +267,25 @@ std::vector<uint32_t> unitsTouching(const UnitTable& t, const LabelSet& a, const
 
 namespace {
 
+// filterEnv(removed, u.env, kept) for unit i, whose removed labels are
+// removed: a unit's filter reads only its own labels of the kept set. Kept
+// for later only where it draws no fresh variable, so that every solve
+// draws what filtering it anew would.
+EnvP filteredKept(KeptFilters& cache, size_t i, const Unit& u, const LabelSet& removed, const LabelSet& kept,
+                  ConstraintCounters& counters) {
+    auto key = std::make_tuple(uint32_t(i), removed, intersectionOf(kept, u.labels));
+    if (auto it = cache.byLabels.find(key); it != cache.byLabels.end()) return it->second;
+    const ConstraintCounters::Reading before = counters.read();
+    EnvP e = filterEnv(removed, u.env, kept, counters);
+    const ConstraintCounters::Reading after = counters.read();
+    if (before.tyvar == after.tyvar && before.seqvar == after.seqvar && before.envvar == after.envvar &&
+        before.orvar == after.orvar && before.marker == after.marker) {
+        if (cache.byLabels.size() >= KeptFilters::kMost) cache.byLabels.clear();
+        cache.byLabels.emplace(std::move(key), e);
+    }
+    return e;
+}
+
 // ENVAPP of the two, with the null ones left out as filterEnv leaves them.
 EnvP join(EnvP a, EnvP b) {
     if (isNullEnv(a)) return b;
@@ -344,6 +363,8 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
                         auto [at, fresh] = summaries.filtered->try_emplace({uint32_t(i), r});
                         if (fresh) at->second = filterEnv(r, u.env, u.labels, counters);
                         parts.push_back(at->second);
+                    } else if (kept && summaries.filteredKept) {
+                        parts.push_back(filteredKept(*summaries.filteredKept, i, u, r, *kept, counters));
                     } else if (kept || !r.empty()) {
                         parts.push_back(filterEnv(r, u.env, kept ? *kept : u.labels, counters));
                     } else {

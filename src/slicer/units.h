@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -94,6 +95,14 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program);
 // labels of a or b, label 0 aside.
 std::vector<uint32_t> unitsTouching(const UnitTable& t, const LabelSet& a, const LabelSet& b);
 
+// Units filtered under a kept set, by unit and by their labels removed and
+// kept (a minimisation's steps differ in a label or two: the other units
+// filter as they did in the step before). At most kMost are held.
+struct KeptFilters {
+    static constexpr size_t kMost = size_t(1) << 14;
+    std::map<std::tuple<uint32_t, LabelSet, LabelSet>, EnvP> byLabels;
+};
+
 // An environment whose solve is the solve of filterEnv(removed, env, kept),
 // where the units outside `included` (ascending) must have no label in
 // removed or kept. No kept set stands for the labels of the initial
@@ -114,6 +123,9 @@ struct UnitSummaryUse {
     // Units filtered under some of their labels (without a kept set), kept
     // for later solves that remove the same ones.
     std::map<std::pair<uint32_t, LabelSet>, EnvP>* filtered = nullptr;
+    // With a kept set: units filtered by their removed and kept labels, for
+    // later solves that remove and keep the same ones of them.
+    KeptFilters* filteredKept = nullptr;
 };
 EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, const LabelSet& removed,
                  const LabelSet* kept, ConstraintCounters& counters, UnitSummaryUse summaries = {});

@@ -8,9 +8,15 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <optional>
 #include <string>
 
 #include "../common/parse_helpers.h"
+#include "base/bigstack.h"
+#include "constraints/gen_decs.h"
+#include "constraints/initial_env.h"
+#include "slicer/minimise.h"
+#include "slicer/units.h"
 #include "platform/console.h"
 
 namespace qx::test {
@@ -72,6 +78,31 @@ inline std::string readFile(const std::string& name) {
 inline TermP parseText(const ScratchDir& dir, const std::string& name, const std::string& text) {
     std::string console;
     return parseFiles({dir.write(name, text)}, console);
+}
+
+// The check of the program in path, on the large stack: f(env, units, solver).
+template <class F>
+void onProgram(const std::string& path, F f) {
+    std::string console;
+    TermP tree = test::parseFiles({path}, console);
+    ASSERT_TRUE(tree) << console;
+    runWithLargeStack([&] {
+        SCOPED_TRACE(path);  // the check runs on the large stack's thread
+        ConstraintCounters counters;
+        EnvP initial = initialTypeEnv(counters);
+        counters.reset();
+        std::ostringstream diag;
+        EnvP env = gen_decs(tree, std::nullopt, {}, initial, counters, diag);
+        SolverSettings settings = makeSolverSettings();
+        CheckSolver solver{false, settings, counters};
+        std::optional<UnitTable> units = buildUnitTable(env, *tree);
+        if (!units) {
+            ADD_FAILURE() << "no units";
+            return 0;
+        }
+        f(env, *units, solver);
+        return 0;
+    });
 }
 
 }  // namespace qx::test

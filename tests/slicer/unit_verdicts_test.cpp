@@ -26,35 +26,10 @@ struct Tally {
     int answered = 0, unsolvable = 0;
 };
 
-// The check of the program in path, on the large stack: f(env, units, solver).
-template <class F>
-void onProgram(const std::string& path, F f) {
-    std::string console;
-    TermP tree = test::parseFiles({path}, console);
-    ASSERT_TRUE(tree) << console;
-    runWithLargeStack([&] {
-        SCOPED_TRACE(path);  // the check runs on the large stack's thread
-        ConstraintCounters counters;
-        EnvP initial = initialTypeEnv(counters);
-        counters.reset();
-        std::ostringstream diag;
-        EnvP env = gen_decs(tree, std::nullopt, {}, initial, counters, diag);
-        SolverSettings settings = makeSolverSettings();
-        CheckSolver solver{false, settings, counters};
-        std::optional<UnitTable> units = buildUnitTable(env, *tree);
-        if (!units) {
-            ADD_FAILURE() << "no units";
-            return 0;
-        }
-        f(env, *units, solver);
-        return 0;
-    });
-}
-
 // Filters of one to four labels drawn from the labels of the units (with
 // some labels alone first), each answered both ways.
 void compareOn(const std::string& path, int draws, Tally& tally) {
-    onProgram(path, [&](const EnvP& env, const UnitTable& t, CheckSolver& solver) {
+    test::onProgram(path, [&](const EnvP& env, const UnitTable& t, CheckSolver& solver) {
         const std::optional<UnitTable> units(t);
         ConstraintCounters& counters = solver.counters;
         const LabelSet all = getLabEnv(env);
@@ -165,7 +140,7 @@ TEST(UnitVerdicts, EveryHittingSetAgreesWithWholeSolves) {
     std::sort(files.begin(), files.end());
     int answered = 0, complete = 0;
     for (size_t i = 0; i < files.size(); i += size_t(test::sized(1, 4))) {
-        onProgram(files[i], [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
+        test::onProgram(files[i], [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
             ConstraintCounters& counters = solver.counters;
             const LabelSet all = getLabEnv(env);
             UnitVerdicts verdicts(units, solver);

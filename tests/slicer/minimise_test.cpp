@@ -1,0 +1,66 @@
+// The filtered environments a minimisation solves, built from units that
+// earlier steps filtered under the same labels, against filtering anew.
+#include "slicer/minimise.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <random>
+
+#include "../common/test_sizes.h"
+#include "slicer_helpers.h"
+#include "solver/filter.h"
+
+namespace qx {
+namespace {
+
+// Steps as a minimisation makes them: a kept set of a few labels drawn from
+// some units, and each of its labels removed in turn; every second filter
+// asked twice, so that it comes from what was kept.
+TEST(FilteredEnv, UnitsKeptFromEarlierStepsFilterAsAnew) {
+    const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
+    int compared = 0;
+    for (const char* name : {"ring_election-broken-1.vrx", "paxos-broken-3.vrx", "heartbeat-broken-2.vrx"}) {
+        std::string console;
+        TermP tree = test::parseFiles({(corpus / name).string()}, console);
+        ASSERT_TRUE(tree) << console;
+        test::onProgram((corpus / name).string(), [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
+            MinimisedEnv cached = minimisedEnv(env, &units, tree);
+            MinimisedEnv anew = cached;
+            anew.filtered = nullptr;
+            std::vector<int32_t> labels;
+            for (const Unit& u : units.units)
+                for (int32_t l : u.labels)
+                    if (l != 0) labels.push_back(l);
+            std::mt19937 rng(7);
+            for (int round = 0; round < test::sized(12, 4); ++round) {
+                std::vector<int32_t> keep{0};  // and the files, which every error holds
+                for (const UnitFile& f : units.files) keep.push_back(f.label);
+                for (int k = 0; k < 12; ++k) keep.push_back(labels[rng() % labels.size()]);
+                const LabelSet kept = LabelSet::fromLabels(keep);
+                for (int32_t l : kept) {
+                    if (l == 0 || std::any_of(units.files.begin(), units.files.end(),
+                                              [&](const UnitFile& f) { return f.label == l; }))
+                        continue;
+                    const LabelSet removed = LabelSet::singleton(l), rest = kept.without(l);
+                    for (int twice = 0; twice < 1 + (l % 2); ++twice) {
+                        const EnvP a = filteredEnv(cached, removed, rest, solver.counters);
+                        const EnvP b = filteredEnv(anew, removed, rest, solver.counters);
+                        const SolveResult ra = solver.solve(a), rb = solver.solve(b);
+                        ASSERT_EQ(ra.index(), rb.index()) << name << " without " << l;
+                        if (auto* ua = std::get_if<Unsolvable>(&ra)) {
+                            EXPECT_EQ(ua->error.labels, std::get<Unsolvable>(rb).error.labels) << name << " without " << l;
+                        }
+                        ++compared;
+                    }
+                }
+            }
+            EXPECT_FALSE(cached.filtered->byLabels.empty()) << name;
+        });
+    }
+    EXPECT_GT(compared, 100);
+}
+
+}  // namespace
+}  // namespace qx
