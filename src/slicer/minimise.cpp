@@ -52,7 +52,7 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
                 continue;
             }
         }
-        SolveResult r = solver.solve(filteredEnv(m, removed, keepSet, solver.counters));
+        SolveResult r = solveFiltered(m, removed, keepSet, solver);
         if (std::holds_alternative<Solved>(r)) {
             kept.insert(l);
             continue;
@@ -72,20 +72,46 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
 
 }  // namespace
 
-EnvP filteredEnv(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters) {
-    if (!m.units) return filterEnv(removed, m.env, kept, counters);
+namespace {
+
+EnvP filteredUnits(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters,
+                   UnitSummaryUse::Initial initial) {
     UnitSummaryUse use;
     use.filteredKept = m.filtered.get();
+    use.initial = initial;
     return filterUnits(*m.units, unitsTouching(*m.units, removed, kept), removed, &kept, counters, use);
 }
 
+}  // namespace
+
+EnvP filteredEnv(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters) {
+    if (!m.units) return filterEnv(removed, m.env, kept, counters);
+    return filteredUnits(m, removed, kept, counters, UnitSummaryUse::Initial::WALK);
+}
+
+SolveResult solveFiltered(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, CheckSolver& solver) {
+    InitialSummary* const initial = m.initial.get();
+    if (initial && m.units && !initial->off && !solver.subtyping && m.units->initialLabels.isSubsetOf(kept) &&
+        !intersects(removed, m.units->initialLabels)) {
+        SummariesInstalled installed(solver.settings, initial);
+        try {
+            const auto use = initial->has() ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE;
+            return solver.solve(filteredUnits(m, removed, kept, solver.counters, use));
+        } catch (const SummaryRefused&) {
+            initial->off = true;
+        }
+    }
+    return solver.solve(filteredEnv(m, removed, kept, solver.counters));
+}
+
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& program) {
-    if (!units) return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr, nullptr};
+    if (!units) return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr, nullptr, nullptr};
     // The binders of the whole environment are those of its parts.
     std::vector<int32_t> binders = getLabBind(units->initial);
     for (const Unit& u : units->units) binders.insert(binders.end(), u.binderLabels.begin(), u.binderLabels.end());
     return MinimisedEnv{env, LabelSet::fromLabels(std::move(binders)), units,
-                        std::make_shared<const DeclarationIndex>(program), std::make_shared<KeptFilters>()};
+                        std::make_shared<const DeclarationIndex>(program), std::make_shared<KeptFilters>(),
+                        std::make_shared<InitialSummary>()};
 }
 
 ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolver& solver,

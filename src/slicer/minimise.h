@@ -32,6 +32,22 @@ struct CheckSolver {
 
 struct UnitTable;
 struct KeptFilters;
+
+// The typing-context entries that the walk of the initial environment
+// leaves, kept from the first solve that filters none of that environment's
+// labels away and appended in the later ones.
+class InitialSummary final : public TycSummaries {
+public:
+    void captured(int32_t unit, TycSummary s) override {
+        if (unit == kInitialUnit) s_ = std::move(s);
+    }
+    const TycSummary* summary(int32_t unit) const override { return unit == kInitialUnit && s_ ? &*s_ : nullptr; }
+    bool has() const { return s_.has_value(); }
+    bool off = false;  // a summary did not fit: none is taken again
+
+private:
+    std::optional<TycSummary> s_;
+};
 class DeclarationIndex;
 
 // The environment of a check as every minimisation reads it.
@@ -43,14 +59,19 @@ struct MinimisedEnv {
     // record is built from the declarations its labels lie in.
     std::shared_ptr<const DeclarationIndex> declarations;
     // With the units, the units filtered so far under the kept sets of
-    // minimisations.
+    // minimisations, and the initial environment's summary for their solves.
     std::shared_ptr<KeptFilters> filtered;
+    std::shared_ptr<InitialSummary> initial;
 };
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& program);
 
 // filterEnv(removed, m.env, kept), built from the units it keeps when there
 // are units.
 EnvP filteredEnv(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters);
+
+// The solve of filteredEnv(m, removed, kept), which appends the initial
+// environment's summary where that environment is kept whole.
+SolveResult solveFiltered(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, CheckSolver& solver);
 
 // Solves of filtered environments worked out ahead of time, which the
 // search may ask for instead of solving: filteredEnv(removed, kept), or,

@@ -68,22 +68,6 @@ EnvP wholeFilter(const MinimisedEnv& m, const std::vector<uint32_t>& all, const 
     return filterUnits(*m.units, all, removed, nullptr, counters);
 }
 
-// The typing-context entries that the walk of the initial environment
-// leaves, kept by a helper from its first solve that removes none of that
-// environment's labels and appended in its later ones.
-class InitialSummary final : public TycSummaries {
-public:
-    void captured(int32_t unit, TycSummary s) override {
-        if (unit == kInitialUnit) s_ = std::move(s);
-    }
-    const TycSummary* summary(int32_t unit) const override { return unit == kInitialUnit && s_ ? &*s_ : nullptr; }
-    bool has() const { return s_.has_value(); }
-    bool off = false;  // a summary did not fit: none is taken again
-
-private:
-    std::optional<TycSummary> s_;
-};
-
 // The solve of wholeFilter(m, all, removed, labels), with the initial
 // environment's summary where it fits: the labels removed are labels of
 // units, none of them in the initial environment.
@@ -153,7 +137,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
               if (std::optional<bool> v = (*verdicts)->solvable(removed))
                   return std::string(1, *v ? kSolvable : kUnsolvable);
           }
-          const SolveResult r = kept ? solver.solve(filteredEnv(m, removed, *kept, solver.counters))
+          const SolveResult r = kept ? solveFiltered(m, removed, *kept, solver)
                                      : solveWhole(m, all, removed, labels, solver, *initial);
           return std::string(1, std::holds_alternative<Solved>(r) ? kSolvable : kUnsolvable);
       }) {}
