@@ -612,7 +612,7 @@ struct PartialSet {
 // tried, and solves of units, at most: past these this way does not tell
 // (and is tried again after the next error).
 constexpr size_t kMostPartialSets = size_t(1) << 14;
-constexpr size_t kMostLabelsOfAUnit = 64;
+constexpr size_t kMostLabelsOfAUnit = 64, kMostLabelsOfAUnitTriedWhole = 12;
 constexpr size_t kMostTried = size_t(1) << 18;
 constexpr uint64_t kMostUnitSolves = 2048;
 
@@ -672,7 +672,9 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
     std::vector<uint32_t> lastReader(n, 0);
     for (uint32_t u = 0; u < n; ++u) {
         std::sort(labelsOf[u].begin(), labelsOf[u].end());
-        if (labelsOf[u].size() > kMostLabelsOfAUnit) return std::nullopt;
+        // Without the pruning that monotony allows, every subset of a
+        // unit's labels is tried.
+        if (labelsOf[u].size() > (monotone ? kMostLabelsOfAUnit : kMostLabelsOfAUnitTriedWhole)) return std::nullopt;
         touched[u] = !labelsOf[u].empty();
         for (uint32_t p : readFrom_[u]) {
             touched[u] = touched[u] || touched[p];
@@ -699,7 +701,8 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
         // solvable whenever a smaller one is, each label is the one label
         // of some error that it hits and that s did not hit (a label added
         // must hit such an error that the ones before it miss).
-        auto pickings = [&](const PartialSet& s) {
+        // None when there are more than can be tried.
+        auto pickings = [&](const PartialSet& s) -> std::optional<std::vector<std::vector<int32_t>>> {
             std::vector<std::vector<int32_t>> out{{}};
             std::vector<size_t> chosen;
             auto fresh = [&](size_t i) {
@@ -726,7 +729,10 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
                         std::vector<int32_t> r;
                         for (size_t c : chosen) r.push_back(ls[c]);
                         out.push_back(std::move(r));
-                        if (out.size() > kMostTried) break;
+                        if (out.size() > kMostTried) {
+                            for (size_t c : chosen) take(c, -1);
+                            return std::nullopt;
+                        }
                     }
                     ++i;
                     continue;
@@ -746,8 +752,9 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
             // The kinds this set's units left, for the units this one reads.
             for (const auto& [p, kind] : s.kinds) current_[p] = kind;
             const bool asWithNothingRemoved = ls.empty() && !barrier && s.kinds.empty();
-            const std::vector<std::vector<int32_t>> picks = pickings(s);
-            for (const std::vector<int32_t>& removed : picks) {
+            const std::optional<std::vector<std::vector<int32_t>>> picks = pickings(s);
+            if (!picks) stop = Stop::UNKNOWN;
+            for (const std::vector<int32_t>& removed : picks ? *picks : std::vector<std::vector<int32_t>>{}) {
                 if (++tried > kMostTried || unitSolves_ - solvesBefore > kMostUnitSolves ||
                     (tried % 256 == 0 && !timeLeft())) {
                     stop = Stop::UNKNOWN;
