@@ -161,10 +161,14 @@ TEST(UnitVerdicts, EveryHittingSetAgreesWithWholeSolves) {
                             break;
                         }
                     }
-                    const std::optional<bool> v = verdicts.everyHittingSetSolvable(errors, true, [] { return true; });
-                    if (v) {
+                    // Tried as monotone, and with every subset of each
+                    // unit's labels, which must agree where both tell.
+                    for (bool monotone : {true, false}) {
+                        const std::optional<bool> v =
+                            verdicts.everyHittingSetSolvable(errors, monotone, [] { return true; });
+                        if (!v) continue;
                         ++answered;
-                        EXPECT_EQ(*v, !error.has_value()) << "after " << errors.size() << " errors";
+                        EXPECT_EQ(*v, !error.has_value()) << "after " << errors.size() << " errors, " << monotone;
                     }
                 }
                 if (!error) {
