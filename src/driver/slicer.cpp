@@ -116,16 +116,23 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         if (groups) groups->addError(record.labels);
         if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out)) return false;
         if (lookingAhead) ahead->follow(e);
-        complete = groups && groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
-        // Where the hitting sets of the errors are too many to solve one by
-        // one, the declarations' outcomes under them may still be few: in
-        // one large group, which a solve of a filter walks most of.
-        if (!complete && groups && !groups->broken() && groups->oneLargeGroup()) {
+        if (!groups) return true;
+        // In one large group, which a solve of a filter walks most of, the
+        // hitting sets of the errors are often too many to solve one by one
+        // while the declarations' outcomes under them are few. Where
+        // removing labels never makes an error, a hitting set found
+        // unsolvable there shows that a new error lies above the filters
+        // left, which the groups would only find at greater cost.
+        std::optional<bool> byDeclarations;
+        if (!groups->broken() && groups->oneLargeGroup()) {
             if (!verdicts) verdicts.emplace(*units, c.solver);
             std::vector<LabelSet> found;
             for (const ErrorRecord& r : e.found) found.push_back(r.labels);
-            complete = verdicts->everyHittingSetSolvable(found, groups->monotone(), [&] { return !timeUp(); }) == true;
+            byDeclarations = verdicts->everyHittingSetSolvable(found, groups->monotone(), [&] { return !timeUp(); });
         }
+        if (byDeclarations == true) complete = true;
+        else if (byDeclarations != false || !groups->monotone())
+            complete = groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
         return true;
     };
     for (bool first = true;; first = false) {
