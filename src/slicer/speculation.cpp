@@ -118,7 +118,7 @@ size_t speculationWorkers(int setting) {
     double load = 0;
     if (getloadavg(&load, 1) != 1) load = 0;
     const long idle = std::max(cores - 1 - long(load + 0.5), (cores - 1) / 2);
-    return size_t(std::clamp(idle, 0L, 8L));
+    return size_t(std::clamp(idle, 0L, 16L));
 }
 
 Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver)
