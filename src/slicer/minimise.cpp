@@ -46,18 +46,27 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
         keep.push_back(0);  // the built-in environment is never filtered away
         LabelSet keepSet = unionOf(kept, LabelSet::fromLabels(std::move(keep)));
         const LabelSet removed = LabelSet::singleton(l);
+        // A helper's answer serves as the search's own solve would: where the
+        // step is unsolvable, by the labels of its error.
+        std::optional<LabelSet> found;
         if (ahead) {
-            if (std::optional<bool> ok = ahead->solvable(removed, keepSet); ok && *ok) {
+            if (std::optional<SolvesAhead::Outcome> o = ahead->outcome(removed, keepSet)) {
+                if (o->solvable) {
+                    kept.insert(l);
+                    continue;
+                }
+                found = std::move(o->errorLabels);
+            }
+        }
+        if (!found) {
+            SolveResult r = solveFiltered(m, removed, keepSet, solver);
+            if (std::holds_alternative<Solved>(r)) {
                 kept.insert(l);
                 continue;
             }
+            found = std::move(std::get<Unsolvable>(r).error.labels);
         }
-        SolveResult r = solveFiltered(m, removed, keepSet, solver);
-        if (std::holds_alternative<Solved>(r)) {
-            kept.insert(l);
-            continue;
-        }
-        const LabelSet& other = std::get<Unsolvable>(r).error.labels;
+        const LabelSet& other = *found;
         kept = intersectionOf(kept, other);
         std::vector<int32_t> rest;
         for (size_t i = next; i < candidates.size(); ++i)

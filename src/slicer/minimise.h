@@ -87,6 +87,17 @@ public:
     // Whether the filtered environment is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
     virtual std::optional<bool> solvable(const LabelSet& removed, const std::optional<LabelSet>& kept) = 0;
+    // The same for a filter with a kept set, with the labels of its error
+    // where it is unsolvable and they are known.
+    struct Outcome {
+        bool solvable;
+        std::optional<LabelSet> errorLabels;
+    };
+    virtual std::optional<Outcome> outcome(const LabelSet& removed, const LabelSet& kept) {
+        const std::optional<bool> ok = solvable(removed, kept);
+        if (!ok) return std::nullopt;
+        return Outcome{*ok, std::nullopt};
+    }
 };
 
 // The error of the final solve of env restricted to the minimal label set of

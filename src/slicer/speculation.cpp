@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "slicer/unit_verdicts.h"
 #include "slicer/units.h"
@@ -29,6 +30,20 @@ std::string encode(const LabelSet& removed, const std::optional<LabelSet>& kept)
     std::string out(words.size() * sizeof(int32_t), '\0');
     std::memcpy(out.data(), words.data(), out.size());
     return out;
+}
+
+// Labels as 4-byte words, and back (a trailing part of a word is dropped).
+std::string encodeLabels(const LabelSet& labels) {
+    std::string out;
+    out.reserve(labels.size() * sizeof(int32_t));
+    for (int32_t l : labels) out.append(reinterpret_cast<const char*>(&l), sizeof l);
+    return out;
+}
+
+LabelSet decodeLabels(std::string_view text) {
+    std::vector<int32_t> words(text.size() / sizeof(int32_t));
+    if (!words.empty()) std::memcpy(words.data(), text.data(), words.size() * sizeof(int32_t));
+    return LabelSet::fromLabels(std::move(words));
 }
 
 void decode(const std::string& text, LabelSet& removed, std::optional<LabelSet>& kept) {
@@ -139,7 +154,11 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           }
           const SolveResult r = kept ? solveFiltered(m, removed, *kept, solver)
                                      : solveWhole(m, all, removed, labels, solver, *initial);
-          return std::string(1, std::holds_alternative<Solved>(r) ? kSolvable : kUnsolvable);
+          if (std::holds_alternative<Solved>(r)) return std::string(1, kSolvable);
+          // A minimisation narrows its steps to the labels of the error.
+          std::string answer(1, kUnsolvable);
+          if (kept) answer += encodeLabels(std::get<Unsolvable>(r).error.labels);
+          return answer;
       }) {}
 
 void Speculation::take(std::vector<WorkerPool::Reply> replies) {
@@ -147,10 +166,16 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
         auto it = asked_.find(r.tag);
         if (it == asked_.end()) continue;
         if (auto at = requests_.find(it->second); at != requests_.end()) {
-            if (r.answer && r.answer->size() == 1 && ((*r.answer)[0] == kSolvable || (*r.answer)[0] == kUnsolvable))
-                at->second.answer = (*r.answer)[0] == kSolvable ? 1 : 0;
-            else
+            const std::optional<std::string>& a = r.answer;
+            if (a && a->size() == 1 && ((*a)[0] == kSolvable || (*a)[0] == kUnsolvable)) {
+                at->second.answer = (*a)[0] == kSolvable ? 1 : 0;
+            } else if (a && !a->empty() && (*a)[0] == kUnsolvable && at->first.kept &&
+                       (a->size() - 1) % sizeof(int32_t) == 0) {
+                at->second.answer = 0;
+                at->second.errorLabels = decodeLabels(std::string_view(*a).substr(1));
+            } else {
                 requests_.erase(at);
+            }
         }
         asked_.erase(it);
     }
@@ -163,7 +188,7 @@ void Speculation::ask(size_t w, std::vector<Request> batch) {
     // A helper found gone takes no more: the search solves these itself.
     if (!pool_.send(w, messages)) return;
     for (Request& r : batch) {
-        requests_.emplace(r, Asked{w, -1});
+        requests_.emplace(r, Asked{w, -1, std::nullopt});
         asked_.emplace(nextTag_++, std::move(r));
     }
 }
@@ -276,7 +301,7 @@ void Speculation::topUp() {
     for (size_t w = 0; w < pool_.size(); ++w) ask(w, std::move(batches[w]));
 }
 
-std::optional<bool> Speculation::answer(const Request& r) {
+std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r) {
     // A helper that gets no core for a while must not hold the search up:
     // past this, the search solves the filter itself (and the helper's
     // answer, when it comes, is kept for nothing).
@@ -285,9 +310,9 @@ std::optional<bool> Speculation::answer(const Request& r) {
         auto at = requests_.find(r);
         if (at == requests_.end()) return std::nullopt;
         if (at->second.answer >= 0) {
-            const bool ok = at->second.answer == 1;
+            Outcome o{at->second.answer == 1, std::move(at->second.errorLabels)};
             requests_.erase(at);  // the search asks for each one once
-            return ok;
+            return o;
         }
         // Most answers have come before the search asks: the pipes are
         // read only for one that has not.

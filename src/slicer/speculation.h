@@ -7,8 +7,10 @@
 // ahead of it, taking every solve to be solvable (almost all of them are);
 // when the enumeration finds an error instead, or overtakes the copy, the
 // copy starts again from its state. A minimisation says which steps it
-// expects. Only solvable answers are used as they are: an unsolvable filter
-// is solved again by the search itself, which needs its error.
+// expects. The enumeration uses only solvable answers as they are: an
+// unsolvable filter is solved again by the search itself, which needs its
+// error. A minimisation needs only the labels of a step's error, which the
+// helper sends with its answer.
 #pragma once
 #include <cstddef>
 #include <deque>
@@ -67,11 +69,20 @@ public:
     void giveState(Enumeration& e);
     // Whether the enumeration's filter c is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
-    std::optional<bool> solvable(const LabelSet& c) { return answer(Request{c, std::nullopt}); }
+    std::optional<bool> solvable(const LabelSet& c) {
+        const std::optional<Outcome> o = answer(Request{c, std::nullopt});
+        if (!o) return std::nullopt;
+        return o->solvable;
+    }
 
     // The minimisation's side.
     void expect(const std::vector<Filter>& filters) override;
     std::optional<bool> solvable(const LabelSet& removed, const std::optional<LabelSet>& kept) override {
+        const std::optional<Outcome> o = answer(Request{removed, kept});
+        if (!o) return std::nullopt;
+        return o->solvable;
+    }
+    std::optional<Outcome> outcome(const LabelSet& removed, const LabelSet& kept) override {
         return answer(Request{removed, kept});
     }
 
@@ -88,7 +99,7 @@ private:
     struct RequestHash {
         size_t operator()(const Request& r) const;
     };
-    std::optional<bool> answer(const Request& r);
+    std::optional<Outcome> answer(const Request& r);
     std::optional<LabelSet> nextGuess(size_t& budget);
     // Sends the requests to helper w together (none when it is gone).
     void ask(size_t w, std::vector<Request> batch);
@@ -109,10 +120,12 @@ private:
     std::vector<Request> expected_;  // a minimisation's steps not yet asked for, next last
     // Looked up for every filter the search meets: hashed, not ordered.
     // By request: its helper and its answer (1 solvable, 0 unsolvable, -1
-    // not come yet).
+    // not come yet), with the labels of the error of an unsolvable filter
+    // with a kept set.
     struct Asked {
         size_t helper;
         int8_t answer;
+        std::optional<LabelSet> errorLabels;
     };
     std::unordered_map<Request, Asked, RequestHash> requests_;
     std::unordered_map<size_t, Request> asked_;  // by tag: the request

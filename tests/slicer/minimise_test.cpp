@@ -9,6 +9,7 @@
 #include <random>
 
 #include "../common/test_sizes.h"
+#include "slicer/speculation.h"
 #include "slicer_helpers.h"
 #include "solver/filter.h"
 
@@ -60,6 +61,45 @@ TEST(FilteredEnv, UnitsKeptFromEarlierStepsFilterAsAnew) {
         });
     }
     EXPECT_GT(compared, 100);
+}
+
+// A minimisation's steps answered by helpers: whether each is solvable, and
+// the labels of the error of each one that is not, as the search's own
+// solve finds them.
+TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
+    const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
+    const std::string file = (corpus / "paxos-broken-3.vrx").string();
+    std::string console;
+    TermP tree = test::parseFiles({file}, console);
+    ASSERT_TRUE(tree) << console;
+    test::onProgram(file, [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
+        const MinimisedEnv m = minimisedEnv(env, &units, tree);
+        const LabelSet all = getLabEnv(env);
+        // The steps of one pass over the labels of the first error.
+        const SolveResult first = solver.solve(env);
+        ASSERT_TRUE(std::holds_alternative<Unsolvable>(first));
+        const LabelSet conflict = std::get<Unsolvable>(first).error.labels;
+        std::vector<SolvesAhead::Filter> steps;
+        for (int32_t l : conflict)
+            if (l != 0) steps.push_back({LabelSet::singleton(l), conflict.without(l).with(0)});
+        Speculation ahead(2, m, all, solver);
+        ahead.expect(steps);
+        ahead.topUp();
+        int unsolvable = 0, labelled = 0;
+        for (const SolvesAhead::Filter& f : steps) {
+            const std::optional<SolvesAhead::Outcome> o = ahead.outcome(f.first, *f.second);
+            if (!o) continue;
+            const SolveResult own = solveFiltered(m, f.first, *f.second, solver);
+            ASSERT_EQ(o->solvable, std::holds_alternative<Solved>(own));
+            if (o->solvable) continue;
+            ++unsolvable;
+            if (!o->errorLabels) continue;
+            ++labelled;
+            EXPECT_EQ(*o->errorLabels, std::get<Unsolvable>(own).error.labels);
+        }
+        EXPECT_GT(unsolvable, 0);
+        EXPECT_EQ(labelled, unsolvable);
+    });
 }
 
 }  // namespace
