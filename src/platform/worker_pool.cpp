@@ -221,6 +221,9 @@ std::vector<WorkerPool::Reply> WorkerPool::collect() {
             if (k > 0) {
                 w.inbox.append(buffer, size_t(k));
                 takeAnswers(w, out);
+                // A short read took what the pipe held: what comes later is
+                // read by a later call, without a read that finds nothing.
+                if (size_t(k) < sizeof buffer) break;
                 continue;
             }
             if (k < 0 && errno == EINTR) continue;

@@ -67,6 +67,7 @@ constexpr size_t kStepsPerTopUp = 64;
 // the search meets is lost.
 constexpr size_t kMostAhead = 4096;
 constexpr int64_t kLongestWaitMs = 50;
+constexpr std::chrono::microseconds kCollectEvery{50};
 // Found errors the copy folds for the search before the search looks at the
 // clock again: a fold can cost a millisecond where many filters are pending.
 constexpr size_t kFoldsPerLook = 64;
@@ -260,7 +261,15 @@ void Speculation::topUp() {
     // Far enough ahead: the helpers wait for the search to catch up, and
     // their answers are read when it needs them.
     if (expected_.empty() && met_.size() >= kMostAhead) return;
-    take(pool_.collect());
+    // The search calls this for every filter it takes: the pipes are read
+    // only every so often, which still finds each helper with requests to
+    // go on with (a helper's queue lasts much longer), and answers the
+    // search needs sooner are read when it asks for them.
+    const auto now = std::chrono::steady_clock::now();
+    if (!expected_.empty() || now - lastCollect_ >= kCollectEvery) {
+        lastCollect_ = now;
+        take(pool_.collect());
+    }
     std::vector<std::vector<Request>> batches(pool_.size());
     auto room = [&](size_t w) { return pool_.alive(w) && pool_.outstanding(w) + batches[w].size() < kDepth; };
     auto add = [&](size_t w, Request r) {

@@ -12,6 +12,7 @@
 // error. A minimisation needs only the labels of a step's error, which the
 // helper sends with its answer.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <optional>
@@ -106,6 +107,7 @@ private:
     void take(std::vector<WorkerPool::Reply> replies);
 
     WorkerPool pool_;
+    std::chrono::steady_clock::time_point lastCollect_;  // when topUp() last read the pipes
     Enumeration ahead_;  // the copy of the bookkeeping
     bool aheadDone_ = true;
     // The copy stands at the filter nextFilter() gave last, which it has

@@ -77,6 +77,26 @@ TEST(WorkerPool, RequestsSentTogether) {
     EXPECT_TRUE(answersOf(pool.collect()).empty());
 }
 
+// Answers read without waiting, each call taking what the pipes hold: long
+// answers come in parts over several calls, and every one arrives whole.
+TEST(WorkerPool, CollectedAnswersComeWholeOverSeveralCalls) {
+    WorkerPool pool(2, [](const std::string& q) -> std::optional<std::string> {
+        return std::string(size_t(std::stoi(q)), char('a' + q.size()));
+    });
+    ASSERT_EQ(pool.size(), 2u);
+    const std::vector<std::string> requests = {"3", "70000", "5000", "1", "200000", "4096"};
+    for (size_t i = 0; i < requests.size(); ++i) ASSERT_TRUE(pool.send(i % 2, requests[i], i));
+    std::map<size_t, std::optional<std::string>> got;
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (got.size() < requests.size() && std::chrono::steady_clock::now() < giveUp) {
+        got.merge(answersOf(pool.collect()));
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_EQ(got.size(), requests.size());
+    for (size_t i = 0; i < requests.size(); ++i)
+        EXPECT_EQ(got[i], std::string(size_t(std::stoi(requests[i])), char('a' + requests[i].size()))) << i;
+}
+
 TEST(WorkerPool, AHelperThatDiesLosesOnlyItsOwnRequests) {
     WorkerPool pool(2, [](const std::string& q) -> std::optional<std::string> {
         if (q == "die") _exit(3);
