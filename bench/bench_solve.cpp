@@ -17,9 +17,8 @@
 #include <string>
 
 #include "base/bigstack.h"
+#include "../tests/common/constraint_env.h"
 #include "best_of_three.h"
-#include "constraints/gen_decs.h"
-#include "constraints/initial_env.h"
 #include "grammar/action_context.h"
 #include "parser/parse_env.h"
 #include "solver/filter.h"
@@ -64,10 +63,7 @@ Timing measure(const std::string& file) {
         ParseEnvironment penv{cells, termCounters, console, {}};
         TermP tree = parseSourceFiles({file}, penv);
         ConstraintCounters counters;
-        EnvP initial = initialTypeEnv(counters);
-        counters.reset();
-        std::ostringstream diag;
-        EnvP env = gen_decs(tree, std::nullopt, {}, initial, counters, diag);
+        EnvP env = qx::test::constraintEnv(tree, counters);
         SolverSettings settings = makeSolverSettings();
         LabelSet all = getLabEnv(env);
         // A filter of one declaration's label, as a minimisation step makes it.

@@ -23,6 +23,7 @@ struct ConstraintCounters {
     // The next number of each kind.
     struct Reading {
         int32_t tyvar, seqvar, envvar, orvar, marker;
+        friend bool operator==(const Reading&, const Reading&) = default;
     };
     Reading read() const {
         return {tyvarCounter.peek(), seqvarCounter.peek(), envvarCounter.peek(), orvarCounter.peek(),

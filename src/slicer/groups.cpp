@@ -79,7 +79,8 @@ std::optional<std::vector<LabelSet>> reachableHittingSets(const std::vector<Labe
     return leaves;
 }
 
-// Where each minimal hitting set costs a solve of a group of this many units.
+// The minimal hitting sets a group of this many units is given to solve at
+// most: each costs a solve of it.
 size_t mostMinimalSets(size_t units) {
     return std::min(kMaxMinimalSets, 2 * kMaxVerifiedUnits / std::max<size_t>(units, 1));
 }

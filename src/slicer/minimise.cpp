@@ -79,10 +79,6 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
     return kept;
 }
 
-}  // namespace
-
-namespace {
-
 EnvP filteredUnits(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters,
                    UnitSummaryUse::Initial initial) {
     UnitSummaryUse use;
@@ -99,16 +95,13 @@ EnvP filteredEnv(const MinimisedEnv& m, const LabelSet& removed, const LabelSet&
 }
 
 SolveResult solveFiltered(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, CheckSolver& solver) {
-    InitialSummary* const initial = m.initial.get();
-    if (initial && m.units && !initial->off && !solver.subtyping && m.units->initialLabels.isSubsetOf(kept) &&
+    if (m.initial && m.units && !solver.subtyping && m.units->initialLabels.isSubsetOf(kept) &&
         !intersects(removed, m.units->initialLabels)) {
-        SummariesInstalled installed(solver.settings, initial);
-        try {
-            const auto use = initial->has() ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE;
-            return solver.solve(filteredUnits(m, removed, kept, solver.counters, use));
-        } catch (const SummaryRefused&) {
-            initial->off = true;
-        }
+        std::optional<SolveResult> r = m.initial->solve(solver, [&](bool appending) {
+            return filteredUnits(m, removed, kept, solver.counters,
+                                 appending ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE);
+        });
+        if (r) return std::move(*r);
     }
     return solver.solve(filteredEnv(m, removed, kept, solver.counters));
 }

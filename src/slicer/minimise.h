@@ -45,6 +45,21 @@ public:
     bool has() const { return s_.has_value(); }
     bool off = false;  // a summary did not fit: none is taken again
 
+    // The solve of the environment build(appending) makes, which appends
+    // this summary (appending) or captures it; none where the summary does
+    // not fit, and none is taken again.
+    template <class Build>
+    std::optional<SolveResult> solve(CheckSolver& solver, Build build) {
+        if (off) return std::nullopt;
+        SummariesInstalled installed(solver.settings, this);
+        try {
+            return solver.solve(build(has()));
+        } catch (const SummaryRefused&) {
+            off = true;
+            return std::nullopt;
+        }
+    }
+
 private:
     std::optional<TycSummary> s_;
 };
@@ -93,11 +108,7 @@ public:
         bool solvable;
         std::optional<LabelSet> errorLabels;
     };
-    virtual std::optional<Outcome> outcome(const LabelSet& removed, const LabelSet& kept) {
-        const std::optional<bool> ok = solvable(removed, kept);
-        if (!ok) return std::nullopt;
-        return Outcome{*ok, std::nullopt};
-    }
+    virtual std::optional<Outcome> outcome(const LabelSet& removed, const LabelSet& kept) = 0;
 };
 
 // The error of the final solve of env restricted to the minimal label set of

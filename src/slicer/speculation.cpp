@@ -17,39 +17,37 @@ namespace qx {
 
 namespace {
 
-// A request on the pipe: the number of removed labels, the removed labels,
-// then the kept ones, all as 4-byte words; no kept labels at all (not even
-// the count) for a filter of every label.
-std::string encode(const LabelSet& removed, const std::optional<LabelSet>& kept) {
-    std::vector<int32_t> words{int32_t(removed.size())};
-    for (int32_t l : removed) words.push_back(l);
-    if (kept) {
-        words.push_back(int32_t(kept->size()));
-        for (int32_t l : *kept) words.push_back(l);
-    }
-    std::string out(words.size() * sizeof(int32_t), '\0');
-    std::memcpy(out.data(), words.data(), out.size());
-    return out;
+// 4-byte words on the pipe, and back (a trailing part of a word is dropped).
+void appendWord(std::string& out, int32_t w) { out.append(reinterpret_cast<const char*>(&w), sizeof w); }
+
+void appendLabels(std::string& out, const LabelSet& labels) {
+    for (int32_t l : labels) appendWord(out, l);
 }
 
-// Labels as 4-byte words, and back (a trailing part of a word is dropped).
-std::string encodeLabels(const LabelSet& labels) {
-    std::string out;
-    out.reserve(labels.size() * sizeof(int32_t));
-    for (int32_t l : labels) out.append(reinterpret_cast<const char*>(&l), sizeof l);
-    return out;
-}
-
-LabelSet decodeLabels(std::string_view text) {
+std::vector<int32_t> wordsOf(std::string_view text) {
     std::vector<int32_t> words(text.size() / sizeof(int32_t));
     if (!words.empty()) std::memcpy(words.data(), text.data(), words.size() * sizeof(int32_t));
-    return LabelSet::fromLabels(std::move(words));
+    return words;
+}
+
+// A request on the pipe: the number of removed labels, the removed labels,
+// then the kept ones, all as words; no kept labels at all (not even the
+// count) for a filter of every label.
+std::string encode(const LabelSet& removed, const std::optional<LabelSet>& kept) {
+    std::string out;
+    appendWord(out, int32_t(removed.size()));
+    appendLabels(out, removed);
+    if (kept) {
+        appendWord(out, int32_t(kept->size()));
+        appendLabels(out, *kept);
+    }
+    return out;
 }
 
 void decode(const std::string& text, LabelSet& removed, std::optional<LabelSet>& kept) {
-    std::vector<int32_t> words(text.size() / sizeof(int32_t));
-    if (!words.empty()) std::memcpy(words.data(), text.data(), words.size() * sizeof(int32_t));
-    const size_t n = words.empty() ? 0 : std::min(size_t(std::max(words[0], 0)), words.size() - 1);
+    const std::vector<int32_t> words = wordsOf(text);
+    if (words.empty()) return;
+    const size_t n = std::min(size_t(std::max(words[0], 0)), words.size() - 1);
     removed = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 1, words.begin() + 1 + std::ptrdiff_t(n)));
     if (words.size() > 1 + n)
         kept = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 2 + std::ptrdiff_t(n), words.end()));
@@ -89,18 +87,15 @@ EnvP wholeFilter(const MinimisedEnv& m, const std::vector<uint32_t>& all, const 
 // units, none of them in the initial environment.
 SolveResult solveWhole(const MinimisedEnv& m, const std::vector<uint32_t>& all, const LabelSet& removed,
                        const LabelSet& labels, CheckSolver& solver, InitialSummary& initial) {
-    bool fits = m.units && !initial.off && !solver.subtyping && m.units->walksUnchangedOutside(removed);
+    bool fits = m.units && !solver.subtyping && m.units->walksUnchangedOutside(removed);
     if (fits)
         for (const UnitFile& f : m.units->files) fits = fits && !removed.contains(f.label);
     if (fits) {
-        SummariesInstalled installed(solver.settings, &initial);
-        try {
-            const auto use = initial.has() ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE;
-            return solver.solve(
-                filterUnits(*m.units, all, removed, nullptr, solver.counters, UnitSummaryUse{nullptr, nullptr, use}));
-        } catch (const SummaryRefused&) {
-            initial.off = true;
-        }
+        std::optional<SolveResult> r = initial.solve(solver, [&](bool appending) {
+            const auto use = appending ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE;
+            return filterUnits(*m.units, all, removed, nullptr, solver.counters, UnitSummaryUse{nullptr, nullptr, use});
+        });
+        if (r) return std::move(*r);
     }
     return solver.solve(wholeFilter(m, all, removed, labels, solver.counters));
 }
@@ -158,7 +153,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           if (std::holds_alternative<Solved>(r)) return std::string(1, kSolvable);
           // A minimisation narrows its steps to the labels of the error.
           std::string answer(1, kUnsolvable);
-          if (kept) answer += encodeLabels(std::get<Unsolvable>(r).error.labels);
+          if (kept) appendLabels(answer, std::get<Unsolvable>(r).error.labels);
           return answer;
       }) {}
 
@@ -173,7 +168,7 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
             } else if (a && !a->empty() && (*a)[0] == kUnsolvable && at->first.kept &&
                        (a->size() - 1) % sizeof(int32_t) == 0) {
                 at->second.answer = 0;
-                at->second.errorLabels = decodeLabels(std::string_view(*a).substr(1));
+                at->second.errorLabels = LabelSet::fromLabels(wordsOf(std::string_view(*a).substr(1)));
             } else {
                 requests_.erase(at);
             }

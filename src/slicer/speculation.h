@@ -70,18 +70,12 @@ public:
     void giveState(Enumeration& e);
     // Whether the enumeration's filter c is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
-    std::optional<bool> solvable(const LabelSet& c) {
-        const std::optional<Outcome> o = answer(Request{c, std::nullopt});
-        if (!o) return std::nullopt;
-        return o->solvable;
-    }
+    std::optional<bool> solvable(const LabelSet& c) { return solvableOf(answer(Request{c, std::nullopt})); }
 
     // The minimisation's side.
     void expect(const std::vector<Filter>& filters) override;
     std::optional<bool> solvable(const LabelSet& removed, const std::optional<LabelSet>& kept) override {
-        const std::optional<Outcome> o = answer(Request{removed, kept});
-        if (!o) return std::nullopt;
-        return o->solvable;
+        return solvableOf(answer(Request{removed, kept}));
     }
     std::optional<Outcome> outcome(const LabelSet& removed, const LabelSet& kept) override {
         return answer(Request{removed, kept});
@@ -101,6 +95,9 @@ private:
         size_t operator()(const Request& r) const;
     };
     std::optional<Outcome> answer(const Request& r);
+    static std::optional<bool> solvableOf(const std::optional<Outcome>& o) {
+        return o ? std::optional<bool>(o->solvable) : std::nullopt;
+    }
     std::optional<LabelSet> nextGuess(size_t& budget);
     // Sends the requests to helper w together (none when it is gone).
     void ask(size_t w, std::vector<Request> batch);

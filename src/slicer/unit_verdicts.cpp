@@ -689,62 +689,62 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
     std::vector<uint32_t> hitBy(errorCount, 0);  // by the unit's labels being tried
     size_t tried = 0;
     const uint64_t solvesBefore = unitSolves_;
+    // The sets of a unit's labels ls to add to s. Where a larger set is
+    // solvable whenever a smaller one is, each label is the one label
+    // of some error that it hits and that s did not hit (a label added
+    // must hit such an error that the ones before it miss).
+    // None when there are more than can be tried.
+    auto pickings = [&](const PartialSet& s, const std::vector<int32_t>& ls)
+        -> std::optional<std::vector<std::vector<int32_t>>> {
+        std::vector<std::vector<int32_t>> out{{}};
+        std::vector<size_t> chosen;
+        auto fresh = [&](size_t i) {
+            if (!monotone) return true;
+            const auto& es = errorsOf[ls[i]];
+            return std::any_of(es.begin(), es.end(), [&](uint32_t e) { return !s.hits(e) && hitBy[e] == 0; });
+        };
+        auto take = [&](size_t i, int d) {
+            for (uint32_t e : errorsOf[ls[i]]) hitBy[e] = uint32_t(int64_t(hitBy[e]) + d);
+        };
+        auto allNeeded = [&] {
+            if (!monotone) return true;
+            return std::all_of(chosen.begin(), chosen.end(), [&](size_t i) {
+                const auto& es = errorsOf[ls[i]];
+                return std::any_of(es.begin(), es.end(), [&](uint32_t e) { return !s.hits(e) && hitBy[e] == 1; });
+            });
+        };
+        for (size_t i = 0;;) {
+            while (i < ls.size() && !fresh(i)) ++i;
+            if (i < ls.size()) {
+                take(i, 1);
+                chosen.push_back(i);
+                if (allNeeded()) {
+                    std::vector<int32_t> r;
+                    for (size_t c : chosen) r.push_back(ls[c]);
+                    out.push_back(std::move(r));
+                    if (out.size() > kMostTried) {
+                        for (size_t c : chosen) take(c, -1);
+                        return std::nullopt;
+                    }
+                }
+                ++i;
+                continue;
+            }
+            if (chosen.empty()) break;
+            i = chosen.back() + 1;
+            take(chosen.back(), -1);
+            chosen.pop_back();
+        }
+        for (size_t c : chosen) take(c, -1);
+        return out;
+    };
     enum class Stop : uint8_t { NO, UNSOLVABLE, UNKNOWN } stop = Stop::NO;
+    bool anyBarrier = false;  // a set has met a unit that left a blocking variable
     for (uint32_t u = 0; u < n && stop == Stop::NO; ++u) {
-        const bool anyBarrier =
-            std::any_of(sets.begin(), sets.end(), [](const PartialSet& s) { return s.barrierId >= 0; });
         if (!touched[u] && !anyBarrier) continue;
         const std::vector<int32_t>& ls = labelsOf[u];
         std::vector<PartialSet> next;
         std::unordered_set<std::vector<int32_t>, KeyHash> seen;
-        // The sets of this unit's labels to add to s. Where a larger set is
-        // solvable whenever a smaller one is, each label is the one label
-        // of some error that it hits and that s did not hit (a label added
-        // must hit such an error that the ones before it miss).
-        // None when there are more than can be tried.
-        auto pickings = [&](const PartialSet& s) -> std::optional<std::vector<std::vector<int32_t>>> {
-            std::vector<std::vector<int32_t>> out{{}};
-            std::vector<size_t> chosen;
-            auto fresh = [&](size_t i) {
-                if (!monotone) return true;
-                const auto& es = errorsOf[ls[i]];
-                return std::any_of(es.begin(), es.end(), [&](uint32_t e) { return !s.hits(e) && hitBy[e] == 0; });
-            };
-            auto take = [&](size_t i, int d) {
-                for (uint32_t e : errorsOf[ls[i]]) hitBy[e] = uint32_t(int64_t(hitBy[e]) + d);
-            };
-            auto allNeeded = [&] {
-                if (!monotone) return true;
-                return std::all_of(chosen.begin(), chosen.end(), [&](size_t i) {
-                    const auto& es = errorsOf[ls[i]];
-                    return std::any_of(es.begin(), es.end(), [&](uint32_t e) { return !s.hits(e) && hitBy[e] == 1; });
-                });
-            };
-            for (size_t i = 0;;) {
-                while (i < ls.size() && !fresh(i)) ++i;
-                if (i < ls.size()) {
-                    take(i, 1);
-                    chosen.push_back(i);
-                    if (allNeeded()) {
-                        std::vector<int32_t> r;
-                        for (size_t c : chosen) r.push_back(ls[c]);
-                        out.push_back(std::move(r));
-                        if (out.size() > kMostTried) {
-                            for (size_t c : chosen) take(c, -1);
-                            return std::nullopt;
-                        }
-                    }
-                    ++i;
-                    continue;
-                }
-                if (chosen.empty()) break;
-                i = chosen.back() + 1;
-                take(chosen.back(), -1);
-                chosen.pop_back();
-            }
-            for (size_t c : chosen) take(c, -1);
-            return out;
-        };
         for (size_t si = 0; si < sets.size() && stop == Stop::NO; ++si) {
             const PartialSet& s = sets[si];
             std::optional<Barrier> barrier;
@@ -752,7 +752,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
             // The kinds this set's units left, for the units this one reads.
             for (const auto& [p, kind] : s.kinds) current_[p] = kind;
             const bool asWithNothingRemoved = ls.empty() && !barrier && s.kinds.empty();
-            const std::optional<std::vector<std::vector<int32_t>>> picks = pickings(s);
+            const std::optional<std::vector<std::vector<int32_t>>> picks = pickings(s, ls);
             if (!picks) stop = Stop::UNKNOWN;
             for (const std::vector<int32_t>& removed : picks ? *picks : std::vector<std::vector<int32_t>>{}) {
                 if (++tried > kMostTried || unitSolves_ - solvesBefore > kMostUnitSolves ||
@@ -769,10 +769,10 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
                 for (uint32_t e : endingAt[u]) hitsAll = hitsAll && t.hits(e);
                 const int32_t v = asWithNothingRemoved ? base_[u] : outcome(u, removed, barrier ? &*barrier : nullptr);
                 if (v == kUnsolvable) {
+                    if (!hitsAll) continue;
                     // Some set that hits every error holds this one.
-                    if (hitsAll) stop = Stop::UNSOLVABLE;
-                    if (hitsAll) break;
-                    continue;
+                    stop = Stop::UNSOLVABLE;
+                    break;
                 }
                 if (!hitsAll) continue;
                 for (uint32_t e : endingAt[u]) t.clearHit(e);
@@ -803,6 +803,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
                         if (lastReader[p] > u) t.kinds.emplace_back(p, kind);
                     if (lastReader[u] > u && (barrier || v != base_[u])) t.kinds.emplace_back(u, v);
                 }
+                anyBarrier = anyBarrier || t.barrierId >= 0;
                 if (seen.insert(t.key()).second) next.push_back(std::move(t));
                 if (next.size() > kMostPartialSets) {
                     stop = Stop::UNKNOWN;

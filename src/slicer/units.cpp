@@ -277,9 +277,7 @@ EnvP filteredKept(KeptFilters& cache, size_t i, const Unit& u, const LabelSet& r
     if (auto it = cache.byLabels.find(key); it != cache.byLabels.end()) return it->second;
     const ConstraintCounters::Reading before = counters.read();
     EnvP e = filterEnv(removed, u.env, kept, counters);
-    const ConstraintCounters::Reading after = counters.read();
-    if (before.tyvar == after.tyvar && before.seqvar == after.seqvar && before.envvar == after.envvar &&
-        before.orvar == after.orvar && before.marker == after.marker) {
+    if (counters.read() == before) {
         if (cache.byLabels.size() >= KeptFilters::kMost) cache.byLabels.clear();
         cache.byLabels.emplace(std::move(key), e);
     }

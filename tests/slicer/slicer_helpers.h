@@ -12,9 +12,8 @@
 #include <string>
 
 #include "../common/parse_helpers.h"
+#include "../common/constraint_env.h"
 #include "base/bigstack.h"
-#include "constraints/gen_decs.h"
-#include "constraints/initial_env.h"
 #include "slicer/minimise.h"
 #include "slicer/units.h"
 #include "platform/console.h"
@@ -89,10 +88,7 @@ void onProgram(const std::string& path, F f) {
     runWithLargeStack([&] {
         SCOPED_TRACE(path);  // the check runs on the large stack's thread
         ConstraintCounters counters;
-        EnvP initial = initialTypeEnv(counters);
-        counters.reset();
-        std::ostringstream diag;
-        EnvP env = gen_decs(tree, std::nullopt, {}, initial, counters, diag);
+        EnvP env = constraintEnv(tree, counters);
         SolverSettings settings = makeSolverSettings();
         CheckSolver solver{false, settings, counters};
         std::optional<UnitTable> units = buildUnitTable(env, *tree);

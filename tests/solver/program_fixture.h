@@ -10,10 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "../common/constraint_env.h"
 #include "../common/parse_helpers.h"
 #include "base/failures.h"
-#include "constraints/gen_decs.h"
-#include "constraints/initial_env.h"
 #include "solver/filter.h"
 #include "solver/uni_env.h"
 
@@ -44,11 +43,8 @@ inline ProgramRun solveProgram(const std::string& text, bool subtyping = false, 
     EXPECT_TRUE(tree) << r.console;
     runWithLargeStack([&] {
         ConstraintCounters counters;
-        EnvP initial = initialTypeEnv(counters);
-        counters.reset();
-        std::ostringstream diag;
         try {
-            r.env = gen_decs(tree, std::nullopt, {}, initial, counters, diag);
+            r.env = constraintEnv(tree, counters);
             SolverSettings settings = makeSolverSettings();
             settings.out = out;
             settings.typeofSwitch = out != nullptr;
