@@ -275,12 +275,25 @@ int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed,
     const std::vector<uint32_t> one{i};
     std::vector<uint32_t> walked = one, summarised = readFrom_[i];
     std::vector<int32_t> all = removed;
+    // The kinds the blocking unit read, in place while this solve runs.
+    std::vector<std::pair<uint32_t, int32_t>> before;
+    struct Restore {
+        std::vector<int32_t>& current;
+        const std::vector<std::pair<uint32_t, int32_t>>& before;
+        ~Restore() {
+            for (const auto& [p, kind] : before) current[p] = kind;
+        }
+    } restore{current_, before};
     if (barrier) {
         // The blocking unit is walked first, after what it reads; of what
         // this one reads, only what lies after it is found.
         const uint32_t b = barrier->unit;
         walked.insert(walked.begin(), b);
         summarised = readFrom_[b];
+        for (const auto& [p, kind] : barrierReads_[size_t(barrier->id)]) {
+            before.emplace_back(p, current_[p]);
+            current_[p] = kind;
+        }
         for (uint32_t p : readFrom_[i])
             if (p > b) summarised.push_back(p);
         all.insert(all.end(), barrier->removed.begin(), barrier->removed.end());
@@ -313,6 +326,15 @@ int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed,
     if (!text) return kUnknown;
     auto [it, fresh] = kinds_[i].try_emplace(std::move(*text), int32_t(summaries_.size()));
     if (fresh) summaries_.push_back(std::move(*view.got));
+    return it->second;
+}
+
+int32_t UnitVerdicts::barrierOf(std::vector<int32_t> key, uint32_t u) {
+    auto [it, fresh] = barriers_.try_emplace(std::move(key), int32_t(barrierReads_.size()));
+    if (fresh) {
+        auto& reads = barrierReads_.emplace_back();
+        for (uint32_t p : readFrom_[u]) reads.emplace_back(p, current_[p]);
+    }
     return it->second;
 }
 
@@ -420,6 +442,7 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
         keptOutcomes_ = 0;
         blockAnswers_.clear();
         barriers_.clear();
+        barrierReads_.clear();
         filtered_.clear();
     }
     for (int32_t l : removed)
@@ -496,9 +519,7 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
             break;
         }
         if (v == kBlocksBare && !barrier && block.empty()) {
-            const int32_t id =
-                barriers_.try_emplace(std::vector<int32_t>{int32_t(i)}, int32_t(barriers_.size())).first->second;
-            barrier = Barrier{i, id, here};
+            barrier = Barrier{i, barrierOf(std::vector<int32_t>{int32_t(i)}, i), here};
             for (uint32_t x = i + 1; x < queued_.size(); ++x) enqueue(x);
             continue;
         }
@@ -512,8 +533,7 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
                 key.push_back(current_[p]);
             }
             if (known) {
-                const int32_t id = barriers_.try_emplace(std::move(key), int32_t(barriers_.size())).first->second;
-                barrier = Barrier{i, id, here};
+                barrier = Barrier{i, barrierOf(std::move(key), i), here};
                 for (uint32_t x = i + 1; x < queued_.size(); ++x) enqueue(x);
                 continue;
             }
@@ -790,7 +810,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
                         key.push_back(-1);
                         for (uint32_t p : readFrom_[u]) key.push_back(current_[p]);
                     }
-                    t.barrierId = barriers_.try_emplace(std::move(key), int32_t(barriers_.size())).first->second;
+                    t.barrierId = barrierOf(std::move(key), u);
                     t.barrierUnit = u;
                     t.barrierRemoved = removed;
                 } else if (v < 0) {

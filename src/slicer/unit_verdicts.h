@@ -72,6 +72,14 @@ private:
         int32_t id;
         std::vector<int32_t> removed;
     };
+    // By barrier number: the kinds of the units the blocking unit reads, as
+    // they were when the number was made. Later units are solved after its
+    // walk on these, whatever the kinds of those units in the filter at
+    // hand (a set made unit by unit keeps only the kinds units after it
+    // read).
+    std::deque<std::vector<std::pair<uint32_t, int32_t>>> barrierReads_;
+    // The number of the barrier by key, the blocking unit being u.
+    int32_t barrierOf(std::vector<int32_t> key, uint32_t u);
     struct KeyHash {
         size_t operator()(const std::vector<int32_t>& k) const;
     };

@@ -127,10 +127,49 @@ TEST(UnitVerdicts, AgreeWithWholeSolvesOnOpenAndRebound) {
 
 // Whether every set that hits the errors leaves the environment solvable,
 // found declaration by declaration, against solves of the whole filtered
-// environment under each minimal hitting set (the corpus is monotone: no
+// environment under each minimal hitting set (the programs are monotone: no
 // overloaded constant, no subtyping). The errors are those the search
 // meets: each one the error of the first minimal hitting set of the ones
 // before it that leaves an error.
+void hittingSetsAgreeOn(const std::string& path, int& answered, int& complete) {
+    test::onProgram(path, [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
+        ConstraintCounters& counters = solver.counters;
+        const LabelSet all = getLabEnv(env);
+        UnitVerdicts verdicts(units, solver);
+        std::vector<LabelSet> errors;
+        for (int round = 0; round < 8; ++round) {
+            std::optional<LabelSet> error;
+            if (errors.empty()) {
+                SolveResult r = solver.solve(env);
+                if (auto* u = std::get_if<Unsolvable>(&r)) error = u->error.labels;
+            } else {
+                std::optional<std::vector<LabelSet>> sets = minimalHittingSets(errors, size_t(test::sized(3000, 600)));
+                if (!sets) break;
+                for (const LabelSet& h : *sets) {
+                    SolveResult r = solver.solve(filterEnv(h, env, all, counters));
+                    if (auto* u = std::get_if<Unsolvable>(&r)) {
+                        error = u->error.labels;
+                        break;
+                    }
+                }
+                // Tried as monotone, and with every subset of each unit's
+                // labels, which must agree where both tell.
+                for (bool monotone : {true, false}) {
+                    const std::optional<bool> v = verdicts.everyHittingSetSolvable(errors, monotone, [] { return true; });
+                    if (!v) continue;
+                    ++answered;
+                    EXPECT_EQ(*v, !error.has_value()) << path << " after " << errors.size() << " errors, " << monotone;
+                }
+            }
+            if (!error) {
+                ++complete;
+                break;
+            }
+            errors.push_back(*error);
+        }
+    });
+}
+
 TEST(UnitVerdicts, EveryHittingSetAgreesWithWholeSolves) {
     const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
     std::vector<std::string> files;
@@ -139,48 +178,38 @@ TEST(UnitVerdicts, EveryHittingSetAgreesWithWholeSolves) {
             files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     int answered = 0, complete = 0;
-    for (size_t i = 0; i < files.size(); i += size_t(test::sized(1, 4))) {
-        test::onProgram(files[i], [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
-            ConstraintCounters& counters = solver.counters;
-            const LabelSet all = getLabEnv(env);
-            UnitVerdicts verdicts(units, solver);
-            std::vector<LabelSet> errors;
-            for (int round = 0; round < 8; ++round) {
-                std::optional<LabelSet> unsolvedBy;
-                std::optional<LabelSet> error;
-                if (errors.empty()) {
-                    SolveResult r = solver.solve(env);
-                    if (auto* u = std::get_if<Unsolvable>(&r)) error = u->error.labels;
-                } else {
-                    std::optional<std::vector<LabelSet>> sets = minimalHittingSets(errors, size_t(test::sized(3000, 600)));
-                    if (!sets) break;
-                    for (const LabelSet& h : *sets) {
-                        SolveResult r = solver.solve(filterEnv(h, env, all, counters));
-                        if (auto* u = std::get_if<Unsolvable>(&r)) {
-                            error = u->error.labels;
-                            break;
-                        }
-                    }
-                    // Tried as monotone, and with every subset of each
-                    // unit's labels, which must agree where both tell.
-                    for (bool monotone : {true, false}) {
-                        const std::optional<bool> v =
-                            verdicts.everyHittingSetSolvable(errors, monotone, [] { return true; });
-                        if (!v) continue;
-                        ++answered;
-                        EXPECT_EQ(*v, !error.has_value()) << "after " << errors.size() << " errors, " << monotone;
-                    }
-                }
-                if (!error) {
-                    ++complete;
-                    break;
-                }
-                errors.push_back(*error);
-            }
-        });
-    }
+    for (size_t i = 0; i < files.size(); i += size_t(test::sized(1, 4))) hittingSetsAgreeOn(files[i], answered, complete);
     std::printf("answered %d, complete %d\n", answered, complete);
     EXPECT_GT(answered, test::sized(10, 2));
+}
+
+// A message built in a declaration leaves a variable that blocks the
+// lookups after it once its label is removed; the units after it are
+// solved after its walk, which must read what the set made of the
+// declarations it reads, even where no later unit reads those.
+TEST(UnitVerdicts, EveryHittingSetPastABlockingUnitReadsWhatTheSetMade) {
+    test::ScratchDir dir;
+    const std::vector<std::string> programs = {
+        "specification a\n"
+        "parameter server : Loc ;;\n"
+        "MSGS (ping : ``ping`` , Int) ;;\n"
+        "let k = true ;;\n"
+        "let pingMsg n = (server, MSG(``ping``, n), k + 1) ;;\n"
+        "let use = pingMsg 1 + 1 ;;\n"
+        "let again = use + 1 ;;\n",
+        "specification b\n"
+        "parameter server : Loc ;;\n"
+        "MSGS (ping : ``ping`` , Int) ;;\n"
+        "let k x = x ;;\n"
+        "let pingMsg n = (server, MSG(``ping``, n), k 1 + 1) ;;\n"
+        "let use = pingMsg 1 + 1 ;;\n"
+        "let again = use true ;;\n",
+    };
+    int answered = 0, complete = 0;
+    for (size_t i = 0; i < programs.size(); ++i)
+        hittingSetsAgreeOn(dir.write("p" + std::to_string(i) + ".vrx", programs[i]), answered, complete);
+    std::printf("answered %d, complete %d\n", answered, complete);
+    EXPECT_GT(answered, 0);
 }
 
 }  // namespace
