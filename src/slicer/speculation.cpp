@@ -30,11 +30,12 @@ std::vector<int32_t> wordsOf(std::string_view text) {
     return words;
 }
 
-// A request on the pipe: the number of removed labels, the removed labels,
-// then the kept ones, all as words; no kept labels at all (not even the
-// count) for a filter of every label.
-std::string encode(const LabelSet& removed, const std::optional<LabelSet>& kept) {
+// A request on the pipe: the round it was asked in, the number of removed
+// labels, the removed labels, then the kept ones, all as words; no kept
+// labels at all (not even the count) for a filter of every label.
+std::string encode(uint32_t round, const LabelSet& removed, const std::optional<LabelSet>& kept) {
     std::string out;
+    appendWord(out, int32_t(round));
     appendWord(out, int32_t(removed.size()));
     appendLabels(out, removed);
     if (kept) {
@@ -44,8 +45,11 @@ std::string encode(const LabelSet& removed, const std::optional<LabelSet>& kept)
     return out;
 }
 
-void decode(const std::string& text, LabelSet& removed, std::optional<LabelSet>& kept) {
-    const std::vector<int32_t> words = wordsOf(text);
+void decode(const std::string& text, uint32_t& round, LabelSet& removed, std::optional<LabelSet>& kept) {
+    std::vector<int32_t> words = wordsOf(text);
+    if (words.empty()) return;
+    round = uint32_t(words[0]);
+    words.erase(words.begin());
     if (words.empty()) return;
     const size_t n = std::min(size_t(std::max(words[0], 0)), words.size() - 1);
     removed = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 1, words.begin() + 1 + std::ptrdiff_t(n)));
@@ -53,8 +57,8 @@ void decode(const std::string& text, LabelSet& removed, std::optional<LabelSet>&
         kept = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 2 + std::ptrdiff_t(n), words.end()));
 }
 
-// Answers a helper sends back.
-constexpr char kSolvable = 'S', kUnsolvable = 'U';
+// Answers a helper sends back (passed over: not solved).
+constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P';
 // Requests each helper holds at once: enough that a helper seldom waits for
 // the search to ask again, that neighbouring filters of the enumeration,
 // which share most of their declarations' solves, go to the same helper,
@@ -133,16 +137,18 @@ size_t speculationWorkers(int setting) {
 }
 
 Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver)
-    : pool_(workers, [&m, &labels, &solver, all = unitIndices(m),
+    : pool_(workers, [&m, &labels, &solver, &round = round_, all = unitIndices(m),
                       initial = std::make_shared<InitialSummary>(),
                       verdicts = std::make_shared<std::optional<UnitVerdicts>>()](
                          const std::string& request) -> std::optional<std::string> {
           // In the helper: its own copy of the check, which writes nothing.
           solver.settings.out = nullptr;
           solver.settings.typeofSwitch = false;
+          uint32_t asked = 0;
           LabelSet removed;
           std::optional<LabelSet> kept;
-          decode(request, removed, kept);
+          decode(request, asked, removed, kept);
+          if (!kept && asked != round.load()) return std::string(1, kPassedOver);
           if (!kept && m.units) {
               if (!*verdicts) verdicts->emplace(*m.units, solver);
               if (std::optional<bool> v = (*verdicts)->solvable(removed))
@@ -180,7 +186,8 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
 void Speculation::ask(size_t w, std::vector<Request> batch) {
     std::vector<std::pair<std::string, size_t>> messages;
     messages.reserve(batch.size());
-    for (const Request& r : batch) messages.push_back({encode(r.removed, r.kept), nextTag_ + messages.size()});
+    const uint32_t round = round_.load();
+    for (const Request& r : batch) messages.push_back({encode(round, r.removed, r.kept), nextTag_ + messages.size()});
     // A helper found gone takes no more: the search solves these itself.
     if (!pool_.send(w, messages)) return;
     for (Request& r : batch) {
@@ -200,6 +207,11 @@ void Speculation::follow(const Enumeration& e) {
     aheadDone_ = e.finished;
     stepOpen_ = false;
     met_.clear();
+}
+
+void Speculation::pause() {
+    aheadDone_ = true;
+    round_.store(round_.load() + 1);
 }
 
 void Speculation::closeStep() {

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "constraints/env.h"
+#include "platform/shared_word.h"
 #include "platform/worker_pool.h"
 #include "slicer/minimise.h"
 #include "slicer/report.h"
@@ -43,8 +44,11 @@ public:
     // The enumeration's side. Looks ahead from e, just after the enumeration
     // found an error in it (or when it starts looking ahead).
     void follow(const Enumeration& e);
-    // Stops looking ahead until the next follow().
-    void pause() { aheadDone_ = true; }
+    // Stops looking ahead until the next follow(): the search met an error,
+    // past which the filters asked for are seldom met soon. The helpers drop
+    // those they have not begun, so that the minimisation's steps do not
+    // wait behind them (the copy asks again for any it meets later).
+    void pause();
     // Keeps every helper busy: with the expected steps of a minimisation
     // first, then with the filters the enumeration meets next.
     void topUp();
@@ -103,6 +107,9 @@ private:
     void ask(size_t w, std::vector<Request> batch);
     void take(std::vector<WorkerPool::Reply> replies);
 
+    // The round of the look-ahead: a helper passes over a filter asked for
+    // in an earlier round.
+    SharedWord round_;
     WorkerPool pool_;
     std::chrono::steady_clock::time_point lastCollect_;  // when topUp() last read the pipes
     Enumeration ahead_;  // the copy of the bookkeeping
