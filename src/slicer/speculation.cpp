@@ -148,7 +148,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           LabelSet removed;
           std::optional<LabelSet> kept;
           decode(request, asked, removed, kept);
-          if (!kept && asked != round.load()) return std::string(1, kPassedOver);
+          if (asked != round.load()) return std::string(1, kPassedOver);
           if (!kept && m.units) {
               if (!*verdicts) verdicts->emplace(*m.units, solver);
               if (std::optional<bool> v = (*verdicts)->solvable(removed))
@@ -197,6 +197,8 @@ void Speculation::ask(size_t w, std::vector<Request> batch) {
 }
 
 void Speculation::expect(const std::vector<Filter>& filters) {
+    // The steps expected before are done with or changed.
+    round_.store(round_.load() + 1);
     expected_.clear();
     for (auto it = filters.rbegin(); it != filters.rend(); ++it) expected_.push_back(Request{it->first, it->second});
     topUp();

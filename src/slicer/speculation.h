@@ -107,8 +107,9 @@ private:
     void ask(size_t w, std::vector<Request> batch);
     void take(std::vector<WorkerPool::Reply> replies);
 
-    // The round of the look-ahead: a helper passes over a filter asked for
-    // in an earlier round.
+    // The round of the requests: a helper passes over one asked for in an
+    // earlier round, a look-ahead's before an error or a minimisation's
+    // steps before it expected others.
     SharedWord round_;
     WorkerPool pool_;
     std::chrono::steady_clock::time_point lastCollect_;  // when topUp() last read the pipes
