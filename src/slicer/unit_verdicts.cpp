@@ -192,8 +192,9 @@ private:
 // The summaries a unit's solve appends and the one it keeps.
 class UnitView final : public TycSummaries {
 public:
-    UnitView(uint32_t unit, std::optional<TycSummary>& initial, const std::function<const TycSummary*(uint32_t)>& of)
-        : unit_(unit), initial_(initial), of_(of) {}
+    UnitView(uint32_t unit, std::optional<TycSummary>& initial, const std::function<const TycSummary*(uint32_t)>& of,
+             const std::unordered_set<std::string>& atomsRead)
+        : unit_(unit), initial_(initial), of_(of), atomsRead_(atomsRead) {}
     void captured(int32_t unit, TycSummary s) override {
         if (unit == kInitialUnit) initial_ = std::move(s);
         else if (unit == int32_t(unit_)) got = std::move(s);
@@ -203,12 +204,14 @@ public:
         return unit >= 0 ? of_(uint32_t(unit)) : nullptr;
     }
     bool closedTypesToo() const override { return true; }
+    bool atomRead(const std::string& id) const override { return atomsRead_.count(id) != 0; }
     std::optional<TycSummary> got;
 
 private:
     uint32_t unit_;
     std::optional<TycSummary>& initial_;
     const std::function<const TycSummary*(uint32_t)>& of_;
+    const std::unordered_set<std::string>& atomsRead_;
 };
 
 // The walk's newest entry is a lone blocking variable, with no overloading
@@ -252,6 +255,7 @@ UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver)
     for (uint32_t i = 0; i < n; ++i) {
         const Unit& u = t_.units[i];
         for (const std::string& k : u.uses) {
+            if (k.size() > 1 && k[0] == 'a') atomsRead_.insert(k.substr(1));
             auto it = binders.find(k);
             if (it == binders.end()) continue;
             readFrom_[i].insert(readFrom_[i].end(), it->second.begin(), it->second.end());
@@ -271,7 +275,7 @@ UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver)
 
 int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier) {
     ++unitSolves_;
-    UnitView view(i, initial_, summaryOf_);
+    UnitView view(i, initial_, summaryOf_, atomsRead_);
     const std::vector<uint32_t> one{i};
     std::vector<uint32_t> walked = one, summarised = readFrom_[i];
     std::vector<int32_t> all = removed;
@@ -420,7 +424,7 @@ int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<st
     }
     if (auto known = blockAnswers_.find(key); known != blockAnswers_.end()) return known->second;
     auto it = blockAnswers_.emplace(std::move(key), -1).first;
-    UnitView view(UINT32_MAX, initial_, summaryOf_);
+    UnitView view(UINT32_MAX, initial_, summaryOf_, atomsRead_);
     SummariesInstalled installed(solver_.settings, &view);
     try {
         const UnitSummaryUse use{&outside, nullptr, UnitSummaryUse::Initial::APPEND, &filtered_};

@@ -105,6 +105,7 @@ private:
     bool started_ = false, off_ = false;
     std::vector<std::vector<uint32_t>> readFrom_, readers_;  // by unit, ascending
     std::unordered_set<int32_t> blockers_, files_;
+    std::unordered_set<std::string> atomsRead_;  // atoms that some unit looks up
     // By unit: outcomes by key (removed labels of the unit, -1, the kinds
     // of the units it reads), and the kinds it made by their text.
     std::vector<std::unordered_map<std::vector<int32_t>, int32_t, KeyHash>> outcomes_;

@@ -159,6 +159,9 @@ public:
     // Whether a unit's summary may also hold closed type-constructor and
     // message-header binders (the initial environment's may always).
     virtual bool closedTypesToo() const { return false; }
+    // Whether a later unit may look up the atom (where none does, the
+    // type a header gave it is left out of the summary).
+    virtual bool atomRead(const std::string&) const { return true; }
 };
 // Labels of ENVLAB nodes that only the error search puts in the environments
 // it builds, the node's variable being the unit: the start and the end of a

@@ -438,27 +438,39 @@ bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found, bool
     return true;
 }
 
+// The scheme of every atom that no later lookup reads: its type can tell
+// no later walk apart, so any type a header left it stands as this one.
+const Scheme& unreadAtomScheme() {
+    static const Scheme s = [] {
+        auto b = std::make_shared<Bound>();
+        b->tyVars.insert(1);
+        return Scheme{VPoly{std::move(b), mkItyVar(1, kNeq), emptyDeferred()}};
+    }();
+    return s;
+}
+
 // The piece with each message-header binder whose type is a variable the
 // substitution has bound to a closed type given that type instead, as a
-// scheme that every lookup copies; none when a binder's variable is left
-// open (or stands for a removed binding).
-EnvP withHeadersClosed(const EnvP& piece, RunMaps& run) {
+// scheme that every lookup copies (an atom that no later unit reads: the
+// scheme above); none when a read binder's variable is left open (or
+// stands for a removed binding).
+EnvP withHeadersClosed(const EnvP& piece, RunMaps& run, const TycSummaries& summaries) {
     ensureStackRoom();
     return std::visit(
         Overloaded{
             [&](const EnvDep& d) -> EnvP {
-                EnvP inner = withHeadersClosed(d.env, run);
+                EnvP inner = withHeadersClosed(d.env, run, summaries);
                 if (!inner) return nullptr;
                 return inner == d.env ? piece : mkEnvDep(std::move(inner), d.label);
             },
             [&](const EnvDeps& d) -> EnvP {
-                EnvP inner = withHeadersClosed(d.env, run);
+                EnvP inner = withHeadersClosed(d.env, run, summaries);
                 if (!inner) return nullptr;
                 return inner == d.env ? piece : depsEnv(std::move(inner), d.labels);
             },
             [&](const EnvApp& a) -> EnvP {
-                EnvP first = withHeadersClosed(a.first, run);
-                EnvP second = first ? withHeadersClosed(a.second, run) : nullptr;
+                EnvP first = withHeadersClosed(a.first, run, summaries);
+                EnvP second = first ? withHeadersClosed(a.second, run, summaries) : nullptr;
                 if (!second) return nullptr;
                 return first == a.first && second == a.second ? piece
                                                               : mkEnv(EnvApp{std::move(first), std::move(second)});
@@ -467,6 +479,7 @@ EnvP withHeadersClosed(const EnvP& piece, RunMaps& run) {
                 auto* atm = std::get_if<BindAtm>(&b.binder());
                 auto* mono = atm ? std::get_if<VMono>(&atm->scheme) : nullptr;
                 if (!mono) return piece;
+                if (!summaries.atomRead(atm->id)) return mkEnv(EnvBin(BindAtm{atm->id, unreadAtomScheme()}, b.origin));
                 if (mono->var == 0) return nullptr;
                 ItyP t = substIty(mkItyVar(mono->var, kNeq), run);
                 if (isDummyType(t) || !closedBy(t, *emptyBound())) return nullptr;
@@ -506,7 +519,7 @@ void Solver::unitSummary(const EnvLab& l, UniEnv& u) {
             auto* a = std::get_if<EnvApp>(&e->v);
             if (!a) return;
             const bool closedTypes = settings_.summaries->closedTypesToo();
-            EnvP piece = closedTypes ? withHeadersClosed(a->second, *u.run) : a->second;
+            EnvP piece = closedTypes ? withHeadersClosed(a->second, *u.run, *settings_.summaries) : a->second;
             if (!piece || !summarisable(piece, s.marker, found, l.var == kInitialUnit, closedTypes)) return;
             s.pieces.push_back(std::move(piece));
             e = a->first.get();

@@ -170,6 +170,12 @@ void hittingSetsAgreeOn(const std::string& path, int& answered, int& complete) {
     });
 }
 
+void hittingSetsAgreeOnEach(test::ScratchDir& dir, const std::string& stem, const std::vector<std::string>& programs,
+                            int& answered, int& complete) {
+    for (size_t i = 0; i < programs.size(); ++i)
+        hittingSetsAgreeOn(dir.write(stem + std::to_string(i) + ".vrx", programs[i]), answered, complete);
+}
+
 TEST(UnitVerdicts, EveryHittingSetAgreesWithWholeSolves) {
     const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
     std::vector<std::string> files;
@@ -206,10 +212,50 @@ TEST(UnitVerdicts, EveryHittingSetPastABlockingUnitReadsWhatTheSetMade) {
         "let again = use true ;;\n",
     };
     int answered = 0, complete = 0;
-    for (size_t i = 0; i < programs.size(); ++i)
-        hittingSetsAgreeOn(dir.write("p" + std::to_string(i) + ".vrx", programs[i]), answered, complete);
+    hittingSetsAgreeOnEach(dir, "p", programs, answered, complete);
     std::printf("answered %d, complete %d\n", answered, complete);
     EXPECT_GT(answered, 0);
+}
+
+// A header whose type a filter removes leaves its atom's type open. Where
+// no declaration looks the atom up, the type it was left with cannot tell
+// later walks apart, and the search's sets pass the header; where one does,
+// two readers that give it different types must still clash.
+TEST(UnitVerdicts, AHeaderLeftOpenPassesWhereNoDeclarationReadsItsAtom) {
+    test::ScratchDir dir;
+    const std::vector<std::string> unread = {
+        "specification a\n"
+        "parameter nodes : Loc Bag ;;\n"
+        "parameter succ : Loc -> Loc ;;\n"
+        "MSGS (``vote`` : Int, msg mkVote, send sendVote, base votes) ;;\n"
+        "let big (v : Int) = v > 1 ;;\n"
+        "let onVote me v = if big v then {sendVote (succ me) v} else {} ;;\n"
+        "let fwd = onVote | votes | ;;\n"
+        "let bad me = {sendVote (succ me) me} ;;\n"
+        "let c = 1 + true ;;\n"
+        "main fwd @ nodes\n",
+    };
+    const std::vector<std::string> read = {
+        "specification b\n"
+        "parameter server : Loc ;;\n"
+        "MSGS (``ping`` : Int, send sendPing, base pings) ;;\n"
+        "let one = (server, MSG(``ping``, 1)) ;;\n"
+        "let two = (server, MSG(``ping``, true)) ;;\n"
+        "let three = sendPing server true ;;\n",
+    };
+    int answered = 0, complete = 0;
+    hittingSetsAgreeOnEach(dir, "u", unread, answered, complete);
+    // Past the header too: the sets answer after every error, and most ways
+    // of telling them do.
+    EXPECT_GE(answered, 4);
+    EXPECT_EQ(complete, 1);
+    Tally tally;
+    for (size_t i = 0; i < read.size(); ++i) {
+        const std::string path = dir.write("r" + std::to_string(i) + ".vrx", read[i]);
+        hittingSetsAgreeOn(path, answered, complete);
+        compareOn(path, test::sized(400, 60), tally);
+    }
+    EXPECT_GT(tally.unsolvable, 0);
 }
 
 }  // namespace
