@@ -32,6 +32,11 @@ constexpr int64_t kSolvesBeforeSpeculation = 64;
 constexpr int64_t kSolvesBeforeHelpers = 128;
 // Group solves a test that no new error lies above a filter may make.
 constexpr size_t kSolvesPerPass = 4;
+// The declaration-by-declaration test that no error is left takes at most
+// a share of the time the search has run (and a little more at first):
+// until the last error is found it can only fail, and most of the searches
+// that find many errors would find them later by as much as it takes.
+constexpr int64_t kDeclarationsFirstMs = 30, kDeclarationsShare = 4;
 
 uint64_t elapsedMs(int64_t start) { return uint64_t(checkRealTimer(start) / kNsPerMs); }
 
@@ -102,6 +107,26 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         if (!verdicts) verdicts.emplace(*units, c.solver);
         return verdicts->solvable(filter) == true;
     };
+    // The time the declaration-by-declaration test has taken, its last try,
+    // and whether that one ran out of its share (the outcomes it kept let
+    // a later try go on, once the search has earned twice its time).
+    int64_t declarationsMs = 0, declarationsLastMs = 0;
+    bool declarationsCut = false;
+    auto declarationsShare = [&] {
+        return kDeclarationsFirstMs + int64_t(elapsedMs(start)) / kDeclarationsShare - declarationsMs;
+    };
+    auto everyHittingSetSolvable = [&]() -> std::optional<bool> {
+        if (!verdicts) verdicts.emplace(*units, c.solver);
+        std::vector<LabelSet> found;
+        for (const ErrorRecord& r : e.found) found.push_back(r.labels);
+        const int64_t from = int64_t(elapsedMs(start)), until = from + std::max<int64_t>(declarationsShare(), 1);
+        const std::optional<bool> r = verdicts->everyHittingSetSolvable(
+            found, groups->monotone(), [&] { return !timeUp() && int64_t(elapsedMs(start)) < until; }, UINT64_MAX,
+            &declarationsCut);
+        declarationsLastMs = int64_t(elapsedMs(start)) - from;
+        declarationsMs += declarationsLastMs;
+        return r;
+    };
     // Minimises and reports the error found under e.current; false when the
     // enumeration is to stop.
     auto onError = [&](const Unsolvable& error) {
@@ -124,12 +149,8 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         // unsolvable there shows that a new error lies above the filters
         // left, which the groups would only find at greater cost.
         std::optional<bool> byDeclarations;
-        if (!groups->broken() && groups->oneLargeGroup()) {
-            if (!verdicts) verdicts.emplace(*units, c.solver);
-            std::vector<LabelSet> found;
-            for (const ErrorRecord& r : e.found) found.push_back(r.labels);
-            byDeclarations = verdicts->everyHittingSetSolvable(found, groups->monotone(), [&] { return !timeUp(); });
-        }
+        declarationsCut = false;
+        if (!groups->broken() && groups->oneLargeGroup()) byDeclarations = everyHittingSetSolvable();
         if (byDeclarations == true) complete = true;
         else if (byDeclarations != false || !groups->monotone())
             complete = groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
@@ -137,6 +158,8 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     };
     for (bool first = true;; first = false) {
         if (!first && timeUp()) return e;
+        if (!complete && declarationsCut && declarationsShare() >= 2 * declarationsLastMs)
+            complete = everyHittingSetSolvable() == true;
         if (complete) {
             e.finished = true;
             return e;

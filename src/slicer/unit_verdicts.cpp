@@ -8,6 +8,8 @@
 
 #include "base/depth_guard.h"
 #include "constraints/ity.h"
+#include "solver/open_vars.h"
+#include "solver/subst.h"
 
 namespace qx {
 
@@ -140,8 +142,10 @@ private:
         ensureStackRoom();
         std::visit(Overloaded{
                        [&](const ItyVar& v) {
-                           out += 'v';
-                           num(v.var == 0 ? -1 : renamed(tyVars_, v.var));
+                           // An open variable is the unit's own, shared by
+                           // every binder that holds it.
+                           out += isOpenVar(v.var) ? 'r' : 'v';
+                           num(v.var == 0 ? -1 : isOpenVar(v.var) ? int64_t(openIndex(v.var)) : renamed(tyVars_, v.var));
                            out += v.eq.isEq() ? 'e' : 'n';
                        },
                        [&](const ItyEtv& e) {
@@ -180,8 +184,8 @@ private:
                            for (const ItyP& i : x.items) ity(i);
                        },
                        [&](const ItySeqVar& v) {
-                           out += 'q';
-                           num(renamed(seqVars_, v.var));
+                           out += isOpenVar(v.var) ? 'R' : 'q';
+                           num(isOpenVar(v.var) ? int64_t(openIndex(v.var)) : renamed(seqVars_, v.var));
                        },
                        [&](const ItySeqDep& d) { seq(d.seq); },
                    },
@@ -247,6 +251,7 @@ UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver)
     const size_t n = t_.units.size();
     readFrom_.resize(n);
     readers_.resize(n);
+    pickingsFailed_.assign(n, 0);
     outcomes_.resize(n);
     kinds_.resize(n);
     // Every earlier binder of a name a unit looks up, not only the last: a
@@ -273,7 +278,142 @@ UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver)
     for (const UnitFile& f : t_.files) files_.insert(f.label);
 }
 
-int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier) {
+int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier,
+                              const Updates** updates) {
+    // Looked up for nearly every unit of every filter: the key is built in
+    // a buffer, and copied only when it is new.
+    std::vector<int32_t>& key = keyBuffer_;
+    key.assign(removed.begin(), removed.end());
+    if (barrier) {
+        key.push_back(-3);
+        key.push_back(barrier->id);
+    }
+    key.push_back(-1);
+    for (uint32_t p : readFrom_[i]) {
+        if (barrier && p <= barrier->unit) continue;
+        if (current_[p] < 0) return kUnknown;
+        key.push_back(current_[p]);
+    }
+    auto it = outcomes_[i].find(key);
+    if (it == outcomes_[i].end()) {
+        ++keptOutcomes_;
+        it = outcomes_[i].emplace(key, Outcome{kUnknown}).first;
+        it->second = solveUnit(i, removed, barrier);
+    }
+    if (updates) *updates = it->second.updates < 0 ? nullptr : &updates_[size_t(it->second.updates)];
+    return it->second.kind;
+}
+
+namespace {
+
+// The piece with the open variables of its type constructors replaced as f
+// says; none where one is refused.
+EnvP withTyconsMapped(const EnvP& piece, const FreeVarMap& f) {
+    ensureStackRoom();
+    return std::visit(
+        Overloaded{
+            [&](const EnvDep& d) -> EnvP {
+                EnvP inner = withTyconsMapped(d.env, f);
+                if (!inner) return nullptr;
+                return inner == d.env ? piece : mkEnvDep(std::move(inner), d.label);
+            },
+            [&](const EnvDeps& d) -> EnvP {
+                EnvP inner = withTyconsMapped(d.env, f);
+                if (!inner) return nullptr;
+                return inner == d.env ? piece : depsEnv(std::move(inner), d.labels);
+            },
+            [&](const EnvApp& a) -> EnvP {
+                EnvP first = withTyconsMapped(a.first, f);
+                EnvP second = first ? withTyconsMapped(a.second, f) : nullptr;
+                if (!second) return nullptr;
+                return first == a.first && second == a.second ? piece
+                                                              : mkEnv(EnvApp{std::move(first), std::move(second)});
+            },
+            [&](const EnvBin& b) -> EnvP {
+                auto* tyc = std::get_if<BindTyc>(&b.binder());
+                if (!tyc) return piece;
+                const TypeFunction& fn = tyc->fn;
+                ItyP ity = mapFreeVars(fn.ity, *fn.bound, f);
+                ItySeqP params = ity ? mapFreeVars(fn.params, *fn.bound, f) : nullptr;
+                if (!params) return nullptr;
+                if (ity == fn.ity && params == fn.params) return piece;
+                return mkEnv(EnvBin(BindTyc{tyc->id, TypeFunction{std::move(ity), std::move(params), fn.bound}}, b.origin));
+            },
+            [&](const auto&) -> EnvP { return piece; },
+        },
+        piece->v);
+}
+
+// Without a variable, an or-type or an explicit type variable anywhere.
+bool ground(const ItyP& t) {
+    return mapFreeVars(t, *emptyBound(), FreeVarMap{[](const ItyVar&) { return ItyP(); },
+                                                    [](int32_t) { return ItySeqP(); }}) != nullptr;
+}
+bool ground(const ItySeqP& s) {
+    return mapFreeVars(s, *emptyBound(), FreeVarMap{[](const ItyVar&) { return ItyP(); },
+                                                    [](int32_t) { return ItySeqP(); }}) != nullptr;
+}
+
+}  // namespace
+
+bool UnitVerdicts::reclosed(const std::vector<uint32_t>& read, RunMaps& run, Updates& updates) {
+    for (uint32_t p : read) {
+        if (current_[p] < 0) continue;
+        const TycSummary& s = summaries_[size_t(current_[p])];
+        if (s.openTy.empty() && s.openSeq.empty()) continue;
+        std::map<int32_t, ItyP> tys;
+        std::map<int32_t, ItySeqP> seqs;
+        TycSummary next = s;
+        next.fromStart = nullptr;
+        next.openTy.clear();
+        next.openSeq.clear();
+        for (int32_t v : s.openTy) {
+            ItyP t = substIty(mkItyVar(v, kNeq), run);
+            const ItyP bare = stripIty(t);
+            if (auto* x = std::get_if<ItyVar>(&bare->v); x && x->var == v) {
+                if (run.eqRequired.count(v) || run.shapeParent.count(v) || run.tyvarUpper.count(v) ||
+                    run.tyvarLower.count(v))
+                    return false;
+                next.openTy.push_back(v);
+                continue;
+            }
+            if (!ground(t)) return false;
+            tys.emplace(v, std::move(t));
+        }
+        for (int32_t v : s.openSeq) {
+            ItySeqP t = substItyseq(mkItySeqVar(v), run);
+            const ItySeqP bare = stripItyseq(t);
+            if (auto* x = std::get_if<ItySeqVar>(&bare->v); x && x->var == v) {
+                if (run.seqvarUpper.count(v) || run.seqvarLower.count(v)) return false;
+                next.openSeq.push_back(v);
+                continue;
+            }
+            if (!ground(t)) return false;
+            seqs.emplace(v, std::move(t));
+        }
+        if (tys.empty() && seqs.empty()) continue;
+        const FreeVarMap f{[&](const ItyVar& v) {
+                               auto it = tys.find(v.var);
+                               return it != tys.end() ? it->second : mkItyVar(v.var, v.eq);
+                           },
+                           [&](int32_t v) {
+                               auto it = seqs.find(v);
+                               return it != seqs.end() ? it->second : mkItySeqVar(v);
+                           }};
+        for (EnvP& piece : next.pieces) {
+            piece = withTyconsMapped(piece, f);
+            if (!piece) return false;
+        }
+        std::optional<std::string> text = kindOf(next);
+        if (!text) return false;
+        auto [it, fresh] = kinds_[p].try_emplace(std::move(*text), int32_t(summaries_.size()));
+        if (fresh) summaries_.push_back(std::move(next));
+        updates.emplace_back(p, it->second);
+    }
+    return true;
+}
+
+UnitVerdicts::Outcome UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier) {
     ++unitSolves_;
     UnitView view(i, initial_, summaryOf_, atomsRead_);
     const std::vector<uint32_t> one{i};
@@ -294,13 +434,14 @@ int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed,
         const uint32_t b = barrier->unit;
         walked.insert(walked.begin(), b);
         summarised = readFrom_[b];
-        for (const auto& [p, kind] : barrierReads_[size_t(barrier->id)]) {
+        const BarrierWalk& w = barrierWalks_[size_t(barrier->id)];
+        for (const auto& [p, kind] : w.reads) {
             before.emplace_back(p, current_[p]);
             current_[p] = kind;
         }
         for (uint32_t p : readFrom_[i])
             if (p > b) summarised.push_back(p);
-        all.insert(all.end(), barrier->removed.begin(), barrier->removed.end());
+        all.insert(all.end(), w.removed.begin(), w.removed.end());
         std::sort(all.begin(), all.end());
     }
     const auto initialUse = initial_ ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE;
@@ -328,39 +469,27 @@ int32_t UnitVerdicts::solveUnit(uint32_t i, const std::vector<int32_t>& removed,
     }
     std::optional<std::string> text = kindOf(*view.got);
     if (!text) return kUnknown;
+    // What it fixed of the open variables of the units it read, of which
+    // the later units see the new kinds.
+    Updates updates;
+    std::vector<uint32_t> read;
+    for (uint32_t p : readFrom_[i])
+        if (!barrier || p > barrier->unit) read.push_back(p);
+    if (!reclosed(read, *std::get<Solved>(*r).uni.run, updates)) return kUnknown;
     auto [it, fresh] = kinds_[i].try_emplace(std::move(*text), int32_t(summaries_.size()));
     if (fresh) summaries_.push_back(std::move(*view.got));
-    return it->second;
+    if (updates.empty()) return it->second;
+    updates_.push_back(std::move(updates));
+    return Outcome(it->second, int32_t(updates_.size() - 1));
 }
 
-int32_t UnitVerdicts::barrierOf(std::vector<int32_t> key, uint32_t u) {
-    auto [it, fresh] = barriers_.try_emplace(std::move(key), int32_t(barrierReads_.size()));
+int32_t UnitVerdicts::barrierOf(std::vector<int32_t> key, uint32_t u, const std::vector<int32_t>& removed) {
+    auto [it, fresh] = barriers_.try_emplace(std::move(key), int32_t(barrierWalks_.size()));
     if (fresh) {
-        auto& reads = barrierReads_.emplace_back();
-        for (uint32_t p : readFrom_[u]) reads.emplace_back(p, current_[p]);
+        BarrierWalk& w = barrierWalks_.emplace_back();
+        w.removed = removed;
+        for (uint32_t p : readFrom_[u]) w.reads.emplace_back(p, current_[p]);
     }
-    return it->second;
-}
-
-int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier) {
-    // Looked up for nearly every unit of every filter: the key is built in
-    // a buffer, and copied only when it is new.
-    std::vector<int32_t>& key = keyBuffer_;
-    key.assign(removed.begin(), removed.end());
-    if (barrier) {
-        key.push_back(-3);
-        key.push_back(barrier->id);
-    }
-    key.push_back(-1);
-    for (uint32_t p : readFrom_[i]) {
-        if (barrier && p <= barrier->unit) continue;
-        if (current_[p] < 0) return kUnknown;
-        key.push_back(current_[p]);
-    }
-    if (auto it = outcomes_[i].find(key); it != outcomes_[i].end()) return it->second;
-    ++keptOutcomes_;
-    auto it = outcomes_[i].emplace(key, kUnknown).first;
-    it->second = solveUnit(i, removed, barrier);
     return it->second;
 }
 
@@ -375,7 +504,10 @@ bool UnitVerdicts::start() {
     base_.assign(n, kUnknown);
     current_ = base_;
     for (uint32_t i = 0; i < n && !off_; ++i) {
-        base_[i] = outcome(i, {}, nullptr);
+        // With nothing removed, a unit's kind is one for all its readers.
+        const Updates* updates = nullptr;
+        base_[i] = outcome(i, {}, nullptr, &updates);
+        if (updates) off_ = true;
         current_[i] = base_[i];
         if (base_[i] < 0) unsettled_.push_back(i);
     }
@@ -443,10 +575,11 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
     // stay).
     if (keptOutcomes_ + blockAnswers_.size() + filtered_.size() > kMaxKept) {
         for (auto& o : outcomes_) o.clear();
+        updates_.clear();
         keptOutcomes_ = 0;
         blockAnswers_.clear();
         barriers_.clear();
-        barrierReads_.clear();
+        barrierWalks_.clear();
         filtered_.clear();
     }
     for (int32_t l : removed)
@@ -517,13 +650,14 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
         here.clear();
         while (at < owned.size() && owned[at].first < i) ++at;
         for (size_t k = at; k < owned.size() && owned[k].first == i; ++k) here.push_back(owned[k].second);
-        const int32_t v = outcome(i, here, barrier ? &*barrier : nullptr);
+        const Updates* updates = nullptr;
+        const int32_t v = outcome(i, here, barrier ? &*barrier : nullptr, &updates);
         if (v == kUnsolvable) {
             answer = 0;
             break;
         }
         if (v == kBlocksBare && !barrier && block.empty()) {
-            barrier = Barrier{i, barrierOf(std::vector<int32_t>{int32_t(i)}, i), here};
+            barrier = Barrier{i, barrierOf(std::vector<int32_t>{int32_t(i)}, i, here)};
             for (uint32_t x = i + 1; x < queued_.size(); ++x) enqueue(x);
             continue;
         }
@@ -537,7 +671,7 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
                 key.push_back(current_[p]);
             }
             if (known) {
-                barrier = Barrier{i, barrierOf(std::move(key), i), here};
+                barrier = Barrier{i, barrierOf(std::move(key), i, here)};
                 for (uint32_t x = i + 1; x < queued_.size(); ++x) enqueue(x);
                 continue;
             }
@@ -548,6 +682,16 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
             else addRoot(i);
             continue;
         }
+        // The readers after it of a unit whose open variables it fixed
+        // read the new kind.
+        if (updates)
+            for (const auto& [p, kind] : *updates) {
+                if (current_[p] == kind) continue;
+                current_[p] = kind;
+                changed.push_back(p);
+                for (uint32_t r : readers_[p])
+                    if (r > i) enqueue(r);
+            }
         if (v != current_[i]) {
             current_[i] = v;
             changed.push_back(i);
@@ -568,6 +712,13 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
                 addTail(u);
                 break;
             }
+    // A unit of the block that reads one whose variables are open would
+    // fix them for its readers outside: that unit and all its readers go in
+    // (the ones solved alone took them as they were before the block).
+    if (answer == 1)
+        for (size_t k = 0; k < block.size(); ++k)
+            for (uint32_t p : readFrom_[block[k]])
+                if (inBlock_[p] != query_ && openKind(current_[p])) addRoot(p);
     if (answer == 1)
         for (uint32_t i : unsettled_)
             if (queued_[i] != query_ && inBlock_[i] != query_ && base_[i] == kUnsolvable) {
@@ -610,7 +761,6 @@ struct PartialSet {
     std::vector<std::pair<uint32_t, int32_t>> kinds;
     int32_t barrierId = -1;
     uint32_t barrierUnit = 0;
-    std::vector<int32_t> barrierRemoved;
 
     bool hits(size_t e) const { return (hit[e / 64] >> (e % 64)) & 1; }
     void markHit(size_t e) { hit[e / 64] |= uint64_t(1) << (e % 64); }
@@ -638,7 +788,7 @@ struct PartialSet {
 constexpr size_t kMostPartialSets = size_t(1) << 14;
 constexpr size_t kMostLabelsOfAUnit = 64, kMostLabelsOfAUnitTriedWhole = 12;
 constexpr size_t kMostTried = size_t(1) << 18;
-constexpr uint64_t kMostUnitSolves = 2048;
+constexpr size_t kMostPickingSteps = size_t(1) << 22;
 
 }  // namespace
 
@@ -656,7 +806,9 @@ bool UnitVerdicts::solvableWithout(int32_t file) {
 }
 
 std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<LabelSet>& errors, bool monotone,
-                                                          const std::function<bool()>& timeLeft) {
+                                                          const std::function<bool()>& timeLeft, uint64_t mostSolves,
+                                                          bool* outOfTime) {
+    if (outOfTime) *outOfTime = false;
     if (off_ || errors.empty() || !start()) return std::nullopt;
     const size_t n = t_.units.size(), errorCount = errors.size();
     // The labels a set may hold, each in one unit of the program's own.
@@ -705,14 +857,19 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
             lastReader[p] = u;
         }
     }
+    // Where the sets of a unit's labels were too many to find, they are as
+    // many or more with as many labels or more: this way cannot tell.
+    for (uint32_t u = 0; u < n; ++u)
+        if (pickingsFailed_[u] != 0 && labelsOf[u].size() >= pickingsFailed_[u]) return std::nullopt;
     // The outcome of every other unit is the one with nothing removed.
     for (uint32_t u = 0; u < n; ++u)
         if (!touched[u] && base_[u] < 0) return base_[u] == kUnsolvable ? std::optional<bool>(false) : std::nullopt;
     const size_t words = (errorCount + 63) / 64;
-    std::vector<PartialSet> sets{PartialSet{std::vector<uint64_t>(words, 0), {}, -1, 0, {}}};
+    std::vector<PartialSet> sets{PartialSet{std::vector<uint64_t>(words, 0), {}, -1, 0}};
     std::vector<uint32_t> hitBy(errorCount, 0);  // by the unit's labels being tried
     size_t tried = 0;
     const uint64_t solvesBefore = unitSolves_;
+    uint64_t solvesChecked = unitSolves_;
     // The sets of a unit's labels ls to add to s. Where a larger set is
     // solvable whenever a smaller one is, each label is the one label
     // of some error that it hits and that s did not hit (a label added
@@ -722,22 +879,31 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
         -> std::optional<std::vector<std::vector<int32_t>>> {
         std::vector<std::vector<int32_t>> out{{}};
         std::vector<size_t> chosen;
+        std::vector<const std::vector<uint32_t>*> errorsOfLabel(ls.size());
+        for (size_t i = 0; i < ls.size(); ++i) errorsOfLabel[i] = &errorsOf[ls[i]];
         auto fresh = [&](size_t i) {
             if (!monotone) return true;
-            const auto& es = errorsOf[ls[i]];
+            const auto& es = *errorsOfLabel[i];
             return std::any_of(es.begin(), es.end(), [&](uint32_t e) { return !s.hits(e) && hitBy[e] == 0; });
         };
         auto take = [&](size_t i, int d) {
-            for (uint32_t e : errorsOf[ls[i]]) hitBy[e] = uint32_t(int64_t(hitBy[e]) + d);
+            for (uint32_t e : *errorsOfLabel[i]) hitBy[e] = uint32_t(int64_t(hitBy[e]) + d);
         };
         auto allNeeded = [&] {
             if (!monotone) return true;
             return std::all_of(chosen.begin(), chosen.end(), [&](size_t i) {
-                const auto& es = errorsOf[ls[i]];
+                const auto& es = *errorsOfLabel[i];
                 return std::any_of(es.begin(), es.end(), [&](uint32_t e) { return !s.hits(e) && hitBy[e] == 1; });
             });
         };
-        for (size_t i = 0;;) {
+        // The search for the sets may itself take long, and keeps nothing
+        // that a later call could go on from: past a bound of steps, or out
+        // of time, it does not tell.
+        for (size_t i = 0, steps = 0;; ++steps) {
+            if (steps > kMostPickingSteps || (steps % 4096 == 4095 && !timeLeft())) {
+                for (size_t c : chosen) take(c, -1);
+                return std::nullopt;
+            }
             while (i < ls.size() && !fresh(i)) ++i;
             if (i < ls.size()) {
                 take(i, 1);
@@ -772,26 +938,40 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
         for (size_t si = 0; si < sets.size() && stop == Stop::NO; ++si) {
             const PartialSet& s = sets[si];
             std::optional<Barrier> barrier;
-            if (s.barrierId >= 0) barrier = Barrier{s.barrierUnit, s.barrierId, s.barrierRemoved};
+            if (s.barrierId >= 0) barrier = Barrier{s.barrierUnit, s.barrierId};
             // The kinds this set's units left, for the units this one reads.
             for (const auto& [p, kind] : s.kinds) current_[p] = kind;
             const bool asWithNothingRemoved = ls.empty() && !barrier && s.kinds.empty();
             const std::optional<std::vector<std::vector<int32_t>>> picks = pickings(s, ls);
-            if (!picks) stop = Stop::UNKNOWN;
+            if (!picks) {
+                if (pickingsFailed_[u] == 0 || ls.size() < pickingsFailed_[u]) pickingsFailed_[u] = ls.size();
+                stop = Stop::UNKNOWN;
+            }
             for (const std::vector<int32_t>& removed : picks ? *picks : std::vector<std::vector<int32_t>>{}) {
-                if (++tried > kMostTried || unitSolves_ - solvesBefore > kMostUnitSolves ||
-                    (tried % 256 == 0 && !timeLeft())) {
+                // The time is read every few tries, and after every few
+                // solves, which cost most.
+                if (tried % 256 == 255 || unitSolves_ - solvesChecked >= 8) {
+                    solvesChecked = unitSolves_;
+                    if (unitSolves_ - solvesBefore > mostSolves || !timeLeft()) {
+                        if (outOfTime) *outOfTime = true;
+                        stop = Stop::UNKNOWN;
+                        break;
+                    }
+                }
+                if (++tried > kMostTried) {
                     stop = Stop::UNKNOWN;
                     break;
                 }
-                PartialSet t{s.hit, {}, s.barrierId, s.barrierUnit, s.barrierRemoved};
+                PartialSet t{s.hit, {}, s.barrierId, s.barrierUnit};
                 for (int32_t l : removed)
                     for (uint32_t e : errorsOf[l]) t.markHit(e);
                 // A set that misses an error whose last label lies here
                 // never hits every error.
                 bool hitsAll = true;
                 for (uint32_t e : endingAt[u]) hitsAll = hitsAll && t.hits(e);
-                const int32_t v = asWithNothingRemoved ? base_[u] : outcome(u, removed, barrier ? &*barrier : nullptr);
+                const Updates* updates = nullptr;
+                const int32_t v =
+                    asWithNothingRemoved ? base_[u] : outcome(u, removed, barrier ? &*barrier : nullptr, &updates);
                 if (v == kUnsolvable) {
                     if (!hitsAll) continue;
                     // Some set that hits every error holds this one.
@@ -814,9 +994,8 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
                         key.push_back(-1);
                         for (uint32_t p : readFrom_[u]) key.push_back(current_[p]);
                     }
-                    t.barrierId = barrierOf(std::move(key), u);
+                    t.barrierId = barrierOf(std::move(key), u, removed);
                     t.barrierUnit = u;
-                    t.barrierRemoved = removed;
                 } else if (v < 0) {
                     stop = Stop::UNKNOWN;
                     break;
@@ -825,6 +1004,19 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
                     // nothing removed: each one a later unit reads is kept.
                     for (const auto& [p, kind] : s.kinds)
                         if (lastReader[p] > u) t.kinds.emplace_back(p, kind);
+                    // The units whose open variables it fixed leave their
+                    // new kinds to their later readers.
+                    if (updates)
+                        for (const auto& [p, kind] : *updates) {
+                            auto at = std::lower_bound(t.kinds.begin(), t.kinds.end(), std::make_pair(p, INT32_MIN));
+                            const bool kept = lastReader[p] > u && (barrier || kind != base_[p]);
+                            if (at != t.kinds.end() && at->first == p) {
+                                if (kept) at->second = kind;
+                                else t.kinds.erase(at);
+                            } else if (kept) {
+                                t.kinds.insert(at, {p, kind});
+                            }
+                        }
                     if (lastReader[u] > u && (barrier || v != base_[u])) t.kinds.emplace_back(u, v);
                 }
                 anyBarrier = anyBarrier || t.barrierId >= 0;

@@ -49,9 +49,13 @@ public:
     // label of some error that they hit are looked at (an unsolvable set
     // holds an unsolvable one of those). False when one is found
     // unsolvable; none when this way cannot tell, when it would keep more
-    // than a bound of partial sets, or once timeLeft() is false.
+    // than a bound of partial sets, or once timeLeft() is false or it has
+    // made mostSolves solves of units (then outOfTime, if given, is set: a
+    // later call may go on from the outcomes kept).
+    static constexpr uint64_t kMostUnitSolves = 2048;
     std::optional<bool> everyHittingSetSolvable(const std::vector<LabelSet>& errors, bool monotone,
-                                                const std::function<bool()>& timeLeft);
+                                                const std::function<bool()>& timeLeft,
+                                                uint64_t mostSolves = kMostUnitSolves, bool* outOfTime = nullptr);
 
     // A summary's kind: its entries with their labels dropped and their
     // bound variables numbered in order of appearance; none when it holds
@@ -65,29 +69,56 @@ private:
     // could read, so that every such walk of the unit is alike for them.)
     static constexpr int32_t kUnsolvable = -1, kUnknown = -2, kBlocks = -3, kBlocksBare = -4;
     // A unit whose walk leaves a variable that blocks the lookups of later
-    // units: it, its number (by its removed labels and the kinds it reads)
-    // and its removed labels.
+    // units: it and its number (by its removed labels and the kinds it
+    // reads, or by the unit alone where the walk leaves nothing past the
+    // variable).
     struct Barrier {
         uint32_t unit;
         int32_t id;
-        std::vector<int32_t> removed;
     };
-    // By barrier number: the kinds of the units the blocking unit reads, as
-    // they were when the number was made. Later units are solved after its
-    // walk on these, whatever the kinds of those units in the filter at
-    // hand (a set made unit by unit keeps only the kinds units after it
-    // read).
-    std::deque<std::vector<std::pair<uint32_t, int32_t>>> barrierReads_;
-    // The number of the barrier by key, the blocking unit being u.
-    int32_t barrierOf(std::vector<int32_t> key, uint32_t u);
+    // By barrier number: the walk that made it, which later units are
+    // solved after: the blocking unit's removed labels and the kinds of the
+    // units it reads, as they were when the number was made, whatever they
+    // are in the filter at hand (a set made unit by unit keeps only the
+    // kinds units after it read, and a number by the unit alone stands for
+    // walks under other labels, past which every later unit reads the
+    // same).
+    struct BarrierWalk {
+        std::vector<int32_t> removed;
+        std::vector<std::pair<uint32_t, int32_t>> reads;
+    };
+    std::deque<BarrierWalk> barrierWalks_;
+    // The number of the barrier by key, the blocking unit being u with the
+    // removed labels.
+    int32_t barrierOf(std::vector<int32_t> key, uint32_t u, const std::vector<int32_t>& removed);
     struct KeyHash {
         size_t operator()(const std::vector<int32_t>& k) const;
     };
     // The outcome of unit i under the removed labels of it, after the
     // summaries of the current kinds of the units it reads.
     // (With a blocking unit: after its walk, reading only what lies after it.)
-    int32_t solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier);
-    int32_t outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier);
+    // A unit's outcome, and where its walk fixed variables that the
+    // summaries of units it read left open, the new kinds of those units
+    // (an index into updates_; -1 for none).
+    struct Outcome {
+        Outcome(int32_t k, int32_t u = -1) : kind(k), updates(u) {}
+        int32_t kind;
+        int32_t updates;
+    };
+    using Updates = std::vector<std::pair<uint32_t, int32_t>>;
+    Outcome solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier);
+    int32_t outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier,
+                    const Updates** updates = nullptr);
+    // The kinds of the units read (ascending) whose summaries hold open
+    // variables, as the run of a walk after them left those: an update for
+    // each one whose variables it fixed; false where it fixed one to a type
+    // that is not closed, or constrained one it left unbound.
+    bool reclosed(const std::vector<uint32_t>& read, RunMaps& run, Updates& updates);
+    std::deque<Updates> updates_;
+    // The kind is a summary that holds open variables.
+    bool openKind(int32_t kind) const {
+        return kind >= 0 && (!summaries_[size_t(kind)].openTy.empty() || !summaries_[size_t(kind)].openSeq.empty());
+    }
     bool start();
     // The file holds every unit, and removing it leaves the environment
     // solvable (kept by file).
@@ -106,9 +137,12 @@ private:
     std::vector<std::vector<uint32_t>> readFrom_, readers_;  // by unit, ascending
     std::unordered_set<int32_t> blockers_, files_;
     std::unordered_set<std::string> atomsRead_;  // atoms that some unit looks up
+    // By unit: the fewest labels of the errors with which the sets of its
+    // labels to try were too many to find (0: never).
+    std::vector<size_t> pickingsFailed_;
     // By unit: outcomes by key (removed labels of the unit, -1, the kinds
     // of the units it reads), and the kinds it made by their text.
-    std::vector<std::unordered_map<std::vector<int32_t>, int32_t, KeyHash>> outcomes_;
+    std::vector<std::unordered_map<std::vector<int32_t>, Outcome, KeyHash>> outcomes_;
     size_t keptOutcomes_ = 0;  // in all of them
     // Outcomes, block answers and filtered units kept at most.
     static constexpr size_t kMaxKept = size_t(1) << 20;

@@ -146,6 +146,8 @@ struct TycSummary {
     IeTyvars monBefore, monSince;
     std::shared_ptr<const IeTyvars> monAfter;
     std::optional<int32_t> marker;
+    // The open variables its type constructors hold (see open_vars.h).
+    std::vector<int32_t> openTy, openSeq;
     // The typing context and the next entry number after it was appended
     // at the start of a solve, kept from the first such append: the
     // initial environment's summary starts every solve that takes it.

@@ -6,6 +6,7 @@
 #include "base/small_list.h"
 #include "solver/solver_impl.h"
 #include "constraints/print_env.h"
+#include "solver/open_vars.h"
 #include "solver/subst.h"
 #include "solver/typeof_report.h"
 #include "solver/type_ops.h"
@@ -359,39 +360,45 @@ bool sameMon(const IeTyvars& a, const IeTyvars& b) {
 }
 
 // Every variable of the type is one the bound renames at instantiation
-// (sequence variables are shared by every instance, so none may occur).
-bool closedBy(const ItyP& t, const Bound& b);
-bool closedBy(const ItySeqP& s, const Bound& b) {
+// (sequence variables are shared by every instance, so none may occur), or
+// an open variable of the unit openUnit's summary.
+bool closedBy(const ItyP& t, const Bound& b, int32_t openUnit = -1);
+bool closedBy(const ItySeqP& s, const Bound& b, int32_t openUnit = -1) {
     ensureStackRoom();
     if (!s->open) return true;
     return std::visit(Overloaded{
                           [&](const ItySeqSeq& x) {
                               return std::all_of(x.items.begin(), x.items.end(),
-                                                 [&](const ItyP& i) { return closedBy(i, b); });
+                                                 [&](const ItyP& i) { return closedBy(i, b, openUnit); });
                           },
-                          [](const ItySeqVar&) { return false; },
-                          [&](const ItySeqDep& d) { return closedBy(d.seq, b); },
+                          [&](const ItySeqVar& v) { return isOpenVarOf(openUnit, v.var); },
+                          [&](const ItySeqDep& d) { return closedBy(d.seq, b, openUnit); },
                       },
                       s->v);
 }
-bool closedBy(const ItyP& t, const Bound& b) {
+bool closedBy(const ItyP& t, const Bound& b, int32_t openUnit) {
     ensureStackRoom();
     if (!t->open) return true;
     return std::visit(Overloaded{
-                          [&](const ItyVar& v) { return v.var == 0 || b.tyVars.count(v.var) != 0; },
+                          [&](const ItyVar& v) {
+                              return v.var == 0 || b.tyVars.count(v.var) != 0 || isOpenVarOf(openUnit, v.var);
+                          },
                           [&](const ItyEtv& e) { return b.etvs.count(e.name) != 0; },
-                          [&](const ItyConApp& c) { return closedBy(c.seq, b); },
-                          [&](const ItyOr& o) { return b.orVars.count(o.choice.orVar) != 0 && closedBy(o.choice.seq, b); },
-                          [&](const ItyDep& d) { return closedBy(d.ity, b); },
+                          [&](const ItyConApp& c) { return closedBy(c.seq, b, openUnit); },
+                          [&](const ItyOr& o) {
+                              return b.orVars.count(o.choice.orVar) != 0 && closedBy(o.choice.seq, b, openUnit);
+                          },
+                          [&](const ItyDep& d) { return closedBy(d.ity, b, openUnit); },
                       },
                       t->v);
 }
 
 // A piece of a typing context made of closed value binders and markers
 // only (with closedTypes, closed type-constructor and message-header
-// binders too; tycons: any type-constructor binder); found: whether it
-// holds marker m.
-bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found, bool tycons, bool closedTypes) {
+// binders too, the type constructors' open variables being openUnit's;
+// tycons: any type-constructor binder); found: whether it holds marker m.
+bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found, bool tycons, bool closedTypes,
+                  int32_t openUnit) {
     SmallList<const Env*, 16> todo;
     todo.push_back(piece.get());
     while (!todo.empty()) {
@@ -420,8 +427,8 @@ bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found, bool
                                      if (auto* tyc = std::get_if<BindTyc>(&b.binder())) {
                                          if (tycons) return true;
                                          const TypeFunction& fn = tyc->fn;
-                                         return closedTypes && closedBy(fn.ity, *fn.bound) &&
-                                                closedBy(fn.params, *fn.bound);
+                                         return closedTypes && closedBy(fn.ity, *fn.bound, openUnit) &&
+                                                closedBy(fn.params, *fn.bound, openUnit);
                                      }
                                      const Scheme* scheme = nullptr;
                                      if (auto* vid = std::get_if<BindVid>(&b.binder())) scheme = &vid->scheme;
@@ -438,6 +445,41 @@ bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found, bool
     return true;
 }
 
+// The open variables of a captured unit's type functions: each free
+// variable, which the walk left unbound and unconstrained, takes the unit's
+// next open number.
+struct OpenRenaming {
+    int32_t unit;
+    std::map<int32_t, int32_t> ty, seq;
+    std::vector<int32_t> tyOrder, seqOrder;
+
+    ItyP tyVar(const ItyVar& v, const RunMaps& run) {
+        auto it = ty.find(v.var);
+        if (it == ty.end()) {
+            if (v.var < 0 || run.uni.tyvarSubst.contains(v.var) || run.eqRequired.count(v.var) ||
+                run.shapeParent.count(v.var) || run.tyvarUpper.count(v.var) || run.tyvarLower.count(v.var))
+                return nullptr;
+            const std::optional<int32_t> n = openVar(unit, ty.size() + seq.size());
+            if (!n) return nullptr;
+            it = ty.emplace(v.var, *n).first;
+            tyOrder.push_back(*n);
+        }
+        return mkItyVar(it->second, v.eq);
+    }
+    ItySeqP seqVar(int32_t v, const RunMaps& run) {
+        auto it = seq.find(v);
+        if (it == seq.end()) {
+            if (v < 0 || run.uni.seqvarSubst.contains(v) || run.seqvarUpper.count(v) || run.seqvarLower.count(v))
+                return nullptr;
+            const std::optional<int32_t> n = openVar(unit, ty.size() + seq.size());
+            if (!n) return nullptr;
+            it = seq.emplace(v, *n).first;
+            seqOrder.push_back(*n);
+        }
+        return mkItySeqVar(it->second);
+    }
+};
+
 // The scheme of every atom that no later lookup reads: its type can tell
 // no later walk apart, so any type a header left it stands as this one.
 const Scheme& unreadAtomScheme() {
@@ -452,30 +494,45 @@ const Scheme& unreadAtomScheme() {
 // The piece with each message-header binder whose type is a variable the
 // substitution has bound to a closed type given that type instead, as a
 // scheme that every lookup copies (an atom that no later unit reads: the
-// scheme above); none when a read binder's variable is left open (or
-// stands for a removed binding).
-EnvP withHeadersClosed(const EnvP& piece, RunMaps& run, const TycSummaries& summaries) {
+// scheme above), and each type constructor's free variables renamed to
+// the unit's open ones; none when a read binder's variable is left open
+// (or stands for a removed binding), or a free variable is not one the
+// walk left alone.
+EnvP withHeadersClosed(const EnvP& piece, RunMaps& run, const TycSummaries& summaries, OpenRenaming& open) {
     ensureStackRoom();
     return std::visit(
         Overloaded{
             [&](const EnvDep& d) -> EnvP {
-                EnvP inner = withHeadersClosed(d.env, run, summaries);
+                EnvP inner = withHeadersClosed(d.env, run, summaries, open);
                 if (!inner) return nullptr;
                 return inner == d.env ? piece : mkEnvDep(std::move(inner), d.label);
             },
             [&](const EnvDeps& d) -> EnvP {
-                EnvP inner = withHeadersClosed(d.env, run, summaries);
+                EnvP inner = withHeadersClosed(d.env, run, summaries, open);
                 if (!inner) return nullptr;
                 return inner == d.env ? piece : depsEnv(std::move(inner), d.labels);
             },
             [&](const EnvApp& a) -> EnvP {
-                EnvP first = withHeadersClosed(a.first, run, summaries);
-                EnvP second = first ? withHeadersClosed(a.second, run, summaries) : nullptr;
+                EnvP first = withHeadersClosed(a.first, run, summaries, open);
+                EnvP second = first ? withHeadersClosed(a.second, run, summaries, open) : nullptr;
                 if (!second) return nullptr;
                 return first == a.first && second == a.second ? piece
                                                               : mkEnv(EnvApp{std::move(first), std::move(second)});
             },
             [&](const EnvBin& b) -> EnvP {
+                if (auto* tyc = std::get_if<BindTyc>(&b.binder())) {
+                    // (The initial environment's are kept as they are.)
+                    const TypeFunction& fn = tyc->fn;
+                    if (open.unit == kInitialUnit || (closedBy(fn.ity, *fn.bound) && closedBy(fn.params, *fn.bound)))
+                        return piece;
+                    const FreeVarMap f{[&](const ItyVar& v) { return open.tyVar(v, run); },
+                                       [&](int32_t v) { return open.seqVar(v, run); }};
+                    ItyP ity = mapFreeVars(fn.ity, *fn.bound, f);
+                    ItySeqP params = ity ? mapFreeVars(fn.params, *fn.bound, f) : nullptr;
+                    if (!params) return nullptr;
+                    return mkEnv(EnvBin(BindTyc{tyc->id, TypeFunction{std::move(ity), std::move(params), fn.bound}},
+                                        b.origin));
+                }
                 auto* atm = std::get_if<BindAtm>(&b.binder());
                 auto* mono = atm ? std::get_if<VMono>(&atm->scheme) : nullptr;
                 if (!mono) return piece;
@@ -515,15 +572,18 @@ void Solver::unitSummary(const EnvLab& l, UniEnv& u) {
         TycSummary s;
         if (u.marker != c.marker) s.marker = u.marker;
         bool found = !s.marker;
+        OpenRenaming open{l.var, {}, {}, {}, {}};
         for (const Env* e = u.tyc.chain.get(); e != c.chain.get();) {
             auto* a = std::get_if<EnvApp>(&e->v);
             if (!a) return;
             const bool closedTypes = settings_.summaries->closedTypesToo();
-            EnvP piece = closedTypes ? withHeadersClosed(a->second, *u.run, *settings_.summaries) : a->second;
-            if (!piece || !summarisable(piece, s.marker, found, l.var == kInitialUnit, closedTypes)) return;
+            EnvP piece = closedTypes ? withHeadersClosed(a->second, *u.run, *settings_.summaries, open) : a->second;
+            if (!piece || !summarisable(piece, s.marker, found, l.var == kInitialUnit, closedTypes, l.var)) return;
             s.pieces.push_back(std::move(piece));
             e = a->first.get();
         }
+        s.openTy = std::move(open.tyOrder);
+        s.openSeq = std::move(open.seqOrder);
         if (!found) return;
         std::reverse(s.pieces.begin(), s.pieces.end());
         s.monBefore = std::move(c.mon);

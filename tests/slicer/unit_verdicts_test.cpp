@@ -258,5 +258,40 @@ TEST(UnitVerdicts, AHeaderLeftOpenPassesWhereNoDeclarationReadsItsAtom) {
     EXPECT_GT(tally.unsolvable, 0);
 }
 
+// A type abbreviation whose parameters or body a set removes leaves them
+// open: its first reader fixes them for the readers after it, which may
+// then clash with it. (With a parameter, readers that give it different
+// arguments clash once its parameters are shared: removing labels can make
+// an error there, so the hitting sets, which take removing labels to make
+// none, are not compared on it.)
+TEST(UnitVerdicts, AnAbbreviationLeftOpenIsFixedByItsFirstReader) {
+    test::ScratchDir dir;
+    const std::string key =
+        "specification k\n"
+        "type Key = Int ;;\n"
+        "type Entry = Key * Bool ;;\n"
+        "let a (k : Key) = k + 1 ;;\n"
+        "let b (k : Key) = if k then 1 else 2 ;;\n"
+        "let c : Entry = (3, true) ;;\n"
+        "let d (e : Entry) = case e of (k, v) => a k ;;\n"
+        "let f = d (1, 2) ;;\n";
+    const std::string box =
+        "specification b\n"
+        "type 'a Box = 'a * Int ;;\n"
+        "let x : Int Box = (1, 2) ;;\n"
+        "let y : Box = (true, 1) ;;\n"
+        "let z (b : Bool Box) = case b of (u, v) => u + v ;;\n"
+        "let w : Int Box = (true, 2) ;;\n";
+    int answered = 0, complete = 0;
+    hittingSetsAgreeOn(dir.write("key.vrx", key), answered, complete);
+    EXPECT_GE(answered, 2);
+    EXPECT_EQ(complete, 1);
+    // (A draw that meets a blocking unit whose number an earlier filter
+    // made, under other labels.)
+    Tally tally;
+    for (const std::string& p : {key, box}) compareOn(dir.write("p.vrx", p), 60, tally);
+    EXPECT_GT(tally.unsolvable, 0);
+}
+
 }  // namespace
 }  // namespace qx
