@@ -176,7 +176,12 @@ void hittingSetsAgreeOnEach(test::ScratchDir& dir, const std::string& stem, cons
         hittingSetsAgreeOn(dir.write(stem + std::to_string(i) + ".vrx", programs[i]), answered, complete);
 }
 
-TEST(UnitVerdicts, EveryHittingSetAgreesWithWholeSolves) {
+// By a share of the broken variants of the corpus, so that the shares run
+// side by side.
+class EveryHittingSet : public ::testing::TestWithParam<int> {};
+constexpr int kHittingSetShares = 4;
+
+TEST_P(EveryHittingSet, AgreesWithWholeSolves) {
     const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
     std::vector<std::string> files;
     for (const auto& e : std::filesystem::directory_iterator(corpus))
@@ -184,10 +189,14 @@ TEST(UnitVerdicts, EveryHittingSetAgreesWithWholeSolves) {
             files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     int answered = 0, complete = 0;
-    for (size_t i = 0; i < files.size(); i += size_t(test::sized(1, 4))) hittingSetsAgreeOn(files[i], answered, complete);
+    const size_t step = size_t(test::sized(1, 4));
+    for (size_t i = 0; i < files.size(); i += step)
+        if (int(i / step) % kHittingSetShares == GetParam()) hittingSetsAgreeOn(files[i], answered, complete);
     std::printf("answered %d, complete %d\n", answered, complete);
-    EXPECT_GT(answered, test::sized(10, 2));
+    EXPECT_GT(answered, test::sized(3, 0));
 }
+
+INSTANTIATE_TEST_SUITE_P(Shares, EveryHittingSet, ::testing::Range(0, kHittingSetShares));
 
 // A message built in a declaration leaves a variable that blocks the
 // lookups after it once its label is removed; the units after it are
