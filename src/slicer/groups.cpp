@@ -213,10 +213,18 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
     for (const UnitFile& f : t_.files) fileLabels_.insert(f.label);
     // Only overloaded constants leave overloading that a top-level point can
     // find unresolved once the constraints that settle it are removed, and
-    // bounds are not monotone under subtyping: without either, an
-    // environment solvable under a filter is solvable under every larger one.
-    monotone_ = !solver_.subtyping &&
-                std::none_of(t_.units.begin(), t_.units.end(), [](const Unit& u) { return u.decKind == DEC_OCONS; });
+    // bounds are not monotone under subtyping. A type constructor declared
+    // with parameters, cut off from them by a filter, shares one sequence of
+    // parameters among all its uses, which then clash where they give it
+    // different arguments. Without any of these, an environment solvable
+    // under a filter is solvable under every larger one.
+    auto typeParameters = [](const Unit& u) {
+        return u.typeVariables &&
+               std::any_of(u.binds.begin(), u.binds.end(), [](const std::string& k) { return k[0] == 'c'; });
+    };
+    monotone_ = !solver_.subtyping && std::none_of(t_.units.begin(), t_.units.end(), [&](const Unit& u) {
+        return u.decKind == DEC_OCONS || typeParameters(u);
+    });
 }
 
 bool ErrorGroups::summariesFit(const LabelSet& removed) const {

@@ -300,6 +300,12 @@ TEST(UnitVerdicts, AnAbbreviationLeftOpenIsFixedByItsFirstReader) {
     Tally tally;
     for (const std::string& p : {key, box}) compareOn(dir.write("p.vrx", p), 60, tally);
     EXPECT_GT(tally.unsolvable, 0);
+    // Where the parameters are shared once removed, removing labels makes
+    // errors: the search does not take the program as monotone.
+    for (const auto& [p, monotone] : {std::pair{key, true}, std::pair{box, false}})
+        test::onProgram(dir.write("m.vrx", p), [&](const EnvP&, const UnitTable& units, CheckSolver& solver) {
+            EXPECT_EQ(ErrorGroups(units, solver).monotone(), monotone) << p;
+        });
 }
 
 }  // namespace
