@@ -304,58 +304,6 @@ int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, c
     return it->second.kind;
 }
 
-namespace {
-
-// The piece with the open variables of its type constructors replaced as f
-// says; none where one is refused.
-EnvP withTyconsMapped(const EnvP& piece, const FreeVarMap& f) {
-    ensureStackRoom();
-    return std::visit(
-        Overloaded{
-            [&](const EnvDep& d) -> EnvP {
-                EnvP inner = withTyconsMapped(d.env, f);
-                if (!inner) return nullptr;
-                return inner == d.env ? piece : mkEnvDep(std::move(inner), d.label);
-            },
-            [&](const EnvDeps& d) -> EnvP {
-                EnvP inner = withTyconsMapped(d.env, f);
-                if (!inner) return nullptr;
-                return inner == d.env ? piece : depsEnv(std::move(inner), d.labels);
-            },
-            [&](const EnvApp& a) -> EnvP {
-                EnvP first = withTyconsMapped(a.first, f);
-                EnvP second = first ? withTyconsMapped(a.second, f) : nullptr;
-                if (!second) return nullptr;
-                return first == a.first && second == a.second ? piece
-                                                              : mkEnv(EnvApp{std::move(first), std::move(second)});
-            },
-            [&](const EnvBin& b) -> EnvP {
-                auto* tyc = std::get_if<BindTyc>(&b.binder());
-                if (!tyc) return piece;
-                const TypeFunction& fn = tyc->fn;
-                ItyP ity = mapFreeVars(fn.ity, *fn.bound, f);
-                ItySeqP params = ity ? mapFreeVars(fn.params, *fn.bound, f) : nullptr;
-                if (!params) return nullptr;
-                if (ity == fn.ity && params == fn.params) return piece;
-                return mkEnv(EnvBin(BindTyc{tyc->id, TypeFunction{std::move(ity), std::move(params), fn.bound}}, b.origin));
-            },
-            [&](const auto&) -> EnvP { return piece; },
-        },
-        piece->v);
-}
-
-// Without a variable, an or-type or an explicit type variable anywhere.
-bool ground(const ItyP& t) {
-    return mapFreeVars(t, *emptyBound(), FreeVarMap{[](const ItyVar&) { return ItyP(); },
-                                                    [](int32_t) { return ItySeqP(); }}) != nullptr;
-}
-bool ground(const ItySeqP& s) {
-    return mapFreeVars(s, *emptyBound(), FreeVarMap{[](const ItyVar&) { return ItyP(); },
-                                                    [](int32_t) { return ItySeqP(); }}) != nullptr;
-}
-
-}  // namespace
-
 bool UnitVerdicts::reclosed(const std::vector<uint32_t>& read, RunMaps& run, Updates& updates) {
     for (uint32_t p : read) {
         if (current_[p] < 0) continue;
@@ -371,9 +319,7 @@ bool UnitVerdicts::reclosed(const std::vector<uint32_t>& read, RunMaps& run, Upd
             ItyP t = substIty(mkItyVar(v, kNeq), run);
             const ItyP bare = stripIty(t);
             if (auto* x = std::get_if<ItyVar>(&bare->v); x && x->var == v) {
-                if (run.eqRequired.count(v) || run.shapeParent.count(v) || run.tyvarUpper.count(v) ||
-                    run.tyvarLower.count(v))
-                    return false;
+                if (constrainedBesideBinding(run, v)) return false;
                 next.openTy.push_back(v);
                 continue;
             }
@@ -384,7 +330,7 @@ bool UnitVerdicts::reclosed(const std::vector<uint32_t>& read, RunMaps& run, Upd
             ItySeqP t = substItyseq(mkItySeqVar(v), run);
             const ItySeqP bare = stripItyseq(t);
             if (auto* x = std::get_if<ItySeqVar>(&bare->v); x && x->var == v) {
-                if (run.seqvarUpper.count(v) || run.seqvarLower.count(v)) return false;
+                if (seqConstrainedBesideBinding(run, v)) return false;
                 next.openSeq.push_back(v);
                 continue;
             }
@@ -401,7 +347,10 @@ bool UnitVerdicts::reclosed(const std::vector<uint32_t>& read, RunMaps& run, Upd
                                return it != seqs.end() ? it->second : mkItySeqVar(v);
                            }};
         for (EnvP& piece : next.pieces) {
-            piece = withTyconsMapped(piece, f);
+            piece = mapBinders(piece, [&](const EnvP& bin, const EnvBin& b) {
+                auto* tyc = std::get_if<BindTyc>(&b.binder());
+                return tyc ? withFreeVarsMapped(bin, b, *tyc, f) : bin;
+            });
             if (!piece) return false;
         }
         std::optional<std::string> text = kindOf(next);

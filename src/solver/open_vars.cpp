@@ -60,4 +60,60 @@ ItyP mapFreeVars(const ItyP& t, const Bound& b, const FreeVarMap& f) {
                       t->v);
 }
 
+namespace {
+
+const FreeVarMap& refuseAll() {
+    static const FreeVarMap f{[](const ItyVar&) { return ItyP(); }, [](int32_t) { return ItySeqP(); }};
+    return f;
+}
+
+}  // namespace
+
+bool ground(const ItyP& t) { return mapFreeVars(t, *emptyBound(), refuseAll()) != nullptr; }
+bool ground(const ItySeqP& s) { return mapFreeVars(s, *emptyBound(), refuseAll()) != nullptr; }
+
+EnvP mapBinders(const EnvP& piece, const std::function<EnvP(const EnvP& bin, const EnvBin& b)>& f) {
+    ensureStackRoom();
+    return std::visit(
+        Overloaded{
+            [&](const EnvDep& d) -> EnvP {
+                EnvP inner = mapBinders(d.env, f);
+                if (!inner) return nullptr;
+                return inner == d.env ? piece : mkEnvDep(std::move(inner), d.label);
+            },
+            [&](const EnvDeps& d) -> EnvP {
+                EnvP inner = mapBinders(d.env, f);
+                if (!inner) return nullptr;
+                return inner == d.env ? piece : depsEnv(std::move(inner), d.labels);
+            },
+            [&](const EnvApp& a) -> EnvP {
+                EnvP first = mapBinders(a.first, f);
+                EnvP second = first ? mapBinders(a.second, f) : nullptr;
+                if (!second) return nullptr;
+                return first == a.first && second == a.second ? piece
+                                                              : mkEnv(EnvApp{std::move(first), std::move(second)});
+            },
+            [&](const EnvBin& b) -> EnvP { return f(piece, b); },
+            [&](const auto&) -> EnvP { return piece; },
+        },
+        piece->v);
+}
+
+EnvP withFreeVarsMapped(const EnvP& bin, const EnvBin& b, const BindTyc& tyc, const FreeVarMap& f) {
+    const TypeFunction& fn = tyc.fn;
+    ItyP ity = mapFreeVars(fn.ity, *fn.bound, f);
+    ItySeqP params = ity ? mapFreeVars(fn.params, *fn.bound, f) : nullptr;
+    if (!params) return nullptr;
+    if (ity == fn.ity && params == fn.params) return bin;
+    return mkEnv(EnvBin(BindTyc{tyc.id, TypeFunction{std::move(ity), std::move(params), fn.bound}}, b.origin));
+}
+
+bool constrainedBesideBinding(const RunMaps& run, int32_t tyvar) {
+    return run.eqRequired.count(tyvar) || run.shapeParent.count(tyvar) || run.tyvarUpper.count(tyvar) ||
+           run.tyvarLower.count(tyvar);
+}
+bool seqConstrainedBesideBinding(const RunMaps& run, int32_t seqvar) {
+    return run.seqvarUpper.count(seqvar) || run.seqvarLower.count(seqvar);
+}
+
 }  // namespace qx

@@ -11,7 +11,9 @@
 #include <functional>
 #include <optional>
 
+#include "constraints/env.h"
 #include "constraints/ity.h"
+#include "solver/uni_env.h"
 
 namespace qx {
 
@@ -39,5 +41,21 @@ struct FreeVarMap {
 // or where a free or-type or explicit type variable occurs.
 ItyP mapFreeVars(const ItyP& t, const Bound& b, const FreeVarMap& f);
 ItySeqP mapFreeVars(const ItySeqP& s, const Bound& b, const FreeVarMap& f);
+// Without a variable, an or-type or an explicit type variable anywhere.
+bool ground(const ItyP& t);
+bool ground(const ItySeqP& s);
+
+// The piece of a typing context with each binder b (the node bin) replaced
+// by f(bin, b); none where f gives none.
+EnvP mapBinders(const EnvP& piece, const std::function<EnvP(const EnvP& bin, const EnvBin& b)>& f);
+// The type-constructor binder bin with the free variables of its function
+// replaced as f says (bin itself where none changes); none where one is
+// refused.
+EnvP withFreeVarsMapped(const EnvP& bin, const EnvBin& b, const BindTyc& tyc, const FreeVarMap& f);
+
+// A variable the run constrains other than by binding it (a requirement of
+// equality, a shape or a pending bound).
+bool constrainedBesideBinding(const RunMaps& run, int32_t tyvar);
+bool seqConstrainedBesideBinding(const RunMaps& run, int32_t seqvar);
 
 }  // namespace qx

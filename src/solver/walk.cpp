@@ -456,8 +456,7 @@ struct OpenRenaming {
     ItyP tyVar(const ItyVar& v, const RunMaps& run) {
         auto it = ty.find(v.var);
         if (it == ty.end()) {
-            if (v.var < 0 || run.uni.tyvarSubst.contains(v.var) || run.eqRequired.count(v.var) ||
-                run.shapeParent.count(v.var) || run.tyvarUpper.count(v.var) || run.tyvarLower.count(v.var))
+            if (v.var < 0 || run.uni.tyvarSubst.contains(v.var) || constrainedBesideBinding(run, v.var))
                 return nullptr;
             const std::optional<int32_t> n = openVar(unit, ty.size() + seq.size());
             if (!n) return nullptr;
@@ -469,8 +468,7 @@ struct OpenRenaming {
     ItySeqP seqVar(int32_t v, const RunMaps& run) {
         auto it = seq.find(v);
         if (it == seq.end()) {
-            if (v < 0 || run.uni.seqvarSubst.contains(v) || run.seqvarUpper.count(v) || run.seqvarLower.count(v))
-                return nullptr;
+            if (v < 0 || run.uni.seqvarSubst.contains(v) || seqConstrainedBesideBinding(run, v)) return nullptr;
             const std::optional<int32_t> n = openVar(unit, ty.size() + seq.size());
             if (!n) return nullptr;
             it = seq.emplace(v, *n).first;
@@ -499,54 +497,26 @@ const Scheme& unreadAtomScheme() {
 // (or stands for a removed binding), or a free variable is not one the
 // walk left alone.
 EnvP withHeadersClosed(const EnvP& piece, RunMaps& run, const TycSummaries& summaries, OpenRenaming& open) {
-    ensureStackRoom();
-    return std::visit(
-        Overloaded{
-            [&](const EnvDep& d) -> EnvP {
-                EnvP inner = withHeadersClosed(d.env, run, summaries, open);
-                if (!inner) return nullptr;
-                return inner == d.env ? piece : mkEnvDep(std::move(inner), d.label);
-            },
-            [&](const EnvDeps& d) -> EnvP {
-                EnvP inner = withHeadersClosed(d.env, run, summaries, open);
-                if (!inner) return nullptr;
-                return inner == d.env ? piece : depsEnv(std::move(inner), d.labels);
-            },
-            [&](const EnvApp& a) -> EnvP {
-                EnvP first = withHeadersClosed(a.first, run, summaries, open);
-                EnvP second = first ? withHeadersClosed(a.second, run, summaries, open) : nullptr;
-                if (!second) return nullptr;
-                return first == a.first && second == a.second ? piece
-                                                              : mkEnv(EnvApp{std::move(first), std::move(second)});
-            },
-            [&](const EnvBin& b) -> EnvP {
-                if (auto* tyc = std::get_if<BindTyc>(&b.binder())) {
-                    // (The initial environment's are kept as they are.)
-                    const TypeFunction& fn = tyc->fn;
-                    if (open.unit == kInitialUnit || (closedBy(fn.ity, *fn.bound) && closedBy(fn.params, *fn.bound)))
-                        return piece;
-                    const FreeVarMap f{[&](const ItyVar& v) { return open.tyVar(v, run); },
-                                       [&](int32_t v) { return open.seqVar(v, run); }};
-                    ItyP ity = mapFreeVars(fn.ity, *fn.bound, f);
-                    ItySeqP params = ity ? mapFreeVars(fn.params, *fn.bound, f) : nullptr;
-                    if (!params) return nullptr;
-                    return mkEnv(EnvBin(BindTyc{tyc->id, TypeFunction{std::move(ity), std::move(params), fn.bound}},
-                                        b.origin));
-                }
-                auto* atm = std::get_if<BindAtm>(&b.binder());
-                auto* mono = atm ? std::get_if<VMono>(&atm->scheme) : nullptr;
-                if (!mono) return piece;
-                if (!summaries.atomRead(atm->id)) return mkEnv(EnvBin(BindAtm{atm->id, unreadAtomScheme()}, b.origin));
-                if (mono->var == 0) return nullptr;
-                ItyP t = substIty(mkItyVar(mono->var, kNeq), run);
-                if (isDummyType(t) || !closedBy(t, *emptyBound())) return nullptr;
-                return mkEnv(EnvBin(BindAtm{atm->id, VPoly{emptyBound(), applyDepsIty(std::move(t), mono->deps),
-                                                              emptyDeferred()}},
-                                    b.origin));
-            },
-            [&](const auto&) -> EnvP { return piece; },
-        },
-        piece->v);
+    return mapBinders(piece, [&](const EnvP& bin, const EnvBin& b) -> EnvP {
+        if (auto* tyc = std::get_if<BindTyc>(&b.binder())) {
+            // (The initial environment's are kept as they are.)
+            const TypeFunction& fn = tyc->fn;
+            if (open.unit == kInitialUnit || (closedBy(fn.ity, *fn.bound) && closedBy(fn.params, *fn.bound)))
+                return bin;
+            return withFreeVarsMapped(bin, b, *tyc,
+                                      FreeVarMap{[&](const ItyVar& v) { return open.tyVar(v, run); },
+                                                 [&](int32_t v) { return open.seqVar(v, run); }});
+        }
+        auto* atm = std::get_if<BindAtm>(&b.binder());
+        auto* mono = atm ? std::get_if<VMono>(&atm->scheme) : nullptr;
+        if (!mono) return bin;
+        if (!summaries.atomRead(atm->id)) return mkEnv(EnvBin(BindAtm{atm->id, unreadAtomScheme()}, b.origin));
+        if (mono->var == 0) return nullptr;
+        ItyP t = substIty(mkItyVar(mono->var, kNeq), run);
+        if (isDummyType(t) || !closedBy(t, *emptyBound())) return nullptr;
+        return mkEnv(EnvBin(
+            BindAtm{atm->id, VPoly{emptyBound(), applyDepsIty(std::move(t), mono->deps), emptyDeferred()}}, b.origin));
+    });
 }
 
 }  // namespace
