@@ -193,6 +193,178 @@ private:
     }
 };
 
+// Whether every lookup of what summary b leaves is one of what summary a
+// leaves as well, a's entries being as general as b's or more: the same
+// entries in the same order, each scheme of a matching b's (a's bound
+// variables standing for parts of b's type, b's taken as constants). Or
+// types, sequence variables and type constructors are only matched where
+// they are the same node.
+class AtLeastAsGeneral {
+public:
+    bool summaries(const TycSummary& a, const TycSummary& b) {
+        if (a.pieces.size() != b.pieces.size() || a.marker.has_value() != b.marker.has_value() ||
+            !a.openTy.empty() || !a.openSeq.empty() || !b.openTy.empty() || !b.openSeq.empty())
+            return false;
+        if (!sameMon(a.monBefore, b.monBefore) || !sameMon(a.monSince, b.monSince) ||
+            (a.monAfter == nullptr) != (b.monAfter == nullptr) || (a.monAfter && !sameMon(*a.monAfter, *b.monAfter)))
+            return false;
+        for (size_t i = 0; i < a.pieces.size(); ++i)
+            if (!piece(a.pieces[i], a.marker, b.pieces[i], b.marker)) return false;
+        return true;
+    }
+
+private:
+    std::unordered_map<int32_t, const Ity*> subst_;  // a's bound variables
+    const Bound* bound_ = nullptr;                   // a's bound
+
+    static bool sameMon(const IeTyvars& x, const IeTyvars& y) {
+        if (x.explicitTyvars.size() != y.explicitTyvars.size() || x.implicitTyvars.size() != y.implicitTyvars.size())
+            return false;
+        return std::equal(x.explicitTyvars.begin(), x.explicitTyvars.end(), y.explicitTyvars.begin(),
+                          [](const auto& p, const auto& q) { return p.first == q.first; }) &&
+               std::equal(x.implicitTyvars.begin(), x.implicitTyvars.end(), y.implicitTyvars.begin(),
+                          [](const auto& p, const auto& q) { return p.first == q.first; });
+    }
+    static const Env* bare(const Env* e) {
+        for (;;) {
+            if (auto* d = std::get_if<EnvDep>(&e->v)) e = d->env.get();
+            else if (auto* ds = std::get_if<EnvDeps>(&e->v)) e = ds->env.get();
+            else return e;
+        }
+    }
+    static const Ity* bare(const Ity* t) {
+        while (auto* d = std::get_if<ItyDep>(&t->v)) t = d->ity.get();
+        return t;
+    }
+    static const ItySeq* bare(const ItySeq* s) {
+        while (auto* d = std::get_if<ItySeqDep>(&s->v)) s = d->seq.get();
+        return s;
+    }
+    static const ItyConNam& name(ItyConP c) {
+        while (auto* d = std::get_if<ItyConDep>(&c->v)) c = d->con;
+        return std::get<ItyConNam>(c->v);
+    }
+
+    bool piece(const EnvP& pa, std::optional<int32_t> ma, const EnvP& pb, std::optional<int32_t> mb) {
+        std::vector<std::pair<const Env*, const Env*>> todo{{pa.get(), pb.get()}};
+        while (!todo.empty()) {
+            auto [x, y] = todo.back();
+            todo.pop_back();
+            x = bare(x);
+            y = bare(y);
+            if (x->v.index() != y->v.index()) return false;
+            if (std::holds_alternative<EnvNul>(x->v)) continue;
+            if (auto* k = std::get_if<EnvMrk>(&x->v)) {
+                const auto& l = std::get<EnvMrk>(y->v);
+                if ((ma && *ma == k->marker) != (mb && *mb == l.marker)) return false;
+                continue;
+            }
+            if (auto* ap = std::get_if<EnvApp>(&x->v)) {
+                const auto& bp = std::get<EnvApp>(y->v);
+                todo.emplace_back(ap->first.get(), bp.first.get());
+                todo.emplace_back(ap->second.get(), bp.second.get());
+                continue;
+            }
+            auto* bx = std::get_if<EnvBin>(&x->v);
+            if (!bx) return false;
+            const auto& by = std::get<EnvBin>(y->v);
+            if (bx->origin != by.origin || bx->binder().index() != by.binder().index()) return false;
+            const Scheme* sx = nullptr;
+            const Scheme* sy = nullptr;
+            if (auto* v = std::get_if<BindVid>(&bx->binder())) {
+                const auto& w = std::get<BindVid>(by.binder());
+                if (v->id != w.id) return false;
+                sx = &v->scheme;
+                sy = &w.scheme;
+            } else if (auto* a = std::get_if<BindAtm>(&bx->binder())) {
+                const auto& c = std::get<BindAtm>(by.binder());
+                if (a->id != c.id) return false;
+                sx = &a->scheme;
+                sy = &c.scheme;
+            } else if (x != y) {
+                return false;
+            }
+            if (sx && !scheme(*sx, *sy)) return false;
+        }
+        return true;
+    }
+    bool scheme(const Scheme& x, const Scheme& y) {
+        auto* a = std::get_if<VPoly>(&x);
+        auto* b = std::get_if<VPoly>(&y);
+        if (!a || !b || !a->deferred->empty() || !b->deferred->empty() || !a->bound->orVars.empty() ||
+            !b->bound->orVars.empty())
+            return false;
+        subst_.clear();
+        bound_ = a->bound.get();
+        return ity(a->ity.get(), b->ity.get());
+    }
+    bool ity(const Ity* x, const Ity* y) {
+        ensureStackRoom();
+        x = bare(x);
+        y = bare(y);
+        if (auto* v = std::get_if<ItyVar>(&x->v)) {
+            // The dummy type asks nothing of its uses.
+            if (v->var == 0) return true;
+            if (!bound_->tyVars.count(v->var)) {
+                auto* w = std::get_if<ItyVar>(&y->v);
+                return w && w->var == v->var && w->eq == v->eq;
+            }
+            if (v->eq != kNeq) {
+                auto* w = std::get_if<ItyVar>(&y->v);
+                if (!w || w->var == 0 || w->eq != v->eq) return false;
+            }
+            if (auto* w = std::get_if<ItyVar>(&y->v); w && w->var == 0) return false;
+            auto [it, fresh] = subst_.try_emplace(v->var, y);
+            return fresh || same(it->second, y);
+        }
+        if (auto* e = std::get_if<ItyEtv>(&x->v)) {
+            auto* f = std::get_if<ItyEtv>(&y->v);
+            return f && f->name.str() == e->name.str();
+        }
+        if (auto* c = std::get_if<ItyConApp>(&x->v)) {
+            auto* d = std::get_if<ItyConApp>(&y->v);
+            if (!d) return false;
+            const ItyConNam &n = name(c->con), &m = name(d->con);
+            if (n.name != m.name || n.eq != m.eq) return false;
+            return seq(c->seq.get(), d->seq.get());
+        }
+        return false;
+    }
+    // Two sequences of as many types, f holding of each pair.
+    template <class F>
+    static bool pairwise(const ItySeq* x, const ItySeq* y, F f) {
+        auto* a = std::get_if<ItySeqSeq>(&bare(x)->v);
+        auto* b = std::get_if<ItySeqSeq>(&bare(y)->v);
+        if (!a || !b || a->items.size() != b->items.size()) return false;
+        for (size_t i = 0; i < a->items.size(); ++i)
+            if (!f(a->items[i].get(), b->items[i].get())) return false;
+        return true;
+    }
+    bool seq(const ItySeq* x, const ItySeq* y) {
+        return pairwise(x, y, [&](const Ity* a, const Ity* b) { return ity(a, b); });
+    }
+    // The two parts of b's type are the same.
+    bool same(const Ity* x, const Ity* y) {
+        ensureStackRoom();
+        x = bare(x);
+        y = bare(y);
+        if (x == y) return true;
+        if (x->v.index() != y->v.index()) return false;
+        if (auto* v = std::get_if<ItyVar>(&x->v)) {
+            const auto& w = std::get<ItyVar>(y->v);
+            return v->var != 0 && v->var == w.var && v->eq == w.eq;
+        }
+        if (auto* e = std::get_if<ItyEtv>(&x->v)) return e->name.str() == std::get<ItyEtv>(y->v).name.str();
+        if (auto* c = std::get_if<ItyConApp>(&x->v)) {
+            const auto& d = std::get<ItyConApp>(y->v);
+            const ItyConNam &n = name(c->con), &m = name(d.con);
+            if (n.name != m.name || n.eq != m.eq) return false;
+            return pairwise(c->seq.get(), d.seq.get(), [&](const Ity* a, const Ity* b) { return same(a, b); });
+        }
+        return false;
+    }
+};
+
 // The summaries a unit's solve appends and the one it keeps.
 class UnitView final : public TycSummaries {
 public:
@@ -279,7 +451,7 @@ UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver)
 }
 
 int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier,
-                              const Updates** updates) {
+                              const Updates** updates, int32_t* past) {
     // Looked up for nearly every unit of every filter: the key is built in
     // a buffer, and copied only when it is new.
     std::vector<int32_t>& key = keyBuffer_;
@@ -301,6 +473,7 @@ int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, c
         it->second = solveUnit(i, removed, barrier);
     }
     if (updates) *updates = it->second.updates < 0 ? nullptr : &updates_[size_t(it->second.updates)];
+    if (past) *past = it->second.past;
     return it->second.kind;
 }
 
@@ -378,19 +551,28 @@ UnitVerdicts::Outcome UnitVerdicts::solveUnit(uint32_t i, const std::vector<int3
         }
     } restore{current_, before};
     if (barrier) {
-        // The blocking unit is walked first, after what it reads; of what
-        // this one reads, only what lies after it is found.
-        const uint32_t b = barrier->unit;
-        walked.insert(walked.begin(), b);
-        summarised = readFrom_[b];
-        const BarrierWalk& w = barrierWalks_[size_t(barrier->id)];
-        for (const auto& [p, kind] : w.reads) {
-            before.emplace_back(p, current_[p]);
-            current_[p] = kind;
+        // The blocking units are walked first, each after what it reads of
+        // what lies after the one before it; of what this one reads, only
+        // what lies after the last of them is found.
+        std::vector<const BarrierWalk*> chain;
+        for (int32_t id = barrier->id; id >= 0; id = barrierWalks_[size_t(id)].prev)
+            chain.push_back(&barrierWalks_[size_t(id)]);
+        walked.clear();
+        summarised.clear();
+        for (auto w = chain.rbegin(); w != chain.rend(); ++w) {
+            walked.push_back((*w)->unit);
+            for (const auto& [p, kind] : (*w)->reads) {
+                before.emplace_back(p, current_[p]);
+                current_[p] = kind;
+                summarised.push_back(p);
+            }
+            all.insert(all.end(), (*w)->removed.begin(), (*w)->removed.end());
         }
+        walked.push_back(i);
         for (uint32_t p : readFrom_[i])
-            if (p > b) summarised.push_back(p);
-        all.insert(all.end(), w.removed.begin(), w.removed.end());
+            if (p > barrier->unit) summarised.push_back(p);
+        std::sort(summarised.begin(), summarised.end());
+        summarised.erase(std::unique(summarised.begin(), summarised.end()), summarised.end());
         std::sort(all.begin(), all.end());
     }
     const auto initialUse = initial_ ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE;
@@ -414,7 +596,13 @@ UnitVerdicts::Outcome UnitVerdicts::solveUnit(uint32_t i, const std::vector<int3
     if (!view.got) {
         const UniEnv& u = std::get<Solved>(*r).uni;
         if (u.tyc.barrier < 0) return kUnknown;
-        return !barrier && leavesBareBarrier(u) ? kBlocksBare : kBlocks;
+        const int32_t kind = !barrier && leavesBareBarrier(u) ? kBlocksBare : kBlocks;
+        // Later units read only what lies past the variable: walks that
+        // leave the same there are alike for them.
+        const std::optional<TycSummary> past = pastNewestBarrier(u);
+        std::optional<std::string> pastText = past ? kindOf(*past) : std::nullopt;
+        if (!pastText) return kind;
+        return Outcome(kind, -1, pastKinds_.try_emplace(std::move(*pastText), int32_t(pastKinds_.size())).first->second);
     }
     std::optional<std::string> text = kindOf(*view.got);
     if (!text) return kUnknown;
@@ -432,12 +620,22 @@ UnitVerdicts::Outcome UnitVerdicts::solveUnit(uint32_t i, const std::vector<int3
     return Outcome(it->second, int32_t(updates_.size() - 1));
 }
 
-int32_t UnitVerdicts::barrierOf(std::vector<int32_t> key, uint32_t u, const std::vector<int32_t>& removed) {
+int32_t UnitVerdicts::barrierOf(std::vector<int32_t> key, uint32_t u, const std::vector<int32_t>& removed,
+                               const Barrier* after, int32_t past) {
+    if (past >= 0) {
+        key.assign({int32_t(u), -5, past});
+    } else if (after) {
+        key.push_back(-4);
+        key.push_back(after->id);
+    }
     auto [it, fresh] = barriers_.try_emplace(std::move(key), int32_t(barrierWalks_.size()));
     if (fresh) {
         BarrierWalk& w = barrierWalks_.emplace_back();
+        w.unit = u;
         w.removed = removed;
-        for (uint32_t p : readFrom_[u]) w.reads.emplace_back(p, current_[p]);
+        for (uint32_t p : readFrom_[u])
+            if (!after || p > after->unit) w.reads.emplace_back(p, current_[p]);
+        if (after) w.prev = after->id;
     }
     return it->second;
 }
@@ -698,14 +896,13 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
 }
 
 
-namespace {
 
 // A set of labels of the errors, made unit by unit in the order of the
 // walk: the errors it hits (of those with labels both in the units made so
 // far and after them), the kinds that its units left, where they differ
 // from the ones with nothing removed and a later unit reads them (by unit,
 // ascending), and the unit that left a blocking variable, if one did.
-struct PartialSet {
+struct UnitVerdicts::PartialSet {
     std::vector<uint64_t> hit;
     std::vector<std::pair<uint32_t, int32_t>> kinds;
     int32_t barrierId = -1;
@@ -731,6 +928,8 @@ struct PartialSet {
     }
 };
 
+namespace {
+
 // Partial sets kept at once, labels of one unit, sets of one unit's labels
 // tried, and solves of units, at most: past these this way does not tell
 // (and is tried again after the next error).
@@ -738,8 +937,75 @@ constexpr size_t kMostPartialSets = size_t(1) << 14;
 constexpr size_t kMostLabelsOfAUnit = 64, kMostLabelsOfAUnitTriedWhole = 12;
 constexpr size_t kMostTried = size_t(1) << 18;
 constexpr size_t kMostPickingSteps = size_t(1) << 22;
+// Blocking units a set may meet one after the other.
+constexpr size_t kMostChained = 4;
 
 }  // namespace
+
+// Where removing labels never makes an error, a partial set is left out
+// when another one with the same blocking unit hits every error it hits
+// and leaves kinds that are each the same or less general (no more
+// general) than its own: whatever completes it to an unsolvable set that
+// hits every error completes the other to one (the labels the other needs
+// of the completion are removed from fewer places, and a walk that reads
+// less general entries gets no further).
+void UnitVerdicts::dropDominated(std::vector<PartialSet>& sets) {
+    if (sets.size() < 2) return;
+    auto popcount = [](const PartialSet& s) {
+        size_t c = 0;
+        for (uint64_t w : s.hit) c += size_t(__builtin_popcountll(w));
+        return c;
+    };
+    std::vector<std::tuple<int32_t, size_t, size_t>> order;  // by blocking unit, most hits first
+    order.reserve(sets.size());
+    for (size_t i = 0; i < sets.size(); ++i) order.emplace_back(sets[i].barrierId, SIZE_MAX - popcount(sets[i]), i);
+    std::sort(order.begin(), order.end());
+    auto kindIn = [&](const PartialSet& s, uint32_t p) {
+        auto at = std::lower_bound(s.kinds.begin(), s.kinds.end(), std::make_pair(p, INT32_MIN));
+        return at != s.kinds.end() && at->first == p ? at->second : base_[p];
+    };
+    auto dominates = [&](const PartialSet& t, const PartialSet& s) {
+        for (size_t w = 0; w < s.hit.size(); ++w)
+            if ((s.hit[w] & ~t.hit[w]) != 0) return false;
+        auto lessGeneral = [&](uint32_t p) { return generalOrSame(p, kindIn(s, p), kindIn(t, p)); };
+        for (const auto& [p, kind] : s.kinds)
+            if (!lessGeneral(p)) return false;
+        for (const auto& [p, kind] : t.kinds)
+            if (!lessGeneral(p)) return false;
+        return true;
+    };
+    std::vector<char> keep(sets.size(), 1);
+    for (size_t from = 0; from < order.size();) {
+        size_t to = from + 1;
+        while (to < order.size() && std::get<0>(order[to]) == std::get<0>(order[from])) ++to;
+        std::vector<size_t> kept;
+        for (size_t k = from; k < to; ++k) {
+            const size_t i = std::get<2>(order[k]);
+            if (std::any_of(kept.begin(), kept.end(), [&](size_t j) { return dominates(sets[j], sets[i]); }))
+                keep[i] = 0;
+            else
+                kept.push_back(i);
+        }
+        from = to;
+    }
+    size_t out = 0;
+    for (size_t i = 0; i < sets.size(); ++i)
+        if (keep[i]) {
+            if (out != i) sets[out] = std::move(sets[i]);
+            ++out;
+        }
+    sets.resize(out);
+}
+
+bool UnitVerdicts::generalOrSame(uint32_t unit, int32_t general, int32_t specific) {
+    if (general == specific) return true;
+    if (general < 0 || specific < 0) return false;
+    (void)unit;
+    auto [it, fresh] = generality_.try_emplace({general, specific}, false);
+    if (fresh)
+        it->second = AtLeastAsGeneral{}.summaries(summaries_[size_t(general)], summaries_[size_t(specific)]);
+    return it->second;
+}
 
 bool UnitVerdicts::solvableWithout(int32_t file) {
     for (const UnitFile& f : t_.files)
@@ -824,6 +1090,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
     // of some error that it hits and that s did not hit (a label added
     // must hit such an error that the ones before it miss).
     // None when there are more than can be tried.
+    bool pickingsOutOfTime = false;  // the last search for them ran out of time, not past its bounds
     auto pickings = [&](const PartialSet& s, const std::vector<int32_t>& ls)
         -> std::optional<std::vector<std::vector<int32_t>>> {
         std::vector<std::vector<int32_t>> out{{}};
@@ -850,6 +1117,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
         // of time, it does not tell.
         for (size_t i = 0, steps = 0;; ++steps) {
             if (steps > kMostPickingSteps || (steps % 4096 == 4095 && !timeLeft())) {
+                pickingsOutOfTime = steps <= kMostPickingSteps;
                 for (size_t c : chosen) take(c, -1);
                 return std::nullopt;
             }
@@ -884,6 +1152,15 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
         const std::vector<int32_t>& ls = labelsOf[u];
         std::vector<PartialSet> next;
         std::unordered_set<std::vector<int32_t>, KeyHash> seen;
+        // The sets of the unit's labels depend on a partial set only by the
+        // errors with labels here that it hits: found once for each such
+        // pattern.
+        std::vector<uint32_t> here;
+        for (int32_t l : ls) here.insert(here.end(), errorsOf[l].begin(), errorsOf[l].end());
+        std::sort(here.begin(), here.end());
+        here.erase(std::unique(here.begin(), here.end()), here.end());
+        std::unordered_map<std::vector<int32_t>, std::optional<std::vector<std::vector<int32_t>>>, KeyHash> picksOf;
+        std::vector<int32_t> pattern;
         for (size_t si = 0; si < sets.size() && stop == Stop::NO; ++si) {
             const PartialSet& s = sets[si];
             std::optional<Barrier> barrier;
@@ -891,9 +1168,20 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
             // The kinds this set's units left, for the units this one reads.
             for (const auto& [p, kind] : s.kinds) current_[p] = kind;
             const bool asWithNothingRemoved = ls.empty() && !barrier && s.kinds.empty();
-            const std::optional<std::vector<std::vector<int32_t>>> picks = pickings(s, ls);
+            pattern.assign((here.size() + 31) / 32, 0);
+            for (size_t k = 0; k < here.size(); ++k)
+                if (s.hits(here[k])) pattern[k / 32] = int32_t(uint32_t(pattern[k / 32]) | (uint32_t(1) << (k % 32)));
+            auto known = picksOf.find(pattern);
+            if (known == picksOf.end()) known = picksOf.emplace(pattern, pickings(s, ls)).first;
+            const std::optional<std::vector<std::vector<int32_t>>>& picks = known->second;
             if (!picks) {
-                if (pickingsFailed_[u] == 0 || ls.size() < pickingsFailed_[u]) pickingsFailed_[u] = ls.size();
+                // A search cut short by the time says nothing of how many
+                // there are.
+                if (pickingsOutOfTime) {
+                    if (outOfTime) *outOfTime = true;
+                } else if (pickingsFailed_[u] == 0 || ls.size() < pickingsFailed_[u]) {
+                    pickingsFailed_[u] = ls.size();
+                }
                 stop = Stop::UNKNOWN;
             }
             for (const std::vector<int32_t>& removed : picks ? *picks : std::vector<std::vector<int32_t>>{}) {
@@ -919,8 +1207,9 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
                 bool hitsAll = true;
                 for (uint32_t e : endingAt[u]) hitsAll = hitsAll && t.hits(e);
                 const Updates* updates = nullptr;
-                const int32_t v =
-                    asWithNothingRemoved ? base_[u] : outcome(u, removed, barrier ? &*barrier : nullptr, &updates);
+                int32_t past = -1;
+                const int32_t v = asWithNothingRemoved ? base_[u]
+                                                       : outcome(u, removed, barrier ? &*barrier : nullptr, &updates, &past);
                 if (v == kUnsolvable) {
                     if (!hitsAll) continue;
                     // Some set that hits every error holds this one.
@@ -930,20 +1219,22 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
                 if (!hitsAll) continue;
                 for (uint32_t e : endingAt[u]) t.clearHit(e);
                 if (v == kBlocks || v == kBlocksBare) {
-                    if (barrier) {
+                    if (barrier && chainLength(barrier->id) >= kMostChained) {
                         stop = Stop::UNKNOWN;
                         break;
                     }
-                    // Every later unit is walked after this one, reading only
-                    // what lies after it.
+                    // Every later unit is walked after this one (and the
+                    // ones that blocked before it), reading only what lies
+                    // after it.
                     std::vector<int32_t> key{int32_t(u)};
                     if (v == kBlocks) {
                         key.push_back(-1);
                         key.insert(key.end(), removed.begin(), removed.end());
                         key.push_back(-1);
-                        for (uint32_t p : readFrom_[u]) key.push_back(current_[p]);
+                        for (uint32_t p : readFrom_[u])
+                            if (!barrier || p > barrier->unit) key.push_back(current_[p]);
                     }
-                    t.barrierId = barrierOf(std::move(key), u, removed);
+                    t.barrierId = barrierOf(std::move(key), u, removed, barrier ? &*barrier : nullptr, past);
                     t.barrierUnit = u;
                 } else if (v < 0) {
                     stop = Stop::UNKNOWN;
@@ -977,6 +1268,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
             }
             for (const auto& [p, kind] : s.kinds) current_[p] = base_[p];
         }
+        if (monotone) dropDominated(next);
         sets = std::move(next);
     }
     if (stop == Stop::UNSOLVABLE) return false;

@@ -83,14 +83,26 @@ private:
     // kinds units after it read, and a number by the unit alone stands for
     // walks under other labels, past which every later unit reads the
     // same).
+    // (Past an earlier blocking unit, prev: only what the walk reads after
+    // that one's variable counts.)
     struct BarrierWalk {
+        uint32_t unit = 0;
         std::vector<int32_t> removed;
         std::vector<std::pair<uint32_t, int32_t>> reads;
+        int32_t prev = -1;
     };
+    size_t chainLength(int32_t id) const {
+        size_t k = 0;
+        for (; id >= 0; id = barrierWalks_[size_t(id)].prev) ++k;
+        return k;
+    }
     std::deque<BarrierWalk> barrierWalks_;
     // The number of the barrier by key, the blocking unit being u with the
-    // removed labels.
-    int32_t barrierOf(std::vector<int32_t> key, uint32_t u, const std::vector<int32_t>& removed);
+    // removed labels, walked after the barrier after if given (the key then
+    // names that one too, unless what the walk leaves past its variable,
+    // past, names all that later units read).
+    int32_t barrierOf(std::vector<int32_t> key, uint32_t u, const std::vector<int32_t>& removed,
+                      const Barrier* after = nullptr, int32_t past = -1);
     struct KeyHash {
         size_t operator()(const std::vector<int32_t>& k) const;
     };
@@ -100,15 +112,20 @@ private:
     // A unit's outcome, and where its walk fixed variables that the
     // summaries of units it read left open, the new kinds of those units
     // (an index into updates_; -1 for none).
+    // (For a walk that leaves a blocking variable, past: the number of the
+    // text of what it leaves past the variable, where that is closed; -1
+    // otherwise.)
     struct Outcome {
-        Outcome(int32_t k, int32_t u = -1) : kind(k), updates(u) {}
+        Outcome(int32_t k, int32_t u = -1, int32_t p = -1) : kind(k), updates(u), past(p) {}
         int32_t kind;
         int32_t updates;
+        int32_t past;
     };
     using Updates = std::vector<std::pair<uint32_t, int32_t>>;
     Outcome solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier);
     int32_t outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier,
-                    const Updates** updates = nullptr);
+                    const Updates** updates = nullptr, int32_t* past = nullptr);
+    std::unordered_map<std::string, int32_t> pastKinds_;  // numbers of what blocking walks leave past the variable
     // The kinds of the units read (ascending) whose summaries hold open
     // variables, as the run of a walk after them left those: an update for
     // each one whose variables it fixed; false where it fixed one to a type
@@ -120,6 +137,12 @@ private:
         return kind >= 0 && (!summaries_[size_t(kind)].openTy.empty() || !summaries_[size_t(kind)].openSeq.empty());
     }
     bool start();
+    // Partial sets of the hitting-set test (defined with it).
+    struct PartialSet;
+    void dropDominated(std::vector<PartialSet>& sets);
+    // Kind general of the unit is as general as kind specific or more.
+    bool generalOrSame(uint32_t unit, int32_t general, int32_t specific);
+    std::map<std::pair<int32_t, int32_t>, bool> generality_;
     // The file holds every unit, and removing it leaves the environment
     // solvable (kept by file).
     bool solvableWithout(int32_t file);

@@ -153,6 +153,12 @@ struct TycSummary {
     // initial environment's summary starts every solve that takes it.
     mutable std::shared_ptr<const std::pair<Tyc, int64_t>> fromStart;
 };
+// What a walk left past its newest unresolved environment variable, where
+// that is closed value binders and markers only, with no overloading
+// pending and no monomorphic variable: a later walk, whose lookups of older
+// entries the variable leaves undecided, reads nothing else of the walk.
+// None otherwise.
+std::optional<TycSummary> pastNewestBarrier(const UniEnv& u);
 class TycSummaries {
 public:
     virtual ~TycSummaries() = default;

@@ -445,6 +445,28 @@ bool summarisable(const EnvP& piece, std::optional<int32_t> m, bool& found, bool
     return true;
 }
 
+}  // namespace
+
+std::optional<TycSummary> pastNewestBarrier(const UniEnv& u) {
+    if (u.tyc.barrier < 0 || !u.ove->empty() || !numberFree(*u.mon)) return std::nullopt;
+    TycSummary s;
+    bool found = false;
+    for (const Env* e = u.tyc.chain.get();;) {
+        auto* a = std::get_if<EnvApp>(&e->v);
+        if (!a) return std::nullopt;
+        LabelSet ignored;
+        if (std::holds_alternative<EnvVar>(unwrapDeps(a->second, ignored)->v)) break;
+        if (!summarisable(a->second, std::nullopt, found, false, false, -1)) return std::nullopt;
+        s.pieces.push_back(a->second);
+        e = a->first.get();
+    }
+    std::reverse(s.pieces.begin(), s.pieces.end());
+    s.monAfter = u.mon;
+    return s;
+}
+
+namespace {
+
 // The open variables of a captured unit's type functions: each free
 // variable, which the walk left unbound and unconstrained, takes the unit's
 // next open number.

@@ -170,10 +170,16 @@ void hittingSetsAgreeOn(const std::string& path, int& answered, int& complete) {
     });
 }
 
-void hittingSetsAgreeOnEach(test::ScratchDir& dir, const std::string& stem, const std::vector<std::string>& programs,
-                            int& answered, int& complete) {
+// The same on each program, and the answers found that way, which it shows
+// (with the programs found complete).
+int hittingSetAnswersOn(test::ScratchDir& dir, const std::string& stem, const std::vector<std::string>& programs,
+                        int* completeOut = nullptr) {
+    int answered = 0, complete = 0;
     for (size_t i = 0; i < programs.size(); ++i)
         hittingSetsAgreeOn(dir.write(stem + std::to_string(i) + ".vrx", programs[i]), answered, complete);
+    std::printf("answered %d, complete %d\n", answered, complete);
+    if (completeOut) *completeOut = complete;
+    return answered;
 }
 
 // By a share of the broken variants of the corpus, so that the shares run
@@ -220,10 +226,7 @@ TEST(UnitVerdicts, EveryHittingSetPastABlockingUnitReadsWhatTheSetMade) {
         "let use = pingMsg 1 + 1 ;;\n"
         "let again = use true ;;\n",
     };
-    int answered = 0, complete = 0;
-    hittingSetsAgreeOnEach(dir, "p", programs, answered, complete);
-    std::printf("answered %d, complete %d\n", answered, complete);
-    EXPECT_GT(answered, 0);
+    EXPECT_GT(hittingSetAnswersOn(dir, "p", programs), 0);
 }
 
 // A header whose type a filter removes leaves its atom's type open. Where
@@ -252,8 +255,8 @@ TEST(UnitVerdicts, AHeaderLeftOpenPassesWhereNoDeclarationReadsItsAtom) {
         "let two = (server, MSG(``ping``, true)) ;;\n"
         "let three = sendPing server true ;;\n",
     };
-    int answered = 0, complete = 0;
-    hittingSetsAgreeOnEach(dir, "u", unread, answered, complete);
+    int complete = 0;
+    int answered = hittingSetAnswersOn(dir, "u", unread, &complete);
     // Past the header too: the sets answer after every error, and most ways
     // of telling them do.
     EXPECT_GE(answered, 4);
@@ -306,6 +309,42 @@ TEST(UnitVerdicts, AnAbbreviationLeftOpenIsFixedByItsFirstReader) {
         test::onProgram(dir.write("m.vrx", p), [&](const EnvP&, const UnitTable& units, CheckSolver& solver) {
             EXPECT_EQ(ErrorGroups(units, solver).monotone(), monotone) << p;
         });
+}
+
+// A set may meet a second declaration that leaves a blocking variable past
+// the first one, and many sets leave their providers with kinds of which
+// some are instances of others: the sets past the second blocking unit and
+// the ones left out for a less general one must agree with the whole
+// solves (the ring election's swapped send, cut down; a chain of readers
+// of one function whose argument types a filter can free).
+TEST(UnitVerdicts, EveryHittingSetPastTwoBlockingUnitsAndLessGeneralKinds) {
+    test::ScratchDir dir;
+    const std::vector<std::string> programs = {
+        "specification r\n"
+        "parameter uid : Loc -> Int ;;\n"
+        "parameter succ : Loc -> Loc ;;\n"
+        "MSGS (``vote`` : Int, msg mkVote, send sendVote, base votes) ;;\n"
+        "let bigger (me : Loc) (v : Int) = v > uid me ;;\n"
+        "let mine (me : Loc) (v : Int) = v = uid me ;;\n"
+        "let onVote me v =\n"
+        "  if bigger me v then {sendVote v (succ me)}\n"
+        "  else if mine me v then {sendVote (succ me) v}\n"
+        "  else {} ;;\n"
+        "let forwarded = onVote | votes | ;;\n",
+        "specification g\n"
+        "let pick (a : Int) (b : Bool) = if b then a else 0 ;;\n"
+        "let twice (a : Int) = pick a true + pick a false ;;\n"
+        "let use1 = pick true 1 ;;\n"
+        "let use2 = twice false + pick 2 3 ;;\n",
+        "specification m\n"
+        "parameter server : Loc ;;\n"
+        "MSGS (``ping`` : Int, msg mkPing, send sendPing, base pings)\n"
+        "     (``pong`` : Bool, msg mkPong, send sendPong, base pongs) ;;\n"
+        "let onPing me n = {sendPong server n} ;;\n"
+        "let onPong me b = {sendPing b me} ;;\n"
+        "let both = (onPing | pings |) || (onPong | pongs |) ;;\n",
+    };
+    EXPECT_GT(hittingSetAnswersOn(dir, "t", programs), 3);
 }
 
 }  // namespace
