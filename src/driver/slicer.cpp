@@ -7,6 +7,7 @@
 #include "parser/parse_env.h"
 #include "treebuild/parse_files.h"
 #include "platform/timer.h"
+#include "slicer/completeness_helper.h"
 #include "slicer/finished.h"
 #include "slicer/groups.h"
 #include "slicer/minimise.h"
@@ -115,6 +116,19 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     auto declarationsShare = [&] {
         return kDeclarationsFirstMs + int64_t(elapsedMs(start)) / kDeclarationsShare - declarationsMs;
     };
+    // Once the test has run out of its share, a helper process goes on with
+    // it beside the search (where the check may take helpers at all).
+    std::optional<CompletenessHelper> completeness;
+    uint64_t completenessCheckedMs = 0;
+    auto askHelper = [&] {
+        if (!completeness) {
+            if (c.cells.plainEnumeration || speculationWorkers(c.cells.speculativeWorkers) == 0) return;
+            completeness.emplace(*units, c.solver, verdicts);
+        }
+        std::vector<LabelSet> found;
+        for (const ErrorRecord& r : e.found) found.push_back(r.labels);
+        completeness->ask(found, groups->monotone());
+    };
     auto everyHittingSetSolvable = [&]() -> std::optional<bool> {
         if (!verdicts) verdicts.emplace(*units, c.solver);
         std::vector<LabelSet> found;
@@ -151,6 +165,8 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         std::optional<bool> byDeclarations;
         declarationsCut = false;
         if (!groups->broken() && groups->oneLargeGroup()) byDeclarations = everyHittingSetSolvable();
+        if (completeness) completeness->cancel();
+        if (!byDeclarations && declarationsCut) askHelper();
         if (byDeclarations == true) complete = true;
         else if (byDeclarations != false || !groups->monotone())
             complete = groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
@@ -158,8 +174,15 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     };
     for (bool first = true;; first = false) {
         if (!first && timeUp()) return e;
-        if (!complete && declarationsCut && declarationsShare() >= 2 * declarationsLastMs)
+        if (completeness && completeness->alive()) {
+            // (Read at most once a millisecond: a read costs a call.)
+            if (const uint64_t now = elapsedMs(start); now != completenessCheckedMs) {
+                completenessCheckedMs = now;
+                complete = complete || completeness->complete();
+            }
+        } else if (!complete && declarationsCut && declarationsShare() >= 2 * declarationsLastMs) {
             complete = everyHittingSetSolvable() == true;
+        }
         if (complete) {
             e.finished = true;
             return e;
