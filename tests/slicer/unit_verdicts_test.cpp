@@ -185,7 +185,7 @@ int hittingSetAnswersOn(test::ScratchDir& dir, const std::string& stem, const st
 // By a share of the broken variants of the corpus, so that the shares run
 // side by side.
 class EveryHittingSet : public ::testing::TestWithParam<int> {};
-constexpr int kHittingSetShares = 4;
+constexpr int kHittingSetShares = 11;
 
 TEST_P(EveryHittingSet, AgreesWithWholeSolves) {
     const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
