@@ -448,6 +448,8 @@ UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver)
         for (int32_t l : u.blockers) blockers_.insert(l);
     }
     for (const UnitFile& f : t_.files) files_.insert(f.label);
+    usesOf_.resize(n);
+    for (uint32_t i = 0; i < n; ++i) usesOf_[i].insert(t_.units[i].uses.begin(), t_.units[i].uses.end());
 }
 
 int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier,
@@ -464,7 +466,7 @@ int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, c
     for (uint32_t p : readFrom_[i]) {
         if (barrier && p <= barrier->unit) continue;
         if (current_[p] < 0) return kUnknown;
-        key.push_back(current_[p]);
+        key.push_back(readKind(i, current_[p]));
     }
     auto it = outcomes_[i].find(key);
     if (it == outcomes_[i].end()) {
@@ -475,6 +477,28 @@ int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, c
     if (updates) *updates = it->second.updates < 0 ? nullptr : &updates_[size_t(it->second.updates)];
     if (past) *past = it->second.past;
     return it->second.kind;
+}
+
+int32_t UnitVerdicts::readKind(uint32_t reader, int32_t kind) {
+    // A kind with open variables stands as it is: the reader's walk may fix
+    // them, for the readers after it.
+    if (openKind(kind)) return kOpenKindKey - kind;
+    auto [it, fresh] = readKinds_.try_emplace((uint64_t(reader) << 32) | uint32_t(kind), -1);
+    if (!fresh) return it->second;
+    // Only the entries whose names the reader looks up can tell its walks
+    // apart.
+    TycSummary s = summaries_[size_t(kind)];
+    s.fromStart = nullptr;
+    const std::unordered_set<std::string>& uses = usesOf_[reader];
+    for (EnvP& piece : s.pieces) {
+        piece = mapBinders(piece, [&](const EnvP& bin, const EnvBin& b) {
+            return uses.count(binderKey(b.binder())) ? bin : envNul();
+        });
+        if (!piece) return it->second = kOpenKindKey - kind;
+    }
+    std::optional<std::string> text = kindOf(s);
+    if (!text) return it->second = kOpenKindKey - kind;
+    return it->second = readTexts_.try_emplace(std::move(*text), int32_t(readTexts_.size())).first->second;
 }
 
 bool UnitVerdicts::reclosed(const std::vector<uint32_t>& read, RunMaps& run, Updates& updates) {

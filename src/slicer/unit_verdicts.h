@@ -123,6 +123,15 @@ private:
     };
     using Updates = std::vector<std::pair<uint32_t, int32_t>>;
     Outcome solveUnit(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier);
+    // The number by which a reader's outcomes key a kind of a unit it
+    // reads: the same for kinds that differ only in entries the reader
+    // does not look up (below kOpenKindKey, the kind itself, for one with
+    // open variables or not read that way).
+    int32_t readKind(uint32_t reader, int32_t kind);
+    static constexpr int32_t kOpenKindKey = -1000;
+    std::unordered_map<uint64_t, int32_t> readKinds_;
+    std::unordered_map<std::string, int32_t> readTexts_;
+    std::vector<std::unordered_set<std::string>> usesOf_;  // by unit: what it looks up
     int32_t outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier,
                     const Updates** updates = nullptr, int32_t* past = nullptr);
     std::unordered_map<std::string, int32_t> pastKinds_;  // numbers of what blocking walks leave past the variable

@@ -45,11 +45,6 @@ std::string accessorKey(const Accessor& a) {
                       a);
 }
 
-std::string binderKey(const Binder& b) {
-    std::string key = keyKind(b);
-    key += std::visit([](const auto& x) -> const std::string& { return x.id; }, b);
-    return key;
-}
 
 // The binders that e leaves in the typing context after it, by key: the
 // binders of a local part, and those that a constraint hands to an
@@ -209,6 +204,12 @@ bool namesTypeVariable(const Term& dec) {
 }
 
 }  // namespace
+
+std::string binderKey(const Binder& b) {
+    std::string key = keyKind(b);
+    key += std::visit([](const auto& x) -> const std::string& { return x.id; }, b);
+    return key;
+}
 
 std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program) {
     auto* top = std::get_if<EnvApp>(&env->v);

@@ -44,6 +44,9 @@ struct Unit {
     mutable EnvP whole;    // it filtered with nothing removed and all its labels kept, once made
 };
 
+// A binder's kind letter and name, as units' binds and uses hold them.
+std::string binderKey(const Binder& b);
+
 struct UnitFile {
     int32_t label;
     size_t first, count;  // its units

@@ -316,7 +316,10 @@ TEST(UnitVerdicts, AnAbbreviationLeftOpenIsFixedByItsFirstReader) {
 // some are instances of others: the sets past the second blocking unit and
 // the ones left out for a less general one must agree with the whole
 // solves (the ring election's swapped send, cut down; a chain of readers
-// of one function whose argument types a filter can free).
+// of one function whose argument types a filter can free). A header's
+// readers each look up some of its entries: their outcomes are shared
+// between kinds that differ only in the others, and the answers of single
+// filters must agree too.
 TEST(UnitVerdicts, EveryHittingSetPastTwoBlockingUnitsAndLessGeneralKinds) {
     test::ScratchDir dir;
     const std::vector<std::string> programs = {
@@ -345,6 +348,10 @@ TEST(UnitVerdicts, EveryHittingSetPastTwoBlockingUnitsAndLessGeneralKinds) {
         "let both = (onPing | pings |) || (onPong | pongs |) ;;\n",
     };
     EXPECT_GT(hittingSetAnswersOn(dir, "t", programs), 3);
+    Tally tally;
+    for (size_t i = 0; i < programs.size(); ++i)
+        compareOn(dir.write("c" + std::to_string(i) + ".vrx", programs[i]), test::sized(300, 60), tally);
+    EXPECT_GT(tally.unsolvable, 0);
 }
 
 }  // namespace
