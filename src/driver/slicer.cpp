@@ -120,19 +120,21 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     // it beside the search (where the check may take helpers at all).
     std::optional<CompletenessHelper> completeness;
     uint64_t completenessCheckedMs = 0;
+    auto foundLabels = [&] {
+        std::vector<LabelSet> found;
+        for (const ErrorRecord& r : e.found) found.push_back(r.labels);
+        return found;
+    };
     auto askHelper = [&] {
         if (!completeness) {
             if (c.cells.plainEnumeration || speculationWorkers(c.cells.speculativeWorkers) == 0) return;
             completeness.emplace(*units, c.solver, verdicts);
         }
-        std::vector<LabelSet> found;
-        for (const ErrorRecord& r : e.found) found.push_back(r.labels);
-        completeness->ask(found, groups->monotone());
+        completeness->ask(foundLabels(), groups->monotone());
     };
     auto everyHittingSetSolvable = [&]() -> std::optional<bool> {
         if (!verdicts) verdicts.emplace(*units, c.solver);
-        std::vector<LabelSet> found;
-        for (const ErrorRecord& r : e.found) found.push_back(r.labels);
+        const std::vector<LabelSet> found = foundLabels();
         const int64_t from = int64_t(elapsedMs(start)), until = from + std::max<int64_t>(declarationsShare(), 1);
         const std::optional<bool> r = verdicts->everyHittingSetSolvable(
             found, groups->monotone(), [&] { return !timeUp() && int64_t(elapsedMs(start)) < until; }, UINT64_MAX,

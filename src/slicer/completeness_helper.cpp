@@ -1,17 +1,16 @@
 #include "slicer/completeness_helper.h"
 
 #include <algorithm>
-#include <cstring>
 #include <string>
 #include <string_view>
+
+#include "slicer/pipe_words.h"
 
 namespace qx {
 
 namespace {
 
 constexpr char kYes = '1', kNo = '0', kUnknown = '?';
-
-void appendWord(std::string& out, int32_t w) { out.append(reinterpret_cast<const char*>(&w), sizeof w); }
 
 // A question on the pipe, in 4-byte words: the round it was asked in,
 // whether removing labels never makes an error, then each error as its
@@ -22,15 +21,15 @@ std::string encode(uint32_t round, bool monotone, const std::vector<LabelSet>& e
     appendWord(out, monotone ? 1 : 0);
     for (const LabelSet& e : errors) {
         appendWord(out, int32_t(e.size()));
-        for (int32_t l : e) appendWord(out, l);
+        appendLabels(out, e);
     }
     return out;
 }
 
 bool decode(std::string_view text, uint32_t& round, bool& monotone, std::vector<LabelSet>& errors) {
-    std::vector<int32_t> words(text.size() / sizeof(int32_t));
-    if (words.size() < 2 || text.size() % sizeof(int32_t) != 0) return false;
-    std::memcpy(words.data(), text.data(), words.size() * sizeof(int32_t));
+    if (text.size() % sizeof(int32_t) != 0) return false;
+    const std::vector<int32_t> words = wordsOf(text);
+    if (words.size() < 2) return false;
     round = uint32_t(words[0]);
     monotone = words[1] != 0;
     for (size_t i = 2; i < words.size();) {
@@ -79,7 +78,7 @@ bool CompletenessHelper::complete() {
     for (const WorkerPool::Reply& r : pool_.collect())
         if (r.tag == tag_) {
             open_ = false;
-            yes = r.answer && *r.answer == std::string(1, kYes);
+            yes = r.answer && *r.answer == std::string_view(&kYes, 1);
         }
     return yes;
 }

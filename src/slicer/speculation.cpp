@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <string_view>
 
+#include "slicer/pipe_words.h"
 #include "slicer/unit_verdicts.h"
 #include "slicer/units.h"
 #include "solver/filter.h"
@@ -16,19 +16,6 @@
 namespace qx {
 
 namespace {
-
-// 4-byte words on the pipe, and back (a trailing part of a word is dropped).
-void appendWord(std::string& out, int32_t w) { out.append(reinterpret_cast<const char*>(&w), sizeof w); }
-
-void appendLabels(std::string& out, const LabelSet& labels) {
-    for (int32_t l : labels) appendWord(out, l);
-}
-
-std::vector<int32_t> wordsOf(std::string_view text) {
-    std::vector<int32_t> words(text.size() / sizeof(int32_t));
-    if (!words.empty()) std::memcpy(words.data(), text.data(), words.size() * sizeof(int32_t));
-    return words;
-}
 
 // A request on the pipe: the round it was asked in, the number of removed
 // labels, the removed labels, then the kept ones, all as words; no kept

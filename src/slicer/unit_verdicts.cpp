@@ -991,7 +991,7 @@ void UnitVerdicts::dropDominated(std::vector<PartialSet>& sets) {
     auto dominates = [&](const PartialSet& t, const PartialSet& s) {
         for (size_t w = 0; w < s.hit.size(); ++w)
             if ((s.hit[w] & ~t.hit[w]) != 0) return false;
-        auto lessGeneral = [&](uint32_t p) { return generalOrSame(p, kindIn(s, p), kindIn(t, p)); };
+        auto lessGeneral = [&](uint32_t p) { return generalOrSame(kindIn(s, p), kindIn(t, p)); };
         for (const auto& [p, kind] : s.kinds)
             if (!lessGeneral(p)) return false;
         for (const auto& [p, kind] : t.kinds)
@@ -1021,10 +1021,9 @@ void UnitVerdicts::dropDominated(std::vector<PartialSet>& sets) {
     sets.resize(out);
 }
 
-bool UnitVerdicts::generalOrSame(uint32_t unit, int32_t general, int32_t specific) {
+bool UnitVerdicts::generalOrSame(int32_t general, int32_t specific) {
     if (general == specific) return true;
     if (general < 0 || specific < 0) return false;
-    (void)unit;
     auto [it, fresh] = generality_.try_emplace({general, specific}, false);
     if (fresh)
         it->second = AtLeastAsGeneral{}.summaries(summaries_[size_t(general)], summaries_[size_t(specific)]);

@@ -149,8 +149,8 @@ private:
     // Partial sets of the hitting-set test (defined with it).
     struct PartialSet;
     void dropDominated(std::vector<PartialSet>& sets);
-    // Kind general of the unit is as general as kind specific or more.
-    bool generalOrSame(uint32_t unit, int32_t general, int32_t specific);
+    // Kind general is as general as kind specific or more (both of one unit).
+    bool generalOrSame(int32_t general, int32_t specific);
     std::map<std::pair<int32_t, int32_t>, bool> generality_;
     // The file holds every unit, and removing it leaves the environment
     // solvable (kept by file).
