@@ -1,6 +1,7 @@
 #include "driver/slicer.h"
 
 #include <exception>
+#include <utility>
 
 #include "constraints/gen_decs.h"
 #include "grammar/action_context.h"
@@ -78,10 +79,11 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         return *labels;
     };
     // The units and their groups serve the search for errors only: they are
-    // built once the first solve has found one, so a typable program never
-    // pays for them.
+    // built once the first solve has found one (the groups once that error
+    // is reported), so a typable program never pays for them.
     std::optional<UnitTable> units;
     std::optional<ErrorGroups> groups;
+    std::optional<SolveResult> firstError;  // the first solve's, until the groups are made
     std::optional<MinimisedEnv> minimising;  // made at the first error
     // Helpers that solve ahead of the search, once it has run long enough
     // for them to pay: a minimisation's steps, and the enumeration's coming
@@ -156,6 +158,12 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             minimiseError(*minimising, c.program, c.solver, error, c.cells.errorIdCounter, c.out, ahead ? &*ahead : nullptr);
         if (groups) groups->addError(record.labels);
         if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out)) return false;
+        // Made now, the groups cost the first error's report nothing.
+        if (firstError) {
+            groups.emplace(*units, c.solver);
+            groups->noteFirstSolve(*std::exchange(firstError, std::nullopt));
+            groups->addError(record.labels);
+        }
         if (lookingAhead) ahead->follow(e);
         if (!groups) return true;
         // In one large group, which a solve of a filter walks most of, the
@@ -233,9 +241,8 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                     c.solver.solve(first ? c.env : filterEnv(e.current, c.env, allLabels(), c.solver.counters));
                 if (first && !c.cells.plainEnumeration && std::holds_alternative<Unsolvable>(r)) {
                     units = buildUnitTable(c.env, *c.program);
-                    if (units) groups.emplace(*units, c.solver);
+                    if (units) firstError = std::get<Unsolvable>(r);
                 }
-                if (groups) groups->noteFirstSolve(r);
                 if (Unsolvable* u = std::get_if<Unsolvable>(&r))
                     error = std::move(*u);
                 else if (first)

@@ -4,7 +4,10 @@
 #include "platform/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <chrono>
@@ -128,6 +131,42 @@ TEST(WorkerPool, AWaitCanGiveUp) {
     EXPECT_EQ(pool.outstanding(0), 1u);
     auto late = answersOf(pool.next(0));
     EXPECT_EQ(late[7], "slow");
+}
+
+// The helpers are this process's own children, and a pool that ends ends
+// them, busy ones too.
+TEST(WorkerPool, HelpersAreChildrenAndEndWithThePool) {
+    std::vector<pid_t> helpers;
+    {
+        WorkerPool pool(4, [](const std::string& q) -> std::optional<std::string> {
+            if (q == "sleep") std::this_thread::sleep_for(std::chrono::seconds(30));
+            return std::to_string(getpid()) + " " + std::to_string(getppid());
+        });
+        ASSERT_EQ(pool.size(), 4u);
+        for (size_t w = 0; w < 4; ++w) ASSERT_TRUE(pool.send(w, "who", w));
+        for (size_t w = 0; w < 4; ++w) {
+            auto got = answersOf(pool.next(w));
+            ASSERT_TRUE(got[w]);
+            const size_t space = got[w]->find(' ');
+            helpers.push_back(pid_t(std::stol(got[w]->substr(0, space))));
+            EXPECT_EQ(std::stol(got[w]->substr(space + 1)), long(getpid()));
+        }
+        for (size_t w = 0; w < 4; ++w) ASSERT_TRUE(pool.send(w, "sleep", 10 + w));
+        std::sort(helpers.begin(), helpers.end());
+        EXPECT_EQ(std::unique(helpers.begin(), helpers.end()), helpers.end());
+    }
+    // Killed by the pool in their sleep: each one has ended (a zombie until
+    // reaped, which waitpid does here) within a moment.
+    for (pid_t p : helpers) {
+        int status = 0;
+        pid_t r = 0;
+        for (int i = 0; i < 200 && r == 0; ++i) {
+            r = waitpid(p, &status, WNOHANG);
+            if (r == 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        // Either reaped here, or already by the pool's own reaping.
+        EXPECT_TRUE(r == p || (r < 0 && errno == ECHILD)) << p;
+    }
 }
 
 TEST(WorkerPool, NoHelpersNoAnswers) {
