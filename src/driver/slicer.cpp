@@ -127,13 +127,17 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         for (const ErrorRecord& r : e.found) found.push_back(r.labels);
         return found;
     };
+    auto helperAllowed = [&] {
+        return !c.cells.plainEnumeration && speculationWorkers(c.cells.speculativeWorkers) > 0;
+    };
     auto askHelper = [&] {
         if (!completeness) {
-            if (c.cells.plainEnumeration || speculationWorkers(c.cells.speculativeWorkers) == 0) return;
+            if (!helperAllowed()) return;
             completeness.emplace(*units, c.solver, verdicts);
         }
         completeness->ask(foundLabels(), groups->monotone());
     };
+    bool groupsTestOwed = false;  // the groups' test, put off until the helper answers
     auto everyHittingSetSolvable = [&]() -> std::optional<bool> {
         if (!verdicts) verdicts.emplace(*units, c.solver);
         const std::vector<LabelSet> found = foundLabels();
@@ -172,12 +176,23 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         // removing labels never makes an error, a hitting set found
         // unsolvable there shows that a new error lies above the filters
         // left, which the groups would only find at greater cost.
+        // Until the last error the test can only fail: where a helper can
+        // take it, it goes on there from the start, and the search's own
+        // time goes to the next error.
         std::optional<bool> byDeclarations;
         declarationsCut = false;
-        if (!groups->broken() && groups->oneLargeGroup()) byDeclarations = everyHittingSetSolvable();
+        if (!groups->broken() && groups->oneLargeGroup()) {
+            if (helperAllowed()) declarationsCut = true;
+            else byDeclarations = everyHittingSetSolvable();
+        }
         if (completeness) completeness->cancel();
         if (!byDeclarations && declarationsCut) askHelper();
+        // The groups' test of the hitting sets waits for the helper's
+        // answer, which may make it needless.
+        groupsTestOwed = false;
         if (byDeclarations == true) complete = true;
+        else if (!byDeclarations && completeness && completeness->waiting())
+            groupsTestOwed = true;
         else if (byDeclarations != false || !groups->monotone())
             complete = groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
         return true;
@@ -189,9 +204,20 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             if (const uint64_t now = elapsedMs(start); now != completenessCheckedMs) {
                 completenessCheckedMs = now;
                 complete = complete || completeness->complete();
+                if (!complete && groupsTestOwed && !completeness->waiting()) {
+                    groupsTestOwed = false;
+                    if (completeness->untold() || !groups->monotone())
+                        complete = groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
+                }
             }
-        } else if (!complete && declarationsCut && declarationsShare() >= 2 * declarationsLastMs) {
-            complete = everyHittingSetSolvable() == true;
+        } else {
+            // A helper that is gone tells nothing: the search's own tests.
+            if (groupsTestOwed) {
+                groupsTestOwed = false;
+                complete = groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
+            }
+            if (!complete && declarationsCut && declarationsShare() >= 2 * declarationsLastMs)
+                complete = everyHittingSetSolvable() == true;
         }
         if (complete) {
             e.finished = true;

@@ -64,11 +64,13 @@ CompletenessHelper::CompletenessHelper(const UnitTable& units, CheckSolver& solv
 
 void CompletenessHelper::ask(const std::vector<LabelSet>& errors, bool monotone) {
     round_.store(round_.load() + 1);
+    untold_ = false;
     open_ = alive() && pool_.send(0, encode(round_.load(), monotone, errors), ++tag_);
 }
 
 void CompletenessHelper::cancel() {
     round_.store(round_.load() + 1);
+    untold_ = false;
     open_ = false;
 }
 
@@ -79,6 +81,7 @@ bool CompletenessHelper::complete() {
         if (r.tag == tag_) {
             open_ = false;
             yes = r.answer && *r.answer == std::string_view(&kYes, 1);
+            untold_ = !r.answer || *r.answer == std::string_view(&kUnknown, 1);
         }
     return yes;
 }

@@ -36,6 +36,8 @@ public:
     void cancel();
     // The helper has answered yes to the question asked last.
     bool complete();
+    // It has answered that it cannot tell (as read by complete()).
+    bool untold() const { return untold_; }
     // The question asked last waits for its answer.
     bool waiting() const { return open_; }
 
@@ -44,6 +46,7 @@ private:
     WorkerPool pool_;
     size_t tag_ = 0;     // of the question asked last
     bool open_ = false;  // a question waits for its answer
+    bool untold_ = false;
 };
 
 }  // namespace qx

@@ -36,7 +36,7 @@ const TimeLimit kNoLimit = TimeLimit::fromInt(int64_t(1) << 40);
 // Checks progFile; both runs of a comparison read the same files, so that
 // the file names in the reports agree.
 Outcome checkFile(const test::ScratchDir& dir, const std::string& progFile, const std::optional<std::string>& lib,
-                  bool subtyping, bool plain, const TimeLimit& limit = kNoLimit) {
+                  bool subtyping, bool plain, const TimeLimit& limit = kNoLimit, int helpers = 3) {
     std::filesystem::remove_all(dir.path() / "out");
     std::optional<std::string> libFile;
     if (lib) libFile = dir.write("lib.vrx", *lib);
@@ -45,8 +45,9 @@ Outcome checkFile(const test::ScratchDir& dir, const std::string& progFile, cons
     ProgramCells cells;
     cells.check.initialTypeEnv = initialTypeEnv(cells.counters);
     cells.plainEnumeration = plain;
-    // Helpers whatever the machine's load, so that their answers are checked too.
-    cells.speculativeWorkers = 3;
+    // Helpers whatever the machine's load, so that their answers are checked
+    // too (none: the search's own tests alone).
+    cells.speculativeWorkers = helpers;
     runSlicer(cells, out.stream(), false, true, (dir.path() / "out" / "p.el").string(), libFile, {progFile}, limit,
               subtyping);
     Outcome o;
@@ -354,8 +355,9 @@ TEST(EnumerationDiff, PendingTopLevelOverloading) {
 }
 
 // The protocol corpus, every broken variant. The plain search runs first
-// under a limit and only the variants it finishes are compared; the grouped
-// search gets far more time, so that a loaded machine does not cut it short.
+// under a limit and only the variants it finishes are compared, with the
+// grouped search with helpers and without; the grouped search gets far more
+// time, so that a loaded machine does not cut it short.
 // The reduced sizes take a few variants with one error each, which finish
 // even in a slow build.
 #ifdef QX_REDUCED_SIZES
@@ -388,6 +390,10 @@ TEST_P(CorpusDiff, BrokenVariants) {
         const Outcome grouped = checkFile(dir, file.string(), std::nullopt, false, false, kGroupedLimit);
         ASSERT_TRUE(grouped.finished) << "the plain search finished, the grouped one did not";
         expectSameOutcome(grouped, plain);
+        // Without helpers the tests that no error is left run in the search.
+        const Outcome alone = checkFile(dir, file.string(), std::nullopt, false, false, kGroupedLimit, 0);
+        ASSERT_TRUE(alone.finished) << "the grouped search without helpers did not finish";
+        expectSameOutcome(alone, plain);
     }
 }
 

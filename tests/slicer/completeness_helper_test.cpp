@@ -1,5 +1,5 @@
-// The test that no error is left, asked of a helper process: its answers,
-// and a question dropped for a later one.
+// The test that no error is left, asked of a helper process: its answers
+// (one that cannot tell among them), and a question dropped for a later one.
 #include "slicer/completeness_helper.h"
 
 #include <gtest/gtest.h>
@@ -62,6 +62,16 @@ TEST(CompletenessHelper, AnswersForTheErrorsAskedLast) {
         EXPECT_FALSE(helper.complete());
         helper.ask({errors[1]}, true);
         EXPECT_FALSE(answerOf(helper));
+        EXPECT_FALSE(helper.untold());
+        // An error with a label of no declaration: the test cannot tell,
+        // and says so, until the next question.
+        helper.ask({LabelSet::fromLabels({1 << 30})}, true);
+        EXPECT_FALSE(answerOf(helper));
+        EXPECT_TRUE(helper.untold());
+        helper.ask(errors, true);
+        EXPECT_FALSE(helper.untold());
+        EXPECT_TRUE(answerOf(helper));
+        EXPECT_FALSE(helper.untold());
     });
 }
 
