@@ -97,7 +97,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     auto startHelpers = [&] {
         if (ahead || c.cells.plainEnumeration || !minimising) return;
         if (size_t n = speculationWorkers(c.cells.speculativeWorkers); n > 0)
-            ahead.emplace(n, *minimising, allLabels(), c.solver);
+            ahead.emplace(n, *minimising, allLabels(), c.solver, verdicts);
     };
     Enumeration e;
     bool complete = false;  // no pending filter can have an error

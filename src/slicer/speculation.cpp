@@ -123,11 +123,11 @@ size_t speculationWorkers(int setting) {
     return size_t(std::clamp(idle, 0L, 16L));
 }
 
-Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver)
+Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver,
+                         std::optional<UnitVerdicts>& verdicts)
     : pool_(workers, [&m, &labels, &solver, &round = round_, all = unitIndices(m),
                       initial = std::make_shared<InitialSummary>(),
-                      verdicts = std::make_shared<std::optional<UnitVerdicts>>()](
-                         const std::string& request) -> std::optional<std::string> {
+                      verdicts = &verdicts](const std::string& request) -> std::optional<std::string> {
           // In the helper: its own copy of the check, which writes nothing.
           solver.settings.out = nullptr;
           solver.settings.typeofSwitch = false;

@@ -25,6 +25,7 @@
 #include "platform/worker_pool.h"
 #include "slicer/minimise.h"
 #include "slicer/report.h"
+#include "slicer/unit_verdicts.h"
 #include "syntax/label_set.h"
 
 namespace qx {
@@ -39,7 +40,11 @@ public:
     // Helpers that solve, with the solver's settings as they are now, the
     // enumeration's filters filterEnv(filter, m.env, labels) and the
     // minimisation's filteredEnv(m, removed, kept).
-    Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver);
+    // They answer filters of every label declaration by declaration from a
+    // copy of verdicts as it stands (its outcomes found so far), or from
+    // their own.
+    Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver,
+                std::optional<UnitVerdicts>& verdicts);
 
     // The enumeration's side. Looks ahead from e, just after the enumeration
     // found an error in it (or when it starts looking ahead).

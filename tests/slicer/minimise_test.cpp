@@ -82,7 +82,8 @@ TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
         std::vector<SolvesAhead::Filter> steps;
         for (int32_t l : conflict)
             if (l != 0) steps.push_back({LabelSet::singleton(l), conflict.without(l).with(0)});
-        Speculation ahead(2, m, all, solver);
+        std::optional<UnitVerdicts> verdicts;
+        Speculation ahead(2, m, all, solver, verdicts);
         ahead.expect(steps);
         ahead.topUp();
         int unsolvable = 0, labelled = 0;
