@@ -4,6 +4,7 @@
 #include <array>
 #include <numeric>
 #include <string>
+#include <string_view>
 
 #include "slicer/candidates.h"
 #include "solver/filter.h"
@@ -124,21 +125,37 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
     readers_.resize(n);
     mark_.assign(n, 0);
     summaryMark_.assign(n, 0);
-    std::unordered_map<std::string, std::vector<uint32_t>> binders, users;
+    // By key: the units that bind it (ascending, once each) and the units
+    // that look it up. Each lookup keeps its key's entry, so that a key is
+    // hashed once where it occurs: a large program has as many keys as
+    // declarations.
+    struct KeyUnits {
+        std::vector<uint32_t> binders, users;
+    };
+    size_t occurrences = 0;
+    for (const Unit& u : t_.units) occurrences += u.binds.size() + u.uses.size();
+    std::unordered_map<std::string_view, KeyUnits> byKey;
+    byKey.reserve(occurrences);
+    std::vector<KeyUnits*> useEntries;  // by unit, in order: the entry of each lookup
+    std::vector<size_t> usesFrom(size_t(n) + 1, 0);
+    useEntries.reserve(occurrences);
     for (uint32_t i = 0; i < n; ++i) {
-        for (const auto& k : t_.units[i].binds) {
-            auto& bs = binders[k];
+        for (const std::string& k : t_.units[i].binds) {
+            auto& bs = byKey[k].binders;
             if (bs.empty() || bs.back() != i) bs.push_back(i);
         }
-        for (const auto& k : t_.units[i].uses) users[k].push_back(i);
+        for (const std::string& k : t_.units[i].uses) {
+            KeyUnits& e = byKey[k];
+            e.users.push_back(i);
+            useEntries.push_back(&e);
+        }
+        usesFrom[i + 1] = useEntries.size();
     }
-    // The unit a lookup of key by unit i reads: the last one before it that
-    // binds the key (one of i's own bindings is read within i).
-    auto readBy = [&](const std::string& key, uint32_t i) -> std::optional<uint32_t> {
-        auto it = binders.find(key);
-        if (it == binders.end()) return std::nullopt;
-        auto at = std::lower_bound(it->second.begin(), it->second.end(), i);
-        if (at == it->second.begin()) return std::nullopt;
+    // The unit a lookup of a key by unit i reads: the last one before it
+    // that binds the key (one of i's own bindings is read within i).
+    auto readBy = [](const KeyUnits& e, uint32_t i) -> std::optional<uint32_t> {
+        auto at = std::lower_bound(e.binders.begin(), e.binders.end(), i);
+        if (at == e.binders.begin()) return std::nullopt;
         return *(at - 1);
     };
     // Closed units: their bindings are generalised over every variable, so
@@ -151,10 +168,8 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
     for (uint32_t i = 0; i < n; ++i) {
         const Unit& u = t_.units[i];
         bool o = u.typeVariables || !closedKind(u.decKind);
-        for (const auto& k : u.uses) {
-            if (o) break;
-            if (std::optional<uint32_t> p = readBy(k, i); p && open[*p]) o = true;
-        }
+        for (size_t j = usesFrom[i]; j < usesFrom[i + 1] && !o; ++j)
+            if (std::optional<uint32_t> p = readBy(*useEntries[j], i); p && open[*p]) o = true;
         open[i] = o;
     }
     summarisable_.assign(n, 0);
@@ -167,19 +182,18 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
         b = find(b);
         if (a != b) parent_[std::max(a, b)] = std::min(a, b);
     };
-    for (const auto& [key, us] : binders) {
-        auto it = users.find(key);
+    for (const auto& [key, e] : byKey) {
+        const std::vector<uint32_t>& us = e.binders;
+        if (us.empty()) continue;
         const bool anyOpen = std::any_of(us.begin(), us.end(), [&](uint32_t b) { return open[b] != 0; });
         if (anyOpen) {
             // Every binder of a name an open unit binds, with every lookup of it.
             for (uint32_t u : us) link(us.front(), u);
-            if (it != users.end())
-                for (uint32_t u : it->second) link(us.front(), u);
+            for (uint32_t u : e.users) link(us.front(), u);
             continue;
         }
-        if (it == users.end()) continue;
-        for (uint32_t u : it->second) {
-            std::optional<uint32_t> p = readBy(key, u);
+        for (uint32_t u : e.users) {
+            std::optional<uint32_t> p = readBy(e, u);
             if (!p) continue;
             providers_[u].push_back(*p);
             readers_[*p].push_back(u);
