@@ -111,15 +111,16 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         return verdicts->solvable(filter) == true;
     };
     // The time the declaration-by-declaration test has taken, its last try,
-    // and whether that one ran out of its share (the outcomes it kept let
-    // a later try go on, once the search has earned twice its time).
+    // and whether it is still to tell: that try ran out of its share (the
+    // outcomes it kept let a later try go on, once the search has earned
+    // twice its time), or the test went to the helper.
     int64_t declarationsMs = 0, declarationsLastMs = 0;
     bool declarationsCut = false;
     auto declarationsShare = [&] {
         return kDeclarationsFirstMs + int64_t(elapsedMs(start)) / kDeclarationsShare - declarationsMs;
     };
-    // Once the test has run out of its share, a helper process goes on with
-    // it beside the search (where the check may take helpers at all).
+    // Where the check may take helpers, a helper process runs the test
+    // beside the search.
     std::optional<CompletenessHelper> completeness;
     uint64_t completenessCheckedMs = 0;
     auto foundLabels = [&] {
@@ -138,6 +139,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         completeness->ask(foundLabels(), groups->monotone());
     };
     bool groupsTestOwed = false;  // the groups' test, put off until the helper answers
+    auto groupsExhausted = [&] { return groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr); };
     auto everyHittingSetSolvable = [&]() -> std::optional<bool> {
         if (!verdicts) verdicts.emplace(*units, c.solver);
         const std::vector<LabelSet> found = foundLabels();
@@ -175,10 +177,9 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         // while the declarations' outcomes under them are few. Where
         // removing labels never makes an error, a hitting set found
         // unsolvable there shows that a new error lies above the filters
-        // left, which the groups would only find at greater cost.
-        // Until the last error the test can only fail: where a helper can
-        // take it, it goes on there from the start, and the search's own
-        // time goes to the next error.
+        // left, which the groups would only find at greater cost. Until the
+        // last error that test can only fail: where a helper can take it, it
+        // runs there, and the search's own time goes to the next error.
         std::optional<bool> byDeclarations;
         declarationsCut = false;
         if (!groups->broken() && groups->oneLargeGroup()) {
@@ -194,7 +195,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         else if (!byDeclarations && completeness && completeness->waiting())
             groupsTestOwed = true;
         else if (byDeclarations != false || !groups->monotone())
-            complete = groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
+            complete = groupsExhausted();
         return true;
     };
     for (bool first = true;; first = false) {
@@ -206,15 +207,14 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                 complete = complete || completeness->complete();
                 if (!complete && groupsTestOwed && !completeness->waiting()) {
                     groupsTestOwed = false;
-                    if (completeness->untold() || !groups->monotone())
-                        complete = groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
+                    if (completeness->untold() || !groups->monotone()) complete = groupsExhausted();
                 }
             }
         } else {
             // A helper that is gone tells nothing: the search's own tests.
             if (groupsTestOwed) {
                 groupsTestOwed = false;
-                complete = groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
+                complete = groupsExhausted();
             }
             if (!complete && declarationsCut && declarationsShare() >= 2 * declarationsLastMs)
                 complete = everyHittingSetSolvable() == true;
