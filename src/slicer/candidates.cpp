@@ -12,37 +12,28 @@ namespace {
 // Whether a trie of ascending label sequences holds a member whose labels
 // all lie in c, following only c's labels; a subtree whose root is not
 // alive holds no member.
-//
-// With `must` (the position in c of a label every member sought holds), a
-// path that has not taken that label goes on only through labels up to it:
-// the labels of a path ascend, so one that passes it never takes it.
 template <class Node, class Member, class Alive>
-bool trieHoldsSubsetOf(const std::vector<Node>& nodes, std::span<const int32_t> ls, Member member, Alive alive,
-                       std::optional<uint32_t> must = std::nullopt) {
+bool trieHoldsSubsetOf(const std::vector<Node>& nodes, std::span<const int32_t> ls, Member member, Alive alive) {
     auto byLabel = [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; };
-    // (node, first label of c that a child of it may still take); asked for
-    // every child of every filter, so kept off the heap. A path that still
-    // has to take ls[*must] has from <= *must.
+    // (node, first label of c that a child of it may still take), kept off
+    // the heap.
     SmallList<std::pair<uint32_t, uint32_t>, 64> todo;
     todo.push_back({0, 0});
     while (!todo.empty()) {
         const auto [at, from] = todo.back();
         todo.pop_back();
         const Node& n = nodes[at];
-        const bool open = must && from <= *must;  // the label is still to be taken
-        if (!open && member(n)) return true;
+        if (member(n)) return true;
         const auto& cs = n.children;
-        const size_t to = open ? *must + 1 : ls.size();
         // Look up the fewer of the two in the other.
-        if (cs.size() <= to - from) {
+        if (cs.size() <= ls.size() - from) {
             for (const auto& [l, child] : cs) {
                 if (!alive(nodes[child])) continue;
-                auto it = std::lower_bound(ls.begin() + std::ptrdiff_t(from), ls.begin() + std::ptrdiff_t(to), l);
-                if (it != ls.begin() + std::ptrdiff_t(to) && *it == l)
-                    todo.push_back({child, uint32_t(it - ls.begin()) + 1});
+                auto it = std::lower_bound(ls.begin() + std::ptrdiff_t(from), ls.end(), l);
+                if (it != ls.end() && *it == l) todo.push_back({child, uint32_t(it - ls.begin()) + 1});
             }
         } else {
-            for (size_t i = from; i < to; ++i) {
+            for (size_t i = from; i < ls.size(); ++i) {
                 auto it = std::lower_bound(cs.begin(), cs.end(), ls[i], byLabel);
                 if (it != cs.end() && it->first == ls[i] && alive(nodes[it->second]))
                     todo.push_back({it->second, uint32_t(i) + 1});
@@ -50,6 +41,70 @@ bool trieHoldsSubsetOf(const std::vector<Node>& nodes, std::span<const int32_t> 
         }
     }
     return false;
+}
+
+// Adds to out every label l of wanted (ascending) outside ls (ascending)
+// such that the trie holds a member whose labels all lie in ls but l, which
+// it holds: a path that takes labels of ls and l. (A member inside ls adds
+// nothing.)
+template <class Node, class Member, class Alive>
+void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_t> ls,
+                          std::span<const int32_t> wanted, Member member, Alive alive, std::vector<int32_t>& out) {
+    auto byLabel = [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; };
+    struct At {
+        uint32_t node;
+        uint32_t from, fromWanted;  // the first labels of ls and wanted a child of it may still take
+        bool besides;               // the path took its one label outside ls: label
+        int32_t label;
+    };
+    SmallList<At, 64> todo;
+    todo.push_back({0, 0, 0, false, 0});
+    auto inside = [](std::span<const int32_t> xs, size_t from, int32_t l) -> std::optional<size_t> {
+        auto it = std::lower_bound(xs.begin() + std::ptrdiff_t(from), xs.end(), l);
+        if (it != xs.end() && *it == l) return size_t(it - xs.begin());
+        return std::nullopt;
+    };
+    while (!todo.empty()) {
+        const At a = todo.back();
+        todo.pop_back();
+        const Node& n = nodes[a.node];
+        if (a.besides && member(n)) {
+            // Deeper members of this path hold the same label besides.
+            out.push_back(a.label);
+            continue;
+        }
+        const auto& cs = n.children;
+        // A child in ls goes on as before; before the label besides is
+        // taken, one in wanted is that label. The fewer of the two are
+        // looked up in the other.
+        const size_t others = (ls.size() - a.from) + (a.besides ? 0 : wanted.size() - a.fromWanted);
+        auto take = [&](int32_t l, uint32_t child) {
+            if (!alive(nodes[child])) return;
+            if (const std::optional<size_t> i = inside(ls, a.from, l)) {
+                const size_t w = a.besides ? a.fromWanted
+                                           : size_t(std::upper_bound(wanted.begin() + a.fromWanted, wanted.end(), l) -
+                                                    wanted.begin());
+                todo.push_back({child, uint32_t(*i + 1), uint32_t(w), a.besides, a.label});
+            } else if (!a.besides) {
+                if (const std::optional<size_t> w = inside(wanted, a.fromWanted, l)) {
+                    const size_t i = size_t(std::lower_bound(ls.begin() + a.from, ls.end(), l) - ls.begin());
+                    todo.push_back({child, uint32_t(i), uint32_t(*w + 1), true, l});
+                }
+            }
+        };
+        if (cs.size() <= others) {
+            for (const auto& [l, child] : cs) take(l, child);
+        } else {
+            auto lookUp = [&](int32_t l) {
+                auto it = std::lower_bound(cs.begin(), cs.end(), l, byLabel);
+                if (it != cs.end() && it->first == l) take(l, it->second);
+            };
+            for (size_t i = a.from; i < ls.size(); ++i) lookUp(ls[i]);
+            if (!a.besides)
+                for (size_t i = a.fromWanted; i < wanted.size(); ++i)
+                    if (!inside(ls, a.from, wanted[i])) lookUp(wanted[i]);
+        }
+    }
 }
 
 // The labels of a set, ascending, off the heap for the small ones.
@@ -61,10 +116,6 @@ struct SortedLabels {
     }
     std::span<const int32_t> span() const { return {ls.begin(), ls.size()}; }
 };
-
-// Filters listed under one label that a subset question reads one by one
-// rather than following the trie.
-constexpr size_t kMostListed = 64;
 
 }  // namespace
 
@@ -100,10 +151,11 @@ bool SolvedSets::holdsSubsetOf(std::span<const int32_t> c) const {
     return trieHoldsSubsetOf(nodes_, c, [](const Node& n) { return n.member; }, [](const Node&) { return true; });
 }
 
-bool SolvedSets::holdsSubsetHolding(int32_t l, std::span<const int32_t> c) const {
-    if (count_ == 0) return false;
-    const uint32_t at = uint32_t(std::lower_bound(c.begin(), c.end(), l) - c.begin());
-    return trieHoldsSubsetOf(nodes_, c, [](const Node& n) { return n.member; }, [](const Node&) { return true; }, at);
+void SolvedSets::labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted,
+                                  std::vector<int32_t>& out) const {
+    if (count_ == 0) return;
+    trieLabelsCompleting(
+        nodes_, c, wanted, [](const Node& n) { return n.member; }, [](const Node&) { return true; }, out);
 }
 
 std::vector<LabelSet> SolvedSets::members() const {
@@ -205,32 +257,11 @@ bool PendingFilters::holdsSubsetOf(std::span<const int32_t> c) const {
         nodes_, c, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; });
 }
 
-bool PendingFilters::holdsSubsetHolding(int32_t l, std::span<const int32_t> c) const {
-    auto it = holders_.find(l);
-    if (it == holders_.end() || nodes_[0].below == 0) return false;
-    if (it->second.size() > kMostListed) {
-        const uint32_t at = uint32_t(std::lower_bound(c.begin(), c.end(), l) - c.begin());
-        return trieHoldsSubsetOf(
-            nodes_, c, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; }, at);
-    }
-    for (const auto& [i, gen] : it->second) {
-        const Slot& s = slots_[i];
-        // Only what the trie holds: the filters pending before the change.
-        if (s.gen != gen || !s.inTrie || s.set.size() > c.size()) continue;
-        const int32_t* at = c.data();
-        const int32_t* const end = c.data() + c.size();
-        bool inside = true;
-        for (int32_t x : s.set) {
-            at = std::lower_bound(at, end, x);
-            if (at == end || *at != x) {
-                inside = false;
-                break;
-            }
-            ++at;
-        }
-        if (inside) return true;
-    }
-    return false;
+void PendingFilters::labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted,
+                                      std::vector<int32_t>& out) const {
+    if (nodes_[0].below == 0) return;
+    trieLabelsCompleting(
+        nodes_, c, wanted, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; }, out);
 }
 
 void PendingFilters::dropProperSupersetsOf(const LabelSet& c) {
@@ -292,25 +323,20 @@ void PendingFilters::settle() {
 CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, CandidateState state) {
     // The subset question looks at the candidates pending before the call,
     // not at the ones this call adds: they enter its trie when it settles.
-    // Each child's labels are current's with one more: made in place, and
-    // a set only for the children that are kept.
+    // Each child's labels are current's with one more.
     std::vector<int32_t> ls = labels.toVector();
     const SortedLabels cur(current);
     // A filter contained in current is contained in every child. Otherwise a
-    // pending filter contained in a child holds the child's new label: only
-    // the filters listed under that label, or the paths of the trie that
-    // take it, are looked at.
+    // filter contained in a child holds the child's new label and no other
+    // outside current: the labels whose children are kept out are found in
+    // one walk of each trie, not one for every child.
     if (state.pending.holdsSubsetOf(cur.span()) || state.solved.holdsSubsetOf(cur.span())) return state;
-    SmallList<int32_t, 65> child;
+    std::vector<int32_t> covered;
+    state.pending.labelsCompleting(cur.span(), ls, covered);
+    state.solved.labelsCompleting(cur.span(), ls, covered);
+    std::sort(covered.begin(), covered.end());
     for (auto it = ls.rbegin(); it != ls.rend(); ++it) {
-        if (*it == 0) continue;
-        child.clear();
-        const int32_t* at = std::lower_bound(cur.ls.begin(), cur.ls.end(), *it);
-        for (const int32_t* p = cur.ls.begin(); p != at; ++p) child.push_back(*p);
-        if (at == cur.ls.end() || *at != *it) child.push_back(*it);
-        for (const int32_t* p = at; p != cur.ls.end(); ++p) child.push_back(*p);
-        const std::span<const int32_t> c(child.begin(), child.size());
-        if (state.pending.holdsSubsetHolding(*it, c) || state.solved.holdsSubsetHolding(*it, c)) continue;
+        if (*it == 0 || std::binary_search(covered.begin(), covered.end(), *it)) continue;
         LabelSet set = current.with(*it);
         state.pending.dropProperSupersetsOf(set);
         state.pending.pushFront(std::move(set));

@@ -28,8 +28,10 @@ public:
     // Some member is a subset of c (or of the ascending labels c).
     bool holdsSubsetOf(const LabelSet& c) const;
     bool holdsSubsetOf(std::span<const int32_t> c) const;
-    // The same question about the members that hold label l, which c holds.
-    bool holdsSubsetHolding(int32_t l, std::span<const int32_t> c) const;
+    // Adds to out every label l of wanted outside c (both ascending) such
+    // that a member holding l is a subset of c with l.
+    void labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted,
+                          std::vector<int32_t>& out) const;
     // The members, in ascending order.
     std::vector<LabelSet> members() const;
     bool operator==(const SolvedSets& o) const { return members() == o.members(); }
@@ -75,8 +77,11 @@ public:
     // ascending labels c).
     bool holdsSubsetOf(const LabelSet& c) const;
     bool holdsSubsetOf(std::span<const int32_t> c) const;
-    // The same question about the filters that hold label l, which c holds.
-    bool holdsSubsetHolding(int32_t l, std::span<const int32_t> c) const;
+    // Adds to out every label l of wanted outside c (both ascending) such
+    // that a filter pending before the change that holds l is a subset of c
+    // with l.
+    void labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted,
+                          std::vector<int32_t>& out) const;
     // Drops the pending filters that are proper supersets of c.
     void dropProperSupersetsOf(const LabelSet& c);
     void pushFront(LabelSet c);

@@ -161,13 +161,19 @@ TEST(FoldLabelSets, SolvedFiltersFindTheirSubsetsAsAScanDoes) {
             const LabelSet c = randomSet(8);
             const bool scan = std::any_of(plain.begin(), plain.end(), [&](const LabelSet& s) { return s.isSubsetOf(c); });
             EXPECT_EQ(solved.holdsSubsetOf(c), scan);
-            // The same about the members holding one label of c.
-            const std::vector<int32_t> ls = c.toVector();
-            for (int32_t l : ls) {
-                const bool holding = std::any_of(plain.begin(), plain.end(),
-                                                 [&](const LabelSet& s) { return s.contains(l) && s.isSubsetOf(c); });
-                EXPECT_EQ(solved.holdsSubsetHolding(l, ls), holding);
-            }
+            // The labels outside c that a member with no other label outside c holds.
+            std::vector<int32_t> completing;
+            // (Asked for labels 1-12 but 5.)
+            solved.labelsCompleting(c.toVector(), std::vector<int32_t>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12}, completing);
+            std::sort(completing.begin(), completing.end());
+            completing.erase(std::unique(completing.begin(), completing.end()), completing.end());
+            std::vector<int32_t> byScan;
+            for (int32_t l = 1; l <= 12; ++l)
+                if (l != 5 && !c.contains(l) && std::any_of(plain.begin(), plain.end(), [&](const LabelSet& s) {
+                        return s.contains(l) && s.isSubsetOf(c.with(l));
+                    }))
+                    byScan.push_back(l);
+            EXPECT_EQ(completing, byScan);
         }
     }
 }
@@ -233,11 +239,11 @@ TEST(FoldLabelSets, IndexedPendingListAgreesWithAScan) {
     }
 }
 
-// The subset question about the filters holding one label, asked in the
-// middle of a change (some filters dropped, some added, not yet settled):
-// it sees what a scan of the filters pending before the change sees, both
-// where few filters hold the label and where many do.
-TEST(FoldLabelSets, SubsetsHoldingALabelAgreeWithAScan) {
+// The labels that complete a filter pending before a change to a subset
+// of a candidate with one more label, asked in the middle of the change
+// (some filters dropped, some added, not yet settled): what a scan of the
+// filters pending before the change finds, with few filters and many.
+TEST(FoldLabelSets, LabelsCompletingAPendingFilterAgreeWithAScan) {
     std::mt19937 rng(5);
     for (int round = 0; round < 40; ++round) {
         PendingFilters pending;
@@ -260,13 +266,19 @@ TEST(FoldLabelSets, SubsetsHoldingALabelAgreeWithAScan) {
             std::vector<int32_t> v{7};
             for (unsigned k = rng() % 8; k > 0; --k) v.push_back(int32_t(rng() % 30));
             const LabelSet c = L(std::move(v));
-            const std::vector<int32_t> ls = c.toVector();
-            for (int32_t l : {7, ls.back()}) {
-                const bool scan = std::any_of(before.begin(), before.end(), [&](const LabelSet& s) {
-                    return s.contains(l) && s.isSubsetOf(c);
-                });
-                EXPECT_EQ(pending.holdsSubsetHolding(l, ls), scan) << "round " << round << " label " << l;
-            }
+            std::vector<int32_t> completing;
+            std::vector<int32_t> wanted;
+            for (int32_t l = 0; l < 30; ++l) wanted.push_back(l);
+            pending.labelsCompleting(c.toVector(), wanted, completing);
+            std::sort(completing.begin(), completing.end());
+            completing.erase(std::unique(completing.begin(), completing.end()), completing.end());
+            std::vector<int32_t> byScan;
+            for (int32_t l = 0; l < 30; ++l)
+                if (!c.contains(l) && std::any_of(before.begin(), before.end(), [&](const LabelSet& s) {
+                        return s.contains(l) && s.isSubsetOf(c.with(l));
+                    }))
+                    byScan.push_back(l);
+            EXPECT_EQ(completing, byScan) << "round " << round;
         }
         pending.settle();
     }
