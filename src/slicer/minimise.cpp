@@ -25,11 +25,10 @@ namespace {
 void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int32_t>& candidates) {
     std::vector<int32_t> all(candidates);
     all.push_back(0);
-    const LabelSet everything = unionOf(kept, LabelSet::fromLabels(std::move(all)));
-    std::vector<SolvesAhead::Filter> steps;
+    std::vector<int32_t> steps;
     for (int32_t l : candidates)
-        if (l != 0) steps.push_back({LabelSet::singleton(l), everything.without(l)});
-    ahead.expect(steps);
+        if (l != 0) steps.push_back(l);
+    ahead.expectSteps(unionOf(kept, LabelSet::fromLabels(std::move(all))), steps);
 }
 
 LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const MinimisedEnv& m, CheckSolver& solver,
@@ -42,15 +41,13 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
             kept.insert(0);
             continue;
         }
-        std::vector<int32_t> keep(candidates.begin() + std::ptrdiff_t(next), candidates.end());
-        keep.push_back(0);  // the built-in environment is never filtered away
-        LabelSet keepSet = unionOf(kept, LabelSet::fromLabels(std::move(keep)));
-        const LabelSet removed = LabelSet::singleton(l);
         // A helper's answer serves as the search's own solve would: where the
-        // step is unsolvable, by the labels of its error.
+        // step is unsolvable, by the labels of its error. Every step expected
+        // so far kept its label, so that this one keeps the labels of the
+        // base expected last but its own.
         std::optional<LabelSet> found;
         if (ahead) {
-            if (std::optional<SolvesAhead::Outcome> o = ahead->outcome(removed, keepSet)) {
+            if (std::optional<SolvesAhead::Outcome> o = ahead->stepOutcome(l)) {
                 if (o->solvable) {
                     kept.insert(l);
                     continue;
@@ -59,7 +56,10 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
             }
         }
         if (!found) {
-            SolveResult r = solveFiltered(m, removed, keepSet, solver);
+            std::vector<int32_t> keep(candidates.begin() + std::ptrdiff_t(next), candidates.end());
+            keep.push_back(0);  // the built-in environment is never filtered away
+            const LabelSet keepSet = unionOf(kept, LabelSet::fromLabels(std::move(keep)));
+            SolveResult r = solveFiltered(m, LabelSet::singleton(l), keepSet, solver);
             if (std::holds_alternative<Solved>(r)) {
                 kept.insert(l);
                 continue;

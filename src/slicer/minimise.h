@@ -109,6 +109,13 @@ public:
         std::optional<LabelSet> errorLabels;
     };
     virtual std::optional<Outcome> outcome(const LabelSet& removed, const LabelSet& kept) = 0;
+    // A minimisation's steps, each of which removes one label of base and
+    // keeps the others: the ones of labels, in order, are expected next
+    // (replacing what was expected before), and stepOutcome(l) is
+    // outcome({l}, base without l) for the base expected last. Said this
+    // way, a step costs neither a set of its own nor sending one.
+    virtual void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) = 0;
+    virtual std::optional<Outcome> stepOutcome(int32_t l) = 0;
 };
 
 // The error of the final solve of env restricted to the minimal label set of

@@ -19,7 +19,9 @@ namespace {
 
 // A request on the pipe: the round it was asked in, the number of removed
 // labels, the removed labels, then the kept ones, all as words; no kept
-// labels at all (not even the count) for a filter of every label.
+// labels at all (not even the count) for a filter of every label. A step of
+// a minimisation: the round, -1, the number of its base, its label, and the
+// labels of the base where the helper does not have them.
 std::string encode(uint32_t round, const LabelSet& removed, const std::optional<LabelSet>& kept) {
     std::string out;
     appendWord(out, int32_t(round));
@@ -32,16 +34,46 @@ std::string encode(uint32_t round, const LabelSet& removed, const std::optional<
     return out;
 }
 
-void decode(const std::string& text, uint32_t& round, LabelSet& removed, std::optional<LabelSet>& kept) {
+std::string encodeStep(uint32_t round, int32_t base, int32_t label, const LabelSet* labels) {
+    std::string out;
+    appendWord(out, int32_t(round));
+    appendWord(out, -1);
+    appendWord(out, base);
+    appendWord(out, label);
+    if (labels) appendLabels(out, *labels);
+    return out;
+}
+
+// The base of the steps a helper was sent last, by number.
+struct StepBase {
+    int32_t number = -1;
+    LabelSet labels;
+};
+
+// Decodes a request into removed and kept; a step's base, when the request
+// carries it, replaces the helper's. False for a step of a base the helper
+// does not have.
+bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::optional<LabelSet>& kept,
+            StepBase& base) {
     std::vector<int32_t> words = wordsOf(text);
-    if (words.empty()) return;
+    if (words.empty()) return false;
     round = uint32_t(words[0]);
     words.erase(words.begin());
-    if (words.empty()) return;
+    if (words.empty()) return true;
+    if (words[0] == -1) {
+        if (words.size() < 3) return false;
+        if (words.size() > 3)
+            base = StepBase{words[1], LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 3, words.end()))};
+        if (base.number != words[1]) return false;
+        removed = LabelSet::singleton(words[2]);
+        kept = base.labels.without(words[2]);
+        return true;
+    }
     const size_t n = std::min(size_t(std::max(words[0], 0)), words.size() - 1);
     removed = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 1, words.begin() + 1 + std::ptrdiff_t(n)));
     if (words.size() > 1 + n)
         kept = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 2 + std::ptrdiff_t(n), words.end()));
+    return true;
 }
 
 // Answers a helper sends back (passed over: not solved).
@@ -102,6 +134,11 @@ std::vector<uint32_t> unitIndices(const MinimisedEnv& m) {
 size_t Speculation::RequestHash::operator()(const Request& r) const {
     uint64_t h = 0x9e3779b97f4a7c15u;
     auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3u; };
+    if (r.base >= 0) {
+        mix(uint64_t(1) << 41);
+        mix(uint32_t(r.base));
+        mix(uint32_t(r.label));
+    }
     for (int32_t l : r.removed) mix(uint32_t(l));
     if (r.kept) {
         mix(uint64_t(1) << 40);
@@ -126,7 +163,7 @@ size_t speculationWorkers(int setting) {
 Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver,
                          std::optional<UnitVerdicts>& verdicts)
     : pool_(workers, [&m, &labels, &solver, &round = round_, all = unitIndices(m),
-                      initial = std::make_shared<InitialSummary>(),
+                      initial = std::make_shared<InitialSummary>(), base = std::make_shared<StepBase>(),
                       verdicts = &verdicts](const std::string& request) -> std::optional<std::string> {
           // In the helper: its own copy of the check, which writes nothing.
           solver.settings.out = nullptr;
@@ -134,8 +171,9 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           uint32_t asked = 0;
           LabelSet removed;
           std::optional<LabelSet> kept;
-          decode(request, asked, removed, kept);
-          if (asked != round.load()) return std::string(1, kPassedOver);
+          // (A step whose base did not come is passed over: the search solves it.)
+          if (!decode(request, asked, removed, kept, *base) || asked != round.load())
+              return std::string(1, kPassedOver);
           if (!kept && m.units) {
               if (!*verdicts) verdicts->emplace(*m.units, solver);
               if (std::optional<bool> v = (*verdicts)->solvable(removed))
@@ -148,7 +186,8 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           std::string answer(1, kUnsolvable);
           if (kept) appendLabels(answer, std::get<Unsolvable>(r).error.labels);
           return answer;
-      }) {}
+      }),
+      baseSent_(pool_.size(), -1) {}
 
 void Speculation::take(std::vector<WorkerPool::Reply> replies) {
     for (WorkerPool::Reply& r : replies) {
@@ -158,7 +197,7 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
             const std::optional<std::string>& a = r.answer;
             if (a && a->size() == 1 && ((*a)[0] == kSolvable || (*a)[0] == kUnsolvable)) {
                 at->second.answer = (*a)[0] == kSolvable ? 1 : 0;
-            } else if (a && !a->empty() && (*a)[0] == kUnsolvable && at->first.kept &&
+            } else if (a && !a->empty() && (*a)[0] == kUnsolvable && (at->first.kept || at->first.base >= 0) &&
                        (a->size() - 1) % sizeof(int32_t) == 0) {
                 at->second.answer = 0;
                 at->second.errorLabels = LabelSet::fromLabels(wordsOf(std::string_view(*a).substr(1)));
@@ -174,7 +213,16 @@ void Speculation::ask(size_t w, std::vector<Request> batch) {
     std::vector<std::pair<std::string, size_t>> messages;
     messages.reserve(batch.size());
     const uint32_t round = round_.load();
-    for (const Request& r : batch) messages.push_back({encode(round, r.removed, r.kept), nextTag_ + messages.size()});
+    for (const Request& r : batch) {
+        std::string text;
+        if (r.base >= 0) {
+            text = encodeStep(round, r.base, r.label, baseSent_[w] == r.base ? nullptr : &baseLabels_);
+            baseSent_[w] = r.base;
+        } else {
+            text = encode(round, r.removed, r.kept);
+        }
+        messages.push_back({std::move(text), nextTag_ + messages.size()});
+    }
     // A helper found gone takes no more: the search solves these itself.
     if (!pool_.send(w, messages)) return;
     for (Request& r : batch) {
@@ -188,6 +236,15 @@ void Speculation::expect(const std::vector<Filter>& filters) {
     round_.store(round_.load() + 1);
     expected_.clear();
     for (auto it = filters.rbegin(); it != filters.rend(); ++it) expected_.push_back(Request{it->first, it->second});
+    topUp();
+}
+
+void Speculation::expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) {
+    round_.store(round_.load() + 1);
+    baseLabels_ = base;
+    ++base_;
+    expected_.clear();
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it) expected_.push_back(Request::step(base_, *it));
     topUp();
 }
 

@@ -89,15 +89,20 @@ public:
     std::optional<Outcome> outcome(const LabelSet& removed, const LabelSet& kept) override {
         return answer(Request{removed, kept});
     }
+    void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) override;
+    std::optional<Outcome> stepOutcome(int32_t l) override { return answer(Request::step(base_, l)); }
 
 private:
     // A filtered environment: the removed labels, and the kept ones (none:
-    // every label of the environment).
+    // every label of the environment); or a minimisation's step, which
+    // removes one label of the base of that number and keeps the others.
     struct Request {
         LabelSet removed;
         std::optional<LabelSet> kept;
+        int32_t base = -1, label = 0;
+        static Request step(int32_t base, int32_t label) { return Request{{}, std::nullopt, base, label}; }
         friend bool operator==(const Request& a, const Request& b) {
-            return a.removed == b.removed && a.kept == b.kept;
+            return a.base == b.base && a.label == b.label && a.removed == b.removed && a.kept == b.kept;
         }
     };
     struct RequestHash {
@@ -130,6 +135,12 @@ private:
     bool foldToFilter(size_t& budget);
     std::deque<LabelSet> met_;  // the copy's filters that nextFilter() has not given yet
     std::vector<Request> expected_;  // a minimisation's steps not yet asked for, next last
+    // The base of the steps expected last, by number, and the number of the
+    // base each helper was sent last (a step's request carries its base
+    // only to a helper that does not have it).
+    int32_t base_ = -1;
+    LabelSet baseLabels_;
+    std::vector<int32_t> baseSent_;
     // Looked up for every filter the search meets: hashed, not ordered.
     // By request: its helper and its answer (1 solvable, 0 unsolvable, -1
     // not come yet), with the labels of the error of an unsolvable filter

@@ -100,6 +100,30 @@ TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
         }
         EXPECT_GT(unsolvable, 0);
         EXPECT_EQ(labelled, unsolvable);
+        // The same steps said by their base, then those of a smaller base
+        // (which each helper is sent in turn): the answers of the same solves.
+        std::vector<int32_t> labels;
+        for (int32_t l : conflict)
+            if (l != 0) labels.push_back(l);
+        for (const LabelSet& base : {conflict.with(0), conflict.with(0).without(labels.front())}) {
+            std::vector<int32_t> inBase;
+            for (int32_t l : labels)
+                if (base.contains(l)) inBase.push_back(l);
+            ahead.expectSteps(base, inBase);
+            int answered = 0;
+            for (int32_t l : inBase) {
+                const std::optional<SolvesAhead::Outcome> o = ahead.stepOutcome(l);
+                if (!o) continue;
+                ++answered;
+                const SolveResult own = solveFiltered(m, LabelSet::singleton(l), base.without(l), solver);
+                ASSERT_EQ(o->solvable, std::holds_alternative<Solved>(own));
+                if (!o->solvable) {
+                    ASSERT_TRUE(o->errorLabels);
+                    EXPECT_EQ(*o->errorLabels, std::get<Unsolvable>(own).error.labels);
+                }
+            }
+            EXPECT_GT(answered, 0);
+        }
     });
 }
 
