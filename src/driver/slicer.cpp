@@ -30,7 +30,8 @@ constexpr int64_t kNsPerMs = 1000000;
 constexpr int64_t kSolvesBeforeSpeculation = 64;
 // Nor do they for a minimisation before the search has solved this many
 // environments (a count, not a time, so that a slow build or a busy machine
-// does not start them for a search that is soon over).
+// does not start them for a search that is soon over), unless the
+// minimisation itself shows that it needs many solves.
 constexpr int64_t kSolvesBeforeHelpers = 128;
 // Group solves a test that no new error lies above a filter may make.
 constexpr size_t kSolvesPerPass = 4;
@@ -160,8 +161,13 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         if (groups && c.solver.runs >= kSolvesBeforeHelpers && groups->oneLargeGroup()) startHelpers();
         // What the look-ahead foresaw took this filter to be solvable.
         if (ahead) ahead->pause();
-        ErrorRecord record =
-            minimiseError(*minimising, c.program, c.solver, error, c.cells.errorIdCounter, c.out, ahead ? &*ahead : nullptr);
+        // A long minimisation starts the helpers on the way.
+        const std::function<SolvesAhead*()> startAhead = [&]() -> SolvesAhead* {
+            startHelpers();
+            return ahead ? &*ahead : nullptr;
+        };
+        ErrorRecord record = minimiseError(*minimising, c.program, c.solver, error, c.cells.errorIdCounter, c.out,
+                                           ahead ? &*ahead : nullptr, &startAhead);
         if (groups) groups->addError(record.labels);
         if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out)) return false;
         // Made now, the groups cost the first error's report nothing.

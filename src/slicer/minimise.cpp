@@ -1,6 +1,7 @@
 #include "slicer/minimise.h"
 
 #include <cstddef>
+#include <functional>
 #include <vector>
 
 #include "slicer/report.h"
@@ -22,20 +23,31 @@ namespace {
 // labels (most do): step j then solves without candidates[j] and keeps the
 // others, so all of them can be worked out at once. A step that meets
 // another error changes the rest, and the expectation is made again.
-void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int32_t>& candidates) {
-    std::vector<int32_t> all(candidates);
+// (The steps of candidates from `from` on.)
+void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int32_t>& candidates, size_t from = 0) {
+    std::vector<int32_t> all(candidates.begin() + std::ptrdiff_t(from), candidates.end());
     all.push_back(0);
     std::vector<int32_t> steps;
-    for (int32_t l : candidates)
-        if (l != 0) steps.push_back(l);
+    for (size_t i = from; i < candidates.size(); ++i)
+        if (candidates[i] != 0) steps.push_back(candidates[i]);
     ahead.expectSteps(unionOf(kept, LabelSet::fromLabels(std::move(all))), steps);
 }
 
+// A minimisation without solves ahead asks for them once it has made this
+// many solves of its own with at least so many steps left: starting the
+// helpers costs less than those steps.
+constexpr size_t kOwnStepsBeforeHelpers = 8, kStepsLeftForHelpers = 40;
+
 LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const MinimisedEnv& m, CheckSolver& solver,
-                    SolvesAhead* ahead) {
-    size_t next = 0;
+                    SolvesAhead*& ahead, const std::function<SolvesAhead*()>* startAhead) {
+    size_t next = 0, own = 0;
     if (ahead) expectSteps(*ahead, kept, candidates);
     while (next < candidates.size()) {
+        if (!ahead && startAhead && own >= kOwnStepsBeforeHelpers && candidates.size() - next >= kStepsLeftForHelpers) {
+            ahead = (*startAhead)();
+            startAhead = nullptr;
+            if (ahead) expectSteps(*ahead, kept, candidates, next);
+        }
         const int32_t l = candidates[next++];
         if (l == 0) {
             kept.insert(0);
@@ -56,6 +68,7 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
             }
         }
         if (!found) {
+            ++own;
             std::vector<int32_t> keep(candidates.begin() + std::ptrdiff_t(next), candidates.end());
             keep.push_back(0);  // the built-in environment is never filtered away
             const LabelSet keepSet = unionOf(kept, LabelSet::fromLabels(std::move(keep)));
@@ -117,7 +130,8 @@ MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& 
 }
 
 ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolver& solver,
-                          const Unsolvable& found, Counter& errorIds, OutStream& out, SolvesAhead* ahead) {
+                          const Unsolvable& found, Counter& errorIds, OutStream& out, SolvesAhead* ahead,
+                          const std::function<SolvesAhead*()>* startAhead) {
     const EnvP& env = m.env;
     const LabelSet& conflict = found.error.labels;
     const LabelSet& binders = m.binders;
@@ -125,8 +139,9 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
     std::vector<int32_t> trusted;
     for (int32_t l : conflict) (binders.contains(l) ? tried : trusted).push_back(l);
 
-    const LabelSet kept1 = keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead);
-    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead);
+    const LabelSet kept1 =
+        keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead, startAhead);
+    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead, ahead ? nullptr : startAhead);
 
     SolveResult r = solver.solve(filteredEnv(m, LabelSet(), kept2.with(0), solver.counters));
     if (const Unsolvable* u = std::get_if<Unsolvable>(&r))

@@ -2,6 +2,7 @@
 // to a set under which the environment still has an error.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -122,9 +123,10 @@ public:
 // found, as an error record over program (its id drawn from errorIds). Label
 // 0, the built-in environment, is kept in every filtered environment. A final
 // solve without error writes the dump of the failed minimisation to out and
-// raises Impossible.
+// raises Impossible. Without solves ahead, startAhead (if given) is asked for
+// them once the minimisation has shown that it needs many solves.
 ErrorRecord minimiseError(const MinimisedEnv& env, const TermP& program, CheckSolver& solver,
                           const Unsolvable& found, Counter& errorIds, OutStream& out,
-                          SolvesAhead* ahead = nullptr);
+                          SolvesAhead* ahead = nullptr, const std::function<SolvesAhead*()>* startAhead = nullptr);
 
 }  // namespace qx

@@ -9,6 +9,7 @@
 #include <random>
 
 #include "../common/test_sizes.h"
+#include "slicer/error_text.h"
 #include "slicer/speculation.h"
 #include "slicer_helpers.h"
 #include "solver/filter.h"
@@ -63,22 +64,31 @@ TEST(FilteredEnv, UnitsKeptFromEarlierStepsFilterAsAnew) {
     EXPECT_GT(compared, 100);
 }
 
-// A minimisation's steps answered by helpers: whether each is solvable, and
-// the labels of the error of each one that is not, as the search's own
-// solve finds them.
-TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
+// Runs f on the minimised environment of a corpus file, its labels, the
+// check's solver, the checked tree and the error of its first solve.
+template <class F>
+void onFirstError(const std::string& name, F f) {
     const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
-    const std::string file = (corpus / "paxos-broken-3.vrx").string();
+    const std::string file = (corpus / name).string();
     std::string console;
     TermP tree = test::parseFiles({file}, console);
     ASSERT_TRUE(tree) << console;
     test::onProgram(file, [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
         const MinimisedEnv m = minimisedEnv(env, &units, tree);
-        const LabelSet all = getLabEnv(env);
-        // The steps of one pass over the labels of the first error.
         const SolveResult first = solver.solve(env);
         ASSERT_TRUE(std::holds_alternative<Unsolvable>(first));
-        const LabelSet conflict = std::get<Unsolvable>(first).error.labels;
+        f(m, getLabEnv(env), solver, tree, std::get<Unsolvable>(first));
+    });
+}
+
+// A minimisation's steps answered by helpers: whether each is solvable, and
+// the labels of the error of each one that is not, as the search's own
+// solve finds them.
+TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
+    onFirstError("paxos-broken-3.vrx", [](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver,
+                                          const TermP&, const Unsolvable& error) {
+        // The steps of one pass over the labels of the first error.
+        const LabelSet conflict = error.error.labels;
         std::vector<SolvesAhead::Filter> steps;
         for (int32_t l : conflict)
             if (l != 0) steps.push_back({LabelSet::singleton(l), conflict.without(l).with(0)});
@@ -124,6 +134,30 @@ TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
             }
             EXPECT_GT(answered, 0);
         }
+    });
+}
+
+// A long minimisation without helpers starts them on the way, once, and
+// finds the error that it finds alone.
+TEST(SolvesAhead, AMinimisationStartsHelpersOnTheWay) {
+    onFirstError("paxos-broken-1.vrx", [](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver,
+                                          const TermP& tree, const Unsolvable& error) {
+        ASSERT_GT(error.error.labels.size(), 60u);
+        test::CapturedOut out;
+        Counter ids;
+        const ErrorRecord alone = minimiseError(m, tree, solver, error, ids, out.stream());
+        std::optional<UnitVerdicts> verdicts;
+        std::optional<Speculation> ahead;
+        int started = 0;
+        const std::function<SolvesAhead*()> start = [&]() -> SolvesAhead* {
+            ++started;
+            ahead.emplace(2, m, all, solver, verdicts);
+            return &*ahead;
+        };
+        const ErrorRecord helped = minimiseError(m, tree, solver, error, ids, out.stream(), nullptr, &start);
+        EXPECT_EQ(started, 1);
+        EXPECT_EQ(helped.labels, alone.labels);
+        EXPECT_EQ(toStringErrorKind(helped.kind), toStringErrorKind(alone.kind));
     });
 }
 
