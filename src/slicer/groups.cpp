@@ -768,14 +768,14 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
         // whole environment cost about what the group's solve costs.
         SolvesAhead* const fetch = monotone_ && large(root) ? ahead : nullptr;
         if (fetch) {
-            std::vector<SolvesAhead::Filter> unknown;
+            std::vector<LabelSet> unknown;
             for (const LabelSet& s : *sets)
-                if (status(root, s) == Status::UNKNOWN) unknown.push_back({s, std::nullopt});
+                if (status(root, s) == Status::UNKNOWN) unknown.push_back(s);
             fetch->expect(unknown);
         }
         const bool allSolvable = std::all_of(sets->begin(), sets->end(), [&](const LabelSet& s) {
             if (fetch && status(root, s) == Status::UNKNOWN) {
-                if (std::optional<bool> ok = fetch->solvable(s, std::nullopt); ok && *ok) {
+                if (std::optional<bool> ok = fetch->solvable(s); ok && *ok) {
                     groups_.at(root).solvable[s] = true;
                     return true;
                 }

@@ -141,7 +141,7 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
 
     const LabelSet kept1 =
         keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead, startAhead);
-    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead, ahead ? nullptr : startAhead);
+    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead, startAhead);
 
     SolveResult r = solver.solve(filteredEnv(m, LabelSet(), kept2.with(0), solver.counters));
     if (const Unsolvable* u = std::get_if<Unsolvable>(&r))

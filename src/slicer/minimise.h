@@ -90,31 +90,28 @@ EnvP filteredEnv(const MinimisedEnv& m, const LabelSet& removed, const LabelSet&
 SolveResult solveFiltered(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, CheckSolver& solver);
 
 // Solves of filtered environments worked out ahead of time, which the
-// search may ask for instead of solving: filteredEnv(removed, kept), or,
-// without a kept set, the filter of the whole environment that keeps every
-// label but the removed ones.
+// search may ask for instead of solving: filters of the whole environment
+// that keep every label but the removed ones, and a minimisation's steps.
 class SolvesAhead {
 public:
-    using Filter = std::pair<LabelSet, std::optional<LabelSet>>;  // removed, kept
     virtual ~SolvesAhead() = default;
-    // The solves the caller expects to need next, in order; each call
-    // replaces the list of the one before.
-    virtual void expect(const std::vector<Filter>& filters) = 0;
-    // Whether the filtered environment is solvable, when that is known or
-    // being worked out (then this waits for it); none otherwise.
-    virtual std::optional<bool> solvable(const LabelSet& removed, const std::optional<LabelSet>& kept) = 0;
-    // The same for a filter with a kept set, with the labels of its error
-    // where it is unsolvable and they are known.
+    // The filters (by their removed labels) the caller expects to solve
+    // next, in order; each call replaces what was expected before.
+    virtual void expect(const std::vector<LabelSet>& removed) = 0;
+    // Whether the filter is solvable, when that is known or being worked
+    // out (then this waits for it); none otherwise.
+    virtual std::optional<bool> solvable(const LabelSet& removed) = 0;
+    // A minimisation's steps, each of which removes one label of base and
+    // keeps the others: the ones of labels, in order, are expected next
+    // (replacing what was expected before). stepOutcome(l) tells whether
+    // filteredEnv({l}, base without l), for the base expected last, is
+    // solvable, with the labels of its error where it is not and they are
+    // known. Said this way, a step costs neither a set of its own nor
+    // sending one.
     struct Outcome {
         bool solvable;
         std::optional<LabelSet> errorLabels;
     };
-    virtual std::optional<Outcome> outcome(const LabelSet& removed, const LabelSet& kept) = 0;
-    // A minimisation's steps, each of which removes one label of base and
-    // keeps the others: the ones of labels, in order, are expected next
-    // (replacing what was expected before), and stepOutcome(l) is
-    // outcome({l}, base without l) for the base expected last. Said this
-    // way, a step costs neither a set of its own nor sending one.
     virtual void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) = 0;
     virtual std::optional<Outcome> stepOutcome(int32_t l) = 0;
 };

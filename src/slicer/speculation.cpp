@@ -17,20 +17,15 @@ namespace qx {
 
 namespace {
 
-// A request on the pipe: the round it was asked in, the number of removed
-// labels, the removed labels, then the kept ones, all as words; no kept
-// labels at all (not even the count) for a filter of every label. A step of
-// a minimisation: the round, -1, the number of its base, its label, and the
-// labels of the base where the helper does not have them.
-std::string encode(uint32_t round, const LabelSet& removed, const std::optional<LabelSet>& kept) {
+// A request on the pipe, in words: for a filter of every label, the round it
+// was asked in, the number of removed labels and the removed labels; for a
+// step of a minimisation, the round, -1, the number of its base, its label,
+// and the labels of the base where the helper does not have them.
+std::string encode(uint32_t round, const LabelSet& removed) {
     std::string out;
     appendWord(out, int32_t(round));
     appendWord(out, int32_t(removed.size()));
     appendLabels(out, removed);
-    if (kept) {
-        appendWord(out, int32_t(kept->size()));
-        appendLabels(out, *kept);
-    }
     return out;
 }
 
@@ -50,9 +45,9 @@ struct StepBase {
     LabelSet labels;
 };
 
-// Decodes a request into removed and kept; a step's base, when the request
-// carries it, replaces the helper's. False for a step of a base the helper
-// does not have.
+// Decodes a request into removed and, for a step, kept; a step's base,
+// when the request carries it, replaces the helper's. False for a step of a
+// base the helper does not have.
 bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::optional<LabelSet>& kept,
             StepBase& base) {
     std::vector<int32_t> words = wordsOf(text);
@@ -71,8 +66,6 @@ bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::op
     }
     const size_t n = std::min(size_t(std::max(words[0], 0)), words.size() - 1);
     removed = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 1, words.begin() + 1 + std::ptrdiff_t(n)));
-    if (words.size() > 1 + n)
-        kept = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 2 + std::ptrdiff_t(n), words.end()));
     return true;
 }
 
@@ -140,10 +133,6 @@ size_t Speculation::RequestHash::operator()(const Request& r) const {
         mix(uint32_t(r.label));
     }
     for (int32_t l : r.removed) mix(uint32_t(l));
-    if (r.kept) {
-        mix(uint64_t(1) << 40);
-        for (int32_t l : *r.kept) mix(uint32_t(l));
-    }
     return size_t(h ^ (h >> 29));
 }
 
@@ -197,7 +186,7 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
             const std::optional<std::string>& a = r.answer;
             if (a && a->size() == 1 && ((*a)[0] == kSolvable || (*a)[0] == kUnsolvable)) {
                 at->second.answer = (*a)[0] == kSolvable ? 1 : 0;
-            } else if (a && !a->empty() && (*a)[0] == kUnsolvable && (at->first.kept || at->first.base >= 0) &&
+            } else if (a && !a->empty() && (*a)[0] == kUnsolvable && at->first.base >= 0 &&
                        (a->size() - 1) % sizeof(int32_t) == 0) {
                 at->second.answer = 0;
                 at->second.errorLabels = LabelSet::fromLabels(wordsOf(std::string_view(*a).substr(1)));
@@ -219,7 +208,7 @@ void Speculation::ask(size_t w, std::vector<Request> batch) {
             text = encodeStep(round, r.base, r.label, baseSent_[w] == r.base ? nullptr : &baseLabels_);
             baseSent_[w] = r.base;
         } else {
-            text = encode(round, r.removed, r.kept);
+            text = encode(round, r.removed);
         }
         messages.push_back({std::move(text), nextTag_ + messages.size()});
     }
@@ -231,11 +220,11 @@ void Speculation::ask(size_t w, std::vector<Request> batch) {
     }
 }
 
-void Speculation::expect(const std::vector<Filter>& filters) {
+void Speculation::expect(const std::vector<LabelSet>& removed) {
     // The steps expected before are done with or changed.
     round_.store(round_.load() + 1);
     expected_.clear();
-    for (auto it = filters.rbegin(); it != filters.rend(); ++it) expected_.push_back(Request{it->first, it->second});
+    for (auto it = removed.rbegin(); it != removed.rend(); ++it) expected_.push_back(Request{*it});
     topUp();
 }
 
@@ -357,7 +346,7 @@ void Speculation::topUp() {
                 break;
             }
             met_.push_back(*c);
-            add(w, Request{std::move(*c), std::nullopt});
+            add(w, Request{std::move(*c)});
         }
     }
     for (size_t w = 0; w < pool_.size(); ++w) ask(w, std::move(batches[w]));

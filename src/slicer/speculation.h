@@ -79,30 +79,23 @@ public:
     void giveState(Enumeration& e);
     // Whether the enumeration's filter c is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
-    std::optional<bool> solvable(const LabelSet& c) { return solvableOf(answer(Request{c, std::nullopt})); }
+    std::optional<bool> solvable(const LabelSet& c) override { return solvableOf(answer(Request{c})); }
 
-    // The minimisation's side.
-    void expect(const std::vector<Filter>& filters) override;
-    std::optional<bool> solvable(const LabelSet& removed, const std::optional<LabelSet>& kept) override {
-        return solvableOf(answer(Request{removed, kept}));
-    }
-    std::optional<Outcome> outcome(const LabelSet& removed, const LabelSet& kept) override {
-        return answer(Request{removed, kept});
-    }
+    // The groups' and the minimisation's side.
+    void expect(const std::vector<LabelSet>& removed) override;
     void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) override;
     std::optional<Outcome> stepOutcome(int32_t l) override { return answer(Request::step(base_, l)); }
 
 private:
-    // A filtered environment: the removed labels, and the kept ones (none:
-    // every label of the environment); or a minimisation's step, which
-    // removes one label of the base of that number and keeps the others.
+    // A filter of every label but the removed ones; or a minimisation's
+    // step, which removes one label of the base of that number and keeps
+    // the others.
     struct Request {
         LabelSet removed;
-        std::optional<LabelSet> kept;
         int32_t base = -1, label = 0;
-        static Request step(int32_t base, int32_t label) { return Request{{}, std::nullopt, base, label}; }
+        static Request step(int32_t base, int32_t label) { return Request{{}, base, label}; }
         friend bool operator==(const Request& a, const Request& b) {
-            return a.base == b.base && a.label == b.label && a.removed == b.removed && a.kept == b.kept;
+            return a.base == b.base && a.label == b.label && a.removed == b.removed;
         }
     };
     struct RequestHash {
@@ -143,8 +136,7 @@ private:
     std::vector<int32_t> baseSent_;
     // Looked up for every filter the search meets: hashed, not ordered.
     // By request: its helper and its answer (1 solvable, 0 unsolvable, -1
-    // not come yet), with the labels of the error of an unsolvable filter
-    // with a kept set.
+    // not come yet), with the labels of the error of an unsolvable step.
     struct Asked {
         size_t helper;
         int8_t answer;

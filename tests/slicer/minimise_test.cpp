@@ -87,34 +87,16 @@ void onFirstError(const std::string& name, F f) {
 TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
     onFirstError("paxos-broken-3.vrx", [](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver,
                                           const TermP&, const Unsolvable& error) {
-        // The steps of one pass over the labels of the first error.
+        // The steps of one pass over the labels of the first error, said by
+        // their base, then those of a smaller base (which each helper is sent
+        // in turn): the answers of the same solves.
         const LabelSet conflict = error.error.labels;
-        std::vector<SolvesAhead::Filter> steps;
-        for (int32_t l : conflict)
-            if (l != 0) steps.push_back({LabelSet::singleton(l), conflict.without(l).with(0)});
-        std::optional<UnitVerdicts> verdicts;
-        Speculation ahead(2, m, all, solver, verdicts);
-        ahead.expect(steps);
-        ahead.topUp();
-        int unsolvable = 0, labelled = 0;
-        for (const SolvesAhead::Filter& f : steps) {
-            const std::optional<SolvesAhead::Outcome> o = ahead.outcome(f.first, *f.second);
-            if (!o) continue;
-            const SolveResult own = solveFiltered(m, f.first, *f.second, solver);
-            ASSERT_EQ(o->solvable, std::holds_alternative<Solved>(own));
-            if (o->solvable) continue;
-            ++unsolvable;
-            if (!o->errorLabels) continue;
-            ++labelled;
-            EXPECT_EQ(*o->errorLabels, std::get<Unsolvable>(own).error.labels);
-        }
-        EXPECT_GT(unsolvable, 0);
-        EXPECT_EQ(labelled, unsolvable);
-        // The same steps said by their base, then those of a smaller base
-        // (which each helper is sent in turn): the answers of the same solves.
         std::vector<int32_t> labels;
         for (int32_t l : conflict)
             if (l != 0) labels.push_back(l);
+        std::optional<UnitVerdicts> verdicts;
+        Speculation ahead(2, m, all, solver, verdicts);
+        int unsolvable = 0, labelled = 0;
         for (const LabelSet& base : {conflict.with(0), conflict.with(0).without(labels.front())}) {
             std::vector<int32_t> inBase;
             for (int32_t l : labels)
@@ -127,13 +109,16 @@ TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
                 ++answered;
                 const SolveResult own = solveFiltered(m, LabelSet::singleton(l), base.without(l), solver);
                 ASSERT_EQ(o->solvable, std::holds_alternative<Solved>(own));
-                if (!o->solvable) {
-                    ASSERT_TRUE(o->errorLabels);
-                    EXPECT_EQ(*o->errorLabels, std::get<Unsolvable>(own).error.labels);
-                }
+                if (o->solvable) continue;
+                ++unsolvable;
+                if (!o->errorLabels) continue;
+                ++labelled;
+                EXPECT_EQ(*o->errorLabels, std::get<Unsolvable>(own).error.labels);
             }
             EXPECT_GT(answered, 0);
         }
+        EXPECT_GT(unsolvable, 0);
+        EXPECT_EQ(labelled, unsolvable);
     });
 }
 
