@@ -25,14 +25,6 @@ namespace qx {
 namespace {
 
 constexpr int64_t kNsPerMs = 1000000;
-// Solves of filters after which the enumeration takes helpers: fewer are
-// over before starting them would pay.
-constexpr int64_t kSolvesBeforeSpeculation = 64;
-// Nor do they for a minimisation before the search has solved this many
-// environments (a count, not a time, so that a slow build or a busy machine
-// does not start them for a search that is soon over), unless the
-// minimisation itself shows that it needs many solves.
-constexpr int64_t kSolvesBeforeHelpers = 128;
 // Group solves a test that no new error lies above a filter may make.
 constexpr size_t kSolvesPerPass = 4;
 // The declaration-by-declaration test that no error is left takes at most
@@ -86,15 +78,15 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     std::optional<ErrorGroups> groups;
     std::optional<SolveResult> firstError;  // the first solve's, until the groups are made
     std::optional<MinimisedEnv> minimising;  // made at the first error
-    // Helpers that solve ahead of the search, once it has run long enough
-    // for them to pay: a minimisation's steps, and the enumeration's coming
-    // filters once it has shown that it needs many solves of one large group.
+    // Helpers that solve ahead of the search where one large group holds
+    // most of the program (from the first error on), or where a
+    // minimisation needs many solves: a minimisation's steps, and in that
+    // group the enumeration's coming filters.
     std::optional<Speculation> ahead;
     std::optional<UnitVerdicts> verdicts;
     // Taking the filters from the helpers' copy of the bookkeeping (the
     // enumeration's own state stays where the copy started).
     bool lookingAhead = false;
-    int64_t groupSolves = 0;
     auto startHelpers = [&] {
         if (ahead || c.cells.plainEnumeration || !minimising) return;
         if (size_t n = speculationWorkers(c.cells.speculativeWorkers); n > 0)
@@ -156,9 +148,6 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     // enumeration is to stop.
     auto onError = [&](const Unsolvable& error) {
         if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr, c.program);
-        // A helper solves the whole environment: where the groups are
-        // small, the search's own solve of a group is sooner.
-        if (groups && c.solver.runs >= kSolvesBeforeHelpers && groups->oneLargeGroup()) startHelpers();
         // What the look-ahead foresaw took this filter to be solvable.
         if (ahead) ahead->pause();
         // A long minimisation starts the helpers on the way.
@@ -175,6 +164,14 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             groups.emplace(*units, c.solver);
             groups->noteFirstSolve(*std::exchange(firstError, std::nullopt));
             groups->addError(record.labels);
+            // Where one large group holds most of the program, the search's
+            // solves walk most of it, and helpers pay from here on. Started
+            // in the background, they cost the search one fork, and until
+            // each one is started the search solves what it would have
+            // taken. (Elsewhere the search's own solves of small groups are
+            // sooner, and a fork of a large program is not cheap: every page
+            // the search writes afterwards is copied.)
+            if (groups->oneLargeGroup()) startHelpers();
         }
         if (lookingAhead) ahead->follow(e);
         if (!groups) return true;
@@ -281,16 +278,13 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
                     c.whole = std::make_shared<const KeptSolve>(
                         KeptSolve{std::move(std::get<Solved>(r)), before, c.solver.counters.read()});
             } else {
-                // Once the search has shown that it needs many solves of one
-                // large group, it takes its filters from the helpers' copy,
+                // In one large group, which a solve of a filter walks most
+                // of, the search takes its filters from the helpers' copy,
                 // which starts at this one.
-                if (++groupSolves % kSolvesBeforeSpeculation == 0 && groups->oneLargeGroup()) {
-                    startHelpers();
-                    if (ahead) {
-                        lookingAhead = true;
-                        ahead->follow(e);
-                        continue;
-                    }
+                if (ahead && groups->oneLargeGroup()) {
+                    lookingAhead = true;
+                    ahead->follow(e);
+                    continue;
                 }
                 if (!solvableByDeclarations(e.current)) error = groups->solveFilter(e.current, c.env, allLabels);
             }

@@ -99,11 +99,115 @@ void reapEnded() {
     });
 }
 
+// The spawner's helpers, for its handler of SIGTERM (what the pool sends it
+// at the end): it kills and reaps them before it ends, so that none is left
+// for a parent that does not reap.
+pid_t* spawned = nullptr;
+volatile sig_atomic_t spawnedCount = 0;
+
+extern "C" void endSpawner(int) {
+    for (sig_atomic_t i = 0; i < spawnedCount; ++i) kill(spawned[i], SIGKILL);
+    for (;;) {
+        int status = 0;
+        if (waitpid(-1, &status, 0) < 0 && errno != EINTR) _exit(0);
+    }
+}
+
 }  // namespace
 
-WorkerPool::WorkerPool(size_t count, const Serve& serve) {
+WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background) {
     reapEnded();
     const pid_t parent = getpid();
+    if (background && count > 1) {
+        // Every pipe first: the spawner's helpers take their ends from it.
+        struct Ends {
+            int to[2], from[2];
+        };
+        std::vector<Ends> ends;
+        for (size_t i = 0; i < count; ++i) {
+            Ends e;
+            if (pipe2(e.to, O_CLOEXEC) != 0) break;
+            if (pipe2(e.from, O_CLOEXEC) != 0) {
+                ::close(e.to[0]);
+                ::close(e.to[1]);
+                break;
+            }
+            ends.push_back(e);
+        }
+        started_ = std::make_unique<SharedWord>();
+        const pid_t pid = ends.empty() ? -1 : fork();
+        if (pid == 0) {
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != parent) _exit(0);
+            for (const Ends& e : ends) {
+                ::close(e.to[1]);
+                ::close(e.from[0]);
+            }
+            // Each helper dies with the spawner, which dies with the pool's
+            // process; it keeps only its own ends.
+            const pid_t self = getpid();
+            spawned = new pid_t[ends.size()];
+            struct sigaction end {};
+            end.sa_handler = endSpawner;
+            sigemptyset(&end.sa_mask);
+            sigaction(SIGTERM, &end, nullptr);
+            size_t i = 0;
+            for (; i < ends.size(); ++i) {
+                sigset_t term, before;
+                sigemptyset(&term);
+                sigaddset(&term, SIGTERM);
+                sigprocmask(SIG_BLOCK, &term, &before);
+                const pid_t h = fork();
+                if (h > 0) {
+                    spawned[spawnedCount] = h;
+                    spawnedCount = spawnedCount + 1;
+                }
+                if (h != 0) sigprocmask(SIG_SETMASK, &before, nullptr);
+                if (h < 0) break;
+                if (h == 0) {
+                    signal(SIGTERM, SIG_DFL);
+                    sigprocmask(SIG_SETMASK, &before, nullptr);
+                    prctl(PR_SET_PDEATHSIG, SIGKILL);
+                    if (getppid() != self) _exit(0);
+                    for (size_t j = i + 1; j < ends.size(); ++j) {
+                        ::close(ends[j].to[0]);
+                        ::close(ends[j].from[1]);
+                    }
+                    serveRequests(ends[i].to[0], ends[i].from[1], serve);
+                }
+                ::close(ends[i].to[0]);
+                ::close(ends[i].from[1]);
+                started_->store(uint32_t(i + 1));
+            }
+            // The ones not started read as gone to the pool.
+            for (; i < ends.size(); ++i) {
+                ::close(ends[i].to[0]);
+                ::close(ends[i].from[1]);
+            }
+            // The helpers end when the pool closes their pipes.
+            for (;;) {
+                const pid_t r = waitpid(-1, nullptr, 0);
+                if (r < 0 && errno != EINTR) _exit(0);
+            }
+        }
+        for (const Ends& e : ends) {
+            ::close(e.to[0]);
+            ::close(e.from[1]);
+            if (pid < 0) {
+                ::close(e.to[1]);
+                ::close(e.from[0]);
+                continue;
+            }
+            fcntl(e.from[0], F_SETFL, fcntl(e.from[0], F_GETFL) | O_NONBLOCK);
+            Worker w;
+            w.toFd = e.to[1];
+            w.fromFd = e.from[0];
+            w.alive = true;
+            workers_.push_back(std::move(w));
+        }
+        spawner_ = pid;
+        return;
+    }
     workers_.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         int to[2], from[2];
@@ -147,8 +251,15 @@ WorkerPool::~WorkerPool() {
     for (Worker& w : workers_) {
         if (w.toFd >= 0) ::close(w.toFd);
         if (w.fromFd >= 0) ::close(w.fromFd);
-        kill(w.pid, SIGKILL);
-        unreaped().push_back(w.pid);
+        if (w.pid > 0) {
+            kill(w.pid, SIGKILL);
+            unreaped().push_back(w.pid);
+        }
+    }
+    // The spawner ends its helpers, then itself.
+    if (spawner_ > 0) {
+        kill(spawner_, SIGTERM);
+        unreaped().push_back(spawner_);
     }
     reapEnded();
 }

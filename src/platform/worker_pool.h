@@ -13,11 +13,14 @@
 #include <cstddef>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <sys/types.h>
 #include <vector>
+
+#include "platform/shared_word.h"
 
 namespace qx {
 
@@ -27,12 +30,18 @@ public:
     using Serve = std::function<std::optional<std::string>(const std::string& request)>;
 
     // Starts up to count helpers running serve (fewer when a fork fails).
-    WorkerPool(size_t count, const Serve& serve);
+    // In the background, one fork of this process forks the helpers one
+    // after the other, so that this process goes on after a single fork:
+    // a helper takes requests once started(w).
+    WorkerPool(size_t count, const Serve& serve, bool background = false);
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
     size_t size() const { return workers_.size(); }
+    // Whether helper w has been started (each one after the one before it).
+    bool started(size_t w) const { return !started_ || w < started_->load(); }
+    bool allStarted() const { return workers_.empty() || started(workers_.size() - 1); }
     // Requests sent to helper w and not yet answered.
     size_t outstanding(size_t w) const { return workers_[w].waiting.size(); }
     bool alive(size_t w) const { return workers_[w].alive; }
@@ -71,6 +80,10 @@ private:
 
     std::vector<Worker> workers_;
     std::vector<Reply> lost_;  // requests of helpers found gone while sending
+    // In the background: the helpers the spawner has started so far, and
+    // the spawner, the parent of the helpers, which dies with this process.
+    std::unique_ptr<SharedWord> started_;
+    pid_t spawner_ = -1;
 };
 
 }  // namespace qx

@@ -75,7 +75,7 @@ constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P';
 // the search to ask again, that neighbouring filters of the enumeration,
 // which share most of their declarations' solves, go to the same helper,
 // and that a write to a helper (and the wake-up it costs) carries many.
-constexpr size_t kDepth = 32;
+constexpr size_t kDepth = 32, kStartingDepth = 2;
 constexpr size_t kStepsPerTopUp = 64;
 // Filters the copy may be ahead of the search: what it does past an error
 // the search meets is lost.
@@ -175,7 +175,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           std::string answer(1, kUnsolvable);
           if (kept) appendLabels(answer, std::get<Unsolvable>(r).error.labels);
           return answer;
-      }),
+      }, /*background=*/true),
       baseSent_(pool_.size(), -1) {}
 
 void Speculation::take(std::vector<WorkerPool::Reply> replies) {
@@ -313,7 +313,12 @@ void Speculation::topUp() {
         take(pool_.collect());
     }
     std::vector<std::vector<Request>> batches(pool_.size());
-    auto room = [&](size_t w) { return pool_.alive(w) && pool_.outstanding(w) + batches[w].size() < kDepth; };
+    // While the helpers are being started, the ones started so far take a
+    // few steps each: the search solves the others itself rather than wait
+    // for one helper to work through many of them.
+    const size_t depth = pool_.allStarted() ? kDepth : kStartingDepth;
+    auto usable = [&](size_t w) { return pool_.alive(w) && pool_.started(w); };
+    auto room = [&](size_t w) { return usable(w) && pool_.outstanding(w) + batches[w].size() < depth; };
     auto add = [&](size_t w, Request r) {
         if (!requests_.count(r) && std::find(batches[w].begin(), batches[w].end(), r) == batches[w].end())
             batches[w].push_back(std::move(r));
@@ -338,7 +343,7 @@ void Speculation::topUp() {
     size_t budget = kStepsPerTopUp;
     bool more = expected_.empty();
     for (size_t w = 0; w < pool_.size() && more; ++w) {
-        if (!pool_.alive(w) || pool_.outstanding(w) + batches[w].size() > kDepth / 2) continue;
+        if (!usable(w) || pool_.outstanding(w) + batches[w].size() > depth / 2) continue;
         while (room(w) && met_.size() < kMostAhead) {
             std::optional<LabelSet> c = nextGuess(budget);
             if (!c) {
@@ -359,7 +364,15 @@ std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r) {
     std::optional<std::chrono::steady_clock::time_point> giveUp;
     for (bool collected = false;; collected = true) {
         auto at = requests_.find(r);
-        if (at == requests_.end()) return std::nullopt;
+        if (at == requests_.end()) {
+            // Never asked for: the search solves it itself, and the ones
+            // expected before it are done with. Helpers started since take
+            // the rest.
+            if (auto e = std::find(expected_.begin(), expected_.end(), r); e != expected_.end())
+                expected_.erase(e, expected_.end());
+            if (!pool_.allStarted()) topUp();
+            return std::nullopt;
+        }
         if (at->second.answer >= 0) {
             Outcome o{at->second.answer == 1, std::move(at->second.errorLabels)};
             requests_.erase(at);  // the search asks for each one once

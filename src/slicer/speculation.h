@@ -46,6 +46,11 @@ public:
     Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver,
                 std::optional<UnitVerdicts>& verdicts);
 
+    // Whether every helper has been started (they start one after the
+    // other while the search goes on; until then the search solves what the
+    // ones not started would have taken).
+    bool helpersStarted() const { return pool_.allStarted(); }
+
     // The enumeration's side. Looks ahead from e, just after the enumeration
     // found an error in it (or when it starts looking ahead).
     void follow(const Enumeration& e);

@@ -4,6 +4,7 @@
 #include "platform/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -166,6 +168,57 @@ TEST(WorkerPool, HelpersAreChildrenAndEndWithThePool) {
         }
         // Either reaped here, or already by the pool's own reaping.
         EXPECT_TRUE(r == p || (r < 0 && errno == ECHILD)) << p;
+    }
+}
+
+// Started in the background, the helpers are the children of one spawner:
+// each takes requests once started (one sent before waits for it), works on
+// the state this process had when the pool was made, and ends with the
+// pool, busy or not, reaped by the spawner.
+TEST(WorkerPool, HelpersStartedInTheBackgroundEndWithThePool) {
+    std::vector<pid_t> helpers;
+    std::vector<long> parents;
+    {
+        int state = 1;
+        WorkerPool pool(
+            4,
+            [&state](const std::string& q) -> std::optional<std::string> {
+                if (q == "sleep") std::this_thread::sleep_for(std::chrono::seconds(30));
+                return std::to_string(getpid()) + " " + std::to_string(getppid()) + " " + std::to_string(state);
+            },
+            /*background=*/true);
+        state = 2;
+        ASSERT_EQ(pool.size(), 4u);
+        ASSERT_TRUE(pool.send(3, "who", 3));
+        for (int i = 0; i < 5000 && !pool.allStarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(pool.allStarted());
+        for (size_t w = 0; w < 3; ++w) {
+            EXPECT_TRUE(pool.started(w));
+            ASSERT_TRUE(pool.send(w, "who", w));
+        }
+        for (size_t w = 0; w < 4; ++w) {
+            auto got = answersOf(pool.next(w));
+            ASSERT_TRUE(got[w]) << w;
+            std::istringstream in(*got[w]);
+            long pid = 0, parent = 0, seen = 0;
+            in >> pid >> parent >> seen;
+            helpers.push_back(pid_t(pid));
+            parents.push_back(parent);
+            EXPECT_EQ(seen, 1);
+        }
+        for (size_t w = 0; w < 4; ++w) ASSERT_TRUE(pool.send(w, "sleep", 10 + w));
+    }
+    std::sort(helpers.begin(), helpers.end());
+    EXPECT_EQ(std::unique(helpers.begin(), helpers.end()), helpers.end());
+    EXPECT_NE(parents.front(), long(getpid()));
+    EXPECT_EQ(std::count(parents.begin(), parents.end(), parents.front()), 4);
+    for (pid_t p : helpers) {
+        bool gone = false;
+        for (int i = 0; i < 400 && !gone; ++i) {
+            gone = kill(p, 0) != 0 && errno == ESRCH;
+            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(gone) << p;
     }
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
+#include <thread>
 
 #include "../common/test_sizes.h"
 #include "slicer/error_text.h"
@@ -96,6 +98,9 @@ TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
             if (l != 0) labels.push_back(l);
         std::optional<UnitVerdicts> verdicts;
         Speculation ahead(2, m, all, solver, verdicts);
+        // Steps asked before a helper has started are the search's own.
+        for (int i = 0; i < 5000 && !ahead.helpersStarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(ahead.helpersStarted());
         int unsolvable = 0, labelled = 0;
         for (const LabelSet& base : {conflict.with(0), conflict.with(0).without(labels.front())}) {
             std::vector<int32_t> inBase;
