@@ -113,6 +113,66 @@ extern "C" void endSpawner(int) {
     }
 }
 
+// A helper's pipes: requests come in on to, answers go out on from.
+struct Ends {
+    int to[2], from[2];
+};
+
+// The spawner: forks a helper for each pair of ends, one after the other,
+// counting them in started, then waits for them. Each helper dies with the
+// spawner (which dies with the pool's process) and keeps only its own ends;
+// they end when the pool closes their pipes.
+[[noreturn]] void runSpawner(const std::vector<Ends>& ends, SharedWord& started, const WorkerPool::Serve& serve) {
+    for (const Ends& e : ends) {
+        ::close(e.to[1]);
+        ::close(e.from[0]);
+    }
+    const pid_t self = getpid();
+    spawned = new pid_t[ends.size()];
+    struct sigaction end {};
+    end.sa_handler = endSpawner;
+    sigemptyset(&end.sa_mask);
+    sigaction(SIGTERM, &end, nullptr);
+    sigset_t term;
+    sigemptyset(&term);
+    sigaddset(&term, SIGTERM);
+    size_t i = 0;
+    for (; i < ends.size(); ++i) {
+        // (A SIGTERM waits until the new helper is counted.)
+        sigset_t before;
+        sigprocmask(SIG_BLOCK, &term, &before);
+        const pid_t h = fork();
+        if (h == 0) {
+            signal(SIGTERM, SIG_DFL);
+            sigprocmask(SIG_SETMASK, &before, nullptr);
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
+            if (getppid() != self) _exit(0);
+            for (size_t j = i + 1; j < ends.size(); ++j) {
+                ::close(ends[j].to[0]);
+                ::close(ends[j].from[1]);
+            }
+            serveRequests(ends[i].to[0], ends[i].from[1], serve);
+        }
+        if (h > 0) {
+            spawned[spawnedCount] = h;
+            spawnedCount = spawnedCount + 1;
+        }
+        sigprocmask(SIG_SETMASK, &before, nullptr);
+        if (h < 0) break;
+        ::close(ends[i].to[0]);
+        ::close(ends[i].from[1]);
+        started.store(uint32_t(i + 1));
+    }
+    // The ones not started read as gone to the pool.
+    for (; i < ends.size(); ++i) {
+        ::close(ends[i].to[0]);
+        ::close(ends[i].from[1]);
+    }
+    for (;;) {
+        if (waitpid(-1, nullptr, 0) < 0 && errno != EINTR) _exit(0);
+    }
+}
+
 }  // namespace
 
 WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background) {
@@ -120,9 +180,6 @@ WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background) {
     const pid_t parent = getpid();
     if (background && count > 1) {
         // Every pipe first: the spawner's helpers take their ends from it.
-        struct Ends {
-            int to[2], from[2];
-        };
         std::vector<Ends> ends;
         for (size_t i = 0; i < count; ++i) {
             Ends e;
@@ -139,56 +196,7 @@ WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background) {
         if (pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent) _exit(0);
-            for (const Ends& e : ends) {
-                ::close(e.to[1]);
-                ::close(e.from[0]);
-            }
-            // Each helper dies with the spawner, which dies with the pool's
-            // process; it keeps only its own ends.
-            const pid_t self = getpid();
-            spawned = new pid_t[ends.size()];
-            struct sigaction end {};
-            end.sa_handler = endSpawner;
-            sigemptyset(&end.sa_mask);
-            sigaction(SIGTERM, &end, nullptr);
-            size_t i = 0;
-            for (; i < ends.size(); ++i) {
-                sigset_t term, before;
-                sigemptyset(&term);
-                sigaddset(&term, SIGTERM);
-                sigprocmask(SIG_BLOCK, &term, &before);
-                const pid_t h = fork();
-                if (h > 0) {
-                    spawned[spawnedCount] = h;
-                    spawnedCount = spawnedCount + 1;
-                }
-                if (h != 0) sigprocmask(SIG_SETMASK, &before, nullptr);
-                if (h < 0) break;
-                if (h == 0) {
-                    signal(SIGTERM, SIG_DFL);
-                    sigprocmask(SIG_SETMASK, &before, nullptr);
-                    prctl(PR_SET_PDEATHSIG, SIGKILL);
-                    if (getppid() != self) _exit(0);
-                    for (size_t j = i + 1; j < ends.size(); ++j) {
-                        ::close(ends[j].to[0]);
-                        ::close(ends[j].from[1]);
-                    }
-                    serveRequests(ends[i].to[0], ends[i].from[1], serve);
-                }
-                ::close(ends[i].to[0]);
-                ::close(ends[i].from[1]);
-                started_->store(uint32_t(i + 1));
-            }
-            // The ones not started read as gone to the pool.
-            for (; i < ends.size(); ++i) {
-                ::close(ends[i].to[0]);
-                ::close(ends[i].from[1]);
-            }
-            // The helpers end when the pool closes their pipes.
-            for (;;) {
-                const pid_t r = waitpid(-1, nullptr, 0);
-                if (r < 0 && errno != EINTR) _exit(0);
-            }
+            runSpawner(ends, *started_, serve);
         }
         for (const Ends& e : ends) {
             ::close(e.to[0]);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -368,8 +369,9 @@ std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r) {
             // Never asked for: the search solves it itself, and the ones
             // expected before it are done with. Helpers started since take
             // the rest.
-            if (auto e = std::find(expected_.begin(), expected_.end(), r); e != expected_.end())
-                expected_.erase(e, expected_.end());
+            // (Asked in order, it lies at the back, where the next one is.)
+            if (auto e = std::find(expected_.rbegin(), expected_.rend(), r); e != expected_.rend())
+                expected_.erase(std::prev(e.base()), expected_.end());
             if (!pool_.allStarted()) topUp();
             return std::nullopt;
         }
