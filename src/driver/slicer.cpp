@@ -87,10 +87,17 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     // Taking the filters from the helpers' copy of the bookkeeping (the
     // enumeration's own state stays where the copy started).
     bool lookingAhead = false;
+    // In one large group where removing labels never makes an error, a
+    // helper shows of the filters the look-ahead will meet that no new error
+    // lies above them, and the look-ahead (and the search after it) passes
+    // over those with all they would make.
+    std::optional<PassOverHelper> passOvers;
+    const PassOver passOver = [&](const LabelSet& filter) { return passOvers && passOvers->passesOver(filter); };
     auto startHelpers = [&] {
         if (ahead || c.cells.plainEnumeration || !minimising) return;
         if (size_t n = speculationWorkers(c.cells.speculativeWorkers); n > 0)
             ahead.emplace(n, *minimising, allLabels(), c.solver, verdicts);
+        if (ahead) ahead->passOverBy(&passOver);
     };
     Enumeration e;
     bool complete = false;  // no pending filter can have an error
@@ -158,6 +165,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         ErrorRecord record = minimiseError(*minimising, c.program, c.solver, error, c.cells.errorIdCounter, c.out,
                                            ahead ? &*ahead : nullptr, &startAhead);
         if (groups) groups->addError(record.labels);
+        if (passOvers) passOvers->errorFound();
         if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out)) return false;
         // Made now, the groups cost the first error's report nothing.
         if (firstError) {
@@ -201,8 +209,18 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             complete = groupsExhausted();
         return true;
     };
+    uint64_t passOversAskedMs = 0;
     for (bool first = true;; first = false) {
         if (!first && timeUp()) return e;
+        if (lookingAhead && !e.found.empty() && groups->monotone() && !groups->broken()) {
+            // (Asked at most once a millisecond: a scan of the pending
+            // filters costs more than a filter.)
+            if (const uint64_t now = elapsedMs(start); now != passOversAskedMs) {
+                passOversAskedMs = now;
+                if (!passOvers && helperAllowed()) passOvers.emplace(*units, c.solver, verdicts);
+                if (passOvers) passOvers->topUp([&](auto f) { ahead->scanPending(f); }, foundLabels());
+            }
+        }
         if (completeness && completeness->alive()) {
             // (Read at most once a millisecond: a read costs a call.)
             if (const uint64_t now = elapsedMs(start); now != completenessCheckedMs) {
@@ -244,7 +262,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             if (!error) continue;
             if (ahead->standsAt(filter))
                 ahead->giveState(e);
-            else if (!advanceTo(e, filter, [&] { return !timeUp(); }))
+            else if (!advanceTo(e, filter, [&] { return !timeUp(); }, &passOver))
                 return e;
             if (!onError(*error)) return e;
             continue;

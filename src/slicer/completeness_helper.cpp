@@ -12,17 +12,33 @@ namespace {
 
 constexpr char kYes = '1', kNo = '0', kUnknown = '?';
 
+// Label sets on the pipe, each as its number of labels and its labels.
+void appendSets(std::string& out, const std::vector<LabelSet>& sets) {
+    for (const LabelSet& e : sets) {
+        appendWord(out, int32_t(e.size()));
+        appendLabels(out, e);
+    }
+}
+
+// The sets from words[from] on; false where one runs past the end.
+bool setsOf(const std::vector<int32_t>& words, size_t from, std::vector<LabelSet>& sets) {
+    for (size_t i = from; i < words.size();) {
+        const size_t n = size_t(std::max(words[i], 0));
+        if (n > words.size() - i - 1) return false;
+        sets.push_back(LabelSet::fromLabels(std::vector<int32_t>(words.begin() + std::ptrdiff_t(i + 1),
+                                                                 words.begin() + std::ptrdiff_t(i + 1 + n))));
+        i += 1 + n;
+    }
+    return true;
+}
+
 // A question on the pipe, in 4-byte words: the round it was asked in,
-// whether removing labels never makes an error, then each error as its
-// number of labels and its labels.
+// whether removing labels never makes an error, then the errors.
 std::string encode(uint32_t round, bool monotone, const std::vector<LabelSet>& errors) {
     std::string out;
     appendWord(out, int32_t(round));
     appendWord(out, monotone ? 1 : 0);
-    for (const LabelSet& e : errors) {
-        appendWord(out, int32_t(e.size()));
-        appendLabels(out, e);
-    }
+    appendSets(out, errors);
     return out;
 }
 
@@ -32,13 +48,26 @@ bool decode(std::string_view text, uint32_t& round, bool& monotone, std::vector<
     if (words.size() < 2) return false;
     round = uint32_t(words[0]);
     monotone = words[1] != 0;
-    for (size_t i = 2; i < words.size();) {
-        const size_t n = size_t(std::max(words[i], 0));
-        if (n > words.size() - i - 1) return false;
-        errors.push_back(LabelSet::fromLabels(std::vector<int32_t>(words.begin() + std::ptrdiff_t(i + 1),
-                                                                   words.begin() + std::ptrdiff_t(i + 1 + n))));
-        i += 1 + n;
-    }
+    return setsOf(words, 2, errors);
+}
+
+// A question above a filter: the round, then the filter and the errors.
+std::string encodeAbove(uint32_t round, const LabelSet& filter, const std::vector<LabelSet>& errors) {
+    std::string out;
+    appendWord(out, int32_t(round));
+    appendSets(out, {filter});
+    appendSets(out, errors);
+    return out;
+}
+
+bool decodeAbove(std::string_view text, uint32_t& round, LabelSet& filter, std::vector<LabelSet>& errors) {
+    if (text.size() % sizeof(int32_t) != 0) return false;
+    const std::vector<int32_t> words = wordsOf(text);
+    if (words.empty()) return false;
+    round = uint32_t(words[0]);
+    if (!setsOf(words, 1, errors) || errors.empty()) return false;
+    filter = std::move(errors.front());
+    errors.erase(errors.begin());
     return true;
 }
 
@@ -84,6 +113,55 @@ bool CompletenessHelper::complete() {
             untold_ = !r.answer || *r.answer == std::string_view(&kUnknown, 1);
         }
     return yes;
+}
+
+PassOverHelper::PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts)
+    : pool_(kHelpers, [&units, &solver, &verdicts, &round = round_](const std::string& request) -> std::optional<std::string> {
+          solver.settings.out = nullptr;
+          solver.settings.typeofSwitch = false;
+          uint32_t asked = 0;
+          LabelSet filter;
+          std::vector<LabelSet> errors;
+          if (!decodeAbove(request, asked, filter, errors) || filter.empty() || asked != round.load())
+              return std::string(1, kUnknown);
+          if (!verdicts) verdicts.emplace(units, solver);
+          // Only asked where removing labels never makes an error.
+          const std::optional<bool> r = verdicts->everyHittingSetAboveSolvable(
+              filter, errors, /*monotone=*/true, [&] { return round.load() == asked; });
+          return std::string(1, r == true ? kYes : kNo);
+      }, /*background=*/true) {}
+
+size_t PassOverHelper::Hash::operator()(const LabelSet& s) const {
+    size_t h = s.size();
+    for (int32_t l : s) h = h * 1000003u ^ size_t(uint32_t(l));
+    return h;
+}
+
+void PassOverHelper::collect() {
+    if (waiting_.empty()) return;
+    for (const WorkerPool::Reply& r : pool_.collect()) {
+        auto it = waiting_.find(r.tag);
+        if (it == waiting_.end()) continue;
+        if (r.answer && *r.answer == std::string_view(&kYes, 1)) yes_.insert(it->second);
+        waiting_.erase(it);
+    }
+}
+
+std::optional<size_t> PassOverHelper::idle() const {
+    for (size_t w = 0; w < pool_.size(); ++w)
+        if (pool_.alive(w) && pool_.started(w) && pool_.outstanding(w) == 0) return w;
+    return std::nullopt;
+}
+
+void PassOverHelper::ask(size_t w, const LabelSet& filter, const std::vector<LabelSet>& errors) {
+    asked_.insert(filter);
+    if (pool_.send(w, encodeAbove(round_.load(), filter, errors), ++tag_)) waiting_.emplace(tag_, filter);
+}
+
+void PassOverHelper::errorFound() {
+    round_.store(round_.load() + 1);
+    // Their answers still count: a yes holds with more errors.
+    asked_.clear();
 }
 
 }  // namespace qx

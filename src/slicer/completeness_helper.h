@@ -7,10 +7,13 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/shared_word.h"
 #include "platform/worker_pool.h"
+#include "slicer/candidates.h"
 #include "slicer/minimise.h"
 #include "slicer/unit_verdicts.h"
 #include "slicer/units.h"
@@ -48,5 +51,77 @@ private:
     bool open_ = false;  // a question waits for its answer
     bool untold_ = false;
 };
+
+// The same test above single filters, run by a helper process beside the
+// search's look-ahead: whether every larger filter that hits each found
+// error is solvable. Where removing labels never makes an error, the
+// enumeration may then pass over such a filter with all it would make from
+// it (see PassOver). The search asks about the filters it will meet, and
+// takes the answers as they come: a filter answered yes stays so when more
+// errors are found (the larger filters that hit them all are fewer), so an
+// answer never goes stale, and one that comes late costs nothing.
+class PassOverHelper {
+public:
+    PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts);
+    PassOverHelper(const PassOverHelper&) = delete;
+    PassOverHelper& operator=(const PassOverHelper&) = delete;
+
+    // Reads the answers that have come, then gives each idle helper a
+    // question about one of the first filters of pending (in order) that
+    // miss two found errors or more and were not asked about since the last
+    // error: the one that misses the most (the nearest of those), above
+    // which the enumeration makes the most filters.
+    template <class Scan>
+    void topUp(Scan scanPending, const std::vector<LabelSet>& errors);
+    // A new error was found: the questions asked before it are dropped
+    // (their filters may no longer come), and a filter answered no may be
+    // answered yes now.
+    void errorFound();
+    // No new error lies above the filter, as the helpers have shown of it
+    // or of a filter it holds.
+    bool passesOver(const LabelSet& filter) const { return !yes_.empty() && yes_.holdsSubsetOf(filter); }
+    // Some question waits for its answer.
+    bool waiting() const { return !waiting_.empty(); }
+    // Every helper has been started (they take questions once started).
+    bool helpersStarted() const { return pool_.allStarted(); }
+
+private:
+    struct Hash {
+        size_t operator()(const LabelSet& s) const;
+    };
+    static constexpr size_t kHelpers = 2, kMostScanned = 256;
+    void collect();
+    // The helper that takes a question now, if any.
+    std::optional<size_t> idle() const;
+    void ask(size_t w, const LabelSet& filter, const std::vector<LabelSet>& errors);
+    SharedWord round_;
+    WorkerPool pool_;
+    size_t tag_ = 0;
+    std::unordered_map<size_t, LabelSet> waiting_;  // by tag
+    std::unordered_set<LabelSet, Hash> asked_;
+    SolvedSets yes_;  // the filters answered yes
+};
+
+template <class Scan>
+void PassOverHelper::topUp(Scan scanPending, const std::vector<LabelSet>& errors) {
+    collect();
+    for (std::optional<size_t> w = idle(); w; w = idle()) {
+        std::optional<LabelSet> best;
+        size_t bestMissed = 1, scanned = 0;
+        scanPending([&](const LabelSet& f) {
+            if (!asked_.count(f) && !passesOver(f)) {
+                size_t missed = 0;
+                for (const LabelSet& e : errors) missed += intersects(e, f) ? 0 : 1;
+                if (missed > bestMissed) {
+                    best = f;
+                    bestMissed = missed;
+                }
+            }
+            return ++scanned < kMostScanned;
+        });
+        if (!best) return;
+        ask(*w, *best, errors);
+    }
+}
 
 }  // namespace qx

@@ -82,17 +82,20 @@ bool takeNextFilter(Enumeration& e) {
     return true;
 }
 
-bool foldKnownErrors(Enumeration& e, size_t& budget) {
-    while (const ErrorRecord* known = errorUnderFilter(e)) {
+bool foldKnownErrors(Enumeration& e, size_t& budget, const PassOver* passOver) {
+    for (;;) {
+        const bool over = passOver && (*passOver)(e.current);
+        const ErrorRecord* known = over ? nullptr : errorUnderFilter(e);
+        if (!over && !known) return true;
         if (budget == 0) return false;
         --budget;
-        e.candidates = foldLabelSets(known->labels, e.current, std::move(e.candidates));
+        if (known) e.candidates = foldLabelSets(known->labels, e.current, std::move(e.candidates));
         if (!takeNextFilter(e)) return false;
     }
-    return true;
 }
 
-bool advanceTo(Enumeration& e, const LabelSet& target, const std::function<bool()>& timeLeft) {
+bool advanceTo(Enumeration& e, const LabelSet& target, const std::function<bool()>& timeLeft,
+               const PassOver* passOver) {
     // The steps put off since the copy started: many, after a long run of
     // solvable filters, and a fold can cost a millisecond where many
     // filters are pending; the clock is looked at every so many of both.
@@ -100,7 +103,7 @@ bool advanceTo(Enumeration& e, const LabelSet& target, const std::function<bool(
     for (size_t step = 1;; ++step) {
         for (;;) {
             size_t budget = kStepsPerLook;
-            if (foldKnownErrors(e, budget)) break;
+            if (foldKnownErrors(e, budget, passOver)) break;
             if (e.finished) throw Impossible("the enumeration does not meet the filter");
             if (!timeLeft()) return false;
         }

@@ -52,16 +52,31 @@ bool reportFoundError(uint64_t elapsedMs, const ErrorRecord& record, const TermP
 // left (false).
 bool takeNextFilter(Enumeration& e);
 
+// Whether no new error lies above the filter: every filter that holds it
+// and hits each found error is solvable (which stays true as more errors
+// are found). Where removing labels never makes an error, the enumeration
+// may then pass over the filter with every filter it would make from it,
+// instead of folding a found error into it or solving it: those would only
+// fold found errors or come out solvable. A filter that the enumeration
+// would have kept out as holding a solved one among them, or dropped as
+// holding one of them, holds this one and is passed over in its turn; the
+// filters that do not hold it are made as before. So the errors found
+// later, and their order, stay the same.
+using PassOver = std::function<bool(const LabelSet& filter)>;
+
 // Folds each found error that lies under e.current, taking the next filter
 // after it, until e.current is a filter no found error lies under (true).
-// False when no filter is left (e.finished) or after budget folds.
-bool foldKnownErrors(Enumeration& e, size_t& budget);
+// False when no filter is left (e.finished) or after budget folds. Where
+// passOver says so, a filter is passed over instead, whether a found error
+// lies under it or not.
+bool foldKnownErrors(Enumeration& e, size_t& budget, const PassOver* passOver = nullptr);
 
 // Brings e to the filter target that the enumeration meets from e when
 // every filter it solves before target is solvable: e.current is target.
 // The enumeration must meet target. False when timeLeft() turned false
 // first (it is asked every few dozen steps and folds): e is then on the way.
-bool advanceTo(Enumeration& e, const LabelSet& target, const std::function<bool()>& timeLeft);
+bool advanceTo(Enumeration& e, const LabelSet& target, const std::function<bool()>& timeLeft,
+               const PassOver* passOver = nullptr);
 
 // The newest error found whose labels all survive the filter e.current:
 // the filtered environment still holds it, so no solve is needed.

@@ -265,7 +265,7 @@ void Speculation::giveState(Enumeration& e) {
 }
 
 bool Speculation::foldToFilter(size_t& budget) {
-    if (foldKnownErrors(ahead_, budget)) return true;
+    if (foldKnownErrors(ahead_, budget, passOver_)) return true;
     aheadDone_ = ahead_.finished;
     return false;
 }

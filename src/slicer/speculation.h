@@ -82,6 +82,15 @@ public:
     // follow().
     bool standsAt(const LabelSet& c) const { return stepOpen_ && ahead_.current == c; }
     void giveState(Enumeration& e);
+    // The copy passes over the filters that passOver says no new error lies
+    // above, as the search does (none: it folds every found error).
+    void passOverBy(const PassOver* passOver) { passOver_ = passOver; }
+    // Calls f on the copy's pending filters, the next one first, until it
+    // returns false.
+    template <class F>
+    void scanPending(F f) const {
+        ahead_.candidates.pending.scan(f);
+    }
     // Whether the enumeration's filter c is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
     std::optional<bool> solvable(const LabelSet& c) override { return solvableOf(answer(Request{c})); }
@@ -131,6 +140,7 @@ private:
     // that none lies under (true); false after budget folds or when no
     // filter is left (then the copy is done).
     bool foldToFilter(size_t& budget);
+    const PassOver* passOver_ = nullptr;
     std::deque<LabelSet> met_;  // the copy's filters that nextFilter() has not given yet
     std::vector<Request> expected_;  // a minimisation's steps not yet asked for, next last
     // The base of the steps expected last, by number, and the number of the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <queue>
 #include <unordered_set>
 #include <utility>
@@ -1046,9 +1047,31 @@ bool UnitVerdicts::solvableWithout(int32_t file) {
 std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<LabelSet>& errors, bool monotone,
                                                           const std::function<bool()>& timeLeft, uint64_t mostSolves,
                                                           bool* outOfTime) {
+    return everyHittingSetAboveSolvable(LabelSet(), errors, monotone, timeLeft, mostSolves, outOfTime);
+}
+
+std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& filter,
+                                                               const std::vector<LabelSet>& allErrors, bool monotone,
+                                                               const std::function<bool()>& timeLeft,
+                                                               uint64_t mostSolves, bool* outOfTime) {
     if (outOfTime) *outOfTime = false;
+    // The errors the filter hits are hit by every set above it.
+    std::vector<LabelSet> missed;
+    if (!filter.empty())
+        for (const LabelSet& e : allErrors)
+            if (!intersects(e, filter)) missed.push_back(e);
+    const std::vector<LabelSet>& errors = filter.empty() ? allErrors : missed;
     if (off_ || errors.empty() || !start()) return std::nullopt;
     const size_t n = t_.units.size(), errorCount = errors.size();
+    // The filter's own labels, removed in every set, by unit.
+    std::vector<std::vector<int32_t>> filterOf(filter.empty() ? 0 : n);
+    for (int32_t l : filter) {
+        const uint32_t u = t_.ownerOf(l);
+        if (l == 0 || files_.count(l) || u == UnitTable::kNoUnit || t_.sharedOwners.count(l) ||
+            t_.initialLabels.contains(l))
+            return std::nullopt;
+        filterOf[u].push_back(l);  // ascending, as the filter's labels come
+    }
     // The labels a set may hold, each in one unit of the program's own.
     std::vector<std::vector<int32_t>> labelsOf(n);
     std::unordered_map<int32_t, std::vector<uint32_t>> errorsOf;  // by label
@@ -1089,7 +1112,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
         // Without the pruning that monotony allows, every subset of a
         // unit's labels is tried.
         if (labelsOf[u].size() > (monotone ? kMostLabelsOfAUnit : kMostLabelsOfAUnitTriedWhole)) return std::nullopt;
-        touched[u] = !labelsOf[u].empty();
+        touched[u] = !labelsOf[u].empty() || (!filterOf.empty() && !filterOf[u].empty());
         for (uint32_t p : readFrom_[u]) {
             touched[u] = touched[u] || touched[p];
             lastReader[p] = u;
@@ -1190,7 +1213,8 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
             if (s.barrierId >= 0) barrier = Barrier{s.barrierUnit, s.barrierId};
             // The kinds this set's units left, for the units this one reads.
             for (const auto& [p, kind] : s.kinds) current_[p] = kind;
-            const bool asWithNothingRemoved = ls.empty() && !barrier && s.kinds.empty();
+            const std::vector<int32_t>* fixed = filterOf.empty() || filterOf[u].empty() ? nullptr : &filterOf[u];
+            const bool asWithNothingRemoved = ls.empty() && !fixed && !barrier && s.kinds.empty();
             pattern.assign((here.size() + 31) / 32, 0);
             for (size_t k = 0; k < here.size(); ++k)
                 if (s.hits(here[k])) pattern[k / 32] = int32_t(uint32_t(pattern[k / 32]) | (uint32_t(1) << (k % 32)));
@@ -1207,7 +1231,13 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
                 }
                 stop = Stop::UNKNOWN;
             }
-            for (const std::vector<int32_t>& removed : picks ? *picks : std::vector<std::vector<int32_t>>{}) {
+            std::vector<int32_t> withFixed;
+            for (const std::vector<int32_t>& picked : picks ? *picks : std::vector<std::vector<int32_t>>{}) {
+                if (fixed) {
+                    withFixed.clear();
+                    std::merge(picked.begin(), picked.end(), fixed->begin(), fixed->end(), std::back_inserter(withFixed));
+                }
+                const std::vector<int32_t>& removed = fixed ? withFixed : picked;
                 // The time is read every few tries, and after every few
                 // solves, which cost most.
                 if (tried % 256 == 255 || unitSolves_ - solvesChecked >= 8) {
@@ -1223,7 +1253,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<Labe
                     break;
                 }
                 PartialSet t{s.hit, {}, s.barrierId, s.barrierUnit};
-                for (int32_t l : removed)
+                for (int32_t l : picked)
                     for (uint32_t e : errorsOf[l]) t.markHit(e);
                 // A set that misses an error whose last label lies here
                 // never hits every error.

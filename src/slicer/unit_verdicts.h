@@ -56,6 +56,13 @@ public:
     std::optional<bool> everyHittingSetSolvable(const std::vector<LabelSet>& errors, bool monotone,
                                                 const std::function<bool()>& timeLeft,
                                                 uint64_t mostSolves = kMostUnitSolves, bool* outOfTime = nullptr);
+    // The same for the sets that remove the labels of filter besides:
+    // whether every filter larger than it that hits each of the errors
+    // leaves the environment solvable (none where it hits them all).
+    std::optional<bool> everyHittingSetAboveSolvable(const LabelSet& filter, const std::vector<LabelSet>& errors,
+                                                     bool monotone, const std::function<bool()>& timeLeft,
+                                                     uint64_t mostSolves = kMostUnitSolves,
+                                                     bool* outOfTime = nullptr);
 
     // A summary's kind: its entries with their labels dropped and their
     // bound variables numbered in order of appearance; none when it holds

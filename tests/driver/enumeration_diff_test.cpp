@@ -397,6 +397,21 @@ TEST_P(CorpusDiff, BrokenVariants) {
     }
 }
 
+// A file whose last errors lie far along the enumeration, which the
+// look-ahead reaches by passing over filters above which no new error lies:
+// with helpers (which show that of them) the search finds what it finds
+// without, in the same order and with the same files.
+TEST(PassingOver, FindsTheErrorsOfTheSearchWithoutIt) {
+    const std::filesystem::path file =
+        std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus" / "kv_store-broken-4.vrx";
+    test::ScratchDir dir;
+    const Outcome alone = checkFile(dir, file.string(), std::nullopt, false, false, kGroupedLimit, 0);
+    ASSERT_TRUE(alone.finished) << "the grouped search without helpers did not finish";
+    const Outcome helped = checkFile(dir, file.string(), std::nullopt, false, false, kGroupedLimit, 6);
+    ASSERT_TRUE(helped.finished) << "the grouped search with helpers did not finish";
+    expectSameOutcome(helped, alone);
+}
+
 // The error reports of a console text, the timing line and what follows left out.
 std::string reportsOf(const std::string& console) {
     const size_t end = std::min(console.find("[FINISHED IN"), console.find("[TIMER RAN OFF"));

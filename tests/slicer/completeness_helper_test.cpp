@@ -24,6 +24,31 @@ bool answerOf(CompletenessHelper& h) {
     return false;
 }
 
+// Up to n errors of the program: the first one of the whole environment,
+// then each one that is left once a label of the one before it is removed
+// as well.
+std::vector<LabelSet> errorsInTurn(const EnvP& env, CheckSolver& solver, size_t n) {
+    const LabelSet all = getLabEnv(env);
+    std::vector<LabelSet> errors;
+    SolveResult r = solver.solve(env);
+    if (auto* u = std::get_if<Unsolvable>(&r)) errors.push_back(u->error.labels);
+    LabelSet removed;
+    while (!errors.empty() && errors.size() < n) {
+        const size_t before = errors.size();
+        for (int32_t l : errors.back()) {
+            if (l == 0) continue;
+            SolveResult s = solver.solve(filterEnv(removed.with(l), env, all, solver.counters));
+            if (auto* u = std::get_if<Unsolvable>(&s)) {
+                removed = removed.with(l);
+                errors.push_back(u->error.labels);
+                break;
+            }
+        }
+        if (errors.size() == before) break;
+    }
+    return errors;
+}
+
 TEST(CompletenessHelper, AnswersForTheErrorsAskedLast) {
     test::ScratchDir dir;
     // Two errors apart from each other: the first alone is not all.
@@ -33,20 +58,7 @@ TEST(CompletenessHelper, AnswersForTheErrorsAskedLast) {
                                        "let b = a + 1 ;;\n"
                                        "let c = if 2 then b else 3 ;;\n");
     test::onProgram(path, [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
-        const LabelSet all = getLabEnv(env);
-        std::vector<LabelSet> errors;
-        SolveResult r = solver.solve(env);
-        ASSERT_TRUE(std::holds_alternative<Unsolvable>(r));
-        errors.push_back(std::get<Unsolvable>(r).error.labels);
-        // The error that is left once the first one's labels are gone.
-        for (int32_t l : errors[0]) {
-            if (l == 0) continue;
-            SolveResult s = solver.solve(filterEnv(LabelSet::fromLabels({l}), env, all, solver.counters));
-            if (auto* u = std::get_if<Unsolvable>(&s)) {
-                errors.push_back(u->error.labels);
-                break;
-            }
-        }
+        const std::vector<LabelSet> errors = errorsInTurn(env, solver, 2);
         ASSERT_EQ(errors.size(), 2u);
         std::optional<UnitVerdicts> verdicts;
         CompletenessHelper helper(units, solver, verdicts);
@@ -72,6 +84,67 @@ TEST(CompletenessHelper, AnswersForTheErrorsAskedLast) {
         EXPECT_FALSE(helper.untold());
         EXPECT_TRUE(answerOf(helper));
         EXPECT_FALSE(helper.untold());
+    });
+}
+
+// Three errors apart from each other, and a declaration in none of them.
+// Above a filter of that declaration's label, the first two errors found
+// leave the third; all three leave nothing. A yes holds for the filters
+// that hold that one, and after more errors; a no may turn into a yes.
+TEST(PassOverHelper, ShowsOfFiltersThatNoNewErrorLiesAboveThem) {
+    test::ScratchDir dir;
+    const std::string path = dir.write("p.vrx",
+                                       "specification p\n"
+                                       "let a = 1 + true ;;\n"
+                                       "let b = if 2 then 3 else 4 ;;\n"
+                                       "let c = true + 1 ;;\n"
+                                       "let k = 5 ;;\n");
+    test::onProgram(path, [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
+        const LabelSet all = getLabEnv(env);
+        const std::vector<LabelSet> errors = errorsInTurn(env, solver, 3);
+        ASSERT_EQ(errors.size(), 3u);
+        // The label of k's declaration that no error holds.
+        std::optional<int32_t> k;
+        for (int32_t l : all) {
+            bool inError = false;
+            for (const LabelSet& e : errors) inError = inError || e.contains(l);
+            if (!inError && units.ownerOf(l) == units.units.size() - 1 && !units.sharedOwners.count(l)) k = l;
+        }
+        ASSERT_TRUE(k);
+        const LabelSet filter = LabelSet::singleton(*k);
+        std::vector<LabelSet> pending = {filter};
+        auto scan = [&](auto f) {
+            for (const LabelSet& p : pending)
+                if (!f(p)) return;
+        };
+        std::optional<UnitVerdicts> verdicts;
+        PassOverHelper helper(units, solver, verdicts);
+        for (int i = 0; i < 20000 && !helper.helpersStarted(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(helper.helpersStarted());
+        auto settle = [&](const std::vector<LabelSet>& found) {
+            helper.topUp(scan, found);
+            for (int i = 0; i < 20000 && helper.waiting(); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                helper.topUp(scan, found);
+            }
+            EXPECT_FALSE(helper.waiting()) << "no answer";
+        };
+        const std::vector<LabelSet> two(errors.begin(), errors.begin() + 2);
+        helper.topUp(scan, two);
+        EXPECT_TRUE(helper.waiting());
+        settle(two);
+        EXPECT_FALSE(helper.passesOver(filter));
+        // Asked once until the next error.
+        helper.topUp(scan, two);
+        EXPECT_FALSE(helper.waiting());
+        helper.errorFound();
+        settle(errors);
+        EXPECT_TRUE(helper.passesOver(filter));
+        EXPECT_TRUE(helper.passesOver(filter.with(errors[0].max())));
+        EXPECT_FALSE(helper.passesOver(LabelSet::singleton(errors[0].max())));
+        helper.errorFound();
+        EXPECT_TRUE(helper.passesOver(filter));
     });
 }
 

@@ -160,6 +160,30 @@ void hittingSetsAgreeOn(const std::string& path, int& answered, int& complete) {
                     ++answered;
                     EXPECT_EQ(*v, !error.has_value()) << path << " after " << errors.size() << " errors, " << monotone;
                 }
+                // Above a filter of a label or two of the errors: every set
+                // that holds it and hits the errors it misses.
+                std::vector<LabelSet> filters;
+                for (int32_t l : errors[0])
+                    if (l != 0 && filters.size() < 2) filters.push_back(LabelSet::singleton(l));
+                if (errors.size() > 1 && !filters.empty() && !errors[1].empty())
+                    filters.push_back(filters[0].with(errors[1].max()));
+                for (const LabelSet& f : filters) {
+                    std::vector<LabelSet> missed;
+                    for (const LabelSet& e : errors)
+                        if (!intersects(e, f)) missed.push_back(e);
+                    if (missed.empty()) continue;
+                    std::optional<std::vector<LabelSet>> above = minimalHittingSets(missed, size_t(test::sized(400, 100)));
+                    if (!above) continue;
+                    const std::optional<bool> v = verdicts.everyHittingSetAboveSolvable(f, errors, true, [] { return true; });
+                    if (!v) continue;
+                    bool solvable = true;
+                    for (const LabelSet& h : *above)
+                        solvable = solvable &&
+                                   std::holds_alternative<Solved>(solver.solve(filterEnv(unionOf(f, h), env, all, counters)));
+                    ++answered;
+                    EXPECT_EQ(*v, solvable) << path << " above a filter of " << f.size() << " after " << errors.size()
+                                            << " errors";
+                }
             }
             if (!error) {
                 ++complete;
