@@ -397,19 +397,27 @@ TEST_P(CorpusDiff, BrokenVariants) {
     }
 }
 
-// A file whose last errors lie far along the enumeration, which the
+// Files whose later errors lie far along the enumeration, which the
 // look-ahead reaches by passing over filters above which no new error lies:
 // with helpers (which show that of them) the search finds what it finds
-// without, in the same order and with the same files.
+// without, in the same order and with the same files. (The reduced sizes
+// take a small one, whose search without helpers is short.)
 TEST(PassingOver, FindsTheErrorsOfTheSearchWithoutIt) {
-    const std::filesystem::path file =
-        std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus" / "kv_store-broken-4.vrx";
+#ifdef QX_REDUCED_SIZES
+    const std::vector<std::string> names = {"ping_pong-broken-2"};
+#else
+    const std::vector<std::string> names = {"heartbeat-broken-2", "paxos-broken-3", "kv_store-broken-4"};
+#endif
     test::ScratchDir dir;
-    const Outcome alone = checkFile(dir, file.string(), std::nullopt, false, false, kGroupedLimit, 0);
-    ASSERT_TRUE(alone.finished) << "the grouped search without helpers did not finish";
-    const Outcome helped = checkFile(dir, file.string(), std::nullopt, false, false, kGroupedLimit, 6);
-    ASSERT_TRUE(helped.finished) << "the grouped search with helpers did not finish";
-    expectSameOutcome(helped, alone);
+    for (const std::string& name : names) {
+        const std::filesystem::path file = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus" / (name + ".vrx");
+        SCOPED_TRACE(file.string());
+        const Outcome alone = checkFile(dir, file.string(), std::nullopt, false, false, kGroupedLimit, 0);
+        ASSERT_TRUE(alone.finished) << "the grouped search without helpers did not finish";
+        const Outcome helped = checkFile(dir, file.string(), std::nullopt, false, false, kGroupedLimit, 6);
+        ASSERT_TRUE(helped.finished) << "the grouped search with helpers did not finish";
+        expectSameOutcome(helped, alone);
+    }
 }
 
 // The error reports of a console text, the timing line and what follows left out.

@@ -162,11 +162,13 @@ void hittingSetsAgreeOn(const std::string& path, int& answered, int& complete) {
                 }
                 // Above a filter of a label or two of the errors: every set
                 // that holds it and hits the errors it misses.
+                // (One filter a round in the reduced sizes.)
                 std::vector<LabelSet> filters;
                 for (int32_t l : errors[0])
                     if (l != 0 && filters.size() < 2) filters.push_back(LabelSet::singleton(l));
                 if (errors.size() > 1 && !filters.empty() && !errors[1].empty())
                     filters.push_back(filters[0].with(errors[1].max()));
+                while (filters.size() > size_t(test::sized(3, 1))) filters.pop_back();
                 for (const LabelSet& f : filters) {
                     std::vector<LabelSet> missed;
                     for (const LabelSet& e : errors)
