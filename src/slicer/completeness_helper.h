@@ -69,8 +69,10 @@ public:
     // Reads the answers that have come, then gives each idle helper a
     // question about one of the first filters of pending (in order) that
     // miss two found errors or more and were not asked about since the last
-    // error: the one that misses the most (the nearest of those), above
-    // which the enumeration makes the most filters.
+    // error. Half of the helpers take the one that misses the most (the
+    // nearest of those), above which the enumeration makes the most
+    // filters, but whose test costs the most; the others take the nearest,
+    // which the enumeration meets first.
     template <class Scan>
     void topUp(Scan scanPending, const std::vector<LabelSet>& errors);
     // A new error was found: the questions asked before it are dropped
@@ -89,7 +91,7 @@ private:
     struct Hash {
         size_t operator()(const LabelSet& s) const;
     };
-    static constexpr size_t kHelpers = 2, kMostScanned = 256;
+    static constexpr size_t kHelpers = 4, kMostScanned = 256;
     void collect();
     // The helper that takes a question now, if any.
     std::optional<size_t> idle() const;
@@ -106,6 +108,7 @@ template <class Scan>
 void PassOverHelper::topUp(Scan scanPending, const std::vector<LabelSet>& errors) {
     collect();
     for (std::optional<size_t> w = idle(); w; w = idle()) {
+        const bool nearest = *w % 2 == 1;
         std::optional<LabelSet> best;
         size_t bestMissed = 1, scanned = 0;
         scanPending([&](const LabelSet& f) {
@@ -115,6 +118,7 @@ void PassOverHelper::topUp(Scan scanPending, const std::vector<LabelSet>& errors
                 if (missed > bestMissed) {
                     best = f;
                     bestMissed = missed;
+                    if (nearest) return false;
                 }
             }
             return ++scanned < kMostScanned;
