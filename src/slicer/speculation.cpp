@@ -169,8 +169,25 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
               if (std::optional<bool> v = (*verdicts)->solvable(removed))
                   return std::string(1, *v ? kSolvable : kUnsolvable);
           }
-          const SolveResult r = kept ? solveFiltered(m, removed, *kept, solver)
-                                     : solveWhole(m, all, removed, labels, solver, *initial);
+          // The solve is given up once a later round makes it moot (the
+          // search met an error, or a minimisation changed its plan).
+          struct Watch {
+              SolverSettings& s;
+              Watch(SolverSettings& settings, const SharedWord& word, uint32_t asked) : s(settings) {
+                  s.abandonWord = &word;
+                  s.abandonRound = asked;
+              }
+              ~Watch() { s.abandonWord = nullptr; }
+          };
+          std::optional<SolveResult> solved;
+          try {
+              Watch watch(solver.settings, round, asked);
+              solved = kept ? solveFiltered(m, removed, *kept, solver)
+                            : solveWhole(m, all, removed, labels, solver, *initial);
+          } catch (const SolveAbandoned&) {
+              return std::string(1, kPassedOver);
+          }
+          const SolveResult& r = *solved;
           if (std::holds_alternative<Solved>(r)) return std::string(1, kSolvable);
           // A minimisation narrows its steps to the labels of the error.
           std::string answer(1, kUnsolvable);

@@ -141,6 +141,7 @@ private:
 
     SolverSettings& settings_;
     ConstraintCounters& counters_;
+    uint32_t tasksSinceLook_ = 0;  // tasks walked since the abandon word was last read
     struct Capture {
         int32_t unit;
         EnvP chain;

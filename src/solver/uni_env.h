@@ -20,6 +20,7 @@
 #include "constraints/counters.h"
 #include "constraints/env.h"
 #include "platform/console.h"
+#include "platform/shared_word.h"
 #include "solver/error_kind.h"
 #include "solver/pmap.h"
 #include "solver/uni.h"
@@ -182,6 +183,9 @@ inline constexpr int32_t kInitialUnit = INT32_MAX;
 // Thrown when a summary does not fit the state it would be appended to: the
 // solve is redone without summaries.
 struct SummaryRefused {};
+// Thrown by a solve given up because the word it was told to watch moved off
+// its round: the answer is no longer wanted.
+struct SolveAbandoned {};
 
 // The record handed to every run of the process.
 struct SolverSettings {
@@ -190,6 +194,11 @@ struct SolverSettings {
     bool subtypingSwitch = false;
     bool typeofSwitch = false;
     OutStream* out = nullptr;  // typeof reports and diagnostics; none: not written
+    // Where set, the solve ends in SolveAbandoned soon after the word reads
+    // anything but abandonRound (a helper's request that a later one made
+    // moot: the helper is then free for the requests that count).
+    const SharedWord* abandonWord = nullptr;
+    uint32_t abandonRound = 0;
 };
 
 // Made with the placeholder slice and an unset output stream.

@@ -211,6 +211,12 @@ UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
     Stack& st = lease.stack();
     st.push_back(Task{env, L, acc, std::nullopt});
     while (!st.empty()) {
+        // (Read every so many tasks: a read of shared memory costs more
+        // than a task.)
+        if (settings_.abandonWord && ++tasksSinceLook_ >= 256) {
+            tasksSinceLook_ = 0;
+            if (settings_.abandonWord->load() != settings_.abandonRound) throw SolveAbandoned{};
+        }
         Task t = std::move(st.back());
         st.pop_back();
         if (t.cst)

@@ -134,6 +134,38 @@ TEST(SolverPrograms, FilteredEnvironmentsSolveAsTheSlicerNeeds) {
     });
 }
 
+// A solve told to watch a word gives its answer while the word reads its
+// round, and ends in SolveAbandoned once the word has moved on, even where
+// it would find an error.
+TEST(SolverPrograms, AWatchedSolveIsGivenUpOnceItsWordMovesOn) {
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "let f" + std::to_string(i) + " x = (x + " + std::to_string(i) + ", x) ;;\n";
+    for (const bool broken : {false, true}) {
+        auto r = solveProgram(text + (broken ? "let e = 1 + true ;;" : ""));
+        ASSERT_TRUE(r.env) << r.console << r.failure;
+        EXPECT_EQ(std::holds_alternative<Unsolvable>(r.result), broken);
+        runWithLargeStack([&] {
+            SharedWord word;
+            word.store(7);
+            for (const uint32_t round : {7u, 8u}) {
+                ConstraintCounters counters;
+                SolverSettings settings = makeSolverSettings();
+                settings.abandonWord = &word;
+                settings.abandonRound = round;
+                bool abandoned = false;
+                try {
+                    const SolveResult again = runSolver(false, settings, counters, r.env);
+                    EXPECT_EQ(std::holds_alternative<Unsolvable>(again), broken);
+                } catch (const SolveAbandoned&) {
+                    abandoned = true;
+                }
+                EXPECT_EQ(abandoned, round != 7) << round << " " << broken;
+            }
+            return 0;
+        });
+    }
+}
+
 }  // namespace
 }  // namespace qx::test
 
