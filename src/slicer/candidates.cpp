@@ -9,34 +9,91 @@ namespace qx {
 
 namespace {
 
+// Which of a query's ascending label lists hold a label, read in one load
+// instead of a search: a node of a large trie has dozens of children, each
+// of which a walk tests. The marks are set for one query and cleared after
+// it; labels out of their range, and those of a query made while another
+// holds the marks, are searched for.
+class LabelMarks {
+public:
+    static constexpr uint8_t kFirst = 1, kSecond = 2;
+    LabelMarks(std::span<const int32_t> first, std::span<const int32_t> second)
+        : first_(first), second_(second), owner_(!busy()) {
+        if (!owner_) return;
+        busy() = true;
+        std::vector<uint8_t>& m = marks();
+        for (const auto& [xs, bit] : {std::pair{first, kFirst}, std::pair{second, kSecond}})
+            for (int32_t l : xs) {
+                if (l < 0 || l >= kMostMarked) continue;
+                if (size_t(l) >= m.size()) m.resize(std::max(size_t(l) + 1, 2 * m.size()), 0);
+                m[size_t(l)] |= bit;
+            }
+    }
+    ~LabelMarks() {
+        if (!owner_) return;
+        std::vector<uint8_t>& m = marks();
+        for (std::span<const int32_t> xs : {first_, second_})
+            for (int32_t l : xs)
+                if (l >= 0 && size_t(l) < m.size()) m[size_t(l)] = 0;
+        busy() = false;
+    }
+    LabelMarks(const LabelMarks&) = delete;
+    LabelMarks& operator=(const LabelMarks&) = delete;
+
+    uint8_t of(int32_t l) const {
+        const std::vector<uint8_t>& m = marks();
+        if (owner_ && l >= 0 && l < kMostMarked) return size_t(l) < m.size() ? m[size_t(l)] : 0;
+        return uint8_t((std::binary_search(first_.begin(), first_.end(), l) ? kFirst : 0) |
+                       (std::binary_search(second_.begin(), second_.end(), l) ? kSecond : 0));
+    }
+
+private:
+    static constexpr int32_t kMostMarked = int32_t(1) << 24;
+    static std::vector<uint8_t>& marks() {
+        static std::vector<uint8_t> m;
+        return m;
+    }
+    // Set while some query holds the marks: one made meanwhile searches.
+    static bool& busy() {
+        static bool b = false;
+        return b;
+    }
+    std::span<const int32_t> first_, second_;
+    bool owner_;
+};
+
+// The first index of the ascending xs whose label lies above l.
+size_t above(std::span<const int32_t> xs, int32_t l) {
+    return size_t(std::upper_bound(xs.begin(), xs.end(), l) - xs.begin());
+}
+
 // Whether a trie of ascending label sequences holds a member whose labels
 // all lie in c, following only c's labels; a subtree whose root is not
 // alive holds no member.
 template <class Node, class Member, class Alive>
 bool trieHoldsSubsetOf(const std::vector<Node>& nodes, std::span<const int32_t> ls, Member member, Alive alive) {
     auto byLabel = [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; };
-    // (node, first label of c that a child of it may still take), kept off
-    // the heap.
-    SmallList<std::pair<uint32_t, uint32_t>, 64> todo;
-    todo.push_back({0, 0});
+    const LabelMarks marks(ls, {});
+    // (node, the label it was reached by: its children's labels lie above
+    // it), kept off the heap.
+    SmallList<std::pair<uint32_t, int32_t>, 64> todo;
+    todo.push_back({0, INT32_MIN});
     while (!todo.empty()) {
-        const auto [at, from] = todo.back();
+        const auto [at, last] = todo.back();
         todo.pop_back();
         const Node& n = nodes[at];
         if (member(n)) return true;
         const auto& cs = n.children;
         // Look up the fewer of the two in the other.
+        const size_t from = last == INT32_MIN ? 0 : above(ls, last);
         if (cs.size() <= ls.size() - from) {
-            for (const auto& [l, child] : cs) {
-                if (!alive(nodes[child])) continue;
-                auto it = std::lower_bound(ls.begin() + std::ptrdiff_t(from), ls.end(), l);
-                if (it != ls.end() && *it == l) todo.push_back({child, uint32_t(it - ls.begin()) + 1});
-            }
+            for (const auto& [l, child] : cs)
+                if ((marks.of(l) & LabelMarks::kFirst) && alive(nodes[child])) todo.push_back({child, l});
         } else {
             for (size_t i = from; i < ls.size(); ++i) {
                 auto it = std::lower_bound(cs.begin(), cs.end(), ls[i], byLabel);
                 if (it != cs.end() && it->first == ls[i] && alive(nodes[it->second]))
-                    todo.push_back({it->second, uint32_t(i) + 1});
+                    todo.push_back({it->second, ls[i]});
             }
         }
     }
@@ -51,19 +108,15 @@ template <class Node, class Member, class Alive>
 void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_t> ls,
                           std::span<const int32_t> wanted, Member member, Alive alive, std::vector<int32_t>& out) {
     auto byLabel = [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; };
+    const LabelMarks marks(ls, wanted);
     struct At {
         uint32_t node;
-        uint32_t from, fromWanted;  // the first labels of ls and wanted a child of it may still take
-        bool besides;               // the path took its one label outside ls: label
+        int32_t last;   // the label it was reached by: its children's labels lie above it
+        bool besides;   // the path took its one label outside ls: label
         int32_t label;
     };
     SmallList<At, 64> todo;
-    todo.push_back({0, 0, 0, false, 0});
-    auto inside = [](std::span<const int32_t> xs, size_t from, int32_t l) -> std::optional<size_t> {
-        auto it = std::lower_bound(xs.begin() + std::ptrdiff_t(from), xs.end(), l);
-        if (it != xs.end() && *it == l) return size_t(it - xs.begin());
-        return std::nullopt;
-    };
+    todo.push_back({0, INT32_MIN, false, 0});
     while (!todo.empty()) {
         const At a = todo.back();
         todo.pop_back();
@@ -77,21 +130,17 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_
         // A child in ls goes on as before; before the label besides is
         // taken, one in wanted is that label. The fewer of the two are
         // looked up in the other.
-        const size_t others = (ls.size() - a.from) + (a.besides ? 0 : wanted.size() - a.fromWanted);
         auto take = [&](int32_t l, uint32_t child) {
-            if (!alive(nodes[child])) return;
-            if (const std::optional<size_t> i = inside(ls, a.from, l)) {
-                const size_t w = a.besides ? a.fromWanted
-                                           : size_t(std::upper_bound(wanted.begin() + a.fromWanted, wanted.end(), l) -
-                                                    wanted.begin());
-                todo.push_back({child, uint32_t(*i + 1), uint32_t(w), a.besides, a.label});
-            } else if (!a.besides) {
-                if (const std::optional<size_t> w = inside(wanted, a.fromWanted, l)) {
-                    const size_t i = size_t(std::lower_bound(ls.begin() + a.from, ls.end(), l) - ls.begin());
-                    todo.push_back({child, uint32_t(i), uint32_t(*w + 1), true, l});
-                }
+            const uint8_t m = marks.of(l);
+            if (m & LabelMarks::kFirst) {
+                if (alive(nodes[child])) todo.push_back({child, l, a.besides, a.label});
+            } else if (!a.besides && (m & LabelMarks::kSecond)) {
+                if (alive(nodes[child])) todo.push_back({child, l, true, l});
             }
         };
+        const size_t from = a.last == INT32_MIN ? 0 : above(ls, a.last);
+        const size_t fromWanted = a.besides ? wanted.size() : a.last == INT32_MIN ? 0 : above(wanted, a.last);
+        const size_t others = (ls.size() - from) + (wanted.size() - fromWanted);
         if (cs.size() <= others) {
             for (const auto& [l, child] : cs) take(l, child);
         } else {
@@ -99,10 +148,9 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_
                 auto it = std::lower_bound(cs.begin(), cs.end(), l, byLabel);
                 if (it != cs.end() && it->first == l) take(l, it->second);
             };
-            for (size_t i = a.from; i < ls.size(); ++i) lookUp(ls[i]);
-            if (!a.besides)
-                for (size_t i = a.fromWanted; i < wanted.size(); ++i)
-                    if (!inside(ls, a.from, wanted[i])) lookUp(wanted[i]);
+            for (size_t i = from; i < ls.size(); ++i) lookUp(ls[i]);
+            for (size_t i = fromWanted; i < wanted.size(); ++i)
+                if (!(marks.of(wanted[i]) & LabelMarks::kFirst)) lookUp(wanted[i]);
         }
     }
 }

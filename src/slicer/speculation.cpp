@@ -337,9 +337,10 @@ void Speculation::topUp() {
     const size_t depth = pool_.allStarted() ? kDepth : kStartingDepth;
     auto usable = [&](size_t w) { return pool_.alive(w) && pool_.started(w); };
     auto room = [&](size_t w) { return usable(w) && pool_.outstanding(w) + batches[w].size() < depth; };
+    // (The copy meets each filter once, and a minimisation expects each
+    // step once: a request is new unless it was asked before.)
     auto add = [&](size_t w, Request r) {
-        if (!requests_.count(r) && std::find(batches[w].begin(), batches[w].end(), r) == batches[w].end())
-            batches[w].push_back(std::move(r));
+        if (!requests_.count(r)) batches[w].push_back(std::move(r));
     };
     // A minimisation's steps go one to each helper in turn: the search
     // takes them in order, and each costs a solve of its own, so that

@@ -138,15 +138,19 @@ TEST(FoldLabelSets, CoveredCandidatesAreNotMade) {
 // The solved filters answer "is one of you a subset of this candidate" as
 // a plain scan of them does, on random families over a few labels (so that
 // subsets are common), the empty set among them or not.
+// (Every fourth round, labels on both sides of the largest one the walks
+// mark: those past it are searched for.)
 TEST(FoldLabelSets, SolvedFiltersFindTheirSubsetsAsAScanDoes) {
     std::mt19937 rng(7);
+    int32_t base = 0;
     auto randomSet = [&](size_t most) {
         std::vector<int32_t> v;
         const size_t n = rng() % (most + 1);
-        for (size_t i = 0; i < n; ++i) v.push_back(int32_t(1 + rng() % 12));
+        for (size_t i = 0; i < n; ++i) v.push_back(base + int32_t(1 + rng() % 12));
         return L(std::move(v));
     };
     for (int round = 0; round < 200; ++round) {
+        base = round % 4 == 3 ? (int32_t(1) << 24) - 6 : 0;
         SolvedSets solved;
         std::set<LabelSet> plain;
         const size_t members = rng() % 30;
@@ -164,16 +168,19 @@ TEST(FoldLabelSets, SolvedFiltersFindTheirSubsetsAsAScanDoes) {
             // The labels outside c that a member with no other label outside c holds.
             std::vector<int32_t> completing;
             // (Asked for labels 1-12 but 5.)
-            solved.labelsCompleting(c.toVector(), std::vector<int32_t>{1, 2, 3, 4, 6, 7, 8, 9, 10, 11, 12}, completing);
+            std::vector<int32_t> wanted;
+            for (int32_t l = 1; l <= 12; ++l)
+                if (l != 5) wanted.push_back(base + l);
+            solved.labelsCompleting(c.toVector(), wanted, completing);
             std::sort(completing.begin(), completing.end());
             completing.erase(std::unique(completing.begin(), completing.end()), completing.end());
             std::vector<int32_t> byScan;
-            for (int32_t l = 1; l <= 12; ++l)
-                if (l != 5 && !c.contains(l) && std::any_of(plain.begin(), plain.end(), [&](const LabelSet& s) {
+            for (int32_t l : wanted)
+                if (!c.contains(l) && std::any_of(plain.begin(), plain.end(), [&](const LabelSet& s) {
                         return s.contains(l) && s.isSubsetOf(c.with(l));
                     }))
                     byScan.push_back(l);
-            EXPECT_EQ(completing, byScan);
+            EXPECT_EQ(completing, byScan) << "round " << round;
         }
     }
 }
