@@ -49,13 +49,14 @@ public:
 
 private:
     static constexpr int32_t kMostMarked = int32_t(1) << 24;
+    // (One set per thread: checks may run on threads of their own.)
     static std::vector<uint8_t>& marks() {
-        static std::vector<uint8_t> m;
+        thread_local std::vector<uint8_t> m;
         return m;
     }
     // Set while some query holds the marks: one made meanwhile searches.
     static bool& busy() {
-        static bool b = false;
+        thread_local bool b = false;
         return b;
     }
     std::span<const int32_t> first_, second_;

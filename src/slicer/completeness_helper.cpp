@@ -131,12 +131,6 @@ PassOverHelper::PassOverHelper(const UnitTable& units, CheckSolver& solver, std:
           return std::string(1, r == true ? kYes : kNo);
       }, /*background=*/true) {}
 
-size_t PassOverHelper::Hash::operator()(const LabelSet& s) const {
-    size_t h = s.size();
-    for (int32_t l : s) h = h * 1000003u ^ size_t(uint32_t(l));
-    return h;
-}
-
 void PassOverHelper::collect() {
     if (waiting_.empty()) return;
     for (const WorkerPool::Reply& r : pool_.collect()) {

@@ -88,9 +88,6 @@ public:
     bool helpersStarted() const { return pool_.allStarted(); }
 
 private:
-    struct Hash {
-        size_t operator()(const LabelSet& s) const;
-    };
     static constexpr size_t kHelpers = 4, kMostScanned = 256;
     void collect();
     // The helper that takes a question now, if any.
@@ -100,7 +97,7 @@ private:
     WorkerPool pool_;
     size_t tag_ = 0;
     std::unordered_map<size_t, LabelSet> waiting_;  // by tag
-    std::unordered_set<LabelSet, Hash> asked_;
+    std::unordered_set<LabelSet, LabelSetHash> asked_;
     SolvedSets yes_;  // the filters answered yes
 };
 

@@ -126,15 +126,9 @@ std::vector<uint32_t> unitIndices(const MinimisedEnv& m) {
 }  // namespace
 
 size_t Speculation::RequestHash::operator()(const Request& r) const {
-    uint64_t h = 0x9e3779b97f4a7c15u;
-    auto mix = [&h](uint64_t x) { h = (h ^ x) * 0x100000001b3u; };
-    if (r.base >= 0) {
-        mix(uint64_t(1) << 41);
-        mix(uint32_t(r.base));
-        mix(uint32_t(r.label));
-    }
-    for (int32_t l : r.removed) mix(uint32_t(l));
-    return size_t(h ^ (h >> 29));
+    if (r.base < 0) return LabelSetHash{}(r.removed);
+    // A step's request has no removed labels: its base and label.
+    return size_t((uint64_t(uint32_t(r.base)) << 32 | uint32_t(r.label)) * 0x9e3779b97f4a7c15u);
 }
 
 size_t speculationWorkers(int setting) {
@@ -171,17 +165,9 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           }
           // The solve is given up once a later round makes it moot (the
           // search met an error, or a minimisation changed its plan).
-          struct Watch {
-              SolverSettings& s;
-              Watch(SolverSettings& settings, const SharedWord& word, uint32_t asked) : s(settings) {
-                  s.abandonWord = &word;
-                  s.abandonRound = asked;
-              }
-              ~Watch() { s.abandonWord = nullptr; }
-          };
           std::optional<SolveResult> solved;
           try {
-              Watch watch(solver.settings, round, asked);
+              AbandonedOnRound watch(solver.settings, round, asked);
               solved = kept ? solveFiltered(m, removed, *kept, solver)
                             : solveWhole(m, all, removed, labels, solver, *initial);
           } catch (const SolveAbandoned&) {

@@ -216,6 +216,22 @@ private:
     SolverSettings& s_;
 };
 
+// The solves within its lifetime are given up once the word moves off the
+// round (see SolverSettings::abandonWord).
+class AbandonedOnRound {
+public:
+    AbandonedOnRound(SolverSettings& s, const SharedWord& word, uint32_t round) : s_(s) {
+        s_.abandonWord = &word;
+        s_.abandonRound = round;
+    }
+    ~AbandonedOnRound() { s_.abandonWord = nullptr; }
+    AbandonedOnRound(const AbandonedOnRound&) = delete;
+    AbandonedOnRound& operator=(const AbandonedOnRound&) = delete;
+
+private:
+    SolverSettings& s_;
+};
+
 struct Solved {
     UniEnv uni;
 };

@@ -349,4 +349,10 @@ LabelSet addLabelList(const std::vector<int32_t>& l, LabelSet s) {
     return s;
 }
 
+size_t LabelSetHash::operator()(const LabelSet& s) const noexcept {
+    uint64_t h = 0x9e3779b97f4a7c15u;
+    for (int32_t l : s) h = (h ^ uint32_t(l)) * 0x100000001b3u;
+    return size_t(h ^ (h >> 29));
+}
+
 }  // namespace qx

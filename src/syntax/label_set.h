@@ -231,6 +231,11 @@ private:
 // Inserts the labels of l into s one by one, in list order.
 LabelSet addLabelList(const std::vector<int32_t>& l, LabelSet s);
 
+// A hash of the labels, for unordered containers keyed by label sets.
+struct LabelSetHash {
+    size_t operator()(const LabelSet& s) const noexcept;
+};
+
 inline void LabelSet::NodeP::retain(const Node* p) noexcept {
     if (p) ++p->owners;
 }
