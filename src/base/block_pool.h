@@ -14,6 +14,7 @@
 // cache on nearly every node. Sanitizer builds use the general heap, so
 // that the sanitizer sees every block's lifetime.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -71,6 +72,7 @@ private:
         Free* free = nullptr;   // given-back blocks
         char* next = nullptr;   // blocks never taken yet start here
         char* end = nullptr;
+        char* mapped = nullptr;  // pages up to here are mapped
         Chunk* prev = nullptr;  // in its class's list of chunks with room
         Chunk* after = nullptr;
         uint32_t live = 0;
@@ -79,6 +81,11 @@ private:
     };
     static_assert(sizeof(Chunk) % 16 == 0);
 
+    // A chunk's pages are mapped ahead of the blocks handed out, a run at a
+    // time that doubles as the chunk fills: most classes of a small program
+    // fill a few pages of their chunk, and a large one fills its chunks in
+    // a few calls.
+    static constexpr size_t kFirstMapped = size_t(1) << 14;
     static constexpr size_t kSpares = 512;  // empty chunks kept for any class (128 MiB)
     Chunk* room_[kClasses] = {};  // chunks with room, per class
     Chunk* spare_[kSpares] = {};
@@ -108,10 +115,20 @@ private:
     void* takeClass(size_t c) {
         Chunk* k = room_[c];
         if (!k) {
-            void* mem = spares_ ? spare_[--spares_] : mapAlignedPages(kChunkBytes);
+            char* mem;
+            char* mapped;
+            if (spares_) {
+                k = spare_[--spares_];
+                mem = reinterpret_cast<char*>(k);
+                mapped = k->mapped;
+            } else {
+                mem = static_cast<char*>(mapAlignedPages(kChunkBytes));
+                mapped = mem;
+            }
             k = new (mem) Chunk;
-            k->next = static_cast<char*>(mem) + sizeof(Chunk);
-            k->end = static_cast<char*>(mem) + kChunkBytes;
+            k->next = mem + sizeof(Chunk);
+            k->end = mem + kChunkBytes;
+            k->mapped = mapped;
             k->cls = uint16_t(c);
             list(k);
         }
@@ -122,10 +139,21 @@ private:
         } else {
             p = k->next;
             k->next += (c + 1) * kGrain;
+            if (k->next > k->mapped) mapMore(k);
         }
         ++k->live;
         if (!k->free && size_t(k->end - k->next) < (c + 1) * kGrain) unlist(k);
         return p;
+    }
+
+    static void mapMore(Chunk* k) noexcept {
+        char* const start = reinterpret_cast<char*>(k);
+        while (k->mapped < k->next) {
+            const size_t run = std::max<size_t>(size_t(k->mapped - start), kFirstMapped);
+            const size_t n = std::min(run, size_t(k->end - k->mapped));
+            populatePages(k->mapped, n);
+            k->mapped += n;
+        }
     }
 
     void giveBack(void* p) noexcept {

@@ -16,13 +16,17 @@ void* mapAlignedPages(size_t bytes) {
     if (aligned > start) ::munmap(m, aligned - start);
     const uintptr_t tail = aligned + bytes, end = start + 2 * bytes;
     if (end > tail) ::munmap(reinterpret_cast<void*>(tail), end - tail);
-#ifdef MADV_POPULATE_WRITE
-    // The blocks of a run are handed out one after the other and written at
-    // once: one call maps all its pages instead of one fault per page.
-    // Without it (an older system refuses it) the faults map them.
-    ::madvise(reinterpret_cast<void*>(aligned), bytes, MADV_POPULATE_WRITE);
-#endif
     return reinterpret_cast<void*>(aligned);
+}
+
+void populatePages(void* p, size_t bytes) noexcept {
+#ifdef MADV_POPULATE_WRITE
+    // (An older system refuses it.)
+    ::madvise(p, bytes, MADV_POPULATE_WRITE);
+#else
+    (void)p;
+    (void)bytes;
+#endif
 }
 
 void unmapPages(void* p, size_t bytes) noexcept { ::munmap(p, bytes); }

@@ -9,5 +9,9 @@ namespace qx {
 // size); throws std::bad_alloc when the system has none.
 void* mapAlignedPages(size_t bytes);
 void unmapPages(void* p, size_t bytes) noexcept;
+// Maps the pages of [p, p + bytes) (page-aligned) at once, ahead of their
+// first writes: one call instead of one fault per page. Where the system
+// cannot, the faults map them.
+void populatePages(void* p, size_t bytes) noexcept;
 
 }  // namespace qx

@@ -1,5 +1,9 @@
 #include "slicer/report.h"
 
+#include <algorithm>
+#include <bit>
+#include <utility>
+
 #include "platform/files.h"
 #include "slicer/error_text.h"
 #include "slicer/lisp_slice.h"
@@ -64,12 +68,42 @@ bool reportFoundError(uint64_t elapsedMs, const ErrorRecord& record, const TermP
     reportErrorRecord(elapsedMs, record, program, state, out);
     e.candidates = foldLabelSets(record.labels, e.current, std::move(e.candidates));
     e.found.push_front(record);
+    e.foundLabels = std::make_shared<const FoundLabels>(e.found);
     return takeNextFilter(e);
 }
 
+FoundLabels::FoundLabels(const std::deque<ErrorRecord>& found)
+    : errors_(std::min(found.size(), kMostErrors)), madeOf_(found.size()) {
+    std::vector<std::pair<int32_t, uint64_t>> all;
+    for (size_t i = 0; i < errors_; ++i)
+        for (int32_t l : found[i].labels) all.emplace_back(l, uint64_t(1) << i);
+    std::sort(all.begin(), all.end());
+    for (const auto& [l, bit] : all) {
+        if (!labels_.empty() && labels_.back() == l) {
+            holders_.back() |= bit;
+            continue;
+        }
+        labels_.push_back(l);
+        holders_.push_back(bit);
+    }
+}
+
+uint64_t FoundLabels::holders(int32_t l) const {
+    auto it = std::lower_bound(labels_.begin(), labels_.end(), l);
+    return it != labels_.end() && *it == l ? holders_[size_t(it - labels_.begin())] : 0;
+}
+
 const ErrorRecord* errorUnderFilter(const Enumeration& e) {
-    for (const ErrorRecord& r : e.found)
-        if (!intersects(r.labels, e.current)) return &r;
+    size_t from = 0;
+    if (const FoundLabels* index = e.foundLabels.get(); index && index->madeOf() == e.found.size()) {
+        uint64_t hit = 0;
+        for (int32_t l : e.current) hit |= index->holders(l);
+        const uint64_t all = index->errors() == 64 ? ~uint64_t(0) : (uint64_t(1) << index->errors()) - 1;
+        if (const uint64_t under = all & ~hit) return &e.found[size_t(std::countr_zero(under))];
+        from = index->errors();
+    }
+    for (size_t i = from; i < e.found.size(); ++i)
+        if (!intersects(e.found[i].labels, e.current)) return &e.found[i];
     return nullptr;
 }
 

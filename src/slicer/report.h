@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console.h"
 #include "slicer/candidates.h"
@@ -33,11 +35,33 @@ void reportErrorRecord(std::optional<uint64_t> elapsedMs, const ErrorRecord& rec
                        const TermP& program, ReportState& state, OutStream& out);
 
 // The state of the error enumeration of one check.
+// Which of the newest errors found hold each of their labels: the search
+// asks of every filter whether a found error lies under it, and the filters
+// hold a few labels where the errors hold many.
+class FoundLabels {
+public:
+    static constexpr size_t kMostErrors = 64;
+    // Of the first kMostErrors records of found (newest first).
+    explicit FoundLabels(const std::deque<ErrorRecord>& found);
+    size_t errors() const { return errors_; }
+    // The number of errors found when it was made: found only grows.
+    size_t madeOf() const { return madeOf_; }
+    // Bit i: record i holds l.
+    uint64_t holders(int32_t l) const;
+
+private:
+    size_t errors_ = 0, madeOf_ = 0;
+    std::vector<int32_t> labels_;  // ascending
+    std::vector<uint64_t> holders_;
+};
+
 struct Enumeration {
     LabelSet current;                // the filter being tried
     CandidateState candidates;       // solved and pending filters
     std::deque<ErrorRecord> found;   // the errors found, newest first
     bool finished = false;           // no filter was left
+    // Of found as it stood when it last grew (shared by copies).
+    std::shared_ptr<const FoundLabels> foundLabels;
 };
 
 // The report step of an error found and minimised under e.current:

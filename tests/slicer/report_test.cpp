@@ -314,6 +314,46 @@ TEST_F(Reports, ReportStepMovesToTheNextFilter) {
     EXPECT_EQ(out.text().substr(0, 13), "[ERROR(2ms)]\n");
 }
 
+// The newest found error that no label of the filter hits, as a scan of
+// the errors finds it: with the index the report step keeps (past its 64
+// newest errors as well), and with errors added since it was made.
+TEST_F(Reports, ErrorUnderFilterIsTheNewestTheFilterMisses) {
+    CapturedOut out;
+    ReportState state{1, ""};
+    Enumeration e;
+    std::mt19937 rng(7);
+    auto scan = [&]() -> const ErrorRecord* {
+        for (const ErrorRecord& r : e.found)
+            if (!intersects(r.labels, e.current)) return &r;
+        return nullptr;
+    };
+    auto check = [&] {
+        for (int k = 0; k < 200; ++k) {
+            std::vector<int32_t> filter;
+            for (int j = int(rng() % 6); j > 0; --j) filter.push_back(int32_t(1 + rng() % 120));
+            e.current = L(filter);
+            ASSERT_EQ(errorUnderFilter(e), scan()) << k;
+        }
+    };
+    for (int n = 0; n < 70; ++n) {
+        ErrorRecord r = record;
+        std::vector<int32_t> labels{0};
+        for (int j = 0; j < 4; ++j) labels.push_back(int32_t(1 + rng() % 120));
+        r.labels = L(labels);
+        e.current = L({});
+        e.candidates = CandidateState{};
+        reportFoundError(uint64_t(n), r, prog, state, e, out.stream());
+        if (n == 3 || n == 63 || n == 64 || n == 69) check();
+    }
+    // Errors pushed by hand since the index was made are looked at too.
+    ErrorRecord late = record;
+    late.labels = L({0, 500});
+    e.found.push_front(late);
+    check();
+    e.current = L({1, 2, 3});
+    EXPECT_EQ(errorUnderFilter(e), &e.found.front());
+}
+
 // Two found errors, {3,4} the newer: from the empty filter the enumeration
 // meets {1,3}, {2,3}, {1,4}, {2,4} when each is solvable; advanceTo stops at
 // each one with the state that stepping there by hand leaves.
