@@ -98,8 +98,7 @@ const ErrorRecord* errorUnderFilter(const Enumeration& e) {
     if (const FoundLabels* index = e.foundLabels.get(); index && index->madeOf() == e.found.size()) {
         uint64_t hit = 0;
         for (int32_t l : e.current) hit |= index->holders(l);
-        const uint64_t all = index->errors() == 64 ? ~uint64_t(0) : (uint64_t(1) << index->errors()) - 1;
-        if (const uint64_t under = all & ~hit) return &e.found[size_t(std::countr_zero(under))];
+        if (const uint64_t under = index->all() & ~hit) return &e.found[size_t(std::countr_zero(under))];
         from = index->errors();
     }
     for (size_t i = from; i < e.found.size(); ++i)

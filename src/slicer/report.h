@@ -34,13 +34,12 @@ void writeSliceFile(const ErrorRecord& record, int32_t n, const ReportState& sta
 void reportErrorRecord(std::optional<uint64_t> elapsedMs, const ErrorRecord& record,
                        const TermP& program, ReportState& state, OutStream& out);
 
-// The state of the error enumeration of one check.
 // Which of the newest errors found hold each of their labels: the search
 // asks of every filter whether a found error lies under it, and the filters
 // hold a few labels where the errors hold many.
 class FoundLabels {
 public:
-    static constexpr size_t kMostErrors = 64;
+    static constexpr size_t kMostErrors = 64;  // the bits of a mask
     // Of the first kMostErrors records of found (newest first).
     explicit FoundLabels(const std::deque<ErrorRecord>& found);
     size_t errors() const { return errors_; }
@@ -48,6 +47,8 @@ public:
     size_t madeOf() const { return madeOf_; }
     // Bit i: record i holds l.
     uint64_t holders(int32_t l) const;
+    // A bit for each of its records.
+    uint64_t all() const { return errors_ == kMostErrors ? ~uint64_t(0) : (uint64_t(1) << errors_) - 1; }
 
 private:
     size_t errors_ = 0, madeOf_ = 0;
@@ -55,6 +56,7 @@ private:
     std::vector<uint64_t> holders_;
 };
 
+// The state of the error enumeration of one check.
 struct Enumeration {
     LabelSet current;                // the filter being tried
     CandidateState candidates;       // solved and pending filters
