@@ -1,6 +1,7 @@
 #include "slicer/completeness_helper.h"
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -133,23 +134,29 @@ PassOverHelper::PassOverHelper(const UnitTable& units, CheckSolver& solver, std:
 
 void PassOverHelper::collect() {
     if (waiting_.empty()) return;
+    const auto now = std::chrono::steady_clock::now();
     for (const WorkerPool::Reply& r : pool_.collect()) {
         auto it = waiting_.find(r.tag);
         if (it == waiting_.end()) continue;
-        if (r.answer && *r.answer == std::string_view(&kYes, 1)) yes_.insert(it->second);
+        if (r.answer && *r.answer == std::string_view(&kYes, 1)) yes_.insert(it->second.filter);
+        const double ms = std::chrono::duration<double, std::milli>(now - it->second.asked).count();
+        meanAnswerMs_ = answers_++ == 0 ? ms : meanAnswerMs_ + (ms - meanAnswerMs_) / double(kAnswersToJudge);
         waiting_.erase(it);
     }
 }
 
 std::optional<size_t> PassOverHelper::idle() const {
-    for (size_t w = 0; w < pool_.size(); ++w)
+    const bool quick = answers_ >= kAnswersToJudge && meanAnswerMs_ < kQuickAnswerMs;
+    const size_t usable = quick ? pool_.size() : std::min(pool_.size(), kHelpers - kExtraHelpers);
+    for (size_t w = 0; w < usable; ++w)
         if (pool_.alive(w) && pool_.started(w) && pool_.outstanding(w) == 0) return w;
     return std::nullopt;
 }
 
 void PassOverHelper::ask(size_t w, const LabelSet& filter, const std::vector<LabelSet>& errors) {
     asked_.insert(filter);
-    if (pool_.send(w, encodeAbove(round_.load(), filter, errors), ++tag_)) waiting_.emplace(tag_, filter);
+    if (pool_.send(w, encodeAbove(round_.load(), filter, errors), ++tag_))
+        waiting_.emplace(tag_, Question{filter, std::chrono::steady_clock::now()});
 }
 
 void PassOverHelper::errorFound() {

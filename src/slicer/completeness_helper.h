@@ -5,6 +5,7 @@
 // that none is left: what the search reports is the same either way, only
 // sooner.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <unordered_map>
@@ -88,7 +89,14 @@ public:
     bool helpersStarted() const { return pool_.allStarted(); }
 
 private:
-    static constexpr size_t kHelpers = 4, kMostScanned = 256;
+    // Helpers, of which the last kExtraHelpers take questions only while
+    // the answers come in under kQuickAnswerMs on average (over the last
+    // few, once kAnswersToJudge have come): then the look-ahead passes over
+    // their filters before it reaches them. Where answers are slow, more of
+    // them would only take cores from the look-ahead's own helpers.
+    static constexpr size_t kHelpers = 8, kExtraHelpers = 4, kMostScanned = 256;
+    static constexpr double kQuickAnswerMs = 10;
+    static constexpr size_t kAnswersToJudge = 8;
     void collect();
     // The helper that takes a question now, if any.
     std::optional<size_t> idle() const;
@@ -96,7 +104,15 @@ private:
     SharedWord round_;
     WorkerPool pool_;
     size_t tag_ = 0;
-    std::unordered_map<size_t, LabelSet> waiting_;  // by tag
+    // By tag: the filter, and when it was asked about.
+    struct Question {
+        LabelSet filter;
+        std::chrono::steady_clock::time_point asked;
+    };
+    std::unordered_map<size_t, Question> waiting_;
+    // The time answers took, on average over the last few, and how many came.
+    double meanAnswerMs_ = 0;
+    size_t answers_ = 0;
     std::unordered_set<LabelSet, LabelSetHash> asked_;
     SolvedSets yes_;  // the filters answered yes
 };

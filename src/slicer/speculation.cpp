@@ -73,9 +73,9 @@ bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::op
 // Answers a helper sends back (passed over: not solved).
 constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P';
 // Requests each helper holds at once: enough that a helper seldom waits for
-// the search to ask again, that neighbouring filters of the enumeration,
-// which share most of their declarations' solves, go to the same helper,
-// and that a write to a helper (and the wake-up it costs) carries many.
+// the search to ask again, that most filters can go to the helper they
+// prefer, and that a write to a helper (and the wake-up it costs) carries
+// many.
 constexpr size_t kDepth = 32, kStartingDepth = 2;
 constexpr size_t kStepsPerTopUp = 64;
 // Filters the copy may be ahead of the search: what it does past an error
@@ -180,7 +180,23 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           if (kept) appendLabels(answer, std::get<Unsolvable>(r).error.labels);
           return answer;
       }, /*background=*/true),
-      baseSent_(pool_.size(), -1) {}
+      baseSent_(pool_.size(), -1),
+      units_(m.units) {}
+
+size_t Speculation::preferredHelper(const LabelSet& removed) const {
+    uint32_t largest = UnitTable::kNoUnit;
+    if (units_)
+        for (int32_t l : removed)
+            if (const uint32_t u = units_->ownerOf(l); u != UnitTable::kNoUnit) {
+                if (largest == UnitTable::kNoUnit ||
+                    units_->units[u].labels.size() > units_->units[largest].labels.size())
+                    largest = u;
+            }
+    uint64_t h = 0x9e3779b97f4a7c15u;
+    for (int32_t l : removed)
+        if (largest == UnitTable::kNoUnit || units_->ownerOf(l) == largest) h = (h ^ uint32_t(l)) * 0x100000001b3u;
+    return size_t((h ^ (h >> 29)) % pool_.size());
+}
 
 void Speculation::take(std::vector<WorkerPool::Reply> replies) {
     for (WorkerPool::Reply& r : replies) {
@@ -340,24 +356,23 @@ void Speculation::topUp() {
             any = true;
         }
     }
-    // The copy's filters go several to a helper, once half of what it holds
-    // is answered: neighbouring filters share most of their declarations'
-    // solves, and each write to a helper carries several requests.
-    // The copy's steps per call: it may pass over many filters already
-    // answered or folded, and the search has its own work to do.
+    // Each of the copy's filters goes to its preferred helper, or where that
+    // one is full to the one that holds the fewest. The copy's steps per
+    // call: it may pass over many filters already answered or folded, and
+    // the search has its own work to do.
     size_t budget = kStepsPerTopUp;
-    bool more = expected_.empty();
-    for (size_t w = 0; w < pool_.size() && more; ++w) {
-        if (!usable(w) || pool_.outstanding(w) + batches[w].size() > depth / 2) continue;
-        while (room(w) && met_.size() < kMostAhead) {
-            std::optional<LabelSet> c = nextGuess(budget);
-            if (!c) {
-                more = false;
-                break;
-            }
-            met_.push_back(*c);
-            add(w, Request{std::move(*c)});
-        }
+    auto load = [&](size_t w) { return pool_.outstanding(w) + batches[w].size(); };
+    while (expected_.empty() && met_.size() < kMostAhead) {
+        std::optional<size_t> least;
+        for (size_t w = 0; w < pool_.size(); ++w)
+            if (room(w) && (!least || load(w) < load(*least))) least = w;
+        if (!least) break;
+        std::optional<LabelSet> c = nextGuess(budget);
+        if (!c) break;
+        size_t w = preferredHelper(*c);
+        if (!room(w)) w = *least;
+        met_.push_back(*c);
+        add(w, Request{std::move(*c)});
     }
     for (size_t w = 0; w < pool_.size(); ++w) ask(w, std::move(batches[w]));
 }

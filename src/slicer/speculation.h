@@ -160,6 +160,12 @@ private:
     std::unordered_map<Request, Asked, RequestHash> requests_;
     std::unordered_map<size_t, Request> asked_;  // by tag: the request
     size_t nextTag_ = 0;
+    // The helper a look-ahead filter goes to when it has room: by the
+    // filter's labels in the largest unit it removes labels of. A helper
+    // keeps the outcomes of the units it solved, and that unit's solves,
+    // which cost the most, then mostly fall to the helper that has them.
+    size_t preferredHelper(const LabelSet& removed) const;
+    const UnitTable* units_;
 };
 
 }  // namespace qx
