@@ -157,6 +157,10 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr, c.program);
         // What the look-ahead foresaw took this filter to be solvable.
         if (ahead) ahead->pause();
+        // The helper's test of the errors found before this one can now
+        // only fail: it stops at once, and leaves its core to the
+        // minimisation.
+        if (completeness) completeness->cancel();
         // A long minimisation starts the helpers on the way.
         const std::function<SolvesAhead*()> startAhead = [&]() -> SolvesAhead* {
             startHelpers();
@@ -197,7 +201,6 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             if (helperAllowed()) declarationsCut = true;
             else byDeclarations = everyHittingSetSolvable();
         }
-        if (completeness) completeness->cancel();
         if (!byDeclarations && declarationsCut) askHelper();
         // The groups' test of the hitting sets waits for the helper's
         // answer, which may make it needless.
