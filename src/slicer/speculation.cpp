@@ -73,9 +73,8 @@ bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::op
 // Answers a helper sends back (passed over: not solved).
 constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P';
 // Requests each helper holds at once: enough that a helper seldom waits for
-// the search to ask again, that most filters can go to the helper they
-// prefer, and that a write to a helper (and the wake-up it costs) carries
-// many.
+// the search to ask again, and that most filters can go to the helper they
+// prefer.
 constexpr size_t kDepth = 32, kStartingDepth = 2;
 constexpr size_t kStepsPerTopUp = 64;
 // Filters the copy may be ahead of the search: what it does past an error
@@ -184,6 +183,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
       units_(m.units) {}
 
 size_t Speculation::preferredHelper(const LabelSet& removed) const {
+    if (pool_.size() == 0) return 0;
     uint32_t largest = UnitTable::kNoUnit;
     if (units_)
         for (int32_t l : removed)
