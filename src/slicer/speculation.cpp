@@ -192,10 +192,10 @@ size_t Speculation::preferredHelper(const LabelSet& removed) const {
                     units_->units[u].labels.size() > units_->units[largest].labels.size())
                     largest = u;
             }
-    uint64_t h = 0x9e3779b97f4a7c15u;
+    LabelHashing h;
     for (int32_t l : removed)
-        if (largest == UnitTable::kNoUnit || units_->ownerOf(l) == largest) h = (h ^ uint32_t(l)) * 0x100000001b3u;
-    return size_t((h ^ (h >> 29)) % pool_.size());
+        if (largest == UnitTable::kNoUnit || units_->ownerOf(l) == largest) h.add(l);
+    return h.value() % pool_.size();
 }
 
 void Speculation::take(std::vector<WorkerPool::Reply> replies) {
@@ -360,19 +360,23 @@ void Speculation::topUp() {
     // one is full to the one that holds the fewest. The copy's steps per
     // call: it may pass over many filters already answered or folded, and
     // the search has its own work to do.
+    // (The helpers with room are counted, so that the one with the fewest
+    // is looked for only when it is needed.)
     size_t budget = kStepsPerTopUp;
     auto load = [&](size_t w) { return pool_.outstanding(w) + batches[w].size(); };
-    while (expected_.empty() && met_.size() < kMostAhead) {
-        std::optional<size_t> least;
-        for (size_t w = 0; w < pool_.size(); ++w)
-            if (room(w) && (!least || load(w) < load(*least))) least = w;
-        if (!least) break;
+    size_t withRoom = 0;
+    for (size_t w = 0; w < pool_.size(); ++w) withRoom += room(w) ? 1 : 0;
+    while (withRoom > 0 && expected_.empty() && met_.size() < kMostAhead) {
         std::optional<LabelSet> c = nextGuess(budget);
         if (!c) break;
         size_t w = preferredHelper(*c);
-        if (!room(w)) w = *least;
+        if (!room(w)) {
+            for (size_t v = 0; v < pool_.size(); ++v)
+                if (room(v) && (!room(w) || load(v) < load(w))) w = v;
+        }
         met_.push_back(*c);
         add(w, Request{std::move(*c)});
+        if (!room(w)) --withRoom;
     }
     for (size_t w = 0; w < pool_.size(); ++w) ask(w, std::move(batches[w]));
 }

@@ -350,9 +350,9 @@ LabelSet addLabelList(const std::vector<int32_t>& l, LabelSet s) {
 }
 
 size_t LabelSetHash::operator()(const LabelSet& s) const noexcept {
-    uint64_t h = 0x9e3779b97f4a7c15u;
-    for (int32_t l : s) h = (h ^ uint32_t(l)) * 0x100000001b3u;
-    return size_t(h ^ (h >> 29));
+    LabelHashing h;
+    for (int32_t l : s) h.add(l);
+    return h.value();
 }
 
 }  // namespace qx

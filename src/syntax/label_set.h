@@ -231,6 +231,16 @@ private:
 // Inserts the labels of l into s one by one, in list order.
 LabelSet addLabelList(const std::vector<int32_t>& l, LabelSet s);
 
+// A hash of labels added one by one, in ascending order.
+class LabelHashing {
+public:
+    void add(int32_t l) { h_ = (h_ ^ uint32_t(l)) * 0x100000001b3u; }
+    size_t value() const { return size_t(h_ ^ (h_ >> 29)); }
+
+private:
+    uint64_t h_ = 0x9e3779b97f4a7c15u;
+};
+
 // A hash of the labels, for unordered containers keyed by label sets.
 struct LabelSetHash {
     size_t operator()(const LabelSet& s) const noexcept;
