@@ -323,6 +323,29 @@ TEST(EnumerationDiff, SummarisedDeclarations) {
     }
 }
 
+// The solve of a hitting set of one group's errors also walks the groups
+// that group reads with all their units, and may meet an error there that
+// no found error explains (here a parameter declared twice, across a reader
+// of the first declaration whose error the enumeration found first): the
+// search goes on to it, with helpers or without.
+TEST(EnumerationDiff, ErrorMetInAGroupWithoutFoundErrors) {
+    const std::vector<std::string> programs = {
+        "parameter q0 : Int ;;\nlet e2 = q0 + true ;;\nparameter q0 : Bool ;;\n",
+        "type T0 = Int ;;\nparameter q0 : Int ;;\nlet e2 = q0 + true ;;\nconstant g3 : Int -> Bool ;;\n"
+        "parameter q0 : Bool ;;\nlet e4 (x : Bool T0) = x ;;\n",
+    };
+    for (const std::string& prog : programs)
+        for (int helpers : {0, 3}) {
+            SCOPED_TRACE(prog + "helpers: " + std::to_string(helpers));
+            test::ScratchDir dir;
+            const std::string file = dir.write("prog.vrx", prog);
+            const Outcome grouped = checkFile(dir, file, std::nullopt, false, false, kNoLimit, helpers);
+            const Outcome plain = checkFile(dir, file, std::nullopt, false, true, kNoLimit, helpers);
+            EXPECT_NE(plain.console.find("Parameter q0 declared twice"), std::string::npos);
+            expectSameOutcome(grouped, plain);
+        }
+}
+
 // Removing constraints can create an error: a value bound to an overloaded
 // constant is fixed only by its uses, and a filter that drops them leaves
 // the overloading pending at a top-level point.

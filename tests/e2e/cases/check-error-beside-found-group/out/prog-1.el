@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 1)
+                (regions . (("prog.vrx" . ((L (2 13 2 13) P) (L (2 14 2 14) R) (L (2 15 2 18) B)))))
+                (slice . "⟨..⟨..⟩ + true;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Bool and Int"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 2)
+                (regions . (("prog.vrx" . ((L (1 1 1 9) Y) (L (1 14 1 14) Y) (L (1 11 1 12) Y) (L (1 10 1 10) R) (L (1 13 1 13) R) (L (3 1 3 9) Y) (L (3 14 3 14) Y) (L (3 11 3 12) Y) (L (3 10 3 10) R) (L (3 13 3 13) R)))))
+                (slice . "⟨..parameter q0 : ⟨..⟩;;\nparameter q0 : ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (PAR "syntax error: Parameter q0 declared twice"))
+                (remove . ())
+                (minimal . true)))
+  )
