@@ -786,9 +786,9 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
         if (fetch) fetch->expect({});
         if (!allSolvable) return false;
     }
-    // A solve of a hitting set walks the clean groups its group reads or
-    // that lie before its error, and may meet an error in one of them: that
-    // error is a new one.
+    // A solve of a hitting set also walks the groups that its group reads,
+    // with all their units, and may meet an error in one without found
+    // errors: that error is a new one.
     if (!cleanUnsolvable_.empty()) return false;
     while (!cleanUnknown_.empty()) {
         if (!timeLeft() || !scanClean()) return false;
