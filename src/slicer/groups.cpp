@@ -788,13 +788,10 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
     }
     // A solve of a hitting set also walks the groups that its group reads,
     // with all their units, and may meet an error in one without found
-    // errors: that error is a new one.
-    if (!cleanUnsolvable_.empty()) return false;
-    while (!cleanUnknown_.empty()) {
+    // errors, as a scan of those groups may: that error is a new one.
+    while (cleanUnsolvable_.empty() && !cleanUnknown_.empty())
         if (!timeLeft() || !scanClean()) return false;
-        if (!cleanUnsolvable_.empty()) return false;
-    }
-    return true;
+    return cleanUnsolvable_.empty();
 }
 
 }  // namespace qx
