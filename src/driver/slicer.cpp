@@ -151,9 +151,10 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
         declarationsMs += declarationsLastMs;
         return r;
     };
-    // Minimises and reports the error found under e.current; false when the
-    // enumeration is to stop.
-    auto onError = [&](const Unsolvable& error) {
+    // Minimises and reports the error with the labels conflict found under
+    // e.current (solveAgain gives it whole); false when the enumeration is
+    // to stop.
+    auto onError = [&](const LabelSet& conflict, const std::function<Unsolvable()>& solveAgain) {
         if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr, c.program);
         // What the look-ahead foresaw took this filter to be solvable.
         if (ahead) ahead->pause();
@@ -166,8 +167,8 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             startHelpers();
             return ahead ? &*ahead : nullptr;
         };
-        ErrorRecord record = minimiseError(*minimising, c.program, c.solver, error, c.cells.errorIdCounter, c.out,
-                                           ahead ? &*ahead : nullptr, &startAhead);
+        ErrorRecord record = minimiseError(*minimising, c.program, c.solver, conflict, solveAgain,
+                                           c.cells.errorIdCounter, c.out, ahead ? &*ahead : nullptr, &startAhead);
         if (groups) groups->addError(record.labels);
         if (passOvers) passOvers->errorFound();
         if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out)) return false;
@@ -257,17 +258,34 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             }
             if (!next.filter) continue;
             const LabelSet& filter = *next.filter;
-            std::optional<bool> known = ahead->solvable(filter);
-            if (!known && solvableByDeclarations(filter)) known = true;
-            if (known && *known) continue;
-            std::optional<Unsolvable> error = groups->solveFilter(filter, c.env, allLabels);
-            c.cells.typeofReports = c.solver.settings.typeofSwitch;
-            if (!error) continue;
+            std::optional<SolvesAhead::Outcome> known = ahead->filterOutcome(filter);
+            if (!known && solvableByDeclarations(filter)) known = SolvesAhead::Outcome{true, std::nullopt};
+            if (known && known->solvable) continue;
+            auto ownSolve = [&] {
+                std::optional<Unsolvable> error = groups->solveFilter(filter, c.env, allLabels);
+                c.cells.typeofReports = c.solver.settings.typeofSwitch;
+                return error;
+            };
+            // A helper that solved the filter sent its error's labels, which
+            // are all the minimisation needs of it.
+            std::optional<LabelSet> conflict;
+            if (known && known->errorLabels) {
+                conflict = std::move(known->errorLabels);
+            } else if (std::optional<Unsolvable> error = ownSolve()) {
+                conflict = std::move(error->error.labels);
+            } else {
+                continue;
+            }
             if (ahead->standsAt(filter))
                 ahead->giveState(e);
             else if (!advanceTo(e, filter, [&] { return !timeUp(); }, &passOver))
                 return e;
-            if (!onError(*error)) return e;
+            if (!onError(*conflict, [&] {
+                    std::optional<Unsolvable> error = ownSolve();
+                    if (!error) throw Impossible("the filter met an error once and none when solved again");
+                    return std::move(*error);
+                }))
+                return e;
             continue;
         }
         // A filter above which no new error lies is passed over with all the
@@ -311,7 +329,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
             }
             c.cells.typeofReports = c.solver.settings.typeofSwitch;
             if (error) {
-                if (!onError(*error)) return e;
+                if (!onError(error->error.labels, [&] { return *error; })) return e;
                 continue;
             }
             e.candidates.solved.insert(e.current);

@@ -132,8 +132,15 @@ MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& 
 ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolver& solver,
                           const Unsolvable& found, Counter& errorIds, OutStream& out, SolvesAhead* ahead,
                           const std::function<SolvesAhead*()>* startAhead) {
+    return minimiseError(m, program, solver, found.error.labels, [&] { return found; }, errorIds, out, ahead,
+                         startAhead);
+}
+
+ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolver& solver,
+                          const LabelSet& conflict, const std::function<Unsolvable()>& solveAgain,
+                          Counter& errorIds, OutStream& out, SolvesAhead* ahead,
+                          const std::function<SolvesAhead*()>* startAhead) {
     const EnvP& env = m.env;
-    const LabelSet& conflict = found.error.labels;
     const LabelSet& binders = m.binders;
     std::vector<int32_t> tried;
     std::vector<int32_t> trusted;
@@ -150,6 +157,7 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
     EnvP last = filterEnv(LabelSet(), env, kept2.with(0), solver.counters);
     std::string kept2Text;
     appendDeplList(kept2Text, kept2);
+    const Unsolvable found = solveAgain();
     FailedMinimisation failed{program, found.error.kind, conflict, found.error.slice, kept1, kept2,
                               std::move(kept2Text), toStringEnv(*last)};
     dumpFailedMinimisation(failed, out);

@@ -125,5 +125,11 @@ public:
 ErrorRecord minimiseError(const MinimisedEnv& env, const TermP& program, CheckSolver& solver,
                           const Unsolvable& found, Counter& errorIds, OutStream& out,
                           SolvesAhead* ahead = nullptr, const std::function<SolvesAhead*()>* startAhead = nullptr);
+// The same for an error known by its labels only (a helper met it), which
+// solveAgain gives whole for the dump of a failed minimisation.
+ErrorRecord minimiseError(const MinimisedEnv& env, const TermP& program, CheckSolver& solver,
+                          const LabelSet& conflict, const std::function<Unsolvable()>& solveAgain,
+                          Counter& errorIds, OutStream& out, SolvesAhead* ahead = nullptr,
+                          const std::function<SolvesAhead*()>* startAhead = nullptr);
 
 }  // namespace qx

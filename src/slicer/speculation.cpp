@@ -19,13 +19,14 @@ namespace qx {
 namespace {
 
 // A request on the pipe, in words: for a filter of every label, the round it
-// was asked in, the number of removed labels and the removed labels; for a
+// was asked in, the number of removed labels (-2 minus that number for one
+// to solve whole at once) and the removed labels; for a
 // step of a minimisation, the round, -1, the number of its base, its label,
 // and the labels of the base where the helper does not have them.
-std::string encode(uint32_t round, const LabelSet& removed) {
+std::string encode(uint32_t round, const LabelSet& removed, bool whole) {
     std::string out;
     appendWord(out, int32_t(round));
-    appendWord(out, int32_t(removed.size()));
+    appendWord(out, whole ? -2 - int32_t(removed.size()) : int32_t(removed.size()));
     appendLabels(out, removed);
     return out;
 }
@@ -50,7 +51,7 @@ struct StepBase {
 // when the request carries it, replaces the helper's. False for a step of a
 // base the helper does not have.
 bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::optional<LabelSet>& kept,
-            StepBase& base) {
+            StepBase& base, bool& whole) {
     std::vector<int32_t> words = wordsOf(text);
     if (words.empty()) return false;
     round = uint32_t(words[0]);
@@ -65,7 +66,9 @@ bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::op
         kept = base.labels.without(words[2]);
         return true;
     }
-    const size_t n = std::min(size_t(std::max(words[0], 0)), words.size() - 1);
+    whole = words[0] <= -2;
+    const int32_t count = whole ? -2 - std::max(words[0], -2 - int32_t(words.size())) : words[0];
+    const size_t n = std::min(size_t(std::max(count, 0)), words.size() - 1);
     removed = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 1, words.begin() + 1 + std::ptrdiff_t(n)));
     return true;
 }
@@ -77,6 +80,8 @@ constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P';
 // prefer.
 constexpr size_t kDepth = 32, kStartingDepth = 2;
 constexpr size_t kStepsPerTopUp = 64;
+// The filters after an error that helpers solve whole.
+constexpr size_t kWholeAfterError = 4;
 // Filters the copy may be ahead of the search: what it does past an error
 // the search meets is lost.
 constexpr size_t kMostAhead = 4096;
@@ -154,13 +159,16 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           uint32_t asked = 0;
           LabelSet removed;
           std::optional<LabelSet> kept;
+          bool whole = false;
           // (A step whose base did not come is passed over: the search solves it.)
-          if (!decode(request, asked, removed, kept, *base) || asked != round.load())
+          if (!decode(request, asked, removed, kept, *base, whole) || asked != round.load())
               return std::string(1, kPassedOver);
-          if (!kept && m.units) {
+          // The declarations' outcomes tell only that a filter is solvable:
+          // an unsolvable one is solved whole, for the labels of its error
+          // that the search needs.
+          if (!kept && !whole && m.units) {
               if (!*verdicts) verdicts->emplace(*m.units, solver);
-              if (std::optional<bool> v = (*verdicts)->solvable(removed))
-                  return std::string(1, *v ? kSolvable : kUnsolvable);
+              if ((*verdicts)->solvable(removed) == true) return std::string(1, kSolvable);
           }
           // The solve is given up once a later round makes it moot (the
           // search met an error, or a minimisation changed its plan).
@@ -174,9 +182,10 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           }
           const SolveResult& r = *solved;
           if (std::holds_alternative<Solved>(r)) return std::string(1, kSolvable);
-          // A minimisation narrows its steps to the labels of the error.
+          // A minimisation narrows its steps to the labels of the error, and
+          // the search minimises the error of a filter.
           std::string answer(1, kUnsolvable);
-          if (kept) appendLabels(answer, std::get<Unsolvable>(r).error.labels);
+          appendLabels(answer, std::get<Unsolvable>(r).error.labels);
           return answer;
       }, /*background=*/true),
       baseSent_(pool_.size(), -1),
@@ -206,8 +215,7 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
             const std::optional<std::string>& a = r.answer;
             if (a && a->size() == 1 && ((*a)[0] == kSolvable || (*a)[0] == kUnsolvable)) {
                 at->second.answer = (*a)[0] == kSolvable ? 1 : 0;
-            } else if (a && !a->empty() && (*a)[0] == kUnsolvable && at->first.base >= 0 &&
-                       (a->size() - 1) % sizeof(int32_t) == 0) {
+            } else if (a && !a->empty() && (*a)[0] == kUnsolvable && (a->size() - 1) % sizeof(int32_t) == 0) {
                 at->second.answer = 0;
                 at->second.errorLabels = LabelSet::fromLabels(wordsOf(std::string_view(*a).substr(1)));
             } else {
@@ -228,7 +236,7 @@ void Speculation::ask(size_t w, std::vector<Request> batch) {
             text = encodeStep(round, r.base, r.label, baseSent_[w] == r.base ? nullptr : &baseLabels_);
             baseSent_[w] = r.base;
         } else {
-            text = encode(round, r.removed);
+            text = encode(round, r.removed, r.whole);
         }
         messages.push_back({std::move(text), nextTag_ + messages.size()});
     }
@@ -259,6 +267,7 @@ void Speculation::expectSteps(const LabelSet& base, const std::vector<int32_t>& 
 
 void Speculation::follow(const Enumeration& e) {
     ahead_ = e;
+    sinceFollow_ = 0;
     aheadDone_ = e.finished;
     stepOpen_ = false;
     met_.clear();
@@ -369,13 +378,19 @@ void Speculation::topUp() {
     while (withRoom > 0 && expected_.empty() && met_.size() < kMostAhead) {
         std::optional<LabelSet> c = nextGuess(budget);
         if (!c) break;
+        // The first filters after an error are the likeliest to hold the
+        // next one, and their removals are new: their declarations'
+        // outcomes would cost more than a solve of the whole filter, which
+        // an unsolvable one needs anyway for its error. Each goes to the
+        // helper that holds the fewest.
+        const bool whole = sinceFollow_++ < kWholeAfterError;
         size_t w = preferredHelper(*c);
-        if (!room(w)) {
+        if (whole || !room(w)) {
             for (size_t v = 0; v < pool_.size(); ++v)
                 if (room(v) && (!room(w) || load(v) < load(w))) w = v;
         }
         met_.push_back(*c);
-        add(w, Request{std::move(*c)});
+        add(w, Request{std::move(*c), -1, 0, whole});
         if (!room(w)) --withRoom;
     }
     for (size_t w = 0; w < pool_.size(); ++w) ask(w, std::move(batches[w]));

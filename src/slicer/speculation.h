@@ -7,10 +7,8 @@
 // ahead of it, taking every solve to be solvable (almost all of them are);
 // when the enumeration finds an error instead, or overtakes the copy, the
 // copy starts again from its state. A minimisation says which steps it
-// expects. The enumeration uses only solvable answers as they are: an
-// unsolvable filter is solved again by the search itself, which needs its
-// error. A minimisation needs only the labels of a step's error, which the
-// helper sends with its answer.
+// expects. The enumeration and a minimisation need only the labels of an
+// unsolvable filter's error, which the helper sends with its answer.
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -94,6 +92,9 @@ public:
     // Whether the enumeration's filter c is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
     std::optional<bool> solvable(const LabelSet& c) override { return solvableOf(answer(Request{c})); }
+    // The same, with the labels of its error where it is unsolvable and a
+    // helper solved it.
+    std::optional<Outcome> filterOutcome(const LabelSet& c) { return answer(Request{c}); }
 
     // The groups' and the minimisation's side.
     void expect(const std::vector<LabelSet>& removed) override;
@@ -107,6 +108,7 @@ private:
     struct Request {
         LabelSet removed;
         int32_t base = -1, label = 0;
+        bool whole = false;  // a filter to solve whole at once (not part of what it asks)
         static Request step(int32_t base, int32_t label) { return Request{{}, base, label}; }
         friend bool operator==(const Request& a, const Request& b) {
             return a.base == b.base && a.label == b.label && a.removed == b.removed;
@@ -132,6 +134,7 @@ private:
     std::chrono::steady_clock::time_point lastCollect_;  // when topUp() last read the pipes
     Enumeration ahead_;  // the copy of the bookkeeping
     bool aheadDone_ = true;
+    size_t sinceFollow_ = 0;  // filters the copy met since the last follow()
     // The copy stands at the filter nextFilter() gave last, which it has
     // not yet taken as solvable.
     bool stepOpen_ = false;
