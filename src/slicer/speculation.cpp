@@ -163,12 +163,14 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           // (A step whose base did not come is passed over: the search solves it.)
           if (!decode(request, asked, removed, kept, *base, whole) || asked != round.load())
               return std::string(1, kPassedOver);
-          // The declarations' outcomes tell only that a filter is solvable:
-          // an unsolvable one is solved whole, for the labels of its error
-          // that the search needs.
+          // (The declarations' outcomes do not tell the labels of an error:
+          // the search solves such a filter itself if it reaches it. Most of
+          // the look-ahead's unsolvable filters lie past the next error,
+          // where a solve of each one would be lost.)
           if (!kept && !whole && m.units) {
               if (!*verdicts) verdicts->emplace(*m.units, solver);
-              if ((*verdicts)->solvable(removed) == true) return std::string(1, kSolvable);
+              if (std::optional<bool> v = (*verdicts)->solvable(removed))
+                  return std::string(1, *v ? kSolvable : kUnsolvable);
           }
           // The solve is given up once a later round makes it moot (the
           // search met an error, or a minimisation changed its plan).
@@ -183,7 +185,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           const SolveResult& r = *solved;
           if (std::holds_alternative<Solved>(r)) return std::string(1, kSolvable);
           // A minimisation narrows its steps to the labels of the error, and
-          // the search minimises the error of a filter.
+          // the search minimises the error of a filter without solving it.
           std::string answer(1, kUnsolvable);
           appendLabels(answer, std::get<Unsolvable>(r).error.labels);
           return answer;
