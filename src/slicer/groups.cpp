@@ -220,7 +220,7 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
         } else if (u.bareTop) {
             pending.reset();
         }
-        for (int32_t l : u.blockers) blockerUnits_[l].push_back(i);
+        for (int32_t l : u.blockers) firstBlocker_.try_emplace(l, i);
     }
     for (uint32_t i = 0; i < n; ++i) groups_[find(i)].units.push_back(i);
     for (const auto& [root, g] : groups_) cleanUnknown_.insert(root);
@@ -402,10 +402,10 @@ void ErrorGroups::addError(const LabelSet& labels) {
         if (fileLabels_.count(l)) foundFiles_.insert(l);
     const uint32_t n = uint32_t(t_.units.size());
     for (int32_t l : labels) {
-        auto it = blockerUnits_.find(l);
-        if (it == blockerUnits_.end()) continue;
+        auto it = firstBlocker_.find(l);
+        if (it == firstBlocker_.end()) continue;
         std::set<uint32_t> later;
-        for (uint32_t v = it->second.front(); v < n; ++v) later.insert(find(v));
+        for (uint32_t v = it->second; v < n; ++v) later.insert(find(v));
         merge(later);
     }
     std::optional<std::set<uint32_t>> roots = groupsOf(labels, false);
