@@ -7,8 +7,11 @@
 // ahead of it, taking every solve to be solvable (almost all of them are);
 // when the enumeration finds an error instead, or overtakes the copy, the
 // copy starts again from its state. A minimisation says which steps it
-// expects. The enumeration and a minimisation need only the labels of an
-// unsolvable filter's error, which the helper sends with its answer.
+// expects. A minimisation needs only the labels of a step's error, and the
+// enumeration those of an unsolvable filter's error: the helper sends them
+// with its answer where it solved the filter (an answer found declaration by
+// declaration does not tell them, and the search then solves the filter
+// itself).
 #pragma once
 #include <chrono>
 #include <cstddef>
@@ -108,7 +111,9 @@ private:
     struct Request {
         LabelSet removed;
         int32_t base = -1, label = 0;
-        bool whole = false;  // a filter to solve whole at once (not part of what it asks)
+        // A filter to solve whole at once: how it is asked, not what (requests
+        // equal but for this are one).
+        bool whole = false;
         static Request step(int32_t base, int32_t label) { return Request{{}, base, label}; }
         friend bool operator==(const Request& a, const Request& b) {
             return a.base == b.base && a.label == b.label && a.removed == b.removed;
