@@ -120,7 +120,9 @@ void describe(Unit& u) {
         const Env* env;
         bool bare;  // not below a labelled part
     };
-    std::vector<Item> todo{{u.env.get(), true}};
+    // (One list for every unit of a program.)
+    static thread_local std::vector<Item> todo;
+    todo.assign(1, Item{u.env.get(), true});
     while (!todo.empty()) {
         Item it = todo.back();
         todo.pop_back();
@@ -193,7 +195,9 @@ void describe(Unit& u) {
 }
 
 bool namesTypeVariable(const Term& dec) {
-    std::vector<const Term*> todo{&dec};
+    // (One list for every declaration of a program.)
+    static thread_local std::vector<const Term*> todo;
+    todo.assign(1, &dec);
     while (!todo.empty()) {
         const Term* t = todo.back();
         todo.pop_back();
@@ -218,6 +222,11 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program) {
     t.initial = top->first;
     std::vector<EnvP> files;
     if (!splitList(top->second, program.children.size(), files)) return std::nullopt;
+    // (Units are large: moved on every growth of the list, they would cost
+    // more than their description on a large program.)
+    size_t declarations = 0;
+    for (const TermP& f : program.children) declarations += f->children.size();
+    t.units.reserve(declarations);
     for (size_t i = 0; i < files.size(); ++i) {
         auto* f = std::get_if<EnvFil>(&files[i]->v);
         const Term& fileNode = *program.children[i];
@@ -236,10 +245,13 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program) {
         }
     }
     t.initialLabels = getLabEnv(t.initial).with(0);
+    int32_t most = -1;
+    for (const Unit& u : t.units)
+        if (!u.labels.empty()) most = std::max(most, u.labels.max());
+    if (most >= 0) t.firstOwner.assign(size_t(most) + 1, UnitTable::kNoUnit);
     for (uint32_t i = 0; i < t.units.size(); ++i)
         for (int32_t l : t.units[i].labels) {
             if (l < 0) return std::nullopt;
-            if (size_t(l) >= t.firstOwner.size()) t.firstOwner.resize(size_t(l) + 1, UnitTable::kNoUnit);
             uint32_t& first = t.firstOwner[size_t(l)];
             if (first == UnitTable::kNoUnit) {
                 first = i;
