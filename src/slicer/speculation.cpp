@@ -67,8 +67,8 @@ bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::op
         return true;
     }
     whole = words[0] <= -2;
-    const int32_t count = whole ? -2 - std::max(words[0], -2 - int32_t(words.size())) : words[0];
-    const size_t n = std::min(size_t(std::max(count, 0)), words.size() - 1);
+    const int64_t count = whole ? -2 - int64_t(words[0]) : words[0];
+    const size_t n = std::min(size_t(std::max<int64_t>(count, 0)), words.size() - 1);
     removed = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 1, words.begin() + 1 + std::ptrdiff_t(n)));
     return true;
 }

@@ -120,7 +120,9 @@ void describe(Unit& u) {
         const Env* env;
         bool bare;  // not below a labelled part
     };
-    // (One list for every unit of a program.)
+    // (A scratch list kept from one unit to the next: a large program has
+    // as many units as declarations, and a list made for each would cost
+    // more in allocations than the walk.)
     static thread_local std::vector<Item> todo;
     todo.assign(1, Item{u.env.get(), true});
     while (!todo.empty()) {
@@ -195,7 +197,7 @@ void describe(Unit& u) {
 }
 
 bool namesTypeVariable(const Term& dec) {
-    // (One list for every declaration of a program.)
+    // (A scratch list kept from one declaration to the next, as describe's.)
     static thread_local std::vector<const Term*> todo;
     todo.assign(1, &dec);
     while (!todo.empty()) {
@@ -222,8 +224,8 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program) {
     t.initial = top->first;
     std::vector<EnvP> files;
     if (!splitList(top->second, program.children.size(), files)) return std::nullopt;
-    // (Units are large: moved on every growth of the list, they would cost
-    // more than their description on a large program.)
+    // (Reserved once: every growth of the list would move each unit made
+    // so far.)
     size_t declarations = 0;
     for (const TermP& f : program.children) declarations += f->children.size();
     t.units.reserve(declarations);
