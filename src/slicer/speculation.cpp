@@ -80,6 +80,11 @@ constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P';
 // prefer.
 constexpr size_t kDepth = 32, kStartingDepth = 2;
 constexpr size_t kStepsPerTopUp = 64;
+// Far ahead of the search, a helper's look-ahead filters wait until this
+// many are ready for it: each write to its pipe wakes it, which costs the
+// search more than the helper takes to answer most of them. Filters the
+// search is to meet within kBatchedLead go at once.
+constexpr size_t kBatch = 8, kBatchedLead = 256;
 // The filters after an error that helpers solve whole.
 constexpr size_t kWholeAfterError = 4;
 // Filters the copy may be ahead of the search: what it does past an error
@@ -129,7 +134,9 @@ std::vector<uint32_t> unitIndices(const MinimisedEnv& m) {
 
 }  // namespace
 
-size_t Speculation::RequestHash::operator()(const Request& r) const {
+size_t Speculation::RequestHash::operator()(const Request& r) const { return r.hash != 0 ? r.hash : Request::hashOf(r); }
+
+size_t Speculation::Request::hashOf(const Request& r) {
     if (r.base < 0) return LabelSetHash{}(r.removed);
     // A step's request has no removed labels: its base and label.
     return size_t((uint64_t(uint32_t(r.base)) << 32 | uint32_t(r.label)) * 0x9e3779b97f4a7c15u);
@@ -191,6 +198,8 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           return answer;
       }, /*background=*/true),
       baseSent_(pool_.size(), -1),
+      outbox_(pool_.size()),
+      urgent_(pool_.size(), false),
       units_(m.units) {}
 
 size_t Speculation::preferredHelper(const LabelSet& removed) const {
@@ -211,28 +220,35 @@ size_t Speculation::preferredHelper(const LabelSet& removed) const {
 
 void Speculation::take(std::vector<WorkerPool::Reply> replies) {
     for (WorkerPool::Reply& r : replies) {
-        auto it = asked_.find(r.tag);
-        if (it == asked_.end()) continue;
-        if (auto at = requests_.find(it->second); at != requests_.end()) {
-            const std::optional<std::string>& a = r.answer;
-            if (a && a->size() == 1 && ((*a)[0] == kSolvable || (*a)[0] == kUnsolvable)) {
-                at->second.answer = (*a)[0] == kSolvable ? 1 : 0;
-            } else if (a && !a->empty() && (*a)[0] == kUnsolvable && (a->size() - 1) % sizeof(int32_t) == 0) {
-                at->second.answer = 0;
-                at->second.errorLabels = LabelSet::fromLabels(wordsOf(std::string_view(*a).substr(1)));
-            } else {
-                requests_.erase(at);
-            }
+        if (r.tag < firstTag_ || r.tag - firstTag_ >= byTag_.size()) continue;
+        Entry* at = std::exchange(byTag_[r.tag - firstTag_], nullptr);
+        while (!byTag_.empty() && !byTag_.front()) {
+            byTag_.pop_front();
+            ++firstTag_;
         }
-        asked_.erase(it);
+        if (!at) continue;
+        const std::optional<std::string>& a = r.answer;
+        if (a && a->size() == 1 && ((*a)[0] == kSolvable || (*a)[0] == kUnsolvable)) {
+            at->second.answer = (*a)[0] == kSolvable ? 1 : 0;
+        } else if (a && !a->empty() && (*a)[0] == kUnsolvable && (a->size() - 1) % sizeof(int32_t) == 0) {
+            at->second.answer = 0;
+            at->second.errorLabels = LabelSet::fromLabels(wordsOf(std::string_view(*a).substr(1)));
+        } else {
+            requests_.erase(Request(at->first));  // (a copy: the key goes with the entry)
+        }
     }
 }
 
-void Speculation::ask(size_t w, std::vector<Request> batch) {
+void Speculation::ask(size_t w) {
+    std::vector<Entry*>& batch = outbox_[w];
+    urgent_[w] = false;
+    if (batch.empty()) return;
     std::vector<std::pair<std::string, size_t>> messages;
     messages.reserve(batch.size());
     const uint32_t round = round_.load();
-    for (const Request& r : batch) {
+    const size_t nextTag = firstTag_ + byTag_.size();
+    for (const Entry* e : batch) {
+        const Request& r = e->first;
         std::string text;
         if (r.base >= 0) {
             text = encodeStep(round, r.base, r.label, baseSent_[w] == r.base ? nullptr : &baseLabels_);
@@ -240,19 +256,33 @@ void Speculation::ask(size_t w, std::vector<Request> batch) {
         } else {
             text = encode(round, r.removed, r.whole);
         }
-        messages.push_back({std::move(text), nextTag_ + messages.size()});
+        messages.push_back({std::move(text), nextTag + messages.size()});
     }
     // A helper found gone takes no more: the search solves these itself.
-    if (!pool_.send(w, messages)) return;
-    for (Request& r : batch) {
-        requests_.emplace(r, Asked{w, -1, std::nullopt});
-        asked_.emplace(nextTag_++, std::move(r));
+    const bool sent = pool_.send(w, messages);
+    for (Entry* e : batch) {
+        if (!sent) {
+            requests_.erase(Request(e->first));
+            continue;
+        }
+        e->second.sent = true;
+        byTag_.push_back(e);
+    }
+    batch.clear();
+}
+
+void Speculation::dropUnsent() {
+    for (size_t w = 0; w < outbox_.size(); ++w) {
+        for (const Entry* e : outbox_[w]) requests_.erase(Request(e->first));
+        outbox_[w].clear();
+        urgent_[w] = false;
     }
 }
 
 void Speculation::expect(const std::vector<LabelSet>& removed) {
     // The steps expected before are done with or changed.
     round_.store(round_.load() + 1);
+    dropUnsent();
     expected_.clear();
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) expected_.push_back(Request{*it});
     topUp();
@@ -260,6 +290,7 @@ void Speculation::expect(const std::vector<LabelSet>& removed) {
 
 void Speculation::expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) {
     round_.store(round_.load() + 1);
+    dropUnsent();
     baseLabels_ = base;
     ++base_;
     expected_.clear();
@@ -278,6 +309,7 @@ void Speculation::follow(const Enumeration& e) {
 void Speculation::pause() {
     aheadDone_ = true;
     round_.store(round_.load() + 1);
+    dropUnsent();
 }
 
 void Speculation::closeStep() {
@@ -343,17 +375,20 @@ void Speculation::topUp() {
         lastCollect_ = now;
         take(pool_.collect());
     }
-    std::vector<std::vector<Request>> batches(pool_.size());
     // While the helpers are being started, the ones started so far take a
     // few steps each: the search solves the others itself rather than wait
     // for one helper to work through many of them.
     const size_t depth = pool_.allStarted() ? kDepth : kStartingDepth;
     auto usable = [&](size_t w) { return pool_.alive(w) && pool_.started(w); };
-    auto room = [&](size_t w) { return usable(w) && pool_.outstanding(w) + batches[w].size() < depth; };
+    auto room = [&](size_t w) { return usable(w) && pool_.outstanding(w) + outbox_[w].size() < depth; };
     // (The copy meets each filter once, and a minimisation expects each
     // step once: a request is new unless it was asked before.)
-    auto add = [&](size_t w, Request r) {
-        if (!requests_.count(r)) batches[w].push_back(std::move(r));
+    auto add = [&](size_t w, Request r, bool urgent) {
+        r.hashed();
+        auto [at, fresh] = requests_.emplace(std::move(r), Asked{w, -1, std::nullopt});
+        if (!fresh) return;
+        outbox_[w].push_back(&*at);
+        if (urgent) urgent_[w] = true;
     };
     // A minimisation's steps go one to each helper in turn: the search
     // takes them in order, and each costs a solve of its own, so that
@@ -362,7 +397,7 @@ void Speculation::topUp() {
         any = false;
         for (size_t w = 0; w < pool_.size() && !expected_.empty(); ++w) {
             if (!room(w)) continue;
-            add(w, std::move(expected_.back()));
+            add(w, std::move(expected_.back()), true);
             expected_.pop_back();
             any = true;
         }
@@ -374,7 +409,7 @@ void Speculation::topUp() {
     // (The helpers with room are counted, so that the one with the fewest
     // is looked for only when it is needed.)
     size_t budget = kStepsPerTopUp;
-    auto load = [&](size_t w) { return pool_.outstanding(w) + batches[w].size(); };
+    auto load = [&](size_t w) { return pool_.outstanding(w) + outbox_[w].size(); };
     size_t withRoom = 0;
     for (size_t w = 0; w < pool_.size(); ++w) withRoom += room(w) ? 1 : 0;
     while (withRoom > 0 && expected_.empty() && met_.size() < kMostAhead) {
@@ -392,10 +427,12 @@ void Speculation::topUp() {
                 if (room(v) && (!room(w) || load(v) < load(w))) w = v;
         }
         met_.push_back(*c);
-        add(w, Request{std::move(*c), -1, 0, whole});
+        add(w, Request{std::move(*c), -1, 0, whole}, whole);
         if (!room(w)) --withRoom;
     }
-    for (size_t w = 0; w < pool_.size(); ++w) ask(w, std::move(batches[w]));
+    const bool soon = met_.size() < kBatchedLead;
+    for (size_t w = 0; w < pool_.size(); ++w)
+        if (soon || urgent_[w] || !pool_.allStarted() || outbox_[w].size() >= kBatch) ask(w);
 }
 
 std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r) {
@@ -419,6 +456,10 @@ std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r) {
             Outcome o{at->second.answer == 1, std::move(at->second.errorLabels)};
             requests_.erase(at);  // the search asks for each one once
             return o;
+        }
+        if (!at->second.sent) {
+            ask(at->second.helper);
+            continue;
         }
         // Most answers have come before the search asks: the pipes are
         // read only for one that has not.

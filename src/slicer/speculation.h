@@ -94,15 +94,15 @@ public:
     }
     // Whether the enumeration's filter c is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
-    std::optional<bool> solvable(const LabelSet& c) override { return solvableOf(answer(Request{c})); }
+    std::optional<bool> solvable(const LabelSet& c) override { return solvableOf(answer(Request{c}.hashed())); }
     // The same, with the labels of its error where it is unsolvable and a
     // helper solved it.
-    std::optional<Outcome> filterOutcome(const LabelSet& c) { return answer(Request{c}); }
+    std::optional<Outcome> filterOutcome(const LabelSet& c) { return answer(Request{c}.hashed()); }
 
     // The groups' and the minimisation's side.
     void expect(const std::vector<LabelSet>& removed) override;
     void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) override;
-    std::optional<Outcome> stepOutcome(int32_t l) override { return answer(Request::step(base_, l)); }
+    std::optional<Outcome> stepOutcome(int32_t l) override { return answer(Request::step(base_, l).hashed()); }
 
 private:
     // A filter of every label but the removed ones; or a minimisation's
@@ -114,7 +114,15 @@ private:
         // A filter to solve whole at once: how it is asked, not what (requests
         // equal but for this are one).
         bool whole = false;
+        // Its hash, once worked out (0: not yet): a request is looked up
+        // several times, and a filter's hash reads every label.
+        size_t hash = 0;
         static Request step(int32_t base, int32_t label) { return Request{{}, base, label}; }
+        static size_t hashOf(const Request& r);
+        Request& hashed() {
+            hash = hashOf(*this);
+            return *this;
+        }
         friend bool operator==(const Request& a, const Request& b) {
             return a.base == b.base && a.label == b.label && a.removed == b.removed;
         }
@@ -127,8 +135,11 @@ private:
         return o ? std::optional<bool>(o->solvable) : std::nullopt;
     }
     std::optional<LabelSet> nextGuess(size_t& budget);
-    // Sends the requests to helper w together (none when it is gone).
-    void ask(size_t w, std::vector<Request> batch);
+    // Sends the requests waiting for helper w together (where it is gone,
+    // none: the search solves them itself).
+    void ask(size_t w);
+    // Drops the requests not yet sent: a new round makes them moot.
+    void dropUnsent();
     void take(std::vector<WorkerPool::Reply> replies);
 
     // The round of the requests: a helper passes over one asked for in an
@@ -164,10 +175,21 @@ private:
         size_t helper;
         int8_t answer;
         std::optional<LabelSet> errorLabels;
+        bool sent = false;
     };
+    // (An entry stays where it is until erased: the lists below point at
+    // entries, each of a request sent and not yet answered, or not yet sent.)
+    using Entry = std::pair<const Request, Asked>;
     std::unordered_map<Request, Asked, RequestHash> requests_;
-    std::unordered_map<size_t, Request> asked_;  // by tag: the request
-    size_t nextTag_ = 0;
+    // By tag, from firstTag_ on: the request sent with it, until its answer
+    // comes (none after).
+    std::deque<Entry*> byTag_;
+    size_t firstTag_ = 0;
+    // By helper: the requests made for it and not yet sent, and whether one
+    // of them is needed soon (a minimisation's step, or a filter to solve
+    // whole). The search sends a request it waits for at once.
+    std::vector<std::vector<Entry*>> outbox_;
+    std::vector<bool> urgent_;
     // The helper a look-ahead filter goes to when it has room: by the
     // filter's labels in the largest unit it removes labels of. A helper
     // keeps the outcomes of the units it solved, and that unit's solves,
