@@ -56,21 +56,14 @@ struct Check {
     std::shared_ptr<const KeptSolve> whole;  // the first solve, when it found no error
 };
 
-// Every error of env, each minimised and reported, until no candidate filter
-// is left or the time limit has passed. The first solve, of the whole
-// environment, always runs: a program is never found typable without it.
-// Unless the check asks for the plain enumeration, the solves go through the
-// program's independent groups of declarations, and the enumeration ends as
-// soon as no filter it could still try has an error: the errors found, their
-// order and their reports are those of the plain enumeration.
-Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit) {
+// What the search builds for itself, from the labels of the environment to
+// its helpers: kept by the caller until the search's last report is out, so
+// that taking it down (the tables of a large program, the helpers) does not
+// hold up the line that says how the search ended.
+struct SearchState {
     // Every label of the environment: the kept set of a filter of the whole
     // environment, taken when first needed.
     std::optional<LabelSet> labels;
-    auto allLabels = [&]() -> const LabelSet& {
-        if (!labels) labels = getLabEnv(c.env);
-        return *labels;
-    };
     // The units and their groups serve the search for errors only: they are
     // built once the first solve has found one (the groups once that error
     // is reported), so a typable program never pays for them.
@@ -84,15 +77,47 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     // group the enumeration's coming filters.
     std::optional<Speculation> ahead;
     std::optional<UnitVerdicts> verdicts;
-    // Taking the filters from the helpers' copy of the bookkeeping (the
-    // enumeration's own state stays where the copy started).
-    bool lookingAhead = false;
     // In one large group where removing labels never makes an error, a
     // helper shows of the filters the look-ahead will meet that no new error
     // lies above them, and the look-ahead (and the search after it) passes
     // over those with all they would make.
     std::optional<PassOverHelper> passOvers;
+    // Where the check may take helpers, a helper process runs the test that
+    // no error is left beside the search.
+    std::optional<CompletenessHelper> completeness;
+};
+
+// Every error of env, each minimised and reported, until no candidate filter
+// is left or the time limit has passed. The first solve, of the whole
+// environment, always runs: a program is never found typable without it.
+// Unless the check asks for the plain enumeration, the solves go through the
+// program's independent groups of declarations, and the enumeration ends as
+// soon as no filter it could still try has an error: the errors found, their
+// order and their reports are those of the plain enumeration.
+Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const TimeLimit& timeLimit) {
+    std::optional<LabelSet>& labels = state.labels;
+    auto allLabels = [&]() -> const LabelSet& {
+        if (!labels) labels = getLabEnv(c.env);
+        return *labels;
+    };
+    std::optional<UnitTable>& units = state.units;
+    std::optional<ErrorGroups>& groups = state.groups;
+    std::optional<SolveResult>& firstError = state.firstError;
+    std::optional<MinimisedEnv>& minimising = state.minimising;
+    std::optional<Speculation>& ahead = state.ahead;
+    std::optional<UnitVerdicts>& verdicts = state.verdicts;
+    // Taking the filters from the helpers' copy of the bookkeeping (the
+    // enumeration's own state stays where the copy started).
+    bool lookingAhead = false;
+    std::optional<PassOverHelper>& passOvers = state.passOvers;
     const PassOver passOver = [&](const LabelSet& filter) { return passOvers && passOvers->passesOver(filter); };
+    // The look-ahead outlives this call, its test of passing over does not.
+    struct PassOverDropped {
+        std::optional<Speculation>& ahead;
+        ~PassOverDropped() {
+            if (ahead) ahead->passOverBy(nullptr);
+        }
+    } passOverDropped{ahead};
     auto startHelpers = [&] {
         if (ahead || c.cells.plainEnumeration || !minimising) return;
         if (size_t n = speculationWorkers(c.cells.speculativeWorkers); n > 0)
@@ -119,9 +144,7 @@ Enumeration enumerateErrors(Check& c, int64_t start, const TimeLimit& timeLimit)
     auto declarationsShare = [&] {
         return kDeclarationsFirstMs + int64_t(elapsedMs(start)) / kDeclarationsShare - declarationsMs;
     };
-    // Where the check may take helpers, a helper process runs the test
-    // beside the search.
-    std::optional<CompletenessHelper> completeness;
+    std::optional<CompletenessHelper>& completeness = state.completeness;
     uint64_t completenessCheckedMs = 0;
     auto foundLabels = [&] {
         std::vector<LabelSet> found;
@@ -415,7 +438,8 @@ SlicerResult runSlicer(ProgramCells& cells, OutStream& out, bool checkSanity, bo
         settings.typeofSwitch = true;
         cells.typeofReports = true;
         Check c{cells, out, solver, checked, env, nullptr};
-        const Enumeration e = enumerateErrors(c, start, timeLimit);
+        SearchState state;
+        const Enumeration e = enumerateErrors(c, state, start, timeLimit);
         const bool ok = finishCheck(c, e, start, checkSanity, consoleReports, baseName);
         return SlicerResult{ok, env, checked, std::move(c.whole)};
     } catch (...) {
