@@ -12,6 +12,7 @@
 
 #include "../common/test_sizes.h"
 #include "slicer/error_text.h"
+#include "slicer/report.h"
 #include "slicer/speculation.h"
 #include "slicer_helpers.h"
 #include "solver/filter.h"
@@ -124,6 +125,57 @@ TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
         }
         EXPECT_GT(unsolvable, 0);
         EXPECT_EQ(labelled, unsolvable);
+    });
+}
+
+// The look-ahead's filters, taken in order as the search takes them while
+// the copy of its bookkeeping runs far ahead (its requests then go to the
+// helpers in batches): each answer is that of the search's own solve of its
+// filter. Three errors of many labels each make thousands of filters: the
+// first solve's, and two sets of other labels.
+TEST(SolvesAhead, HelpersAnswerLookAheadFiltersFarAhead) {
+    onFirstError("kv_store-broken-4.vrx", [](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver,
+                                             const TermP&, const Unsolvable& error) {
+        std::vector<int32_t> others;
+        for (int32_t l : all)
+            if (l != 0 && !error.error.labels.contains(l) && m.units->ownerOf(l) != UnitTable::kNoUnit) others.push_back(l);
+        ASSERT_GT(others.size(), 60u);
+        Enumeration e;
+        for (const LabelSet& labels :
+             {LabelSet::fromLabels(std::vector<int32_t>(others.begin() + 30, others.begin() + 60)),
+              LabelSet::fromLabels(std::vector<int32_t>(others.begin(), others.begin() + 30)), error.error.labels}) {
+            ErrorRecord r = error.error;
+            r.labels = labels;
+            e.candidates = foldLabelSets(r.labels, e.current, std::move(e.candidates));
+            e.found.push_front(std::move(r));
+        }
+        e.foundLabels = std::make_shared<const FoundLabels>(e.found);
+        ASSERT_TRUE(takeNextFilter(e));
+        std::optional<UnitVerdicts> verdicts;
+        Speculation ahead(2, m, all, solver, verdicts);
+        for (int i = 0; i < 5000 && !ahead.helpersStarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(ahead.helpersStarted());
+        ahead.follow(e);
+        int answered = 0, unsolvable = 0;
+        for (int taken = 0; taken < test::sized(600, 250);) {
+            ahead.topUp();
+            const Speculation::Next next = ahead.nextFilter();
+            ASSERT_FALSE(next.finished);
+            if (!next.filter) continue;
+            ++taken;
+            const std::optional<SolvesAhead::Outcome> o = ahead.filterOutcome(*next.filter);
+            if (!o) continue;
+            ++answered;
+            const SolveResult own = solver.solve(filterEnv(*next.filter, m.env, all, solver.counters));
+            ASSERT_EQ(o->solvable, std::holds_alternative<Solved>(own)) << "filter " << taken;
+            if (o->solvable) continue;
+            ++unsolvable;
+            if (o->errorLabels) {
+                EXPECT_EQ(*o->errorLabels, std::get<Unsolvable>(own).error.labels);
+            }
+        }
+        EXPECT_GT(answered, test::sized(300, 100));
+        EXPECT_GT(unsolvable, 0);
     });
 }
 
