@@ -5,6 +5,7 @@
 #include <numeric>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 #include "slicer/candidates.h"
 #include "solver/filter.h"
@@ -89,6 +90,28 @@ size_t mostMinimalSets(size_t units) {
 }  // namespace
 
 std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelSet>& errors, size_t most) {
+    // One label of each error's own labels (those of no other error), one
+    // for each error, make a minimal hitting set: there are at least the
+    // product of their numbers. Past most, building them all only to find
+    // that out would cost thousands of sets.
+    if (!errors.empty()) {
+        std::unordered_map<int32_t, uint32_t> errorsOf;
+        for (const LabelSet& e : errors)
+            for (int32_t l : e)
+                if (l != 0) ++errorsOf[l];
+        size_t atLeast = 1;
+        for (const LabelSet& e : errors) {
+            size_t own = 0;
+            for (int32_t l : e)
+                if (l != 0 && errorsOf[l] == 1) ++own;
+            if (own == 0) {
+                atLeast = 0;
+                break;
+            }
+            atLeast = atLeast > most / own ? most + 1 : atLeast * own;
+        }
+        if (atLeast > most) return std::nullopt;
+    }
     std::vector<LabelSet> sets{LabelSet()};
     for (const LabelSet& e : errors) {
         std::vector<LabelSet> next;
