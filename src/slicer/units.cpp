@@ -282,6 +282,15 @@ std::vector<uint32_t> unitsTouching(const UnitTable& t, const LabelSet& a, const
 
 namespace {
 
+// filterEnv(removed, env, kept), where kept holds only labels of env (a
+// minimisation keeps a few of them): through the index of env, made the
+// first time.
+EnvP filterSmall(const EnvP& env, std::shared_ptr<FilterIndex>& index, const LabelSet& removed,
+                 const LabelSet& kept, ConstraintCounters& counters) {
+    if (!index) index = std::make_shared<FilterIndex>(env);
+    return filterEnv(removed, env, kept, counters, *index);
+}
+
 // filterEnv(removed, u.env, kept) for unit i, whose removed labels are
 // removed: a unit's filter reads only its own labels of the kept set. Kept
 // for later only where it draws no fresh variable, so that every solve
@@ -291,7 +300,7 @@ EnvP filteredKept(KeptFilters& cache, size_t i, const Unit& u, const LabelSet& r
     auto key = std::make_tuple(uint32_t(i), removed, intersectionOf(kept, u.labels));
     if (auto it = cache.byLabels.find(key); it != cache.byLabels.end()) return it->second;
     const ConstraintCounters::Reading before = counters.read();
-    EnvP e = filterEnv(removed, u.env, kept, counters);
+    EnvP e = filterSmall(u.env, u.filterIndex, removed, std::get<2>(key), counters);
     if (counters.read() == before) {
         if (cache.byLabels.size() >= KeptFilters::kMost) cache.byLabels.clear();
         cache.byLabels.emplace(std::move(key), e);
@@ -323,8 +332,11 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
         // environment filters to the same every time: made once.
         if (!t.initialWhole) t.initialWhole = filterEnv(removed, t.initial, t.initialLabels, counters);
         initial = t.initialWhole;
+    } else if (kept) {
+        initial = filterSmall(t.initial, t.initialIndex, intersectionOf(removed, t.initialLabels),
+                              intersectionOf(*kept, t.initialLabels), counters);
     } else {
-        initial = filterEnv(removed, t.initial, kept ? *kept : t.initialLabels, counters);
+        initial = filterEnv(removed, t.initial, t.initialLabels, counters);
     }
     const EnvP emptyTopPoint = mkEnv(EnvPol{envNul(), PolKind::TOP});
     std::vector<EnvP> files;
@@ -378,8 +390,10 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
                         parts.push_back(at->second);
                     } else if (kept && summaries.filteredKept) {
                         parts.push_back(filteredKept(*summaries.filteredKept, i, u, r, *kept, counters));
-                    } else if (kept || !r.empty()) {
-                        parts.push_back(filterEnv(r, u.env, kept ? *kept : u.labels, counters));
+                    } else if (kept) {
+                        parts.push_back(filterSmall(u.env, u.filterIndex, r, intersectionOf(*kept, u.labels), counters));
+                    } else if (!r.empty()) {
+                        parts.push_back(filterEnv(r, u.env, u.labels, counters));
                     } else {
                         // Filtered with nothing removed and all its labels kept, a
                         // unit stays the same: made once.

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -20,6 +21,7 @@
 
 #include "constraints/counters.h"
 #include "constraints/env.h"
+#include "solver/filter.h"
 #include "syntax/label_set.h"
 #include "syntax/term.h"
 
@@ -42,6 +44,8 @@ struct Unit {
     bool typeVariables = false;  // its declaration names an explicit type variable
     bool reordered = false;  // filtering reorders a set of its bare structure
     mutable EnvP whole;    // it filtered with nothing removed and all its labels kept, once made
+    // For its filters under small kept sets, once the first is made.
+    mutable std::shared_ptr<FilterIndex> filterIndex;
 };
 
 // A binder's kind letter and name, as units' binds and uses hold them.
@@ -56,6 +60,7 @@ struct UnitTable {
     EnvP initial;
     LabelSet initialLabels;  // its labels and 0
     mutable EnvP initialWhole;  // it filtered with none of its labels removed, once made
+    mutable std::shared_ptr<FilterIndex> initialIndex;  // as a unit's filterIndex
     std::vector<UnitFile> files;
     std::vector<Unit> units;  // in the order of the walk
     // The first unit with a part under each label (by label; kNoUnit for

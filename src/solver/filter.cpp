@@ -1,5 +1,9 @@
 #include "solver/filter.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "base/depth_guard.h"
@@ -88,11 +92,47 @@ bool isDummyBinder(const Binder& b) {
                       b);
 }
 
-struct Filter {
+}  // namespace
+
+// The walk of one filter, with the index of the environment if it has one.
+struct FilterWalk {
     const LabelSet& removed;
     const LabelSet& kept;
     LabelSet both;  // kept and not removed
     ConstraintCounters& counters;
+    FilterIndex* index = nullptr;
+    std::vector<int32_t> sets{};  // with the index: the labels of removed and kept, ascending
+
+    // What e filters to, where the index holds it: with no label of the sets
+    // what such a part filters to, and what it filtered to last while its
+    // labels are as they were then; walked otherwise.
+    EnvP run(const EnvP& e) {
+        if (!index) return walk(e);
+        auto at = index->parts_.find(e.get());
+        if (at == index->parts_.end()) return walk(e);
+        FilterIndex::Part& p = at->second;
+        if (!index->holdsSetLabel(p.id)) {
+            if (!p.bare) {
+                // (The parts inside it hold none either: the same marks serve.)
+                const LabelSet none;
+                FilterWalk empty{none, none, none, counters, index};
+                p.bare = empty.walk(e);
+            }
+            return p.bare;
+        }
+        if (p.valid) return p.last;
+        const ConstraintCounters::Reading before = counters.read();
+        EnvP r = walk(e);
+        if (counters.read() == before) {
+            p.last = r;
+            p.valid = true;
+        }
+        return r;
+    }
+    bool anyIn(int32_t lo, int32_t hi) const {
+        auto l = std::lower_bound(sets.begin(), sets.end(), lo);
+        return l != sets.end() && *l <= hi;
+    }
 
     // The dummy of the body of a labelled part that touches the removed set.
     EnvP dummyOf(const EnvP& b) {
@@ -124,6 +164,10 @@ struct Filter {
     // e is an ENVDEP or ENVDEPS.
     EnvP labelled(const EnvP& e) {
         auto [labels, body] = collapseEnv(e);
+        // A label neither removed nor kept drops the part (found in the
+        // short list of the sets where there is one).
+        if (index && std::any_of(labels.begin(), labels.end(), [&](int32_t l) { return !anyIn(l, l); }))
+            return envNul();
         // Membership by search: the kept set is as large as the program.
         bool whole = true;
         for (int32_t l : labels) whole = whole && both.contains(l);
@@ -139,19 +183,59 @@ struct Filter {
         return mkEnv(EnvApp{std::move(r1), std::move(r2)});
     }
 
-    EnvP run(const EnvP& e) {
+    EnvP walk(const EnvP& e) {
         ensureStackRoom();
         if (std::holds_alternative<EnvApp>(e->v)) {
             // A sequence: its parts in order, then joined from the right, so
             // that a long chain costs no recursion.
             std::vector<EnvP> parts;
             const EnvP* cur = &e;
+            if (!index) {
+                while (auto* a = std::get_if<EnvApp>(&(*cur)->v)) {
+                    parts.push_back(run(a->first));
+                    cur = &a->second;
+                }
+                EnvP acc = run(*cur);
+                for (size_t i = parts.size(); i-- > 0;) acc = join(std::move(parts[i]), std::move(acc));
+                return acc;
+            }
+            // With the index, the rest of the sequence from an element on
+            // is a part too: one that filters as before (or to its bare
+            // form) ends the loop, and the others walked are kept for the
+            // next filter. (Here rather than in run, which would recurse
+            // along the sequence.)
+            const ConstraintCounters::Reading before = counters.read();
+            std::vector<FilterIndex::Part*> rests;  // by element: the part that starts there, if any
+            rests.push_back(nullptr);  // e's own, which run keeps
+            std::optional<EnvP> tail;
             while (auto* a = std::get_if<EnvApp>(&(*cur)->v)) {
                 parts.push_back(run(a->first));
                 cur = &a->second;
+                FilterIndex::Part* p = nullptr;
+                if (auto at = index->parts_.find(cur->get()); at != index->parts_.end()) p = &at->second;
+                if (p && !index->holdsSetLabel(p->id) && p->bare) {
+                    tail = p->bare;
+                    break;
+                }
+                if (p && index->holdsSetLabel(p->id) && p->valid) {
+                    tail = p->last;
+                    break;
+                }
+                rests.push_back(p);
             }
-            EnvP acc = run(*cur);
-            for (size_t i = parts.size(); i-- > 0;) acc = join(std::move(parts[i]), std::move(acc));
+            EnvP acc = tail ? std::move(*tail) : run(*cur);
+            const bool keep = counters.read() == before;
+            for (size_t i = parts.size(); i-- > 0;) {
+                acc = join(std::move(parts[i]), std::move(acc));
+                FilterIndex::Part* p = i < rests.size() ? rests[i] : nullptr;
+                if (!p) continue;
+                if (!index->holdsSetLabel(p->id)) {
+                    p->bare = acc;
+                } else if (keep) {
+                    p->last = acc;
+                    p->valid = true;
+                }
+            }
             return acc;
         }
         return std::visit(
@@ -203,7 +287,140 @@ struct Filter {
     }
 };
 
+namespace {
+
+// Parts with fewer nodes than this are walked: looking one up costs about
+// as much.
+constexpr size_t kIndexedNodes = 12;
+
 }  // namespace
+
+FilterIndex::FilterIndex(const EnvP& env) {
+    // Labelled parts are never walked into, and the filter keeps or drops
+    // them whole: only structure is worth holding.
+    auto structure = [](const Env& e) {
+        return std::holds_alternative<EnvApp>(e.v) || std::holds_alternative<EnvLoc>(e.v) || std::holds_alternative<EnvSet>(e.v) ||
+               std::holds_alternative<EnvPol>(e.v) || std::holds_alternative<EnvFil>(e.v) ||
+               std::holds_alternative<EnvCst>(e.v);
+    };
+    auto leaf = [](const Env& e) { return std::holds_alternative<EnvDep>(e.v) || std::holds_alternative<EnvDeps>(e.v); };
+    // First the nodes under each structure node, children before parents.
+    {
+        struct Frame {
+            const Env* e;
+            bool expanded;
+            size_t childrenFrom;  // into counts
+        };
+        std::vector<Frame> todo{{env.get(), false, 0}};
+        std::vector<size_t> counts;
+        while (!todo.empty()) {
+            Frame& f = todo.back();
+            const Env* e = f.e;
+            if (!f.expanded && !leaf(*e)) {
+                f.expanded = true;
+                f.childrenFrom = counts.size();
+                eachChild(*e, [&](const EnvP& c) { todo.push_back({c.get(), false, 0}); });
+                continue;
+            }
+            size_t n = 1;
+            if (f.expanded) {
+                for (size_t i = f.childrenFrom; i < counts.size(); ++i) n += counts[i];
+                counts.resize(f.childrenFrom);
+            }
+            todo.pop_back();
+            if (structure(*e) && n >= kIndexedNodes && !parts_.count(e)) {
+                auto [at, fresh] = parts_.emplace(e, Part{uint32_t(parents_.size()), nullptr, nullptr});
+                byId_.push_back(&at->second);
+                parents_.emplace_back();
+            }
+            counts.push_back(n);
+        }
+    }
+    marked_.assign(parents_.size(), 0);
+    seen_.assign(parents_.size(), 0);
+    // Then the innermost part around each part and each label the filter
+    // reads, as the filter walks.
+    struct Item {
+        const Env* e;
+        uint32_t in;  // the innermost part around it
+    };
+    std::vector<Item> todo{{env.get(), kNone}};
+    while (!todo.empty()) {
+        Item it = todo.back();
+        todo.pop_back();
+        const Env& e = *it.e;
+        if (auto at = parts_.find(&e); at != parts_.end()) {
+            std::vector<uint32_t>& ps = parents_[at->second.id];
+            if (it.in != kNone && std::find(ps.begin(), ps.end(), it.in) == ps.end()) ps.push_back(it.in);
+            it.in = at->second.id;
+        }
+        auto note = [&](int32_t l) {
+            std::vector<uint32_t>& in = partsOf_[l];
+            if (it.in != kNone && std::find(in.begin(), in.end(), it.in) == in.end()) in.push_back(it.in);
+        };
+        if (leaf(e)) {
+            // Every label of the nest, which the filter reads together.
+            for (const Env* cur = &e;;) {
+                if (auto* d = std::get_if<EnvDep>(&cur->v)) {
+                    note(d->label);
+                    cur = d->env.get();
+                } else if (auto* ds = std::get_if<EnvDeps>(&cur->v)) {
+                    for (int32_t l : ds->labels) note(l);
+                    cur = ds->env.get();
+                } else {
+                    break;
+                }
+            }
+            continue;
+        }
+        if (auto* f = std::get_if<EnvFil>(&e.v)) note(f->label);
+        eachChild(e, [&](const EnvP& c) { todo.push_back({c.get(), it.in}); });
+    }
+}
+
+void FilterIndex::forEachAround(int32_t label, uint32_t stamp, std::vector<uint32_t>& seen, bool invalidate) {
+    auto at = partsOf_.find(label);
+    if (at == partsOf_.end()) return;
+    std::vector<uint32_t> todo(at->second);
+    while (!todo.empty()) {
+        const uint32_t p = todo.back();
+        todo.pop_back();
+        if (seen[p] == stamp) continue;
+        seen[p] = stamp;
+        if (invalidate) {
+            byId_[p]->valid = false;
+            byId_[p]->last = nullptr;
+        }
+        todo.insert(todo.end(), parents_[p].begin(), parents_[p].end());
+    }
+}
+
+void FilterIndex::start(States states) {
+    if (++stamp_ == 0) {
+        std::fill(marked_.begin(), marked_.end(), 0);
+        stamp_ = 1;
+    }
+    if (++seenStamp_ == 0) {
+        std::fill(seen_.begin(), seen_.end(), 0);
+        seenStamp_ = 1;
+    }
+    // The labels whose state changed since the filter before: in one list
+    // and not the other, or in both with another state.
+    size_t i = 0, j = 0;
+    while (i < before_.size() || j < states.size()) {
+        if (j == states.size() || (i < before_.size() && before_[i].first < states[j].first)) {
+            forEachAround(before_[i++].first, seenStamp_, seen_, true);
+        } else if (i == before_.size() || states[j].first < before_[i].first) {
+            forEachAround(states[j++].first, seenStamp_, seen_, true);
+        } else {
+            if (before_[i].second != states[j].second) forEachAround(states[j].first, seenStamp_, seen_, true);
+            ++i;
+            ++j;
+        }
+    }
+    for (const auto& [l, state] : states) forEachAround(l, stamp_, marked_, false);
+    before_ = std::move(states);
+}
 
 LabelSet getLabEnv(const EnvP& e) {
     std::vector<int32_t> labels;
@@ -281,7 +498,34 @@ EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, Con
     std::vector<int32_t> both;
     for (int32_t l : kept)
         if (!removed.contains(l)) both.push_back(l);
-    Filter f{removed, kept, LabelSet::fromLabels(std::move(both)), counters};
+    FilterWalk f{removed, kept, LabelSet::fromLabels(std::move(both)), counters};
+    return f.walk(e);
+}
+
+EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, ConstraintCounters& counters,
+               FilterIndex& index) {
+    std::vector<int32_t> both, sets;
+    FilterIndex::States states;
+    {
+        auto k = kept.begin(), r = removed.begin();
+        while (k != kept.end() || r != removed.end()) {
+            if (r == removed.end() || (k != kept.end() && *k < *r)) {
+                states.emplace_back(*k, 1);
+                both.push_back(*k);
+                ++k;
+            } else if (k == kept.end() || *r < *k) {
+                states.emplace_back(*r, 2);
+                ++r;
+            } else {
+                states.emplace_back(*k, 3);
+                ++k;
+                ++r;
+            }
+        }
+    }
+    for (const auto& [l, state] : states) sets.push_back(l);
+    index.start(std::move(states));
+    FilterWalk f{removed, kept, LabelSet::fromLabels(std::move(both)), counters, &index, std::move(sets)};
     return f.run(e);
 }
 

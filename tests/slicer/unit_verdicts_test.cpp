@@ -10,6 +10,7 @@
 #include <random>
 #include <sstream>
 
+#include "../common/corpus_files.h"
 #include "../common/parse_helpers.h"
 #include "../common/test_sizes.h"
 #include "base/bigstack.h"
@@ -74,11 +75,7 @@ void compareOn(const std::string& path, int draws, Tally& tally) {
 }
 
 TEST(UnitVerdicts, AgreeWithWholeSolvesOnTheCorpus) {
-    const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
-    std::vector<std::filesystem::path> files;
-    for (const auto& e : std::filesystem::directory_iterator(corpus))
-        if (e.path().extension() == ".vrx") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<std::filesystem::path> files = test::corpusFiles();
     Tally tally;
     for (size_t i = 0; i < files.size(); i += size_t(test::sized(3, 16)))
         compareOn(files[i].string(), test::sized(60, 12), tally);
