@@ -107,8 +107,10 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
     std::optional<Speculation>& ahead = state.ahead;
     std::optional<UnitVerdicts>& verdicts = state.verdicts;
     // Taking the filters from the helpers' copy of the bookkeeping (the
-    // enumeration's own state stays where the copy started).
+    // enumeration's own state stays where the copy started), and how many
+    // since it started there.
     bool lookingAhead = false;
+    size_t takenAhead = 0;
     std::optional<PassOverHelper>& passOvers = state.passOvers;
     const PassOver passOver = [&](const LabelSet& filter) { return passOvers && passOvers->passesOver(filter); };
     // The look-ahead outlives this call, its test of passing over does not.
@@ -125,6 +127,10 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         if (ahead) ahead->passOverBy(&passOver);
     };
     Enumeration e;
+    auto follow = [&] {
+        ahead->follow(e);
+        takenAhead = 0;
+    };
     bool complete = false;  // no pending filter can have an error
     auto timeUp = [&] { return timeLimit.compare(int64_t(elapsedMs(start))) < 0; };
     // Most filters of one large group differ from earlier ones only in
@@ -209,7 +215,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             // the search writes afterwards is copied.)
             if (groups->oneLargeGroup()) startHelpers();
         }
-        if (lookingAhead) ahead->follow(e);
+        if (lookingAhead) follow();
         if (!groups) return true;
         // In one large group, which a solve of a filter walks most of, the
         // hitting sets of the errors are often too many to solve one by one
@@ -282,7 +288,10 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             if (!next.filter) continue;
             const LabelSet& filter = *next.filter;
             std::optional<SolvesAhead::Outcome> known = ahead->filterOutcome(filter);
-            if (!known && solvableByDeclarations(filter)) known = SolvesAhead::Outcome{true, std::nullopt};
+            // (Not the first ones after an error, which the search solves
+            // whole where no helper did, as a helper would.)
+            if (!known && ++takenAhead > Speculation::kWholeAfterError && solvableByDeclarations(filter))
+                known = SolvesAhead::Outcome{true, std::nullopt};
             if (known && known->solvable) continue;
             auto ownSolve = [&] {
                 std::optional<Unsolvable> error = groups->solveFilter(filter, c.env, allLabels);
@@ -345,7 +354,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
                 // which starts at this one.
                 if (ahead && groups->oneLargeGroup()) {
                     lookingAhead = true;
-                    ahead->follow(e);
+                    follow();
                     continue;
                 }
                 if (!solvableByDeclarations(e.current)) error = groups->solveFilter(e.current, c.env, allLabels);

@@ -56,10 +56,13 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
         // A helper's answer serves as the search's own solve would: where the
         // step is unsolvable, by the labels of its error. Every step expected
         // so far kept its label, so that this one keeps the labels of the
-        // base expected last but its own.
+        // base expected last but its own. One that has not come yet is
+        // solved here: that costs less than the helper's answer takes to come
+        // (its solve of a step is slower, and it has just been asked for it
+        // after a change of plan), while the helpers go on with the next ones.
         std::optional<LabelSet> found;
         if (ahead) {
-            if (std::optional<SolvesAhead::Outcome> o = ahead->stepOutcome(l)) {
+            if (std::optional<SolvesAhead::Outcome> o = ahead->stepOutcome(l, false)) {
                 if (o->solvable) {
                     kept.insert(l);
                     continue;

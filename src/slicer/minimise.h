@@ -113,7 +113,8 @@ public:
         std::optional<LabelSet> errorLabels;
     };
     virtual void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) = 0;
-    virtual std::optional<Outcome> stepOutcome(int32_t l) = 0;
+    // (Without waiting: none unless the answer has come.)
+    virtual std::optional<Outcome> stepOutcome(int32_t l, bool wait = true) = 0;
 };
 
 // The error of the final solve of env restricted to the minimal label set of

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <string_view>
@@ -85,8 +86,6 @@ constexpr size_t kStepsPerTopUp = 64;
 // search more than the helper takes to answer most of them. Filters the
 // search is to meet within kBatchedLead go at once.
 constexpr size_t kBatch = 8, kBatchedLead = 256;
-// The filters after an error that helpers solve whole.
-constexpr size_t kWholeAfterError = 4;
 // Filters the copy may be ahead of the search: what it does past an error
 // the search meets is lost.
 constexpr size_t kMostAhead = 4096;
@@ -174,10 +173,14 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           // the search solves such a filter itself if it reaches it. Most of
           // the look-ahead's unsolvable filters lie past the next error,
           // where a solve of each one would be lost.)
+          // (Given up, too, once a later round makes it moot: a minimisation's
+          // steps may wait behind it.)
           if (!kept && !whole && m.units) {
               if (!*verdicts) verdicts->emplace(*m.units, solver);
-              if (std::optional<bool> v = (*verdicts)->solvable(removed))
+              const std::function<bool()> moot = [&] { return round.load() != asked; };
+              if (std::optional<bool> v = (*verdicts)->solvable(removed, moot))
                   return std::string(1, *v ? kSolvable : kUnsolvable);
+              if (moot()) return std::string(1, kPassedOver);
           }
           // The solve is given up once a later round makes it moot (the
           // search met an error, or a minimisation changed its plan).
@@ -415,10 +418,7 @@ void Speculation::topUp() {
     while (withRoom > 0 && expected_.empty() && met_.size() < kMostAhead) {
         std::optional<LabelSet> c = nextGuess(budget);
         if (!c) break;
-        // The first filters after an error are the likeliest to hold the
-        // next one, and their removals are new: their declarations'
-        // outcomes would cost more than a solve of the whole filter, which
-        // an unsolvable one needs anyway for its error. Each goes to the
+        // The first filters after an error are solved whole, each by the
         // helper that holds the fewest.
         const bool whole = sinceFollow_++ < kWholeAfterError;
         size_t w = preferredHelper(*c);
@@ -435,7 +435,7 @@ void Speculation::topUp() {
         if (soon || urgent_[w] || !pool_.allStarted() || outbox_[w].size() >= kBatch) ask(w);
 }
 
-std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r) {
+std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool wait) {
     // A helper that gets no core for a while must not hold the search up:
     // past this, the search solves the filter itself (and the helper's
     // answer, when it comes, is kept for nothing).
@@ -467,6 +467,7 @@ std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r) {
             take(pool_.collect());
             continue;
         }
+        if (!wait) return std::nullopt;
         const size_t w = at->second.helper;
         if (!pool_.alive(w)) return std::nullopt;
         const auto now = std::chrono::steady_clock::now();

@@ -47,6 +47,12 @@ public:
     Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver,
                 std::optional<UnitVerdicts>& verdicts);
 
+    // The filters after an error that helpers solve whole: the likeliest to
+    // hold the next one, and their removals are new, so that their
+    // declarations' outcomes would cost more than a solve of the whole
+    // filter, which an unsolvable one needs anyway for its error.
+    static constexpr size_t kWholeAfterError = 4;
+
     // Whether every helper has been started (they start one after the
     // other while the search goes on; until then the search solves what the
     // ones not started would have taken).
@@ -102,7 +108,9 @@ public:
     // The groups' and the minimisation's side.
     void expect(const std::vector<LabelSet>& removed) override;
     void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) override;
-    std::optional<Outcome> stepOutcome(int32_t l) override { return answer(Request::step(base_, l).hashed()); }
+    std::optional<Outcome> stepOutcome(int32_t l, bool wait = true) override {
+        return answer(Request::step(base_, l).hashed(), wait);
+    }
 
 private:
     // A filter of every label but the removed ones; or a minimisation's
@@ -130,7 +138,7 @@ private:
     struct RequestHash {
         size_t operator()(const Request& r) const;
     };
-    std::optional<Outcome> answer(const Request& r);
+    std::optional<Outcome> answer(const Request& r, bool wait = true);
     static std::optional<bool> solvableOf(const std::optional<Outcome>& o) {
         return o ? std::optional<bool>(o->solvable) : std::nullopt;
     }

@@ -471,6 +471,7 @@ int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, c
     }
     auto it = outcomes_[i].find(key);
     if (it == outcomes_[i].end()) {
+        stopIfAsked();
         ++keptOutcomes_;
         it = outcomes_[i].emplace(key, Outcome{kUnknown}).first;
         it->second = solveUnit(i, removed, barrier);
@@ -727,6 +728,7 @@ int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<st
         for (uint32_t p : counted) key.push_back(current_[p]);
     }
     if (auto known = blockAnswers_.find(key); known != blockAnswers_.end()) return known->second;
+    stopIfAsked();
     auto it = blockAnswers_.emplace(std::move(key), -1).first;
     UnitView view(UINT32_MAX, initial_, summaryOf_, atomsRead_);
     SummariesInstalled installed(solver_.settings, &view);
@@ -740,8 +742,24 @@ int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<st
     return it->second;
 }
 
-std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
+std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed, const std::function<bool()>& stopped) {
     if (off_ || !t_.walksUnchangedOutside(removed)) return std::nullopt;
+    if (!stopped) return query(removed);
+    // (Not while the units are first solved: that is done once, whole.)
+    if (!start()) return std::nullopt;
+    struct Asking {
+        const std::function<bool()>*& at;
+        ~Asking() { at = nullptr; }
+    } asking{stopped_};
+    stopped_ = &stopped;
+    try {
+        return query(removed);
+    } catch (const Stopped&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<bool> UnitVerdicts::query(const LabelSet& removed) {
     // A long search meets ever new keys: past a bound, what was kept for
     // filters is dropped (the kinds, which the units' own outcomes name,
     // stay).
@@ -810,7 +828,17 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
     auto blockerIn = [&](const std::vector<int32_t>& ls) {
         return std::any_of(ls.begin(), ls.end(), [&](int32_t l) { return blockers_.count(l) != 0; });
     };
-    std::vector<uint32_t> changed;
+    // The units whose kind differs from the one with nothing removed, put
+    // back at the end, however the query ends.
+    struct PutBack {
+        std::vector<int32_t>& current;
+        const std::vector<int32_t>& base;
+        std::vector<uint32_t> changed;
+        ~PutBack() {
+            for (uint32_t c : changed) current[c] = base[c];
+        }
+    } putBack{current_, base_, {}};
+    std::vector<uint32_t>& changed = putBack.changed;
     // The answer: 1 solvable, 0 unsolvable, -1 not known.
     int answer = 1;
     std::vector<int32_t> here;
@@ -915,7 +943,6 @@ std::optional<bool> UnitVerdicts::solvable(const LabelSet& removed) {
         }
     }
     if (answer == 1 && !block.empty()) answer = blockAnswer(block, owned, blocking);
-    for (uint32_t c : changed) current_[c] = base_[c];
     if (answer < 0) return std::nullopt;
     return answer == 1;
 }

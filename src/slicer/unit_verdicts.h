@@ -39,8 +39,9 @@ public:
     UnitVerdicts(const UnitTable& t, CheckSolver& solver);
 
     // Whether filterEnv(removed, env, every label of env) is solvable; none
-    // when this way cannot tell.
-    std::optional<bool> solvable(const LabelSet& removed);
+    // when this way cannot tell, or once stopped() says so before a solve
+    // (the outcomes found so far are kept).
+    std::optional<bool> solvable(const LabelSet& removed, const std::function<bool()>& stopped = {});
 
     // Whether every set of labels of the errors that hits each of them
     // leaves the whole environment solvable: then no filter the error
@@ -153,6 +154,7 @@ private:
         return kind >= 0 && (!summaries_[size_t(kind)].openTy.empty() || !summaries_[size_t(kind)].openSeq.empty());
     }
     bool start();
+    std::optional<bool> query(const LabelSet& removed);
     // Partial sets of the hitting-set test (defined with it).
     struct PartialSet;
     void dropDominated(std::vector<PartialSet>& sets);
@@ -169,6 +171,13 @@ private:
     // and every unit after it.
     int blockAnswer(std::vector<uint32_t>& block, const std::vector<std::pair<uint32_t, int32_t>>& owned,
                     std::optional<uint32_t> blocking);
+
+    // While a query may be stopped: asked before each solve not yet made.
+    const std::function<bool()>* stopped_ = nullptr;
+    struct Stopped {};
+    void stopIfAsked() const {
+        if (stopped_ && (*stopped_)()) throw Stopped{};
+    }
 
     const UnitTable& t_;
     CheckSolver& solver_;

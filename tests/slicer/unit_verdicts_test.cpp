@@ -25,11 +25,15 @@ namespace {
 
 struct Tally {
     int answered = 0, unsolvable = 0;
+    int stopped = 0;  // queries given up part way
 };
 
 // Filters of one to four labels drawn from the labels of the units (with
-// some labels alone first), each answered both ways.
-void compareOn(const std::string& path, int draws, Tally& tally) {
+// some labels alone first), each answered both ways. Interrupted: each one
+// is first asked with a stop that comes before its first, second or third
+// solve of a unit, which may only leave it untold, and later answers must
+// not tell that apart.
+void compareOn(const std::string& path, int draws, Tally& tally, bool interrupted = false) {
     test::onProgram(path, [&](const EnvP& env, const UnitTable& t, CheckSolver& solver) {
         const std::optional<UnitTable> units(t);
         ConstraintCounters& counters = solver.counters;
@@ -61,7 +65,15 @@ void compareOn(const std::string& path, int draws, Tally& tally) {
             for (int j = 0; j < n; ++j) f.push_back(labels[rng() % labels.size()]);
             filters.push_back(LabelSet::fromLabels(std::move(f)));
         }
+        int asked = 0;
         for (const LabelSet& f : filters) {
+            std::optional<bool> early;
+            if (interrupted) {
+                int checks = 0;
+                const int stopAt = 1 + asked++ % 3;
+                early = verdicts.solvable(f, [&] { return ++checks >= stopAt; });
+                if (checks >= stopAt) ++tally.stopped;
+            }
             const std::optional<bool> v = verdicts.solvable(f);
             if (!v) continue;
             ++tally.answered;
@@ -70,6 +82,9 @@ void compareOn(const std::string& path, int draws, Tally& tally) {
             std::string shown;
             for (int32_t l : f) shown += " " + std::to_string(l);
             EXPECT_EQ(*v, whole) << "removed:" << shown;
+            if (early) {
+                EXPECT_EQ(*early, whole) << "removed:" << shown;
+            }
         }
     });
 }
@@ -83,6 +98,17 @@ TEST(UnitVerdicts, AgreeWithWholeSolvesOnTheCorpus) {
     // The answers this way are most of them, solvable and not.
     EXPECT_GT(tally.answered, test::sized(1000, 100));
     EXPECT_GT(tally.unsolvable, test::sized(100, 10));
+}
+
+// A helper gives a query up once the search has moved on: what it keeps
+// from the solves made before must leave every later answer right.
+TEST(UnitVerdicts, AQueryGivenUpLeavesLaterAnswersRight) {
+    const std::vector<std::filesystem::path> files = test::corpusFiles();
+    Tally tally;
+    for (size_t i = 1; i < files.size(); i += size_t(test::sized(5, 20)))
+        compareOn(files[i].string(), test::sized(60, 12), tally, true);
+    EXPECT_GT(tally.stopped, test::sized(100, 10));
+    EXPECT_GT(tally.answered, test::sized(500, 50));
 }
 
 // Shapes around what a declaration leaves: type abbreviations, message
