@@ -287,10 +287,15 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             }
             if (!next.filter) continue;
             const LabelSet& filter = *next.filter;
-            std::optional<SolvesAhead::Outcome> known = ahead->filterOutcome(filter);
-            // (Not the first ones after an error, which the search solves
-            // whole where no helper did, as a helper would.)
-            if (!known && ++takenAhead > Speculation::kWholeAfterError && solvableByDeclarations(filter))
+            // The first filter after an error is the likeliest to hold the
+            // next one: unless a helper has already answered it, the search
+            // solves it whole itself, which takes less than a helper's
+            // answer to come. Nor do the first few go by the declarations'
+            // outcomes: the search solves them whole where no helper did, as
+            // a helper would.
+            ++takenAhead;
+            std::optional<SolvesAhead::Outcome> known = ahead->filterOutcome(filter, takenAhead > 1);
+            if (!known && takenAhead > Speculation::kWholeAfterError && solvableByDeclarations(filter))
                 known = SolvesAhead::Outcome{true, std::nullopt};
             if (known && known->solvable) continue;
             auto ownSolve = [&] {

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "slicer/report.h"
@@ -41,12 +42,20 @@ constexpr size_t kOwnStepsBeforeHelpers = 8, kStepsLeftForHelpers = 40;
 LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const MinimisedEnv& m, CheckSolver& solver,
                     SolvesAhead*& ahead, const std::function<SolvesAhead*()>* startAhead) {
     size_t next = 0, own = 0;
-    if (ahead) expectSteps(*ahead, kept, candidates);
+    // The helpers have just been told the steps to come.
+    bool told = false;
+    if (ahead) {
+        expectSteps(*ahead, kept, candidates);
+        told = true;
+    }
     while (next < candidates.size()) {
         if (!ahead && startAhead && own >= kOwnStepsBeforeHelpers && candidates.size() - next >= kStepsLeftForHelpers) {
             ahead = (*startAhead)();
             startAhead = nullptr;
-            if (ahead) expectSteps(*ahead, kept, candidates, next);
+            if (ahead) {
+                expectSteps(*ahead, kept, candidates, next);
+                told = true;
+            }
         }
         const int32_t l = candidates[next++];
         if (l == 0) {
@@ -56,13 +65,16 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
         // A helper's answer serves as the search's own solve would: where the
         // step is unsolvable, by the labels of its error. Every step expected
         // so far kept its label, so that this one keeps the labels of the
-        // base expected last but its own. One that has not come yet is
-        // solved here: that costs less than the helper's answer takes to come
-        // (its solve of a step is slower, and it has just been asked for it
-        // after a change of plan), while the helpers go on with the next ones.
+        // base expected last but its own. The first step after the helpers
+        // were told the steps is solved here unless its answer has come: it
+        // has just been asked for, and a helper's solve of a step is slower,
+        // while the helpers go on with the next ones. (Solving every step not
+        // yet answered would not do: the search would then win each race and
+        // the helpers' answers would all come too late.)
         std::optional<LabelSet> found;
+        const bool first = std::exchange(told, false);
         if (ahead) {
-            if (std::optional<SolvesAhead::Outcome> o = ahead->stepOutcome(l, false)) {
+            if (std::optional<SolvesAhead::Outcome> o = ahead->stepOutcome(l, !first)) {
                 if (o->solvable) {
                     kept.insert(l);
                     continue;
@@ -89,7 +101,10 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
             if (other.contains(candidates[i])) rest.push_back(candidates[i]);
         candidates = std::move(rest);
         next = 0;
-        if (ahead) expectSteps(*ahead, kept, candidates);
+        if (ahead) {
+            expectSteps(*ahead, kept, candidates);
+            told = true;
+        }
     }
     if (ahead) ahead->expect({});
     return kept;

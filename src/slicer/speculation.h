@@ -103,7 +103,10 @@ public:
     std::optional<bool> solvable(const LabelSet& c) override { return solvableOf(answer(Request{c}.hashed())); }
     // The same, with the labels of its error where it is unsolvable and a
     // helper solved it.
-    std::optional<Outcome> filterOutcome(const LabelSet& c) { return answer(Request{c}.hashed()); }
+    // (Without waiting: none unless the answer has come.)
+    std::optional<Outcome> filterOutcome(const LabelSet& c, bool wait = true) {
+        return answer(Request{c}.hashed(), wait);
+    }
 
     // The groups' and the minimisation's side.
     void expect(const std::vector<LabelSet>& removed) override;
