@@ -1,7 +1,6 @@
 #include "solver/filter.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <optional>
 #include <vector>
