@@ -230,6 +230,10 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
             ++firstTag_;
         }
         if (!at) continue;
+        if (at->second.dropped) {
+            requests_.erase(Request(at->first));  // (a copy: the key goes with the entry)
+            continue;
+        }
         const std::optional<std::string>& a = r.answer;
         if (a && a->size() == 1 && ((*a)[0] == kSolvable || (*a)[0] == kUnsolvable)) {
             at->second.answer = (*a)[0] == kSolvable ? 1 : 0;
@@ -438,7 +442,7 @@ void Speculation::topUp() {
 std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool wait) {
     // A helper that gets no core for a while must not hold the search up:
     // past this, the search solves the filter itself (and the helper's
-    // answer, when it comes, is kept for nothing).
+    // answer is dropped when it comes).
     std::optional<std::chrono::steady_clock::time_point> giveUp;
     for (bool collected = false;; collected = true) {
         auto at = requests_.find(r);
@@ -452,6 +456,7 @@ std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool w
             if (!pool_.allStarted()) topUp();
             return std::nullopt;
         }
+        at->second.dropped = false;  // asked for again
         if (at->second.answer >= 0) {
             Outcome o{at->second.answer == 1, std::move(at->second.errorLabels)};
             requests_.erase(at);  // the search asks for each one once
@@ -467,13 +472,14 @@ std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool w
             take(pool_.collect());
             continue;
         }
-        if (!wait) return std::nullopt;
         const size_t w = at->second.helper;
-        if (!pool_.alive(w)) return std::nullopt;
         const auto now = std::chrono::steady_clock::now();
         if (!giveUp) giveUp = now + std::chrono::milliseconds(kLongestWaitMs);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*giveUp - now);
-        if (left.count() <= 0) return std::nullopt;
+        if (!wait || !pool_.alive(w) || left.count() <= 0) {
+            at->second.dropped = true;
+            return std::nullopt;
+        }
         take(pool_.next(w, int(left.count())));
         topUp();
     }

@@ -187,6 +187,9 @@ private:
         int8_t answer;
         std::optional<LabelSet> errorLabels;
         bool sent = false;
+        // The search went on without it (solving it itself): its answer is
+        // dropped when it comes, unless it is asked for again first.
+        bool dropped = false;
     };
     // (An entry stays where it is until erased: the lists below point at
     // entries, each of a request sent and not yet answered, or not yet sent.)

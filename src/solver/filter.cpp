@@ -100,7 +100,6 @@ struct FilterWalk {
     LabelSet both;  // kept and not removed
     ConstraintCounters& counters;
     FilterIndex* index = nullptr;
-    std::vector<int32_t> sets{};  // with the index: the labels of removed and kept, ascending
 
     // What e filters to, where the index holds it: with no label of the sets
     // what such a part filters to, and what it filtered to last while its
@@ -128,9 +127,13 @@ struct FilterWalk {
         }
         return r;
     }
-    bool anyIn(int32_t lo, int32_t hi) const {
-        auto l = std::lower_bound(sets.begin(), sets.end(), lo);
-        return l != sets.end() && *l <= hi;
+    // With the index: the label is removed or kept (the index holds the
+    // labels of the filter under way).
+    bool inSets(int32_t l) const {
+        const FilterIndex::States& states = index->before_;
+        auto at = std::lower_bound(states.begin(), states.end(), l,
+                                   [](const std::pair<int32_t, uint8_t>& s, int32_t x) { return s.first < x; });
+        return at != states.end() && at->first == l;
     }
 
     // The dummy of the body of a labelled part that touches the removed set.
@@ -165,7 +168,7 @@ struct FilterWalk {
         auto [labels, body] = collapseEnv(e);
         // A label neither removed nor kept drops the part (found in the
         // short list of the sets where there is one).
-        if (index && std::any_of(labels.begin(), labels.end(), [&](int32_t l) { return !anyIn(l, l); }))
+        if (index && std::any_of(labels.begin(), labels.end(), [&](int32_t l) { return !inSets(l); }))
             return envNul();
         // Membership by search: the kept set is as large as the program.
         bool whole = true;
@@ -298,9 +301,9 @@ FilterIndex::FilterIndex(const EnvP& env) {
     // Labelled parts are never walked into, and the filter keeps or drops
     // them whole: only structure is worth holding.
     auto structure = [](const Env& e) {
-        return std::holds_alternative<EnvApp>(e.v) || std::holds_alternative<EnvLoc>(e.v) || std::holds_alternative<EnvSet>(e.v) ||
-               std::holds_alternative<EnvPol>(e.v) || std::holds_alternative<EnvFil>(e.v) ||
-               std::holds_alternative<EnvCst>(e.v);
+        return std::holds_alternative<EnvApp>(e.v) || std::holds_alternative<EnvLoc>(e.v) ||
+               std::holds_alternative<EnvSet>(e.v) || std::holds_alternative<EnvPol>(e.v) ||
+               std::holds_alternative<EnvFil>(e.v) || std::holds_alternative<EnvCst>(e.v);
     };
     auto leaf = [](const Env& e) { return std::holds_alternative<EnvDep>(e.v) || std::holds_alternative<EnvDeps>(e.v); };
     // First the nodes under each structure node, children before parents.
@@ -328,8 +331,7 @@ FilterIndex::FilterIndex(const EnvP& env) {
             }
             todo.pop_back();
             if (structure(*e) && n >= kIndexedNodes && !parts_.count(e)) {
-                auto [at, fresh] = parts_.emplace(e, Part{uint32_t(parents_.size()), nullptr, nullptr});
-                byId_.push_back(&at->second);
+                byId_.push_back(&parts_.emplace(e, Part{uint32_t(parents_.size()), nullptr, nullptr}).first->second);
                 parents_.emplace_back();
             }
             counts.push_back(n);
@@ -380,7 +382,8 @@ FilterIndex::FilterIndex(const EnvP& env) {
 void FilterIndex::forEachAround(int32_t label, uint32_t stamp, std::vector<uint32_t>& seen, bool invalidate) {
     auto at = partsOf_.find(label);
     if (at == partsOf_.end()) return;
-    std::vector<uint32_t> todo(at->second);
+    std::vector<uint32_t>& todo = todo_;
+    todo.assign(at->second.begin(), at->second.end());
     while (!todo.empty()) {
         const uint32_t p = todo.back();
         todo.pop_back();
@@ -503,7 +506,7 @@ EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, Con
 
 EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, ConstraintCounters& counters,
                FilterIndex& index) {
-    std::vector<int32_t> both, sets;
+    std::vector<int32_t> both;
     FilterIndex::States states;
     {
         auto k = kept.begin(), r = removed.begin();
@@ -522,9 +525,8 @@ EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, Con
             }
         }
     }
-    for (const auto& [l, state] : states) sets.push_back(l);
     index.start(std::move(states));
-    FilterWalk f{removed, kept, LabelSet::fromLabels(std::move(both)), counters, &index, std::move(sets)};
+    FilterWalk f{removed, kept, LabelSet::fromLabels(std::move(both)), counters, &index};
     return f.run(e);
 }
 

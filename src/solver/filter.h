@@ -60,8 +60,8 @@ private:
     uint32_t stamp_ = 0;
     // By label: the innermost parts in which a labelled part or file has it.
     std::unordered_map<int32_t, std::vector<uint32_t>> partsOf_;
-    // The labels of the sets of the filter before, ascending, each with 1 if
-    // kept and 2 if removed.
+    // The labels of the sets of the filter before (while one runs, of that
+    // one), ascending, each with 1 if kept and 2 if removed.
     using States = std::vector<std::pair<int32_t, uint8_t>>;
     States before_;
     // For the filter about to run with these labels: marks the parts that
@@ -71,6 +71,7 @@ private:
     void forEachAround(int32_t label, uint32_t stamp, std::vector<uint32_t>& seen, bool invalidate);
     std::vector<uint32_t> seen_;
     uint32_t seenStamp_ = 0;
+    std::vector<uint32_t> todo_;  // forEachAround's scratch list
     bool holdsSetLabel(uint32_t id) const { return marked_[id] == stamp_; }
 };
 
