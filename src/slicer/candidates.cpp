@@ -1,6 +1,7 @@
 #include "slicer/candidates.h"
 
 #include <algorithm>
+#include <iterator>
 #include <optional>
 
 #include "base/small_list.h"
@@ -16,7 +17,7 @@ namespace {
 // holds the marks, are searched for.
 class LabelMarks {
 public:
-    static constexpr uint8_t kFirst = 1, kSecond = 2;
+    static constexpr uint8_t kFirst = 1, kSecond = 2, kNoted = 4;
     LabelMarks(std::span<const int32_t> first, std::span<const int32_t> second)
         : first_(first), second_(second), owner_(!busy()) {
         if (!owner_) return;
@@ -45,6 +46,14 @@ public:
         if (owner_ && l >= 0 && l < kMostMarked) return size_t(l) < m.size() ? m[size_t(l)] : 0;
         return uint8_t((std::binary_search(first_.begin(), first_.end(), l) ? kFirst : 0) |
                        (std::binary_search(second_.begin(), second_.end(), l) ? kSecond : 0));
+    }
+
+    // Notes l, a label of second, for the rest of the query where the marks
+    // hold it (false: the caller keeps the note itself).
+    bool note(int32_t l) {
+        if (!owner_ || l < 0 || l >= kMostMarked || size_t(l) >= marks().size()) return false;
+        marks()[size_t(l)] |= kNoted;
+        return true;
     }
 
 private:
@@ -109,7 +118,7 @@ template <class Node, class Member, class Alive>
 void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_t> ls,
                           std::span<const int32_t> wanted, Member member, Alive alive, std::vector<int32_t>& out) {
     auto byLabel = [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; };
-    const LabelMarks marks(ls, wanted);
+    LabelMarks marks(ls, wanted);
     struct At {
         uint32_t node;
         int32_t last;   // the label it was reached by: its children's labels lie above it
@@ -118,13 +127,29 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_
     };
     SmallList<At, 64> todo;
     todo.push_back({0, INT32_MIN, false, 0});
+    // The labels besides found so far: one path to a member is enough for
+    // each, so that paths taking one found already are not walked. (Noted
+    // in the marks; the few the marks cannot hold are looked for in out.)
+    const size_t outBefore = out.size();
+    bool unnoted = false;
+    auto found = [&](int32_t l) {
+        if (marks.of(l) & LabelMarks::kNoted) return true;
+        if (unnoted)
+            for (size_t i = outBefore; i < out.size(); ++i)
+                if (out[i] == l) return true;
+        return false;
+    };
     while (!todo.empty()) {
         const At a = todo.back();
         todo.pop_back();
+        if (a.besides && found(a.label)) continue;
         const Node& n = nodes[a.node];
         if (a.besides && member(n)) {
             // Deeper members of this path hold the same label besides.
             out.push_back(a.label);
+            if (!marks.note(a.label)) unnoted = true;
+            // (Every label found: no path can add one.)
+            if (out.size() - outBefore == wanted.size()) return;
             continue;
         }
         const auto& cs = n.children;
@@ -135,7 +160,7 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_
             const uint8_t m = marks.of(l);
             if (m & LabelMarks::kFirst) {
                 if (alive(nodes[child])) todo.push_back({child, l, a.besides, a.label});
-            } else if (!a.besides && (m & LabelMarks::kSecond)) {
+            } else if (!a.besides && (m & LabelMarks::kSecond) && !found(l)) {
                 if (alive(nodes[child])) todo.push_back({child, l, true, l});
             }
         };
@@ -151,9 +176,21 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_
             };
             for (size_t i = from; i < ls.size(); ++i) lookUp(ls[i]);
             for (size_t i = fromWanted; i < wanted.size(); ++i)
-                if (!(marks.of(wanted[i]) & LabelMarks::kFirst)) lookUp(wanted[i]);
+                if (!(marks.of(wanted[i]) & LabelMarks::kFirst) && !found(wanted[i])) lookUp(wanted[i]);
         }
     }
+}
+
+// The index of an element of xs to use: the last one freed, or a new one.
+template <class T>
+uint32_t reuseOrAppend(std::vector<uint32_t>& freed, std::vector<T>& xs) {
+    if (freed.empty()) {
+        xs.emplace_back();
+        return uint32_t(xs.size() - 1);
+    }
+    const uint32_t i = freed.back();
+    freed.pop_back();
+    return i;
 }
 
 // The labels of a set, ascending, off the heap for the small ones.
@@ -230,14 +267,7 @@ PendingFilters::PendingFilters(std::initializer_list<LabelSet> sets) {
 }
 
 uint32_t PendingFilters::allocate(LabelSet c) {
-    uint32_t i;
-    if (!free_.empty()) {
-        i = free_.back();
-        free_.pop_back();
-    } else {
-        i = uint32_t(slots_.size());
-        slots_.emplace_back();
-    }
+    const uint32_t i = reuseOrAppend(free_, slots_);
     Slot& s = slots_[i];
     s.set = std::move(c);
     s.state = State::LIVE;
@@ -264,23 +294,48 @@ void PendingFilters::release(uint32_t i) {
 }
 
 void PendingFilters::trieAdd(const LabelSet& s, int step) {
+    auto byLabel = [](const std::pair<int32_t, uint32_t>& c, int32_t x) { return c.first < x; };
     uint32_t at = 0;
     nodes_[0].below = uint32_t(int64_t(nodes_[0].below) + step);
+    // The first node of the path that a removal leaves empty, and its
+    // parent: it leaves the trie with the path below it, so that the walks
+    // meet only the nodes of filters still pending.
+    uint32_t emptied = kNone, emptiedParent = kNone;
     for (int32_t l : s) {
         auto& cs = nodes_[at].children;
-        auto it = std::lower_bound(cs.begin(), cs.end(), l,
-                                   [](const std::pair<int32_t, uint32_t>& c, int32_t x) { return c.first < x; });
+        auto it = std::lower_bound(cs.begin(), cs.end(), l, byLabel);
+        const uint32_t parent = at;
         if (it == cs.end() || it->first != l) {
-            const uint32_t next = uint32_t(nodes_.size());
-            cs.insert(it, {l, next});
-            nodes_.emplace_back();
+            const auto where = it - cs.begin();
+            // (This may move the nodes: cs and it are not used after it.)
+            const uint32_t next = reuseOrAppend(freeNodes_, nodes_);
+            auto& children = nodes_[parent].children;
+            children.insert(children.begin() + where, {l, next});
             at = next;
         } else {
             at = it->second;
         }
         nodes_[at].below = uint32_t(int64_t(nodes_[at].below) + step);
+        if (step < 0 && nodes_[at].below == 0 && emptied == kNone) {
+            emptied = at;
+            emptiedParent = parent;
+        }
     }
     nodes_[at].here = uint32_t(int64_t(nodes_[at].here) + step);
+    if (emptied == kNone) return;
+    auto& cs = nodes_[emptiedParent].children;
+    cs.erase(std::find_if(cs.begin(), cs.end(), [&](const auto& c) { return c.second == emptied; }));
+    // Below an emptied node lies only the rest of this path: its other
+    // children left when they were emptied.
+    for (uint32_t n = emptied;;) {
+        Node& node = nodes_[n];
+        const uint32_t child = node.children.empty() ? kNone : node.children.front().second;
+        node.children.clear();
+        node.here = 0;
+        freeNodes_.push_back(n);
+        if (child == kNone) break;
+        n = child;
+    }
 }
 
 LabelSet PendingFilters::popFront() {
@@ -380,10 +435,17 @@ CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, Ca
     // outside current: the labels whose children are kept out are found in
     // one walk of each trie, not one for every child.
     if (state.pending.holdsSubsetOf(cur.span()) || state.solved.holdsSubsetOf(cur.span())) return state;
+    // The larger solved trie looks only for the labels the pending one left.
     std::vector<int32_t> covered;
     state.pending.labelsCompleting(cur.span(), ls, covered);
-    state.solved.labelsCompleting(cur.span(), ls, covered);
     std::sort(covered.begin(), covered.end());
+    if (covered.size() < ls.size()) {
+        std::vector<int32_t> rest;
+        rest.reserve(ls.size() - covered.size());
+        std::set_difference(ls.begin(), ls.end(), covered.begin(), covered.end(), std::back_inserter(rest));
+        state.solved.labelsCompleting(cur.span(), rest, covered);
+        std::sort(covered.begin(), covered.end());
+    }
     for (auto it = ls.rbegin(); it != ls.rend(); ++it) {
         if (*it == 0 || std::binary_search(covered.begin(), covered.end(), *it)) continue;
         LabelSet set = current.with(*it);

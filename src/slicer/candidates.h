@@ -110,6 +110,7 @@ private:
     uint32_t head_ = kNone;
     size_t size_ = 0;
     std::vector<Node> nodes_{Node{}};
+    std::vector<uint32_t> freeNodes_;  // nodes of no pending filter, for reuse
     // By label: the slots (with their generation) of the filters holding it;
     // stale entries are skipped and cleaned up when the list is read.
     std::unordered_map<int32_t, std::vector<std::pair<uint32_t, uint32_t>>> holders_;

@@ -242,6 +242,13 @@ TEST(FoldLabelSets, IndexedPendingListAgreesWithAScan) {
             }
             ASSERT_EQ(indexed.pending, plain.pending) << "round " << round << " step " << step;
             ASSERT_EQ(indexed.pending.size(), plain.pending.size());
+            // The trie, which drops the paths of the filters that left it,
+            // still finds each pending subset.
+            const LabelSet c = randomSet(6);
+            EXPECT_EQ(indexed.pending.holdsSubsetOf(c),
+                      std::any_of(plain.pending.begin(), plain.pending.end(),
+                                  [&](const LabelSet& p) { return p.isSubsetOf(c); }))
+                << "round " << round << " step " << step;
         }
     }
 }
