@@ -244,11 +244,15 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
     };
     uint64_t passOversAskedMs = 0;
     for (bool first = true;; first = false) {
-        if (!first && timeUp()) return e;
+        // (The clock is read once a round: the look-ahead takes tens of
+        // thousands of filters a second, and the tests below go by the
+        // millisecond.)
+        const uint64_t now = elapsedMs(start);
+        if (!first && timeLimit.compare(int64_t(now)) < 0) return e;
         if (lookingAhead && !e.found.empty() && groups->monotone() && !groups->broken()) {
             // (Asked at most once a millisecond: a scan of the pending
             // filters costs more than a filter.)
-            if (const uint64_t now = elapsedMs(start); now != passOversAskedMs) {
+            if (now != passOversAskedMs) {
                 passOversAskedMs = now;
                 if (!passOvers && helperAllowed()) passOvers.emplace(*units, c.solver, verdicts);
                 if (passOvers) passOvers->topUp([&](auto f) { ahead->scanPending(f); }, foundLabels());
@@ -256,7 +260,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         }
         if (completeness && completeness->alive()) {
             // (Read at most once a millisecond: a read costs a call.)
-            if (const uint64_t now = elapsedMs(start); now != completenessCheckedMs) {
+            if (now != completenessCheckedMs) {
                 completenessCheckedMs = now;
                 complete = complete || completeness->complete();
                 if (!complete && groupsTestOwed && !completeness->waiting()) {
