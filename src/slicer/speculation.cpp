@@ -80,16 +80,6 @@ constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P';
 // the search to ask again, and that most filters can go to the helper they
 // prefer.
 constexpr size_t kDepth = 32, kStartingDepth = 2;
-// A look-ahead filter waits for the helper it prefers, behind up to this
-// many requests, before it goes to another one: a helper that has not solved
-// the filter's units solves them again, and sent elsewhere as soon as the
-// one it prefers held kDepth, a long run of filters made about half again
-// as many solves of units.
-constexpr size_t kPreferredDepth = 256;
-// The requests all helpers hold together from the look-ahead, at most, by
-// helper: a longer lead loses more of the copy's bookkeeping past the next
-// error.
-constexpr size_t kLeadPerHelper = 2 * kDepth;
 constexpr size_t kStepsPerTopUp = 64;
 // Far ahead of the search, a helper's look-ahead filters wait until this
 // many are ready for it: each write to its pipe wakes it, which costs the
@@ -420,37 +410,29 @@ void Speculation::topUp() {
         }
     }
     // Each of the copy's filters goes to its preferred helper, or where that
-    // one holds kPreferredDepth to the one with room that holds the fewest.
-    // The copy's steps per call: it may pass over many filters already
-    // answered or folded, and the search has its own work to do.
-    // (The helpers with room, and the requests they hold, are counted, so
-    // that the one with the fewest is looked for only when it is needed.)
+    // one is full to the one that holds the fewest. The copy's steps per
+    // call: it may pass over many filters already answered or folded, and
+    // the search has its own work to do.
+    // (The helpers with room are counted, so that the one with the fewest
+    // is looked for only when it is needed.)
     size_t budget = kStepsPerTopUp;
     auto load = [&](size_t w) { return pool_.outstanding(w) + outbox_[w].size(); };
-    const size_t preferredDepth = pool_.allStarted() ? kPreferredDepth : depth;
-    size_t withRoom = 0, held = 0, lead = 0;
-    for (size_t w = 0; w < pool_.size(); ++w) {
-        withRoom += room(w) ? 1 : 0;
-        if (!usable(w)) continue;
-        held += load(w);
-        lead += pool_.allStarted() ? kLeadPerHelper : depth;
-    }
-    while (withRoom > 0 && held < lead && expected_.empty() && met_.size() < kMostAhead) {
+    size_t withRoom = 0;
+    for (size_t w = 0; w < pool_.size(); ++w) withRoom += room(w) ? 1 : 0;
+    while (withRoom > 0 && expected_.empty() && met_.size() < kMostAhead) {
         std::optional<LabelSet> c = nextGuess(budget);
         if (!c) break;
         // The first filters after an error are solved whole, each by the
         // helper that holds the fewest.
         const bool whole = sinceFollow_++ < kWholeAfterError;
         size_t w = preferredHelper(*c);
-        if (whole || !usable(w) || load(w) >= preferredDepth) {
+        if (whole || !room(w)) {
             for (size_t v = 0; v < pool_.size(); ++v)
                 if (room(v) && (!room(w) || load(v) < load(w))) w = v;
         }
-        const bool hadRoom = room(w);
         met_.push_back(*c);
         add(w, Request{std::move(*c), -1, 0, whole}, whole);
-        ++held;
-        if (hadRoom && !room(w)) --withRoom;
+        if (!room(w)) --withRoom;
     }
     const bool soon = met_.size() < kBatchedLead;
     for (size_t w = 0; w < pool_.size(); ++w)
