@@ -112,11 +112,13 @@ bool trieHoldsSubsetOf(const std::vector<Node>& nodes, std::span<const int32_t> 
 
 // Adds to out every label l of wanted (ascending) outside ls (ascending)
 // such that the trie holds a member whose labels all lie in ls but l, which
-// it holds: a path that takes labels of ls and l. (A member inside ls adds
-// nothing.)
+// it holds: a path that takes labels of ls and l. A member inside ls adds
+// nothing; given inside, the walk sets it and stops at the first one it
+// meets (it meets one unless it stops first, every label of wanted found).
 template <class Node, class Member, class Alive>
 void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_t> ls,
-                          std::span<const int32_t> wanted, Member member, Alive alive, std::vector<int32_t>& out) {
+                          std::span<const int32_t> wanted, Member member, Alive alive, std::vector<int32_t>& out,
+                          bool* inside) {
     auto byLabel = [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; };
     LabelMarks marks(ls, wanted);
     struct At {
@@ -144,6 +146,10 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_
         todo.pop_back();
         if (a.besides && found(a.label)) continue;
         const Node& n = nodes[a.node];
+        if (inside && !a.besides && member(n)) {
+            *inside = true;
+            return;
+        }
         if (a.besides && member(n)) {
             // Deeper members of this path hold the same label besides.
             out.push_back(a.label);
@@ -238,10 +244,10 @@ bool SolvedSets::holdsSubsetOf(std::span<const int32_t> c) const {
 }
 
 void SolvedSets::labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted,
-                                  std::vector<int32_t>& out) const {
+                                  std::vector<int32_t>& out, bool* inside) const {
     if (count_ == 0) return;
     trieLabelsCompleting(
-        nodes_, c, wanted, [](const Node& n) { return n.member; }, [](const Node&) { return true; }, out);
+        nodes_, c, wanted, [](const Node& n) { return n.member; }, [](const Node&) { return true; }, out, inside);
 }
 
 std::vector<LabelSet> SolvedSets::members() const {
@@ -362,10 +368,11 @@ bool PendingFilters::holdsSubsetOf(std::span<const int32_t> c) const {
 }
 
 void PendingFilters::labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted,
-                                      std::vector<int32_t>& out) const {
+                                      std::vector<int32_t>& out, bool* inside) const {
     if (nodes_[0].below == 0) return;
     trieLabelsCompleting(
-        nodes_, c, wanted, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; }, out);
+        nodes_, c, wanted, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; }, out,
+        inside);
 }
 
 void PendingFilters::dropProperSupersetsOf(const LabelSet& c) {
@@ -433,17 +440,21 @@ CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, Ca
     // A filter contained in current is contained in every child. Otherwise a
     // filter contained in a child holds the child's new label and no other
     // outside current: the labels whose children are kept out are found in
-    // one walk of each trie, not one for every child.
-    if (state.pending.holdsSubsetOf(cur.span()) || state.solved.holdsSubsetOf(cur.span())) return state;
-    // The larger solved trie looks only for the labels the pending one left.
+    // one walk of each trie, not one for every child, and the same walk
+    // meets a filter contained in current. (A walk that stops before it
+    // meets one has found every label: no child is made either way.) The
+    // larger solved trie looks only for the labels the pending one left.
     std::vector<int32_t> covered;
-    state.pending.labelsCompleting(cur.span(), ls, covered);
+    bool inside = false;
+    state.pending.labelsCompleting(cur.span(), ls, covered, &inside);
+    if (inside) return state;
     std::sort(covered.begin(), covered.end());
     if (covered.size() < ls.size()) {
         std::vector<int32_t> rest;
         rest.reserve(ls.size() - covered.size());
         std::set_difference(ls.begin(), ls.end(), covered.begin(), covered.end(), std::back_inserter(rest));
-        state.solved.labelsCompleting(cur.span(), rest, covered);
+        state.solved.labelsCompleting(cur.span(), rest, covered, &inside);
+        if (inside) return state;
         std::sort(covered.begin(), covered.end());
     }
     for (auto it = ls.rbegin(); it != ls.rend(); ++it) {

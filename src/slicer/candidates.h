@@ -29,9 +29,11 @@ public:
     bool holdsSubsetOf(const LabelSet& c) const;
     bool holdsSubsetOf(std::span<const int32_t> c) const;
     // Adds to out every label l of wanted outside c (both ascending) such
-    // that a member holding l is a subset of c with l.
-    void labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted,
-                          std::vector<int32_t>& out) const;
+    // that a member holding l is a subset of c with l. Given inside, it is
+    // set where a member is a subset of c, and the walk ends there (it may
+    // end before it meets one once every label of wanted is found).
+    void labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted, std::vector<int32_t>& out,
+                          bool* inside = nullptr) const;
     // The members, in ascending order.
     std::vector<LabelSet> members() const;
     bool operator==(const SolvedSets& o) const { return members() == o.members(); }
@@ -79,9 +81,9 @@ public:
     bool holdsSubsetOf(std::span<const int32_t> c) const;
     // Adds to out every label l of wanted outside c (both ascending) such
     // that a filter pending before the change that holds l is a subset of c
-    // with l.
-    void labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted,
-                          std::vector<int32_t>& out) const;
+    // with l; inside as SolvedSets::labelsCompleting's, for those filters.
+    void labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted, std::vector<int32_t>& out,
+                          bool* inside = nullptr) const;
     // Drops the pending filters that are proper supersets of c.
     void dropProperSupersetsOf(const LabelSet& c);
     void pushFront(LabelSet c);

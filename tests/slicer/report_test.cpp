@@ -172,6 +172,14 @@ TEST(FoldLabelSets, SolvedFiltersFindTheirSubsetsAsAScanDoes) {
             for (int32_t l = 1; l <= 12; ++l)
                 if (l != 5) wanted.push_back(base + l);
             solved.labelsCompleting(c.toVector(), wanted, completing);
+            // The same walk tells whether a member lies inside c; asked for
+            // a label besides that no member holds, it never ends early.
+            std::vector<int32_t> unused;
+            std::vector<int32_t> wantedAndMore = wanted;
+            wantedAndMore.push_back(base + 13);
+            bool inside = false;
+            solved.labelsCompleting(c.toVector(), wantedAndMore, unused, &inside);
+            EXPECT_EQ(inside, scan) << "round " << round;
             std::sort(completing.begin(), completing.end());
             completing.erase(std::unique(completing.begin(), completing.end()), completing.end());
             std::vector<int32_t> byScan;
