@@ -132,7 +132,8 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         takenAhead = 0;
     };
     bool complete = false;  // no pending filter can have an error
-    auto timeUp = [&] { return timeLimit.compare(int64_t(elapsedMs(start))) < 0; };
+    auto overAt = [&](uint64_t ms) { return timeLimit.compare(int64_t(ms)) < 0; };
+    auto timeUp = [&] { return overAt(elapsedMs(start)); };
     // Most filters of one large group differ from earlier ones only in
     // labels whose removal leaves the same types: their declarations'
     // solves are shared.
@@ -248,7 +249,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         // thousands of filters a second, and the tests below go by the
         // millisecond.)
         const uint64_t now = elapsedMs(start);
-        if (!first && timeLimit.compare(int64_t(now)) < 0) return e;
+        if (!first && overAt(now)) return e;
         if (lookingAhead && !e.found.empty() && groups->monotone() && !groups->broken()) {
             // (Asked at most once a millisecond: a scan of the pending
             // filters costs more than a filter.)

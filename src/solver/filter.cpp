@@ -109,16 +109,14 @@ struct FilterWalk {
         auto at = index->parts_.find(e.get());
         if (at == index->parts_.end()) return walk(e);
         FilterIndex::Part& p = at->second;
+        if (const EnvP* known = made(p)) return *known;
         if (!index->holdsSetLabel(p.id)) {
-            if (!p.bare) {
-                // (The parts inside it hold none either: the same marks serve.)
-                const LabelSet none;
-                FilterWalk empty{none, none, none, counters, index};
-                p.bare = empty.walk(e);
-            }
+            // (The parts inside it hold none either: the same marks serve.)
+            const LabelSet none;
+            FilterWalk empty{none, none, none, counters, index};
+            p.bare = empty.walk(e);
             return p.bare;
         }
-        if (p.valid) return p.last;
         const ConstraintCounters::Reading before = counters.read();
         EnvP r = walk(e);
         if (counters.read() == before) {
@@ -126,6 +124,13 @@ struct FilterWalk {
             p.valid = true;
         }
         return r;
+    }
+    // What a part filters to under the current sets, where that was made
+    // already: its bare form where it holds no label of them, else its
+    // last form while that is valid.
+    const EnvP* made(const FilterIndex::Part& p) const {
+        if (!index->holdsSetLabel(p.id)) return p.bare ? &p.bare : nullptr;
+        return p.valid ? &p.last : nullptr;
     }
     // With the index: the label is removed or kept (the index holds the
     // labels of the filter under way).
@@ -215,12 +220,8 @@ struct FilterWalk {
                 cur = &a->second;
                 FilterIndex::Part* p = nullptr;
                 if (auto at = index->parts_.find(cur->get()); at != index->parts_.end()) p = &at->second;
-                if (p && !index->holdsSetLabel(p->id) && p->bare) {
-                    tail = p->bare;
-                    break;
-                }
-                if (p && index->holdsSetLabel(p->id) && p->valid) {
-                    tail = p->last;
+                if (const EnvP* known = p ? made(*p) : nullptr) {
+                    tail = *known;
                     break;
                 }
                 rests.push_back(p);

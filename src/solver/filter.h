@@ -61,7 +61,7 @@ private:
     // By label: the innermost parts in which a labelled part or file has it.
     std::unordered_map<int32_t, std::vector<uint32_t>> partsOf_;
     // The labels of the sets of the filter before (while one runs, of that
-    // one), ascending, each with 1 if kept and 2 if removed.
+    // one), ascending, each with 1 if kept, 2 if removed and 3 if both.
     using States = std::vector<std::pair<int32_t, uint8_t>>;
     States before_;
     // For the filter about to run with these labels: marks the parts that
