@@ -125,7 +125,7 @@ void LabelSet::NodeP::destroy(const Node* p) noexcept {
 }
 
 // Sets up to this size stay one sorted array.
-constexpr size_t kSmall = 64;
+constexpr size_t kSmall = 256;
 
 LabelSet::const_iterator::const_iterator(const Node* root) { descendLeft(root); }
 
@@ -313,6 +313,8 @@ LabelSet unionOf(const LabelSet& a, const LabelSet& b) {
             for (size_t i = 0; i < n; ++i) r = r.with(missing[i]);
             return r;
         }
+        // A tree of the missing labels alone: the others are there already.
+        return LabelSet::fromTree(uniteNodes(build(missing, 0, n), large.tree()));
     }
     return LabelSet::fromTree(uniteNodes(small.tree(), large.tree()));
 }
