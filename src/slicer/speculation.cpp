@@ -169,17 +169,17 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           // (A step whose base did not come is passed over: the search solves it.)
           if (!decode(request, asked, removed, kept, *base, whole) || asked != round.load())
               return std::string(1, kPassedOver);
-          // (The declarations' outcomes do not tell the labels of an error:
-          // the search solves such a filter itself if it reaches it. Most of
-          // the look-ahead's unsolvable filters lie past the next error,
-          // where a solve of each one would be lost.)
-          // (Given up, too, once a later round makes it moot: a minimisation's
+          // (Given up once a later round makes it moot: a minimisation's
           // steps may wait behind it.)
+          // The declarations' outcomes do not tell the labels of an error,
+          // which the search needs of an unsolvable filter: such a filter is
+          // solved whole here, sooner than the search would reach it and
+          // solve it itself. (Where it lies past the next error, the round
+          // moves on at that error and the solve is given up.)
           if (!kept && !whole && m.units) {
               if (!*verdicts) verdicts->emplace(*m.units, solver);
               const std::function<bool()> moot = [&] { return round.load() != asked; };
-              if (std::optional<bool> v = (*verdicts)->solvable(removed, moot))
-                  return std::string(1, *v ? kSolvable : kUnsolvable);
+              if ((*verdicts)->solvable(removed, moot) == true) return std::string(1, kSolvable);
               if (moot()) return std::string(1, kPassedOver);
           }
           // The solve is given up once a later round makes it moot (the

@@ -9,9 +9,8 @@
 // copy starts again from its state. A minimisation says which steps it
 // expects. A minimisation needs only the labels of a step's error, and the
 // enumeration those of an unsolvable filter's error: the helper sends them
-// with its answer where it solved the filter (an answer found declaration by
-// declaration does not tell them, and the search then solves the filter
-// itself).
+// with its answer (a filter found unsolvable declaration by declaration,
+// which does not tell them, is then solved whole).
 #pragma once
 #include <chrono>
 #include <cstddef>
