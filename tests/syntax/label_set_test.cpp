@@ -121,8 +121,8 @@ TEST(LabelSet, UnionsAcrossTheArrayAndTreeForms) {
         return r;
     };
     auto make = [](const std::set<int32_t>& r) { return LabelSet::fromLabels(V(r.begin(), r.end())); };
-    for (int32_t na : {1, 3, 63, 64, 65, 130}) {
-        for (int32_t nb : {1, 5, 63, 64, 65, 300}) {
+    for (int32_t na : {1, 3, 255, 256, 257, 520}) {
+        for (int32_t nb : {1, 5, 255, 256, 257, 600}) {
             for (int32_t shift : {0, 1, 2, 7, 1000}) {
                 const std::set<int32_t> a = range(shift, na, 2), b = range(0, nb, 2);
                 std::set<int32_t> both = a;
