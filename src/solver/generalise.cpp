@@ -141,8 +141,6 @@ struct Closer {
     }
 };
 
-void merge(BoundP& b, const BoundP& other) { b = mergeBound(b, other); }
-
 }  // namespace
 
 std::pair<ItyP, std::vector<Subtyping>> closeIty(const ItyP& t, const UniEnv& u, CloseVisited& r, PolKind k,
@@ -151,67 +149,86 @@ std::pair<ItyP, std::vector<Subtyping>> closeIty(const ItyP& t, const UniEnv& u,
     return c.ity(t);
 }
 
+namespace {
+
+// Generalising gathers the bound's variables into one accumulator: a bound
+// of its own for every variable met, merged on the way up, cost a set and a
+// shared node per occurrence.
+struct Generaliser {
+    PolKind k;
+    const IeTyvars& mon;
+    Bound bound;
+
+    ItySeqP seq(const ItySeqP& s) {
+        ensureStackRoom();
+        return std::visit(Overloaded{
+                              [&](const ItySeqVar&) { return s; },
+                              [&](const ItySeqDep& d) {
+                                  ItySeqP s1 = seq(d.seq);
+                                  return s1 == d.seq ? s : mkItySeqDep(s1, d.labels);
+                              },
+                              [&](const ItySeqSeq& x) {
+                                  ItyList items;
+                                  items.reserve(x.items.size());
+                                  bool same = true;
+                                  for (const auto& i : x.items) {
+                                      ItyP t = ity(i);
+                                      same = same && t == i;
+                                      items.push_back(std::move(t));
+                                  }
+                                  return same ? s : mkItySeqSeq(std::move(items), x.label);
+                              },
+                          },
+                          s->v);
+    }
+
+    ItyP ity(const ItyP& t) {
+        ensureStackRoom();
+        return std::visit(Overloaded{
+                              [&](const ItyVar& v) {
+                                  if (auto it = mon.implicitTyvars.find(v.var); it != mon.implicitTyvars.end())
+                                      return applyDepsIty(t, it->second);
+                                  bound.tyVars.insert(v.var);
+                                  return t;
+                              },
+                              [&](const ItyEtv& e) {
+                                  if (auto it = mon.explicitTyvars.find(e.name); it != mon.explicitTyvars.end())
+                                      return applyDepsIty(t, it->second);
+                                  bound.etvs.insert(e.name);
+                                  return t;
+                              },
+                              [&](const ItyConApp& c) {
+                                  ItySeqP s = seq(c.seq);
+                                  return s == c.seq ? t : mkItyCon(s, c.con);
+                              },
+                              [&](const ItyDep& d) {
+                                  ItyP t1 = ity(d.ity);
+                                  return t1 == d.ity ? t : mkItyDep(t1, d.labels);
+                              },
+                              [&](const ItyOr& o) {
+                                  ItySeqP s = seq(o.choice.seq);
+                                  if (k == PolKind::CON) bound.orVars.insert(o.choice.orVar);
+                                  return s == o.choice.seq ? t : mkItyOr(OrSeq{s, o.choice.orVar, o.choice.label});
+                              },
+                          },
+                          t->v);
+    }
+
+    BoundP made() { return bound.empty() ? emptyBound() : mkBound(std::move(bound)); }
+};
+
+}  // namespace
+
 std::pair<ItySeqP, BoundP> generaliseItyseq(PolKind k, const ItySeqP& s, const IeTyvars& mon) {
-    ensureStackRoom();
-    return std::visit(Overloaded{
-                          [&](const ItySeqVar&) { return std::pair{s, emptyBound()}; },
-                          [&](const ItySeqDep& d) {
-                              auto [s1, b] = generaliseItyseq(k, d.seq, mon);
-                              return std::pair{s1 == d.seq ? s : mkItySeqDep(s1, d.labels), b};
-                          },
-                          [&](const ItySeqSeq& x) {
-                              ItyList items;
-                              items.reserve(x.items.size());
-                              BoundP b = emptyBound();
-                              bool same = true;
-                              for (const auto& i : x.items) {
-                                  auto [t, bi] = generaliseIty(k, i, mon);
-                                  same = same && t == i;
-                                  items.push_back(std::move(t));
-                                  merge(b, bi);
-                              }
-                              return std::pair{same ? s : mkItySeqSeq(std::move(items), x.label), b};
-                          },
-                      },
-                      s->v);
+    Generaliser g{k, mon, {}};
+    ItySeqP r = g.seq(s);
+    return {std::move(r), g.made()};
 }
 
 std::pair<ItyP, BoundP> generaliseIty(PolKind k, const ItyP& t, const IeTyvars& mon) {
-    ensureStackRoom();
-    return std::visit(Overloaded{
-                          [&](const ItyVar& v) {
-                              if (auto it = mon.implicitTyvars.find(v.var); it != mon.implicitTyvars.end())
-                                  return std::pair{applyDepsIty(t, it->second), emptyBound()};
-                              Bound b;
-                              b.tyVars.insert(v.var);
-                              return std::pair{t, mkBound(std::move(b))};
-                          },
-                          [&](const ItyEtv& e) {
-                              if (auto it = mon.explicitTyvars.find(e.name); it != mon.explicitTyvars.end())
-                                  return std::pair{applyDepsIty(t, it->second), emptyBound()};
-                              Bound b;
-                              b.etvs.insert(e.name);
-                              return std::pair{t, mkBound(std::move(b))};
-                          },
-                          [&](const ItyConApp& c) {
-                              auto [s, b] = generaliseItyseq(k, c.seq, mon);
-                              return std::pair{s == c.seq ? t : mkItyCon(s, c.con), b};
-                          },
-                          [&](const ItyDep& d) {
-                              auto [t1, b] = generaliseIty(k, d.ity, mon);
-                              return std::pair{t1 == d.ity ? t : mkItyDep(t1, d.labels), b};
-                          },
-                          [&](const ItyOr& o) {
-                              auto [s, b] = generaliseItyseq(k, o.choice.seq, mon);
-                              if (k == PolKind::CON) {
-                                  Bound ob;
-                                  ob.orVars.insert(o.choice.orVar);
-                                  merge(b, mkBound(std::move(ob)));
-                              }
-                              return std::pair{s == o.choice.seq ? t : mkItyOr(OrSeq{s, o.choice.orVar, o.choice.label}), b};
-                          },
-                      },
-                      t->v);
+    Generaliser g{k, mon, {}};
+    ItyP r = g.ity(t);
+    return {std::move(r), g.made()};
 }
 
 }  // namespace qx
