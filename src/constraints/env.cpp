@@ -1,6 +1,7 @@
 #include "constraints/env.h"
 
 #include "constraints/teardown.h"
+#include "base/small_list.h"
 
 namespace qx {
 
@@ -65,8 +66,12 @@ EnvP list2env(const std::vector<EnvP>& envs) {
 }
 
 bool isNullEnv(const EnvP& e) {
+    // Most environments asked about are a single constraint or binder.
+    if (!std::holds_alternative<EnvSet>(e->v) && !std::holds_alternative<EnvApp>(e->v))
+        return std::holds_alternative<EnvNul>(e->v);
     // A work list: sets and sequences may be long or deeply nested.
-    std::vector<const Env*> pending{e.get()};
+    SmallList<const Env*, 16> pending;
+    pending.push_back(e.get());
     while (!pending.empty()) {
         const Env* p = pending.back();
         pending.pop_back();

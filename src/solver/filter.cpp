@@ -1,5 +1,7 @@
 #include "solver/filter.h"
 
+#include "base/small_list.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <optional>
@@ -97,9 +99,20 @@ bool isDummyBinder(const Binder& b) {
 struct FilterWalk {
     const LabelSet& removed;
     const LabelSet& kept;
-    LabelSet both;  // kept and not removed
+    LabelSet both;  // kept and not removed, unless bits holds them
     ConstraintCounters& counters;
     FilterIndex* index = nullptr;
+    // For a kept set as large as the program: its labels not removed, one
+    // bit each from bitsFrom on (a set of them would cost a node each to
+    // make, and a search in a tree for every labelled part).
+    std::vector<uint64_t> bits;
+    int32_t bitsFrom = 0;
+
+    bool inBoth(int32_t l) const {
+        if (bits.empty()) return both.contains(l);
+        const int64_t i = int64_t(l) - bitsFrom;
+        return i >= 0 && uint64_t(i) < uint64_t(bits.size()) * 64 && ((bits[size_t(i >> 6)] >> (i & 63)) & 1);
+    }
 
     // What e filters to, where the index holds it: with no label of the sets
     // what such a part filters to, and what it filtered to last while its
@@ -113,7 +126,7 @@ struct FilterWalk {
         if (!index->holdsSetLabel(p.id)) {
             // (The parts inside it hold none either: the same marks serve.)
             const LabelSet none;
-            FilterWalk empty{none, none, none, counters, index};
+            FilterWalk empty{none, none, none, counters, index, {}, 0};
             p.bare = empty.walk(e);
             return p.bare;
         }
@@ -170,18 +183,32 @@ struct FilterWalk {
 
     // e is an ENVDEP or ENVDEPS.
     EnvP labelled(const EnvP& e) {
-        auto [labels, body] = collapseEnv(e);
+        // The labels are read off the nest of wrappers in place: most parts
+        // are kept whole, and a set of them made for each would cost more
+        // than the tests.
+        auto eachLabel = [&](auto f) {
+            const EnvP* cur = &e;
+            for (;;) {
+                if (auto* d = std::get_if<EnvDep>(&(*cur)->v)) {
+                    if (!f(d->label)) return false;
+                    cur = &d->env;
+                } else if (auto* ds = std::get_if<EnvDeps>(&(*cur)->v)) {
+                    for (int32_t l : ds->labels)
+                        if (!f(l)) return false;
+                    cur = &ds->env;
+                } else {
+                    return true;
+                }
+            }
+        };
         // A label neither removed nor kept drops the part (found in the
         // short list of the sets where there is one).
-        if (index && std::any_of(labels.begin(), labels.end(), [&](int32_t l) { return !inSets(l); }))
-            return envNul();
+        if (index && !eachLabel([&](int32_t l) { return inSets(l); })) return envNul();
         // Membership by search: the kept set is as large as the program.
-        bool whole = true;
-        for (int32_t l : labels) whole = whole && both.contains(l);
-        if (whole) return e;
-        for (int32_t l : labels)
-            if (!removed.contains(l) && !kept.contains(l)) return envNul();
-        return dummyOf(body);
+        if (eachLabel([&](int32_t l) { return inBoth(l); })) return e;
+        if (!eachLabel([&](int32_t l) { return removed.contains(l) || kept.contains(l); })) return envNul();
+        LabelSet labels;
+        return dummyOf(unwrapDeps(e, labels));
     }
 
     static EnvP join(EnvP r1, EnvP r2) {
@@ -247,7 +274,7 @@ struct FilterWalk {
                 [&](const EnvDep&) { return labelled(e); },
                 [&](const EnvDeps&) { return labelled(e); },
                 [&](const EnvFil& f) -> EnvP {
-                    if (both.contains(f.label)) return mkEnv(EnvFil{run(f.env), f.label});
+                    if (inBoth(f.label)) return mkEnv(EnvFil{run(f.env), f.label});
                     if (removed.contains(f.label)) return mkEnv(EnvVar{counters.freshEnvvar()});
                     return envNul();
                 },
@@ -447,7 +474,8 @@ std::pair<LabelSet, EnvP> collapseEnv(const EnvP& e) {
 }
 
 bool isDumEnv(const EnvP& e) {
-    std::vector<const Env*> todo{e.get()};
+    SmallList<const Env*, 16> todo;
+    todo.push_back(e.get());
     while (!todo.empty()) {
         const Env* cur = todo.back();
         todo.pop_back();
@@ -498,10 +526,27 @@ bool isDumEnv(const EnvP& e) {
 }
 
 EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, ConstraintCounters& counters) {
+    // (Bits where the kept labels are many and lie close together, as the
+    // labels of a whole program do.)
+    constexpr size_t kBitsFrom = 256;
+    if (const size_t n = kept.size(); n > kBitsFrom) {
+        const int64_t lo = kept.min(), span = int64_t(kept.max()) - lo + 1;
+        if (uint64_t(span) / 64 <= 4 * n) {
+            FilterWalk f{removed, kept, LabelSet(), counters, nullptr, {}, 0};
+            f.bitsFrom = int32_t(lo);
+            f.bits.assign(size_t(span / 64 + 1), 0);
+            for (int32_t l : kept)
+                if (!removed.contains(l)) {
+                    const int64_t i = int64_t(l) - lo;
+                    f.bits[size_t(i >> 6)] |= uint64_t(1) << (i & 63);
+                }
+            return f.walk(e);
+        }
+    }
     std::vector<int32_t> both;
     for (int32_t l : kept)
         if (!removed.contains(l)) both.push_back(l);
-    FilterWalk f{removed, kept, LabelSet::fromLabels(std::move(both)), counters};
+    FilterWalk f{removed, kept, LabelSet::fromLabels(std::move(both)), counters, nullptr, {}, 0};
     return f.walk(e);
 }
 
@@ -527,7 +572,7 @@ EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, Con
         }
     }
     index.start(std::move(states));
-    FilterWalk f{removed, kept, LabelSet::fromLabels(std::move(both)), counters, &index};
+    FilterWalk f{removed, kept, LabelSet::fromLabels(std::move(both)), counters, &index, {}, 0};
     return f.run(e);
 }
 

@@ -18,7 +18,8 @@ namespace qx {
 namespace {
 
 // Corpus programs, filtered under small kept sets (as a minimisation keeps
-// them: a run of neighbouring labels and a few far ones) with a few labels
+// them: a run of neighbouring labels and a few far ones) and large ones (as
+// the search keeps them: every label, or most of them) with a few labels
 // removed, some of them binders, whose dummies a set moves to its front,
 // and files: the same environment, and the same fresh variables drawn.
 // Each index serves many filters, so that its parts made once are reused,
@@ -44,6 +45,13 @@ TEST(FilterIndex, FiltersAsThePlainWalkDoes) {
                     if (rng() % 4 != 0) kept.push_back(labels[j]);
                 for (int j = int(rng() % 6); j > 0; --j) kept.push_back(labels[rng() % labels.size()]);
                 if (k % 10 == 0) kept = labels;  // every label: the index holds no part to pass
+                if (k % 10 == 5) {
+                    // Most labels, with gaps: large kept sets are looked up
+                    // by other means than small ones.
+                    kept.clear();
+                    for (size_t j = 0; j < labels.size(); ++j)
+                        if (rng() % 8 != 0) kept.push_back(labels[j]);
+                }
                 std::vector<int32_t> removed;
                 for (int j = int(rng() % 4); j > 0; --j)
                     removed.push_back(rng() % 2 ? kept.empty() ? 1 : kept[rng() % kept.size()]
