@@ -204,7 +204,8 @@ struct FilterWalk {
         // A label neither removed nor kept drops the part (found in the
         // short list of the sets where there is one).
         if (index && !eachLabel([&](int32_t l) { return inSets(l); })) return envNul();
-        // Membership by search: the kept set is as large as the program.
+        // (The kept set may be as large as the program: its labels not
+        // removed are looked up in bits or a tree, not in the short list.)
         if (eachLabel([&](int32_t l) { return inBoth(l); })) return e;
         if (!eachLabel([&](int32_t l) { return removed.contains(l) || kept.contains(l); })) return envNul();
         LabelSet labels;
