@@ -336,12 +336,22 @@ bool intersects(const LabelSet& a, const LabelSet& b) {
     return false;
 }
 
+// (Two arrays, the common case, are compared as arrays: the sets' own
+// iterators, which also walk trees, cost several times as much. Sets are
+// compared often as the keys of ordered containers.)
 bool operator==(const LabelSet& a, const LabelSet& b) {
     if (a.bits_ == b.bits_) return true;
+    const LabelSet::Small* as = a.small();
+    const LabelSet::Small* bs = b.small();
+    if (as && bs) return std::equal(as->begin(), as->end(), bs->begin(), bs->end());
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
 bool operator<(const LabelSet& a, const LabelSet& b) {
+    if (a.bits_ == b.bits_) return false;
+    const LabelSet::Small* as = a.small();
+    const LabelSet::Small* bs = b.small();
+    if (as && bs) return std::lexicographical_compare(as->begin(), as->end(), bs->begin(), bs->end());
     return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end());
 }
 
