@@ -95,24 +95,49 @@ bool isDummyBinder(const Binder& b) {
 
 }  // namespace
 
+// The labels a filter keeps and does not remove, looked up for every
+// labelled part. Where they are many and lie close together, as the labels
+// of a whole program do, they are bits: a set of them would cost a node
+// each to make, and a search in a tree for every lookup.
+class KeptNotRemoved {
+public:
+    KeptNotRemoved() = default;
+    explicit KeptNotRemoved(const std::vector<int32_t>& ascending) {
+        const size_t n = ascending.size();
+        if (n > kBitsFrom) {
+            const int64_t lo = ascending.front(), span = int64_t(ascending.back()) - lo + 1;
+            if (uint64_t(span) / 64 <= 4 * n) {
+                from_ = int32_t(lo);
+                bits_.assign(size_t(span / 64 + 1), 0);
+                for (int32_t l : ascending) {
+                    const int64_t i = int64_t(l) - lo;
+                    bits_[size_t(i >> 6)] |= uint64_t(1) << (i & 63);
+                }
+                return;
+            }
+        }
+        set_ = LabelSet::fromLabels(ascending);
+    }
+    bool contains(int32_t l) const {
+        if (bits_.empty()) return set_.contains(l);
+        const int64_t i = int64_t(l) - from_;
+        return i >= 0 && uint64_t(i) < uint64_t(bits_.size()) * 64 && ((bits_[size_t(i >> 6)] >> (i & 63)) & 1);
+    }
+
+private:
+    static constexpr size_t kBitsFrom = 256;
+    LabelSet set_;  // where there are no bits
+    std::vector<uint64_t> bits_;
+    int32_t from_ = 0;  // the label of the first bit
+};
+
 // The walk of one filter, with the index of the environment if it has one.
 struct FilterWalk {
     const LabelSet& removed;
     const LabelSet& kept;
-    LabelSet both;  // kept and not removed, unless bits holds them
+    KeptNotRemoved both;
     ConstraintCounters& counters;
     FilterIndex* index = nullptr;
-    // For a kept set as large as the program: its labels not removed, one
-    // bit each from bitsFrom on (a set of them would cost a node each to
-    // make, and a search in a tree for every labelled part).
-    std::vector<uint64_t> bits;
-    int32_t bitsFrom = 0;
-
-    bool inBoth(int32_t l) const {
-        if (bits.empty()) return both.contains(l);
-        const int64_t i = int64_t(l) - bitsFrom;
-        return i >= 0 && uint64_t(i) < uint64_t(bits.size()) * 64 && ((bits[size_t(i >> 6)] >> (i & 63)) & 1);
-    }
 
     // What e filters to, where the index holds it: with no label of the sets
     // what such a part filters to, and what it filtered to last while its
@@ -126,7 +151,7 @@ struct FilterWalk {
         if (!index->holdsSetLabel(p.id)) {
             // (The parts inside it hold none either: the same marks serve.)
             const LabelSet none;
-            FilterWalk empty{none, none, none, counters, index, {}, 0};
+            FilterWalk empty{none, none, KeptNotRemoved(), counters, index};
             p.bare = empty.walk(e);
             return p.bare;
         }
@@ -206,7 +231,7 @@ struct FilterWalk {
         if (index && !eachLabel([&](int32_t l) { return inSets(l); })) return envNul();
         // (The kept set may be as large as the program: its labels not
         // removed are looked up in bits or a tree, not in the short list.)
-        if (eachLabel([&](int32_t l) { return inBoth(l); })) return e;
+        if (eachLabel([&](int32_t l) { return both.contains(l); })) return e;
         if (!eachLabel([&](int32_t l) { return removed.contains(l) || kept.contains(l); })) return envNul();
         LabelSet labels;
         return dummyOf(unwrapDeps(e, labels));
@@ -275,7 +300,7 @@ struct FilterWalk {
                 [&](const EnvDep&) { return labelled(e); },
                 [&](const EnvDeps&) { return labelled(e); },
                 [&](const EnvFil& f) -> EnvP {
-                    if (inBoth(f.label)) return mkEnv(EnvFil{run(f.env), f.label});
+                    if (both.contains(f.label)) return mkEnv(EnvFil{run(f.env), f.label});
                     if (removed.contains(f.label)) return mkEnv(EnvVar{counters.freshEnvvar()});
                     return envNul();
                 },
@@ -527,27 +552,10 @@ bool isDumEnv(const EnvP& e) {
 }
 
 EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, ConstraintCounters& counters) {
-    // (Bits where the kept labels are many and lie close together, as the
-    // labels of a whole program do.)
-    constexpr size_t kBitsFrom = 256;
-    if (const size_t n = kept.size(); n > kBitsFrom) {
-        const int64_t lo = kept.min(), span = int64_t(kept.max()) - lo + 1;
-        if (uint64_t(span) / 64 <= 4 * n) {
-            FilterWalk f{removed, kept, LabelSet(), counters, nullptr, {}, 0};
-            f.bitsFrom = int32_t(lo);
-            f.bits.assign(size_t(span / 64 + 1), 0);
-            for (int32_t l : kept)
-                if (!removed.contains(l)) {
-                    const int64_t i = int64_t(l) - lo;
-                    f.bits[size_t(i >> 6)] |= uint64_t(1) << (i & 63);
-                }
-            return f.walk(e);
-        }
-    }
     std::vector<int32_t> both;
     for (int32_t l : kept)
         if (!removed.contains(l)) both.push_back(l);
-    FilterWalk f{removed, kept, LabelSet::fromLabels(std::move(both)), counters, nullptr, {}, 0};
+    FilterWalk f{removed, kept, KeptNotRemoved(both), counters};
     return f.walk(e);
 }
 
@@ -573,7 +581,7 @@ EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, Con
         }
     }
     index.start(std::move(states));
-    FilterWalk f{removed, kept, LabelSet::fromLabels(std::move(both)), counters, &index, {}, 0};
+    FilterWalk f{removed, kept, KeptNotRemoved(both), counters, &index};
     return f.run(e);
 }
 
