@@ -70,10 +70,11 @@ public:
     // Reads the answers that have come, then gives each idle helper a
     // question about one of the first filters of pending (in order) that
     // miss two found errors or more and were not asked about since the last
-    // error. Half of the helpers take the one that misses the most (the
-    // nearest of those), above which the enumeration makes the most
-    // filters, but whose test costs the most; the others take the nearest,
-    // which the enumeration meets first.
+    // error: the one that misses the most (the nearest of those), above
+    // which the enumeration makes the most filters. (Its test costs the
+    // most, but the nearest filter that misses two comes too soon: the
+    // look-ahead meets it before the answer, while a yes for one that
+    // misses more passes over many of the filters the search would walk.)
     template <class Scan>
     void topUp(Scan scanPending, const std::vector<LabelSet>& errors);
     // A new error was found: the questions asked before it are dropped
@@ -121,7 +122,6 @@ template <class Scan>
 void PassOverHelper::topUp(Scan scanPending, const std::vector<LabelSet>& errors) {
     collect();
     for (std::optional<size_t> w = idle(); w; w = idle()) {
-        const bool nearest = *w % 2 == 1;
         std::optional<LabelSet> best;
         size_t bestMissed = 1, scanned = 0;
         scanPending([&](const LabelSet& f) {
@@ -131,7 +131,6 @@ void PassOverHelper::topUp(Scan scanPending, const std::vector<LabelSet>& errors
                 if (missed > bestMissed) {
                     best = f;
                     bestMissed = missed;
-                    if (nearest) return false;
                 }
             }
             return ++scanned < kMostScanned;
