@@ -39,6 +39,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <unordered_map>
@@ -104,23 +105,26 @@ private:
             return a.walked == b.walked && a.summarised == b.summarised;
         }
     };
+    // (By unit a pointer, not the summary itself: a large program has a
+    // unit for each declaration, and few of them are ever summarised.)
     class Summaries : public TycSummaries {
     public:
         explicit Summaries(size_t units) : byUnit_(units) {}
-        void captured(int32_t unit, TycSummary s) override { slot(unit) = std::move(s); }
-        const TycSummary* summary(int32_t unit) const override {
-            const auto& s = const_cast<Summaries*>(this)->slot(unit);
-            return s ? &*s : nullptr;
+        void captured(int32_t unit, TycSummary s) override {
+            slot(unit) = std::make_unique<const TycSummary>(std::move(s));
         }
-        bool has(uint32_t unit) const { return byUnit_[unit].has_value(); }
-        bool hasInitial() const { return initial_.has_value(); }
+        const TycSummary* summary(int32_t unit) const override {
+            return const_cast<Summaries*>(this)->slot(unit).get();
+        }
+        bool has(uint32_t unit) const { return byUnit_[unit] != nullptr; }
+        bool hasInitial() const { return initial_ != nullptr; }
 
     private:
-        std::optional<TycSummary>& slot(int32_t unit) {
+        std::unique_ptr<const TycSummary>& slot(int32_t unit) {
             return unit == kInitialUnit ? initial_ : byUnit_[size_t(unit)];
         }
-        std::vector<std::optional<TycSummary>> byUnit_;
-        std::optional<TycSummary> initial_;  // of the initial environment
+        std::vector<std::unique_ptr<const TycSummary>> byUnit_;
+        std::unique_ptr<const TycSummary> initial_;  // of the initial environment
     };
     struct Group {
         std::vector<uint32_t> units;  // ascending
