@@ -4,7 +4,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
+#include <cstdlib>
 
 extern char** environ;
 
@@ -34,6 +38,39 @@ ProgramEnd runProgramAndWait(const std::vector<std::string>& argv) {
     }
     if (WIFSIGNALED(status)) return {true, WTERMSIG(status)};
     return {false, WEXITSTATUS(status)};
+}
+
+std::optional<double> runningBesidesReader(std::string_view text) {
+    // The three load averages, then "running/total" (the running count
+    // includes the reader itself).
+    size_t at = 0;
+    for (int field = 0; field < 3; ++field) {
+        at = text.find(' ', at);
+        if (at == std::string_view::npos) return std::nullopt;
+        at = text.find_first_not_of(' ', at);
+        if (at == std::string_view::npos) return std::nullopt;
+    }
+    long running = 0;
+    size_t digits = 0;
+    for (; at < text.size() && text[at] >= '0' && text[at] <= '9' && digits < 9; ++at, ++digits)
+        running = running * 10 + (text[at] - '0');
+    if (digits == 0 || at >= text.size() || text[at] != '/' || running < 1) return std::nullopt;
+    return double(running - 1);
+}
+
+double busyCores() {
+    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        char text[128];
+        const ssize_t n = ::read(fd, text, sizeof text);
+        ::close(fd);
+        if (n > 0) {
+            if (std::optional<double> r = runningBesidesReader(std::string_view(text, size_t(n)))) return *r;
+        }
+    }
+    double load = 0;
+    if (getloadavg(&load, 1) != 1) load = 0;
+    return load;
 }
 
 }  // namespace qx

@@ -1,6 +1,8 @@
 // Running an external program and waiting for it.
 #pragma once
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/system_error.h"
@@ -19,5 +21,14 @@ struct ProgramEnd {
 // here, is restored to its default for the program. SystemError when it
 // cannot be started or waited for.
 ProgramEnd runProgramAndWait(const std::vector<std::string>& argv);
+
+// The cores that other work keeps busy now: the tasks running or ready to
+// run besides the caller, as the kernel counts them; where that count cannot
+// be read, the load average over the last minute (which lags: it still
+// holds work that has just ended), or 0.
+double busyCores();
+// The tasks running or ready to run besides the reader, read off the text
+// of /proc/loadavg; none where the text does not hold that count.
+std::optional<double> runningBesidesReader(std::string_view loadavg);
 
 }  // namespace qx

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process.h"
 #include "slicer/pipe_words.h"
 #include "slicer/unit_verdicts.h"
 #include "slicer/units.h"
@@ -148,9 +149,7 @@ size_t speculationWorkers(int setting) {
     // busy are left to it, down to half of the others: a helper that waits
     // for a core makes the search wait for its answer, but on a busy machine
     // the helpers still get their share of it.
-    double load = 0;
-    if (getloadavg(&load, 1) != 1) load = 0;
-    const long idle = std::max(cores - 1 - long(load + 0.5), (cores - 1) / 2);
+    const long idle = std::max(cores - 1 - long(busyCores() + 0.5), (cores - 1) / 2);
     return size_t(std::clamp(idle, 0L, 16L));
 }
 
