@@ -1,4 +1,5 @@
-// Running an external program and waiting for it.
+// Running an external program and waiting for it, and how busy the
+// machine is.
 #pragma once
 #include <optional>
 #include <string>
