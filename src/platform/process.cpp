@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <fcntl.h>
+#include <sched.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -56,6 +57,17 @@ std::optional<double> runningBesidesReader(std::string_view text) {
         running = running * 10 + (text[at] - '0');
     if (digits == 0 || at >= text.size() || text[at] != '/' || running < 1) return std::nullopt;
     return double(running - 1);
+}
+
+size_t usableCores() {
+    cpu_set_t mask;
+    CPU_ZERO(&mask);
+    if (sched_getaffinity(0, sizeof mask, &mask) == 0) {
+        const int n = CPU_COUNT(&mask);
+        if (n > 0) return size_t(n);
+    }
+    const long online = sysconf(_SC_NPROCESSORS_ONLN);
+    return online > 0 ? size_t(online) : 1;
 }
 
 double busyCores() {

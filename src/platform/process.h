@@ -1,6 +1,7 @@
 // Running an external program and waiting for it, and how busy the
 // machine is.
 #pragma once
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,6 +24,10 @@ struct ProgramEnd {
 // cannot be started or waited for.
 ProgramEnd runProgramAndWait(const std::vector<std::string>& argv);
 
+// The cores this process may run on: those of its affinity mask (a
+// container or taskset may leave it fewer than the machine has), or the
+// machine's online ones where the mask cannot be read; at least 1.
+size_t usableCores();
 // The cores that other work keeps busy now: the tasks running or ready to
 // run besides the caller, as the kernel counts them; where that count cannot
 // be read, the load average over the last minute (which lags: it still

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/process.h"
 #include "slicer/pipe_words.h"
 
 namespace qx {
@@ -116,8 +117,10 @@ bool CompletenessHelper::complete() {
     return yes;
 }
 
+size_t PassOverHelper::helpersHere() { return std::clamp<size_t>(usableCores() / 2, 2, kHelpers); }
+
 PassOverHelper::PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts)
-    : pool_(kHelpers, [&units, &solver, &verdicts, &round = round_](const std::string& request) -> std::optional<std::string> {
+    : pool_(helpersHere(), [&units, &solver, &verdicts, &round = round_](const std::string& request) -> std::optional<std::string> {
           solver.settings.out = nullptr;
           solver.settings.typeofSwitch = false;
           uint32_t asked = 0;
@@ -147,7 +150,7 @@ void PassOverHelper::collect() {
 
 std::optional<size_t> PassOverHelper::idle() const {
     const bool quick = answers_ >= kAnswersToJudge && meanAnswerMs_ < kQuickAnswerMs;
-    const size_t usable = quick ? pool_.size() : std::min(pool_.size(), kHelpers - kExtraHelpers);
+    const size_t usable = quick ? pool_.size() : pool_.size() - std::min(kExtraHelpers, pool_.size() / 2);
     for (size_t w = 0; w < usable; ++w)
         if (pool_.alive(w) && pool_.started(w) && pool_.outstanding(w) == 0) return w;
     return std::nullopt;

@@ -90,12 +90,16 @@ public:
     bool helpersStarted() const { return pool_.allStarted(); }
 
 private:
-    // Helpers, of which the last kExtraHelpers take questions only while
-    // the answers come in under kQuickAnswerMs on average (over the last
-    // few, once kAnswersToJudge have come): then the look-ahead passes over
-    // their filters before it reaches them. Where answers are slow, more of
-    // them would only take cores from the look-ahead's own helpers.
+    // Helpers, of which the last half (at most kExtraHelpers) take
+    // questions only while the answers come in under kQuickAnswerMs on
+    // average (over the last few, once kAnswersToJudge have come): then the
+    // look-ahead passes over their filters before it reaches them. Where
+    // answers are slow, more of them would only take cores from the
+    // look-ahead's own helpers. Half the cores this process may run on, 2
+    // to kHelpers of them: on a small machine more would leave the search
+    // and the look-ahead too few.
     static constexpr size_t kHelpers = 8, kExtraHelpers = 4, kMostScanned = 256;
+    static size_t helpersHere();
     static constexpr double kQuickAnswerMs = 10;
     static constexpr size_t kAnswersToJudge = 8;
     void collect();

@@ -1,7 +1,5 @@
 #include "slicer/speculation.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -144,7 +142,7 @@ size_t Speculation::Request::hashOf(const Request& r) {
 
 size_t speculationWorkers(int setting) {
     if (setting >= 0) return size_t(setting);
-    const long cores = sysconf(_SC_NPROCESSORS_ONLN);
+    const long cores = long(usableCores());
     // One core stays with the search itself. Cores that other work keeps
     // busy are left to it, down to half of the others: a helper that waits
     // for a core makes the search wait for its answer, but on a busy machine

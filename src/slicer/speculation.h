@@ -31,8 +31,9 @@
 namespace qx {
 
 // The number of helpers to use on this machine, given the check's setting
-// (negative: as many as the machine's idle cores allow, at least half of
-// its cores but one, at most half of them and two; 0: none).
+// (negative: as many as the idle cores this process may run on allow, at
+// least half of those cores but one, at most half of them and two; 0:
+// none).
 size_t speculationWorkers(int setting);
 
 class Speculation final : public SolvesAhead {

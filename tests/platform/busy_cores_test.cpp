@@ -1,8 +1,13 @@
-// The count of other busy tasks that sets how many helpers a check takes.
+// The counts of cores and of other busy tasks that set how many helpers a
+// check takes.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <optional>
 #include <string_view>
+#include <thread>
 
 #include "platform/process.h"
 
@@ -33,6 +38,28 @@ TEST(BusyCores, ThisMachineGivesACount) {
     const double busy = busyCores();
     EXPECT_GE(busy, 0.0);
     EXPECT_LT(busy, 1e6);
+}
+
+// A thread held to one core counts one, whatever the machine has; the
+// count comes back with the mask.
+TEST(UsableCores, FollowTheAffinityMask) {
+    const size_t all = usableCores();
+    EXPECT_GE(all, 1u);
+    EXPECT_LE(all, size_t(std::max(1L, sysconf(_SC_NPROCESSORS_CONF))));
+    std::thread([&] {
+        cpu_set_t mask;
+        CPU_ZERO(&mask);
+        ASSERT_EQ(sched_getaffinity(0, sizeof mask, &mask), 0);
+        int first = 0;
+        while (!CPU_ISSET(first, &mask)) ++first;
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(first, &one);
+        ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+        EXPECT_EQ(usableCores(), 1u);
+        ASSERT_EQ(sched_setaffinity(0, sizeof mask, &mask), 0);
+        EXPECT_EQ(usableCores(), all);
+    }).join();
 }
 
 }  // namespace
