@@ -350,7 +350,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
                 SolveResult r =
                     c.solver.solve(first ? c.env : filterEnv(e.current, c.env, allLabels(), c.solver.counters));
                 if (first && !c.cells.plainEnumeration && std::holds_alternative<Unsolvable>(r)) {
-                    units = buildUnitTable(c.env, *c.program);
+                    units = buildUnitTable(c.env, c.program);
                     if (units) firstError = std::get<Unsolvable>(r);
                 }
                 if (Unsolvable* u = std::get_if<Unsolvable>(&r))

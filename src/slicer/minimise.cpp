@@ -143,8 +143,8 @@ MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& 
     std::vector<int32_t> binders = getLabBind(units->initial);
     for (const Unit& u : units->units) binders.insert(binders.end(), u.binderLabels.begin(), u.binderLabels.end());
     return MinimisedEnv{env, LabelSet::fromLabels(std::move(binders)), units,
-                        std::make_shared<const DeclarationIndex>(program), std::make_shared<KeptFilters>(),
-                        std::make_shared<InitialSummary>()};
+                        units->declarations ? units->declarations : std::make_shared<const DeclarationIndex>(program),
+                        std::make_shared<KeptFilters>(), std::make_shared<InitialSummary>()};
 }
 
 ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolver& solver,

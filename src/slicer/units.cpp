@@ -196,19 +196,6 @@ void describe(Unit& u) {
     exportsOf(u.env, vars, u.binds);
 }
 
-bool namesTypeVariable(const Term& dec) {
-    // (A scratch list kept from one declaration to the next, as describe's.)
-    static thread_local std::vector<const Term*> todo;
-    todo.assign(1, &dec);
-    while (!todo.empty()) {
-        const Term* t = todo.back();
-        todo.pop_back();
-        if (t->cls == Cls::ID && t->kind == ID_TYVAR) return true;
-        for (const TermP& c : t->children) todo.push_back(c.get());
-    }
-    return false;
-}
-
 }  // namespace
 
 std::string binderKey(const Binder& b) {
@@ -217,10 +204,12 @@ std::string binderKey(const Binder& b) {
     return key;
 }
 
-std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program) {
+std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP) {
+    const Term& program = *programP;
     auto* top = std::get_if<EnvApp>(&env->v);
     if (!top) return std::nullopt;
     UnitTable t;
+    auto index = std::make_shared<DeclarationIndex>(programP, DeclarationIndex::OneByOne{});
     t.initial = top->first;
     std::vector<EnvP> files;
     if (!splitList(top->second, program.children.size(), files)) return std::nullopt;
@@ -241,7 +230,7 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program) {
             u.env = decs[k];
             u.file = i;
             u.decKind = fileNode.children[k]->kind;
-            u.typeVariables = namesTypeVariable(*fileNode.children[k]);
+            u.typeVariables = index->add(*fileNode.children[k]);
             describe(u);
             t.units.push_back(std::move(u));
         }
@@ -265,6 +254,7 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program) {
         }
     t.bareTopsBefore.assign(t.units.size() + 1, 0);
     for (size_t i = 0; i < t.units.size(); ++i) t.bareTopsBefore[i + 1] = t.bareTopsBefore[i] + (t.units[i].bareTop ? 1 : 0);
+    t.declarations = std::move(index);
     return t;
 }
 
@@ -427,23 +417,29 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
 }
 
 DeclarationIndex::DeclarationIndex(const TermP& program) : program_(program) {
-    int64_t n = 0;
-    for (const TermP& f : program->children) {
-        for (const TermP& d : f->children) {
-            std::vector<const Term*> todo{d.get()};
-            while (!todo.empty()) {
-                const Term* t = todo.back();
-                todo.pop_back();
-                if (t->label >= 0) {
-                    if (size_t(t->label) >= declOf_.size()) declOf_.resize(size_t(t->label) + 1, kNowhere);
-                    int64_t& at = declOf_[size_t(t->label)];
-                    at = at == kNowhere || at == n ? n : kSeveral;
-                }
-                for (const TermP& c : t->children) todo.push_back(c.get());
-            }
-            ++n;
+    for (const TermP& f : program->children)
+        for (const TermP& d : f->children) add(*d);
+}
+
+bool DeclarationIndex::add(const Term& declaration) {
+    const int64_t n = added_++;
+    bool typeVariable = false;
+    // (A scratch list kept from one declaration to the next: a large
+    // program has as many as it has declarations.)
+    static thread_local std::vector<const Term*> todo;
+    todo.assign(1, &declaration);
+    while (!todo.empty()) {
+        const Term* t = todo.back();
+        todo.pop_back();
+        if (t->cls == Cls::ID && t->kind == ID_TYVAR) typeVariable = true;
+        if (t->label >= 0) {
+            if (size_t(t->label) >= declOf_.size()) declOf_.resize(size_t(t->label) + 1, kNowhere);
+            int64_t& at = declOf_[size_t(t->label)];
+            at = at == kNowhere || at == n ? n : kSeveral;
         }
+        for (const TermP& c : t->children) todo.push_back(c.get());
     }
+    return typeVariable;
 }
 
 TermP DeclarationIndex::reduced(const LabelSet& labels) const {

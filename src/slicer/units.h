@@ -27,6 +27,8 @@
 
 namespace qx {
 
+class DeclarationIndex;
+
 struct Unit {
     EnvP env;
     size_t file;       // index into UnitTable::files
@@ -71,6 +73,8 @@ struct UnitTable {
     // top-level generalisation point (one more entry for the end).
     std::vector<uint32_t> bareTopsBefore;
     std::unordered_map<int32_t, std::vector<uint32_t>> sharedOwners;
+    // The declarations of the checked tree by label, made in the same walk.
+    std::shared_ptr<const DeclarationIndex> declarations;
 
     uint32_t ownerOf(int32_t l) const {
         return l >= 0 && size_t(l) < firstOwner.size() ? firstOwner[size_t(l)] : kNoUnit;
@@ -97,7 +101,7 @@ struct UnitTable {
 
 // The units of env, the environment that constraint generation made for the
 // checked tree program; none when env is not shaped as that makes it.
-std::optional<UnitTable> buildUnitTable(const EnvP& env, const Term& program);
+std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& program);
 
 // The units (ascending indices) that have a labelled part under one of the
 // labels of a or b, label 0 aside.
@@ -142,6 +146,13 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
 class DeclarationIndex {
 public:
     explicit DeclarationIndex(const TermP& program);
+    // Made declaration by declaration, in the order of the tree, every one
+    // of them added: the unit table walks each declaration's tree once for
+    // its own needs and for this.
+    struct OneByOne {};
+    DeclarationIndex(const TermP& program, OneByOne) : program_(program) {}
+    // Adds the next declaration; whether it names an explicit type variable.
+    bool add(const Term& declaration);
     // The tree with, in each file, only the declarations that hold a node
     // labelled in labels. A declaration without such a node slices to a hole
     // that its file drops, and has no regions: the slice and the regions of
@@ -154,6 +165,7 @@ private:
     // By label: the number over all files of the declaration that holds it,
     // or one of the two above (several: the tree is not reduced).
     std::vector<int64_t> declOf_;
+    int64_t added_ = 0;
 };
 
 }  // namespace qx

@@ -91,7 +91,7 @@ void onProgram(const std::string& path, F f) {
         EnvP env = constraintEnv(tree, counters);
         SolverSettings settings = makeSolverSettings();
         CheckSolver solver{false, settings, counters};
-        std::optional<UnitTable> units = buildUnitTable(env, *tree);
+        std::optional<UnitTable> units = buildUnitTable(env, tree);
         if (!units) {
             ADD_FAILURE() << "no units";
             return 0;
