@@ -185,7 +185,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
     // e.current (solveAgain gives it whole); false when the enumeration is
     // to stop.
     auto onError = [&](const LabelSet& conflict, const std::function<Unsolvable()>& solveAgain) {
-        if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr, c.program);
+        if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr);
         // What the look-ahead foresaw took this filter to be solvable.
         if (ahead) ahead->pause();
         // The helper's test of the errors found before this one can now

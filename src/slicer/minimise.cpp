@@ -137,13 +137,12 @@ SolveResult solveFiltered(const MinimisedEnv& m, const LabelSet& removed, const 
     return solver.solve(filteredEnv(m, removed, kept, solver.counters));
 }
 
-MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& program) {
+MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units) {
     if (!units) return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr, nullptr, nullptr};
     // The binders of the whole environment are those of its parts.
     std::vector<int32_t> binders = getLabBind(units->initial);
     for (const Unit& u : units->units) binders.insert(binders.end(), u.binderLabels.begin(), u.binderLabels.end());
-    return MinimisedEnv{env, LabelSet::fromLabels(std::move(binders)), units,
-                        units->declarations ? units->declarations : std::make_shared<const DeclarationIndex>(program),
+    return MinimisedEnv{env, LabelSet::fromLabels(std::move(binders)), units, units->declarations,
                         std::make_shared<KeptFilters>(), std::make_shared<InitialSummary>()};
 }
 

@@ -79,7 +79,7 @@ struct MinimisedEnv {
     std::shared_ptr<KeptFilters> filtered;
     std::shared_ptr<InitialSummary> initial;
 };
-MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units, const TermP& program);
+MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units);
 
 // filterEnv(removed, m.env, kept), built from the units it keeps when there
 // are units.

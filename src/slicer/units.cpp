@@ -209,7 +209,7 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP) 
     auto* top = std::get_if<EnvApp>(&env->v);
     if (!top) return std::nullopt;
     UnitTable t;
-    auto index = std::make_shared<DeclarationIndex>(programP, DeclarationIndex::OneByOne{});
+    auto index = std::make_shared<DeclarationIndex>(programP);
     t.initial = top->first;
     std::vector<EnvP> files;
     if (!splitList(top->second, program.children.size(), files)) return std::nullopt;
@@ -414,11 +414,6 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
             return join(sentinel(kSummaryLabel, size_t(kInitialUnit)), std::move(acc));
     }
     return join(std::move(initial), std::move(acc));
-}
-
-DeclarationIndex::DeclarationIndex(const TermP& program) : program_(program) {
-    for (const TermP& f : program->children)
-        for (const TermP& d : f->children) add(*d);
 }
 
 bool DeclarationIndex::add(const Term& declaration) {

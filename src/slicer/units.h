@@ -145,12 +145,10 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
 // Which top-level declaration of the checked tree each node label lies in.
 class DeclarationIndex {
 public:
-    explicit DeclarationIndex(const TermP& program);
     // Made declaration by declaration, in the order of the tree, every one
     // of them added: the unit table walks each declaration's tree once for
     // its own needs and for this.
-    struct OneByOne {};
-    DeclarationIndex(const TermP& program, OneByOne) : program_(program) {}
+    explicit DeclarationIndex(const TermP& program) : program_(program) {}
     // Adds the next declaration; whether it names an explicit type variable.
     bool add(const Term& declaration);
     // The tree with, in each file, only the declarations that hold a node

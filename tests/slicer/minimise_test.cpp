@@ -31,7 +31,7 @@ TEST(FilteredEnv, UnitsKeptFromEarlierStepsFilterAsAnew) {
         TermP tree = test::parseFiles({(corpus / name).string()}, console);
         ASSERT_TRUE(tree) << console;
         test::onProgram((corpus / name).string(), [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
-            MinimisedEnv cached = minimisedEnv(env, &units, tree);
+            MinimisedEnv cached = minimisedEnv(env, &units);
             MinimisedEnv anew = cached;
             anew.filtered = nullptr;
             std::vector<int32_t> labels;
@@ -77,7 +77,7 @@ void onFirstError(const std::string& name, F f) {
     TermP tree = test::parseFiles({file}, console);
     ASSERT_TRUE(tree) << console;
     test::onProgram(file, [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
-        const MinimisedEnv m = minimisedEnv(env, &units, tree);
+        const MinimisedEnv m = minimisedEnv(env, &units);
         const SolveResult first = solver.solve(env);
         ASSERT_TRUE(std::holds_alternative<Unsolvable>(first));
         f(m, getLabEnv(env), solver, tree, std::get<Unsolvable>(first));
