@@ -202,6 +202,10 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         if (groups) groups->addError(record.labels);
         if (passOvers) passOvers->errorFound();
         if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out)) return false;
+        // Past the limit the search ends at its next look at the clock: the
+        // groups and the helpers, which cost a large program hundreds of
+        // milliseconds, would only hold up the line that says so.
+        if (timeUp()) return true;
         // Made now, the groups cost the first error's report nothing.
         if (firstError) {
             groups.emplace(*units, c.solver);
