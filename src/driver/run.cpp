@@ -23,33 +23,6 @@ namespace {
 // gigabytes, more than memory holds.
 constexpr uint64_t kMaxTermFileBytes = uint64_t(1) << 30;
 
-// Whether the written text of the objects would exceed limit bytes. Counts
-// only the opening brace of every term and the line break and indentation
-// before every bound term but the first of its list, all of which the
-// writer writes, so it never counts more than the text holds. Walks without
-// recursion and stops once over the limit.
-bool termTextExceeds(const std::vector<zarvo::zarvo_term>& objects, uint64_t limit) {
-    struct Pending {
-        const zarvo::zarvo_term* term;
-        uint64_t indent;
-    };
-    uint64_t size = 0;
-    std::vector<Pending> stack;
-    for (const zarvo::zarvo_term& o : objects) stack.push_back({&o, 1});
-    while (!stack.empty()) {
-        const Pending p = stack.back();
-        stack.pop_back();
-        size += 1;
-        const auto& bs = p.term->bterms();
-        for (size_t i = 0; i < bs.size(); ++i) {
-            if (i > 0) size += 1 + p.indent;
-            stack.push_back({&bs[i].body, p.indent + (bs[i].vars.empty() ? 1 : 2)});
-        }
-        if (size > limit) return true;
-    }
-    return false;
-}
-
 void runConversion(DriverContext& ctx, const RunSettings& s) {
     // The conversion writes no Emacs Lisp file: the output name is for the terms.
     const SlicerResult checked = runSlicer(ctx.cells, ctx.out, false, true, std::nullopt, s.config.lib,
@@ -62,7 +35,8 @@ void runConversion(DriverContext& ctx, const RunSettings& s) {
     const std::vector<zarvo::zarvo_term> objects =
         convertCheckedProgram(ctx, checked.checkedTree, checked.env, s.config, s.config.inputFile, checked.solved);
     if (!s.output) return;
-    if (termTextExceeds(objects, kMaxTermFileBytes))
+    // (Each object's text is followed by 0x04 and a line feed.)
+    if (zarvo::asciiTextExceeds(objects, 2, kMaxTermFileBytes))
         throw Impossible(OutputFileFailure("output", *s.output + ".tmp").message());
     std::string text;
     for (const zarvo::zarvo_term& o : objects) {

@@ -51,6 +51,20 @@ TEST(LargeModes, LongListsAreConvertedOrReported) {
         << out.substr(out.size() > 300 ? out.size() - 300 : 0);
     EXPECT_FALSE(fs::exists(dir.file("m.out")));
     EXPECT_FALSE(fs::exists(dir.file("m.out.tmp")));
+
+    // A chain of terms with one bound term each indents every level once
+    // more: 50,000 negations would take more than a gigabyte, and are
+    // reported before any of it is written.
+    std::string nested = "let b = ";
+    for (int i = 0; i < 50000; ++i) nested += "!(";
+    nested += "true" + std::string(50000, ')') + " ;;\n";
+    dir.write("n.vrx", nested);
+    out = runQuillex(dir, {"n.vrx", "--zarvo", "-o", "n.out"}, "");
+    EXPECT_TRUE(endsWith(out, "Program is typable.\nan internal error occurred (cannot open or close one of the "
+                              "output file (function:output,name:n.out.tmp)\n)"))
+        << out.substr(out.size() > 300 ? out.size() - 300 : 0);
+    EXPECT_FALSE(fs::exists(dir.file("n.out")));
+    EXPECT_FALSE(fs::exists(dir.file("n.out.tmp")));
 }
 
 TEST(LargeModes, SessionLineWithALongListIsAnswered) {

@@ -58,3 +58,40 @@ TEST(AsciiWriter, NamesAreEncodedWhenTheyWouldNotReadBack) {
     EXPECT_EQ(toStringAsciiTerm("", mk_zarvo_term("bound_id", {}, {})), "{\\x62ound_id:OPID}()");
     EXPECT_EQ(toStringAsciiTerm("", mk_zarvo_term("", {{"", ""}}, {})), "{\\x:OPID,:\\x}()");
 }
+
+// The size told without writing never exceeds the text, and comes close to
+// it where the indentation makes most of it: a chain of terms with one bound
+// term each (plain, or binding a name) indents every level once more.
+TEST(AsciiWriter, TextSizeIsToldWithoutWritingAndNeverOverstated) {
+    auto textOf = [](const std::vector<zarvo_term>& ts) {
+        uint64_t n = 0;
+        for (const zarvo_term& t : ts) n += toStringAsciiTerm("", t).size() + 2;
+        return n;
+    };
+    zarvo_term plainChain = num(1), lambdaChain = var("x");
+    for (int i = 0; i < 1500; ++i) {
+        plainChain = mk_zarvo_term("not", {}, {plainBterm(std::move(plainChain))});
+        lambdaChain = lam("x", std::move(lambdaChain));
+    }
+    zarvo_term three = mk_zarvo_term("f", {}, {plainBterm(num(1)), plainBterm(num(2)), plainBterm(num(3))});
+    const std::vector<std::vector<zarvo_term>> cases = {
+        {},
+        {mk_zarvo_term("a", {}, {})},
+        {app(lam("x", var("x")), num(5)), three},
+        {binds({"x", "", "y"}, var("x")), mk_zarvo_term("g", {}, {plainBterm(three), plainBterm(binds({"z"}, three))})},
+        {plainChain},
+        {lambdaChain, plainChain},
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const uint64_t text = textOf(cases[i]);
+        EXPECT_FALSE(asciiTextExceeds(cases[i], 2, text)) << i;
+        if (text > 0) {
+            EXPECT_TRUE(asciiTextExceeds(cases[i], 2, text / 4)) << i;
+        }
+    }
+    for (const zarvo_term& chain : {plainChain, lambdaChain}) {
+        const uint64_t text = textOf({chain});
+        EXPECT_GT(text, uint64_t(1500) * 1500 / 2);
+        EXPECT_TRUE(asciiTextExceeds({chain}, 2, text - text / 20));
+    }
+}

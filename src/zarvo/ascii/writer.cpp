@@ -109,4 +109,44 @@ std::string toStringAsciiBterm(const std::string& indentation, const zarvo_bterm
     return Writer(indentation).run(nullptr, &b);
 }
 
+bool asciiTextExceeds(const std::vector<zarvo_term>& terms, uint64_t after, uint64_t limit) {
+    // As the writer lays them out (a term at `extra` blanks of indentation):
+    // "{" ":" "}" at the least; "()" without bound terms, else a line break,
+    // the indentation and "(", each bound term one blank further, a ";", a
+    // line break and that indentation before every one but the first, and
+    // ")"; a bound term that binds names is its "{bound_id:OPID," ... "}", a
+    // line break, the indentation and "(" around its body, one blank further
+    // again, and ")".
+    struct Pending {
+        const zarvo_term* term;
+        uint64_t extra;
+    };
+    // (The binder's "{bound_id:OPID," and "}", its line break, "(" and ")".)
+    constexpr uint64_t kHeader = 3, kBinder = 15 + 1 + 1 + 1 + 1;
+    uint64_t size = 0;
+    std::vector<Pending> stack;
+    for (const zarvo_term& t : terms) {
+        size += after;
+        stack.push_back({&t, 0});
+    }
+    while (!stack.empty()) {
+        const Pending p = stack.back();
+        stack.pop_back();
+        const auto& bs = p.term->bterms();
+        size += kHeader + (bs.empty() ? 2 : p.extra + 3);
+        for (size_t i = 0; i < bs.size(); ++i) {
+            const uint64_t at = p.extra + 1;
+            if (i > 0) size += 2 + at;
+            if (bs[i].vars.empty()) {
+                stack.push_back({&bs[i].body, at});
+            } else {
+                size += kBinder + at;
+                stack.push_back({&bs[i].body, at + 1});
+            }
+        }
+        if (size > limit) return true;
+    }
+    return size > limit;
+}
+
 }  // namespace qx::zarvo

@@ -10,7 +10,9 @@
 // ascii_names.h), and a term's own operator "bound_id" is written
 // \x62ound_id, so that every term reads back as itself.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "zarvo/terms/term.h"
 
@@ -23,5 +25,15 @@ std::string toStringAsciiTerm(const std::string& indentation, const zarvo_term& 
 
 // The text of one bound term at the given indentation.
 std::string toStringAsciiBterm(const std::string& indentation, const zarvo_bterm& b);
+
+// Whether the texts toStringAsciiTerm("", t) of the terms, each followed by
+// `after` bytes, would together be longer than limit bytes, told without
+// writing them: every line break, blank of indentation, parenthesis and
+// separator is counted, but of the names in braces only the braces and
+// colons, so that the count never exceeds the text (a chain of terms with
+// one bound term each indents every level once, so that its text grows
+// with the square of its depth). Stops once past the limit; walks without
+// recursion.
+bool asciiTextExceeds(const std::vector<zarvo_term>& terms, uint64_t after, uint64_t limit);
 
 }  // namespace qx::zarvo
