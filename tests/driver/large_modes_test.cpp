@@ -44,13 +44,17 @@ TEST(LargeModes, LongListsAreConvertedOrReported) {
     EXPECT_EQ(std::count(text.begin(), text.end(), '\x04'), 2);
     EXPECT_TRUE(text.starts_with("{!abstraction:OPID}"));
 
+    // A term file past its bound is reported, and none is left.
+    auto refused = [&](const std::string& name) {
+        const std::string o = runQuillex(dir, {name + ".vrx", "--zarvo", "-o", name + ".out"}, "");
+        EXPECT_TRUE(endsWith(o, "Program is typable.\nan internal error occurred (cannot open or close one of the "
+                                "output file (function:output,name:" + name + ".out.tmp)\n)"))
+            << o.substr(o.size() > 300 ? o.size() - 300 : 0);
+        EXPECT_FALSE(fs::exists(dir.file(name + ".out")));
+        EXPECT_FALSE(fs::exists(dir.file(name + ".out.tmp")));
+    };
     dir.write("m.vrx", "let l = " + listOf(test::sized(100000, 60000)) + ";;\n");
-    out = runQuillex(dir, {"m.vrx", "--zarvo", "-o", "m.out"}, "");
-    EXPECT_TRUE(endsWith(out, "Program is typable.\nan internal error occurred (cannot open or close one of the "
-                              "output file (function:output,name:m.out.tmp)\n)"))
-        << out.substr(out.size() > 300 ? out.size() - 300 : 0);
-    EXPECT_FALSE(fs::exists(dir.file("m.out")));
-    EXPECT_FALSE(fs::exists(dir.file("m.out.tmp")));
+    refused("m");
 
     // A chain of terms with one bound term each indents every level once
     // more: 50,000 negations would take more than a gigabyte, and are
@@ -59,12 +63,7 @@ TEST(LargeModes, LongListsAreConvertedOrReported) {
     for (int i = 0; i < 50000; ++i) nested += "!(";
     nested += "true" + std::string(50000, ')') + " ;;\n";
     dir.write("n.vrx", nested);
-    out = runQuillex(dir, {"n.vrx", "--zarvo", "-o", "n.out"}, "");
-    EXPECT_TRUE(endsWith(out, "Program is typable.\nan internal error occurred (cannot open or close one of the "
-                              "output file (function:output,name:n.out.tmp)\n)"))
-        << out.substr(out.size() > 300 ? out.size() - 300 : 0);
-    EXPECT_FALSE(fs::exists(dir.file("n.out")));
-    EXPECT_FALSE(fs::exists(dir.file("n.out.tmp")));
+    refused("n");
 }
 
 TEST(LargeModes, SessionLineWithALongListIsAnswered) {
