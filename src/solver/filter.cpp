@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "base/depth_guard.h"
@@ -400,18 +401,23 @@ FilterIndex::FilterIndex(const EnvP& env) {
         uint32_t in;  // the innermost part around it
     };
     std::vector<Item> todo{{env.get(), kNone}};
+    // The pairs listed so far (a part and one around it, a label and a part
+    // around it), each once: a label that every element of a long list
+    // reads lies in as many parts, and a search of its list for each would
+    // cost the square of their number.
+    auto pair = [](uint32_t a, uint32_t b) { return uint64_t(a) << 32 | b; };
+    std::unordered_set<uint64_t> linked, noted;
     while (!todo.empty()) {
         Item it = todo.back();
         todo.pop_back();
         const Env& e = *it.e;
         if (auto at = parts_.find(&e); at != parts_.end()) {
-            std::vector<uint32_t>& ps = parents_[at->second.id];
-            if (it.in != kNone && std::find(ps.begin(), ps.end(), it.in) == ps.end()) ps.push_back(it.in);
+            if (it.in != kNone && linked.insert(pair(at->second.id, it.in)).second)
+                parents_[at->second.id].push_back(it.in);
             it.in = at->second.id;
         }
         auto note = [&](int32_t l) {
-            std::vector<uint32_t>& in = partsOf_[l];
-            if (it.in != kNone && std::find(in.begin(), in.end(), it.in) == in.end()) in.push_back(it.in);
+            if (it.in != kNone && noted.insert(pair(uint32_t(l), it.in)).second) partsOf_[l].push_back(it.in);
         };
         if (leaf(e)) {
             // Every label of the nest, which the filter reads together.
