@@ -132,6 +132,14 @@ private:
     int32_t from_ = 0;  // the label of the first bit
 };
 
+// What a part filters to, and whether that is null (ENVNUL, or sets and
+// sequences of null parts only): told with it, since a deep nest of sets
+// that filters to null would otherwise be walked again at every level.
+struct Filtered {
+    EnvP env;
+    bool null;
+};
+
 // The walk of one filter, with the index of the environment if it has one.
 struct FilterWalk {
     const LabelSet& removed;
@@ -143,33 +151,41 @@ struct FilterWalk {
     // What e filters to, where the index holds it: with no label of the sets
     // what such a part filters to, and what it filtered to last while its
     // labels are as they were then; walked otherwise.
-    EnvP run(const EnvP& e) {
+    Filtered run(const EnvP& e) {
         if (!index) return walk(e);
         auto at = index->parts_.find(e.get());
         if (at == index->parts_.end()) return walk(e);
         FilterIndex::Part& p = at->second;
-        if (const EnvP* known = made(p)) return *known;
+        if (std::optional<Filtered> known = made(p)) return *known;
         if (!index->holdsSetLabel(p.id)) {
             // (The parts inside it hold none either: the same marks serve.)
             const LabelSet none;
             FilterWalk empty{none, none, KeptNotRemoved(), counters, index};
-            p.bare = empty.walk(e);
-            return p.bare;
+            Filtered r = empty.walk(e);
+            p.bare = r.env;
+            p.bareNull = r.null;
+            return r;
         }
         const ConstraintCounters::Reading before = counters.read();
-        EnvP r = walk(e);
-        if (counters.read() == before) {
-            p.last = r;
-            p.valid = true;
-        }
+        Filtered r = walk(e);
+        if (counters.read() == before) keepLast(p, r);
         return r;
+    }
+    static void keepLast(FilterIndex::Part& p, const Filtered& r) {
+        p.last = r.env;
+        p.lastNull = r.null;
+        p.valid = true;
     }
     // What a part filters to under the current sets, where that was made
     // already: its bare form where it holds no label of them, else its
     // last form while that is valid.
-    const EnvP* made(const FilterIndex::Part& p) const {
-        if (!index->holdsSetLabel(p.id)) return p.bare ? &p.bare : nullptr;
-        return p.valid ? &p.last : nullptr;
+    std::optional<Filtered> made(const FilterIndex::Part& p) const {
+        if (!index->holdsSetLabel(p.id)) {
+            if (!p.bare) return std::nullopt;
+            return Filtered{p.bare, p.bareNull};
+        }
+        if (!p.valid) return std::nullopt;
+        return Filtered{p.last, p.lastNull};
     }
     // With the index: the label is removed or kept (the index holds the
     // labels of the filter under way).
@@ -208,7 +224,7 @@ struct FilterWalk {
     }
 
     // e is an ENVDEP or ENVDEPS.
-    EnvP labelled(const EnvP& e) {
+    Filtered labelled(const EnvP& e) {
         // The labels are read off the nest of wrappers in place: most parts
         // are kept whole, and a set of them made for each would cost more
         // than the tests.
@@ -229,34 +245,40 @@ struct FilterWalk {
         };
         // A label neither removed nor kept drops the part (found in the
         // short list of the sets where there is one).
-        if (index && !eachLabel([&](int32_t l) { return inSets(l); })) return envNul();
+        if (index && !eachLabel([&](int32_t l) { return inSets(l); })) return nul();
         // (The kept set may be as large as the program: its labels not
         // removed are looked up in bits or a tree, not in the short list.)
-        if (eachLabel([&](int32_t l) { return both.contains(l); })) return e;
-        if (!eachLabel([&](int32_t l) { return removed.contains(l) || kept.contains(l); })) return envNul();
+        if (eachLabel([&](int32_t l) { return both.contains(l); })) return {e, false};
+        if (!eachLabel([&](int32_t l) { return removed.contains(l) || kept.contains(l); })) return nul();
         LabelSet labels;
-        return dummyOf(unwrapDeps(e, labels));
+        EnvP d = dummyOf(unwrapDeps(e, labels));
+        const bool null = std::holds_alternative<EnvNul>(d->v);
+        return {std::move(d), null};
     }
 
-    static EnvP join(EnvP r1, EnvP r2) {
-        if (isNullEnv(r1)) return r2;
-        if (isNullEnv(r2)) return r1;
-        return mkEnv(EnvApp{std::move(r1), std::move(r2)});
+    static Filtered nul() { return {envNul(), true}; }
+    static Filtered nonNull(EnvP e) { return {std::move(e), false}; }
+
+    // An ENVAPP of the two, or the one left where the other is null.
+    static Filtered join(Filtered r1, Filtered r2) {
+        if (r1.null) return r2;
+        if (r2.null) return r1;
+        return nonNull(mkEnv(EnvApp{std::move(r1.env), std::move(r2.env)}));
     }
 
-    EnvP walk(const EnvP& e) {
+    Filtered walk(const EnvP& e) {
         ensureStackRoom();
         if (std::holds_alternative<EnvApp>(e->v)) {
             // A sequence: its parts in order, then joined from the right, so
             // that a long chain costs no recursion.
-            std::vector<EnvP> parts;
+            std::vector<Filtered> parts;
             const EnvP* cur = &e;
             if (!index) {
                 while (auto* a = std::get_if<EnvApp>(&(*cur)->v)) {
                     parts.push_back(run(a->first));
                     cur = &a->second;
                 }
-                EnvP acc = run(*cur);
+                Filtered acc = run(*cur);
                 for (size_t i = parts.size(); i-- > 0;) acc = join(std::move(parts[i]), std::move(acc));
                 return acc;
             }
@@ -268,75 +290,79 @@ struct FilterWalk {
             const ConstraintCounters::Reading before = counters.read();
             std::vector<FilterIndex::Part*> rests;  // by element: the part that starts there, if any
             rests.push_back(nullptr);  // e's own, which run keeps
-            std::optional<EnvP> tail;
+            std::optional<Filtered> tail;
             while (auto* a = std::get_if<EnvApp>(&(*cur)->v)) {
                 parts.push_back(run(a->first));
                 cur = &a->second;
                 FilterIndex::Part* p = nullptr;
                 if (auto at = index->parts_.find(cur->get()); at != index->parts_.end()) p = &at->second;
-                if (const EnvP* known = p ? made(*p) : nullptr) {
-                    tail = *known;
+                if (std::optional<Filtered> known = p ? made(*p) : std::nullopt) {
+                    tail = std::move(known);
                     break;
                 }
                 rests.push_back(p);
             }
-            EnvP acc = tail ? std::move(*tail) : run(*cur);
+            Filtered acc = tail ? std::move(*tail) : run(*cur);
             const bool keep = counters.read() == before;
             for (size_t i = parts.size(); i-- > 0;) {
                 acc = join(std::move(parts[i]), std::move(acc));
                 FilterIndex::Part* p = i < rests.size() ? rests[i] : nullptr;
                 if (!p) continue;
                 if (!index->holdsSetLabel(p->id)) {
-                    p->bare = acc;
+                    p->bare = acc.env;
+                    p->bareNull = acc.null;
                 } else if (keep) {
-                    p->last = acc;
-                    p->valid = true;
+                    keepLast(*p, acc);
                 }
             }
             return acc;
         }
         return std::visit(
             Overloaded{
-                [&](const EnvNul&) { return e; },
+                [&](const EnvNul&) { return Filtered{e, true}; },
                 [&](const EnvDep&) { return labelled(e); },
                 [&](const EnvDeps&) { return labelled(e); },
-                [&](const EnvFil& f) -> EnvP {
-                    if (both.contains(f.label)) return mkEnv(EnvFil{run(f.env), f.label});
-                    if (removed.contains(f.label)) return mkEnv(EnvVar{counters.freshEnvvar()});
-                    return envNul();
+                [&](const EnvFil& f) -> Filtered {
+                    if (both.contains(f.label)) return nonNull(mkEnv(EnvFil{run(f.env).env, f.label}));
+                    if (removed.contains(f.label)) return nonNull(mkEnv(EnvVar{counters.freshEnvvar()}));
+                    return nul();
                 },
-                [&](const EnvCst& c) -> EnvP {
+                [&](const EnvCst& c) -> Filtered {
                     auto* ce = std::get_if<CsEnv>(&c.cst);
                     if (!ce) throw Impossible("equality constraint should always be labelled");
-                    return mkEnv(EnvCst{CsEnv{ce->envVar, run(ce->env)}});
+                    return nonNull(mkEnv(EnvCst{CsEnv{ce->envVar, run(ce->env).env}}));
                 },
-                [&](const EnvPol& p) { return mkEnv(EnvPol{run(p.env), p.kind}); },
+                [&](const EnvPol& p) { return nonNull(mkEnv(EnvPol{run(p.env).env, p.kind})); },
                 [&](const EnvLoc& l) {
-                    EnvP r1 = run(l.local);
-                    EnvP r2 = run(l.body);
-                    return mkEnv(EnvLoc{std::move(r1), std::move(r2)});
+                    EnvP r1 = run(l.local).env;
+                    EnvP r2 = run(l.body).env;
+                    return nonNull(mkEnv(EnvLoc{std::move(r1), std::move(r2)}));
                 },
                 [&](const EnvSet& s) {
+                    // A set of null parts is null too, as the sequences that
+                    // hold it know without walking it again.
                     std::vector<EnvP> dummies, others;
+                    bool null = true;
                     for (const auto& x : s.envs) {
-                        EnvP r = run(x);
-                        (isDumEnv(r) ? dummies : others).push_back(std::move(r));
+                        Filtered r = run(x);
+                        null = null && r.null;
+                        (isDumEnv(r.env) ? dummies : others).push_back(std::move(r.env));
                     }
                     dummies.insert(dummies.end(), std::make_move_iterator(others.begin()),
                                    std::make_move_iterator(others.end()));
-                    return mkEnv(EnvSet{std::move(dummies)});
+                    return Filtered{mkEnv(EnvSet{std::move(dummies)}), null};
                 },
-                [&](const EnvApp&) -> EnvP { throw Impossible("unreachable"); },
-                [&](const EnvBin&) -> EnvP { throw Impossible("binder should always be labelled"); },
-                [&](const EnvVar&) -> EnvP { throw Impossible("variable should always be labelled"); },
-                [&](const EnvAcc&) -> EnvP { throw Impossible("accessor should always be labelled"); },
-                [&](const EnvSub&) -> EnvP { throw Impossible("subtyping constraint should always be labelled"); },
-                [&](const EnvOve&) -> EnvP { throw Impossible("ove environment should always be labelled"); },
-                [&](const EnvOvl&) -> EnvP { throw Impossible("envovl should always be labelled"); },
-                [&](const EnvLab&) -> EnvP { throw Impossible("lab environment should always be labelled"); },
-                [&](const EnvTof&) -> EnvP { throw Impossible("type requests should always be labelled"); },
-                [&](const EnvErr&) -> EnvP { throw Impossible("enverr should always be labelled"); },
-                [&](const EnvMrk&) -> EnvP {
+                [&](const EnvApp&) -> Filtered { throw Impossible("unreachable"); },
+                [&](const EnvBin&) -> Filtered { throw Impossible("binder should always be labelled"); },
+                [&](const EnvVar&) -> Filtered { throw Impossible("variable should always be labelled"); },
+                [&](const EnvAcc&) -> Filtered { throw Impossible("accessor should always be labelled"); },
+                [&](const EnvSub&) -> Filtered { throw Impossible("subtyping constraint should always be labelled"); },
+                [&](const EnvOve&) -> Filtered { throw Impossible("ove environment should always be labelled"); },
+                [&](const EnvOvl&) -> Filtered { throw Impossible("envovl should always be labelled"); },
+                [&](const EnvLab&) -> Filtered { throw Impossible("lab environment should always be labelled"); },
+                [&](const EnvTof&) -> Filtered { throw Impossible("type requests should always be labelled"); },
+                [&](const EnvErr&) -> Filtered { throw Impossible("enverr should always be labelled"); },
+                [&](const EnvMrk&) -> Filtered {
                     throw Impossible("marker environment should not be generated at initial constraint generation");
                 },
             },
@@ -562,7 +588,7 @@ EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, Con
     for (int32_t l : kept)
         if (!removed.contains(l)) both.push_back(l);
     FilterWalk f{removed, kept, KeptNotRemoved(both), counters};
-    return f.walk(e);
+    return f.walk(e).env;
 }
 
 EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, ConstraintCounters& counters,
@@ -588,7 +614,7 @@ EnvP filterEnv(const LabelSet& removed, const EnvP& e, const LabelSet& kept, Con
     }
     index.start(std::move(states));
     FilterWalk f{removed, kept, KeptNotRemoved(both), counters, &index};
-    return f.run(e);
+    return f.run(e).env;
 }
 
 }  // namespace qx

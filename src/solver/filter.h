@@ -49,6 +49,7 @@ private:
         EnvP bare;  // what it filters to with no label of the sets, once made
         EnvP last;  // what it filtered to when last walked, while still valid
         bool valid = false;
+        bool bareNull = false, lastNull = false;  // whether those are null
     };
     std::unordered_map<const Env*, Part> parts_;
     // By part id: the part itself, the parts it lies directly in (more than
