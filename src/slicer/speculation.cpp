@@ -455,13 +455,18 @@ std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool w
             // (Asked in order, it lies at the back, where the next one is.)
             if (auto e = std::find(expected_.rbegin(), expected_.rend(), r); e != expected_.rend())
                 expected_.erase(std::prev(e.base()), expected_.end());
-            if (!pool_.allStarted()) topUp();
+            if (!pool_.allStarted() || !expected_.empty()) topUp();
             return std::nullopt;
         }
         at->second.dropped = false;  // asked for again
         if (at->second.answer >= 0) {
             Outcome o{at->second.answer == 1, std::move(at->second.errorLabels)};
             requests_.erase(at);  // the search asks for each one once
+            // The helpers that answered take the next expected steps: where
+            // every answer has come before the search asks, nothing else
+            // would give them more, and the search would solve the rest of a
+            // long minimisation alone.
+            if (!expected_.empty()) topUp();
             return o;
         }
         if (!at->second.sent) {

@@ -2,11 +2,14 @@
 // earlier steps filtered under the same labels, against filtering anew.
 #include "slicer/minimise.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <random>
 #include <thread>
 
@@ -67,12 +70,10 @@ TEST(FilteredEnv, UnitsKeptFromEarlierStepsFilterAsAnew) {
     EXPECT_GT(compared, 100);
 }
 
-// Runs f on the minimised environment of a corpus file, its labels, the
-// check's solver, the checked tree and the error of its first solve.
+// Runs f on the minimised environment of a file, its labels, the check's
+// solver, the checked tree and the error of its first solve.
 template <class F>
-void onFirstError(const std::string& name, F f) {
-    const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
-    const std::string file = (corpus / name).string();
+void onFirstErrorOf(const std::string& file, F f) {
     std::string console;
     TermP tree = test::parseFiles({file}, console);
     ASSERT_TRUE(tree) << console;
@@ -82,6 +83,12 @@ void onFirstError(const std::string& name, F f) {
         ASSERT_TRUE(std::holds_alternative<Unsolvable>(first));
         f(m, getLabEnv(env), solver, tree, std::get<Unsolvable>(first));
     });
+}
+
+// The same for a corpus file.
+template <class F>
+void onFirstError(const std::string& name, F f) {
+    onFirstErrorOf((std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus" / name).string(), f);
 }
 
 // A minimisation's steps answered by helpers: whether each is solvable, and
@@ -126,6 +133,45 @@ TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
         EXPECT_GT(unsolvable, 0);
         EXPECT_EQ(labelled, unsolvable);
     });
+}
+
+// A pass with many more steps than the helpers hold at once, each asked
+// for only once its answer has come: the helpers that answered take the
+// next steps, so that every step is answered by one (none is left to the
+// search because the helpers ran dry).
+TEST(SolvesAhead, HelpersGoOnWithTheStepsOfALongPass) {
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("qx_long_pass_" + std::to_string(getpid()) + ".vrx");
+    {
+        std::string chain;
+        for (int i = 0; i < 120; ++i) chain += "f ";
+        std::ofstream(file) << "let f x = x ;;\nlet e = " << chain << "true + 1 ;;\n";
+    }
+    onFirstErrorOf(file.string(), [](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver, const TermP&,
+                                     const Unsolvable& error) {
+        const LabelSet base = error.error.labels.with(0);
+        std::vector<int32_t> steps;
+        for (int32_t l : base)
+            if (l != 0) steps.push_back(l);
+        ASSERT_GT(steps.size(), 200u);  // far more than 2 helpers hold
+        std::optional<UnitVerdicts> verdicts;
+        Speculation ahead(2, m, all, solver, verdicts);
+        for (int i = 0; i < 5000 && !ahead.helpersStarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(ahead.helpersStarted());
+        ahead.expectSteps(base, steps);
+        size_t answered = 0;
+        for (int32_t l : steps) {
+            std::optional<SolvesAhead::Outcome> o;
+            for (int i = 0; i < 20000 && !o; ++i) {
+                o = ahead.stepOutcome(l, /*wait=*/false);
+                if (!o) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            if (!o) break;  // left to the search
+            ++answered;
+        }
+        EXPECT_EQ(answered, steps.size());
+    });
+    std::filesystem::remove(file);
 }
 
 // The look-ahead's filters, taken in order as the search takes them while
