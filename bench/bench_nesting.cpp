@@ -1,6 +1,7 @@
-// Checks one expression nested ever deeper with the quillex binary, in four
+// Checks one expression nested ever deeper with the quillex binary, in five
 // shapes: applications f (f (… (f 1) …)), parentheses ((… (1) …)), an
-// operator chain 1 + 1 + … + 1 and lists of lists [[… [1] …]], each at
+// operator chain 1 + 1 + … + 1, lists of lists [[… [1] …]] and the type of
+// an annotation nested as deep ([] : Int List … List), each at
 // depths 1,000, 10,000 and 100,000. Prints the processor time and peak
 // memory of each run. Exits non-zero when a program is not found typable or
 // a goal is missed: depth 10,000 within 0.5 s and 200 MB, 100,000 within
@@ -42,6 +43,7 @@ const Shape kShapes[] = {
     {"parentheses", [](int d) { return repeat("(", d) + "1" + repeat(")", d); }},
     {"operator chain", [](int d) { return "1" + repeat(" + 1", d); }},
     {"lists of lists", [](int d) { return repeat("[", d) + "1" + repeat("]", d); }},
+    {"type applications", [](int d) { return "([] : Int" + repeat(" List", d) + ")"; }},
 };
 
 void writeProgram(const fs::path& p, const Shape& s, int depth) {
@@ -58,7 +60,7 @@ int main(int argc, char** argv) {
     const fs::path dir = tmpl;
     const std::string quillex = QX_BINARY;
     int failures = 0;
-    std::printf("%-16s %8s %10s %10s  %s\n", "shape", "depth", "seconds", "peak MB", "result");
+    std::printf("%-18s %8s %10s %10s  %s\n", "shape", "depth", "seconds", "peak MB", "result");
     for (const Shape& s : kShapes) {
         Run at10k;
         for (int depth : {1000, qx::bench::sized(10000, 2000), qx::bench::sized(100000, 4000)}) {
@@ -85,7 +87,7 @@ int main(int argc, char** argv) {
                 verdict += ratio;
                 if (timeRatio > 12 || memRatio > 12) ok = false, verdict += " (goal: at most x12)";
             }
-            std::printf("%-16s %8d %10.3f %10.1f  %s\n", s.name, depth, r.seconds, mb, verdict.c_str());
+            std::printf("%-18s %8d %10.3f %10.1f  %s\n", s.name, depth, r.seconds, mb, verdict.c_str());
             std::fflush(stdout);
             failures += !ok;
         }

@@ -23,10 +23,13 @@ std::optional<ItyP> nthItyseqDeps(int32_t n, const ItySeqP& s) {
 
 namespace {
 
+// (A closed value holds no variable: the occurs check of every binding asks,
+// and a deep closed type would cost its whole depth each time.)
 void itvs(const ItyP& t, std::set<int32_t>& out);
 
 void itvsSeq(const ItySeqP& s, std::set<int32_t>& out) {
     ensureStackRoom();
+    if (!s->open) return;
     std::visit(Overloaded{
                    [&](const ItySeqSeq& x) {
                        for (const auto& i : x.items) itvs(i, out);
@@ -39,6 +42,7 @@ void itvsSeq(const ItySeqP& s, std::set<int32_t>& out) {
 
 void itvs(const ItyP& t, std::set<int32_t>& out) {
     ensureStackRoom();
+    if (!t->open) return;
     const Ity* cur = t.get();
     while (auto* d = std::get_if<ItyDep>(&cur->v)) cur = d->ity.get();
     std::visit(Overloaded{
@@ -55,6 +59,7 @@ void seqvs(const ItySeqP& s, std::set<int32_t>& out);
 
 void seqvsIty(const ItyP& t, std::set<int32_t>& out) {
     ensureStackRoom();
+    if (!t->open) return;
     const Ity* cur = t.get();
     while (auto* d = std::get_if<ItyDep>(&cur->v)) cur = d->ity.get();
     std::visit(Overloaded{
@@ -69,6 +74,7 @@ void seqvsIty(const ItyP& t, std::set<int32_t>& out) {
 
 void seqvs(const ItySeqP& s, std::set<int32_t>& out) {
     ensureStackRoom();
+    if (!s->open) return;
     std::visit(Overloaded{
                    [&](const ItySeqSeq& x) {
                        for (const auto& i : x.items) seqvsIty(i, out);
