@@ -91,5 +91,29 @@ TEST(FilterIndex, FiltersAsThePlainWalkDoes) {
     EXPECT_EQ(differing, 0);
 }
 
+// A sequence leaves out an element that filters to nothing, however deep
+// the nest of sets that makes it, and keeps a nest that holds a part, with
+// and without the index.
+TEST(FilterIndex, SequencesLeaveOutNestsOfSetsThatFilterToNothing) {
+    auto var = [](int32_t v, int32_t label) { return mkEnvDep(mkEnv(EnvVar{v}), label); };
+    // Sets nested 40 deep, each with a part of its own label (100 up) and
+    // the nest below it, between the parts of labels 1 and 2.
+    EnvP nest = var(1, 100);
+    for (int32_t d = 1; d <= 40; ++d) nest = mkEnv(EnvSet{std::vector<EnvP>{var(d + 1, 100 + d), nest}});
+    const EnvP env = list2env({nest, var(50, 1), nest, var(51, 2)});
+    const std::string alone = toStringEnv(*list2env({var(50, 1), var(51, 2)}));
+    for (const bool keepOne : {false, true}) {
+        const LabelSet kept = keepOne ? LabelSet::fromLabels({1, 2, 120}) : LabelSet::fromLabels({1, 2});
+        ConstraintCounters a, b;
+        FilterIndex index(env);
+        const std::string plain = toStringEnv(*filterEnv(LabelSet(), env, kept, a));
+        EXPECT_EQ(plain, toStringEnv(*filterEnv(LabelSet(), env, kept, b, index)));
+        if (keepOne)
+            EXPECT_NE(plain, alone);
+        else
+            EXPECT_EQ(plain, alone);
+    }
+}
+
 }  // namespace
 }  // namespace qx
