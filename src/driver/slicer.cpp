@@ -322,10 +322,12 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             } else {
                 continue;
             }
-            if (ahead->standsAt(filter))
+            if (ahead->standsAt(filter)) {
                 ahead->giveState(e);
-            else if (!advanceTo(e, filter, [&] { return !timeUp(); }, &passOver))
-                return e;
+            } else {
+                ahead->catchUp(e);
+                if (!advanceTo(e, filter, [&] { return !timeUp(); }, &passOver)) return e;
+            }
             if (!onError(*conflict, [&] {
                     std::optional<Unsolvable> error = ownSolve();
                     if (!error) throw Impossible("the filter met an error once and none when solved again");

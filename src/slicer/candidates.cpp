@@ -80,8 +80,9 @@ size_t above(std::span<const int32_t> xs, int32_t l) {
 // Whether a trie of ascending label sequences holds a member whose labels
 // all lie in c, following only c's labels; a subtree whose root is not
 // alive holds no member.
-template <class Node, class Member, class Alive>
-bool trieHoldsSubsetOf(const std::vector<Node>& nodes, std::span<const int32_t> ls, Member member, Alive alive) {
+template <class Node, class Children, class Member, class Alive>
+bool trieHoldsSubsetOf(const std::vector<Node>& nodes, Children children, std::span<const int32_t> ls, Member member,
+                       Alive alive) {
     auto byLabel = [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; };
     const LabelMarks marks(ls, {});
     // (node, the label it was reached by: its children's labels lie above
@@ -93,7 +94,7 @@ bool trieHoldsSubsetOf(const std::vector<Node>& nodes, std::span<const int32_t> 
         todo.pop_back();
         const Node& n = nodes[at];
         if (member(n)) return true;
-        const auto& cs = n.children;
+        const std::span<const std::pair<int32_t, uint32_t>> cs = children(n);
         // Look up the fewer of the two in the other.
         const size_t from = last == INT32_MIN ? 0 : above(ls, last);
         if (cs.size() <= ls.size() - from) {
@@ -115,8 +116,8 @@ bool trieHoldsSubsetOf(const std::vector<Node>& nodes, std::span<const int32_t> 
 // it holds: a path that takes labels of ls and l. A member inside ls adds
 // nothing; given inside, the walk sets it and stops at the first one it
 // meets (it meets one unless it stops first, every label of wanted found).
-template <class Node, class Member, class Alive>
-void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_t> ls,
+template <class Node, class Children, class Member, class Alive>
+void trieLabelsCompleting(const std::vector<Node>& nodes, Children children, std::span<const int32_t> ls,
                           std::span<const int32_t> wanted, Member member, Alive alive, std::vector<int32_t>& out,
                           bool* inside) {
     auto byLabel = [](const std::pair<int32_t, uint32_t>& x, int32_t y) { return x.first < y; };
@@ -158,7 +159,7 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_
             if (out.size() - outBefore == wanted.size()) return;
             continue;
         }
-        const auto& cs = n.children;
+        const std::span<const std::pair<int32_t, uint32_t>> cs = children(n);
         // A child in ls goes on as before; before the label besides is
         // taken, one in wanted is that label. The fewer of the two are
         // looked up in the other.
@@ -186,6 +187,9 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, std::span<const int32_
         }
     }
 }
+
+// The children of a node that holds them in a list of its own.
+constexpr auto kChildren = [](const auto& n) { return std::span<const std::pair<int32_t, uint32_t>>(n.children); };
 
 // The index of an element of xs to use: the last one freed, or a new one.
 template <class T>
@@ -218,16 +222,29 @@ SolvedSets::SolvedSets(std::initializer_list<LabelSet> sets) {
 void SolvedSets::insert(const LabelSet& s) {
     uint32_t at = 0;
     for (int32_t l : s) {
-        auto& cs = nodes_[at].children;
-        auto it = std::lower_bound(cs.begin(), cs.end(), l,
+        Node& n = nodes_[at];
+        const auto from = children_.begin() + n.first;
+        auto it = std::lower_bound(from, from + n.count, l,
                                    [](const std::pair<int32_t, uint32_t>& c, int32_t x) { return c.first < x; });
-        if (it != cs.end() && it->first == l) {
+        if (it != from + n.count && it->first == l) {
             at = it->second;
             continue;
         }
+        size_t where = size_t(it - children_.begin());
+        if (n.count == n.room) {
+            const uint32_t moved = uint32_t(children_.size());
+            n.room = std::max<uint32_t>(2, 2 * n.room);
+            children_.resize(size_t(moved) + n.room);
+            std::copy_n(children_.begin() + n.first, n.count, children_.begin() + moved);
+            where = where - n.first + moved;
+            n.first = moved;
+        }
+        const auto block = children_.begin() + n.first;
+        std::move_backward(children_.begin() + std::ptrdiff_t(where), block + n.count, block + n.count + 1);
         const uint32_t next = uint32_t(nodes_.size());
-        cs.insert(it, {l, next});
-        nodes_.emplace_back();
+        children_[where] = {l, next};
+        ++n.count;
+        nodes_.emplace_back();  // (n is not used after this)
         at = next;
     }
     if (!nodes_[at].member) {
@@ -240,14 +257,16 @@ bool SolvedSets::holdsSubsetOf(const LabelSet& c) const { return holdsSubsetOf(S
 
 bool SolvedSets::holdsSubsetOf(std::span<const int32_t> c) const {
     if (count_ == 0) return false;
-    return trieHoldsSubsetOf(nodes_, c, [](const Node& n) { return n.member; }, [](const Node&) { return true; });
+    return trieHoldsSubsetOf(
+        nodes_, childrenOf(), c, [](const Node& n) { return n.member; }, [](const Node&) { return true; });
 }
 
 void SolvedSets::labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted,
                                   std::vector<int32_t>& out, bool* inside) const {
     if (count_ == 0) return;
     trieLabelsCompleting(
-        nodes_, c, wanted, [](const Node& n) { return n.member; }, [](const Node&) { return true; }, out, inside);
+        nodes_, childrenOf(), c, wanted, [](const Node& n) { return n.member; }, [](const Node&) { return true; },
+        out, inside);
 }
 
 std::vector<LabelSet> SolvedSets::members() const {
@@ -257,7 +276,9 @@ std::vector<LabelSet> SolvedSets::members() const {
         auto [at, path] = std::move(todo.back());
         todo.pop_back();
         if (nodes_[at].member) out.push_back(LabelSet::fromLabels(path));
-        for (const auto& [l, child] : nodes_[at].children) {
+        const Node& n = nodes_[at];
+        for (uint32_t i = n.first; i < n.first + n.count; ++i) {
+            const auto& [l, child] = children_[i];
             std::vector<int32_t> p = path;
             p.push_back(l);
             todo.push_back({child, std::move(p)});
@@ -270,6 +291,31 @@ std::vector<LabelSet> SolvedSets::members() const {
 PendingFilters::PendingFilters(std::initializer_list<LabelSet> sets) {
     for (auto it = sets.end(); it != sets.begin();) pushFront(*--it);
     settle();
+}
+
+PendingFilters::PendingFilters(const PendingFilters& o) {
+    if (!o.dropped_.empty() || !o.added_.empty()) {
+        slots_ = o.slots_;
+        free_ = o.free_;
+        head_ = o.head_;
+        size_ = o.size_;
+        nodes_ = o.nodes_;
+        freeNodes_ = o.freeNodes_;
+        holders_ = o.holders_;
+        dropped_ = o.dropped_;
+        added_ = o.added_;
+        return;
+    }
+    slots_.reserve(o.size_);
+    uint32_t last = kNone;
+    for (uint32_t i = o.head_; i != kNone; i = o.slots_[i].next) last = i;
+    for (uint32_t i = last; i != kNone; i = o.slots_[i].prev) pushFront(o.slots_[i].set);
+    settle();
+}
+
+PendingFilters& PendingFilters::operator=(const PendingFilters& o) {
+    if (this != &o) *this = PendingFilters(o);
+    return *this;
 }
 
 uint32_t PendingFilters::allocate(LabelSet c) {
@@ -364,15 +410,15 @@ bool PendingFilters::holdsSubsetOf(const LabelSet& c) const { return holdsSubset
 bool PendingFilters::holdsSubsetOf(std::span<const int32_t> c) const {
     if (nodes_[0].below == 0) return false;
     return trieHoldsSubsetOf(
-        nodes_, c, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; });
+        nodes_, kChildren, c, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; });
 }
 
 void PendingFilters::labelsCompleting(std::span<const int32_t> c, std::span<const int32_t> wanted,
                                       std::vector<int32_t>& out, bool* inside) const {
     if (nodes_[0].below == 0) return;
     trieLabelsCompleting(
-        nodes_, c, wanted, [](const Node& n) { return n.here > 0; }, [](const Node& n) { return n.below > 0; }, out,
-        inside);
+        nodes_, kChildren, c, wanted, [](const Node& n) { return n.here > 0; },
+        [](const Node& n) { return n.below > 0; }, out, inside);
 }
 
 void PendingFilters::dropProperSupersetsOf(const LabelSet& c) {

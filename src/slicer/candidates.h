@@ -40,11 +40,21 @@ public:
 
 private:
     struct Node {
+        uint32_t first = 0, count = 0, room = 0;  // its children in children_, by ascending label
         bool member = false;
-        std::vector<std::pair<int32_t, uint32_t>> children;  // by ascending label
     };
+    // The children of all nodes lie in one list, each node's together, so
+    // that a copy of the trie (the look-ahead keeps some) is two blocks
+    // instead of one for every node. A node whose block is full moves it to
+    // the end, twice as large.
     std::vector<Node> nodes_{Node{}};
+    std::vector<std::pair<int32_t, uint32_t>> children_;
     size_t count_ = 0;
+    auto childrenOf() const {
+        return [this](const Node& n) {
+            return std::span<const std::pair<int32_t, uint32_t>>(children_.data() + n.first, n.count);
+        };
+    }
 };
 
 // The filters still to try, the next one first. The enumeration asks of
@@ -57,6 +67,13 @@ class PendingFilters {
 public:
     PendingFilters() = default;
     PendingFilters(std::initializer_list<LabelSet> sets);  // in this order
+    // A copy holds the same filters in the same order, made afresh unless a
+    // change is under way: the lists and trie of one that was once long
+    // keep much that no filter pending uses any more.
+    PendingFilters(const PendingFilters& o);
+    PendingFilters& operator=(const PendingFilters& o);
+    PendingFilters(PendingFilters&&) = default;
+    PendingFilters& operator=(PendingFilters&&) = default;
 
     bool empty() const { return head_ == kNone; }
     size_t size() const { return size_; }

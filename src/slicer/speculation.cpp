@@ -93,6 +93,11 @@ constexpr std::chrono::microseconds kCollectEvery{50};
 // Found errors the copy folds for the search before the search looks at the
 // clock again: a fold can cost a millisecond where many filters are pending.
 constexpr size_t kFoldsPerLook = 64;
+// The copy's state is kept every so many of its steps: this many at least,
+// or an eighth of its filters solved and pending (a pending one costs more
+// to copy), so that keeping costs a few percent of the steps between, and
+// a replay from the state kept last is short.
+constexpr size_t kLeastKeptEvery = 4096, kKeptShare = 8, kPendingWeight = 4;
 
 // filterEnv(removed, m.env, labels): from the units when no file is
 // removed, so that the units that keep all their labels are not filtered
@@ -313,6 +318,9 @@ void Speculation::follow(const Enumeration& e) {
     aheadDone_ = e.finished;
     stepOpen_ = false;
     met_.clear();
+    if (!kept_.empty()) toSpare(std::move(kept_.back().state));
+    kept_.clear();
+    taken_ = keptAt_ = given_ = 0;
 }
 
 void Speculation::pause() {
@@ -326,6 +334,23 @@ void Speculation::closeStep() {
     stepOpen_ = false;
     ahead_.candidates.solved.insert(ahead_.current);
     if (!takeNextFilter(ahead_)) aheadDone_ = true;
+    tookStep();
+}
+
+void Speculation::tookStep() {
+    ++taken_;
+    if (aheadDone_) return;
+    const CandidateState& c = ahead_.candidates;
+    const size_t every = std::max(kLeastKeptEvery, (c.solved.size() + kPendingWeight * c.pending.size()) / kKeptShare);
+    if (taken_ - keptAt_ < every) return;
+    if (spare_) {
+        kept_.push_back({taken_, std::move(*spare_)});
+        spare_.reset();
+        kept_.back().state = ahead_;
+    } else {
+        kept_.push_back({taken_, ahead_});
+    }
+    keptAt_ = taken_;
 }
 
 void Speculation::giveState(Enumeration& e) {
@@ -333,6 +358,18 @@ void Speculation::giveState(Enumeration& e) {
     stepOpen_ = false;
     aheadDone_ = true;
     met_.clear();
+    kept_.clear();
+}
+
+void Speculation::catchUp(Enumeration& e) {
+    // A state kept after n filters were taken as solvable serves a filter
+    // that comes after them, one the search meets after the nth.
+    std::optional<size_t> newest;
+    for (size_t i = 0; i < kept_.size() && kept_[i].taken < given_; ++i) newest = i;
+    if (!newest) return;
+    std::swap(e, kept_[*newest].state);
+    toSpare(std::move(kept_[*newest].state));
+    kept_.erase(kept_.begin(), kept_.begin() + std::ptrdiff_t(*newest) + 1);
 }
 
 bool Speculation::foldToFilter(size_t& budget) {
@@ -350,6 +387,7 @@ std::optional<LabelSet> Speculation::nextGuess(size_t& budget) {
     LabelSet c = ahead_.current;
     ahead_.candidates.solved.insert(c);
     if (!takeNextFilter(ahead_)) aheadDone_ = true;
+    tookStep();
     return c;
 }
 
@@ -357,6 +395,7 @@ Speculation::Next Speculation::nextFilter() {
     if (!met_.empty()) {
         LabelSet c = std::move(met_.front());
         met_.pop_front();
+        noteGiven();
         return {std::move(c), false};
     }
     // The copy has not got this far: it takes the step now, for the
@@ -368,7 +407,18 @@ Speculation::Next Speculation::nextFilter() {
     size_t budget = kFoldsPerLook;
     if (!foldToFilter(budget)) return {std::nullopt, ahead_.finished};
     stepOpen_ = true;
+    noteGiven();
     return {ahead_.current, false};
+}
+
+void Speculation::noteGiven() {
+    ++given_;
+    // The filters to come lie after this one: of the states kept before it,
+    // only the newest can serve them.
+    while (kept_.size() >= 2 && kept_[1].taken < given_) {
+        toSpare(std::move(kept_.front().state));
+        kept_.pop_front();
+    }
 }
 
 void Speculation::topUp() {

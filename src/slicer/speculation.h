@@ -89,6 +89,12 @@ public:
     // follow().
     bool standsAt(const LabelSet& c) const { return stepOpen_ && ahead_.current == c; }
     void giveState(Enumeration& e);
+    // Otherwise e, the search's state at the last follow(), is to be brought
+    // to the filter nextFilter() gave last: this moves it to the copy's
+    // state the newest time the copy was kept on the way there, so that
+    // advanceTo replays only the steps since (after a long run of solvable
+    // filters, tens of thousands of them).
+    void catchUp(Enumeration& e);
     // The copy passes over the filters that passOver says no new error lies
     // above, as the search does (none: it folds every found error).
     void passOverBy(const PassOver* passOver) { passOver_ = passOver; }
@@ -166,6 +172,21 @@ private:
     // not yet taken as solvable.
     bool stepOpen_ = false;
     void closeStep();
+    // The copy took the filter it stood at as solvable: every so many such
+    // steps its state is kept, with their number since the last follow().
+    void tookStep();
+    struct Kept {
+        size_t taken;
+        Enumeration state;
+    };
+    std::deque<Kept> kept_;  // oldest first
+    // A state no longer needed, whose memory the next one kept takes over
+    // (a copy into it finds its blocks in place).
+    std::optional<Enumeration> spare_;
+    void toSpare(Enumeration&& e) { spare_ = std::move(e); }
+    size_t taken_ = 0, keptAt_ = 0;
+    size_t given_ = 0;  // filters nextFilter() gave since the last follow()
+    void noteGiven();
     // Folds the found errors under the copy's filter until it stands at one
     // that none lies under (true); false after budget folds or when no
     // filter is left (then the copy is done).

@@ -174,34 +174,49 @@ TEST(SolvesAhead, HelpersGoOnWithTheStepsOfALongPass) {
     std::filesystem::remove(file);
 }
 
-// The look-ahead's filters, taken in order as the search takes them while
-// the copy of its bookkeeping runs far ahead (its requests then go to the
-// helpers in batches): each answer is that of the search's own solve of its
-// filter. Three errors of many labels each make thousands of filters: the
-// first solve's, and two sets of other labels.
-TEST(SolvesAhead, HelpersAnswerLookAheadFiltersFarAhead) {
-    onFirstError("kv_store-broken-4.vrx", [](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver,
-                                             const TermP&, const Unsolvable& error) {
-        std::vector<int32_t> others;
-        for (int32_t l : all)
-            if (l != 0 && !error.error.labels.contains(l) && m.units->ownerOf(l) != UnitTable::kNoUnit) others.push_back(l);
-        ASSERT_GT(others.size(), 60u);
+// The enumeration at its first filter after three errors of many labels
+// each, which make thousands of filters: the first solve's, and two sets
+// of other labels.
+void threeErrors(const MinimisedEnv& m, const LabelSet& all, const Unsolvable& error, Enumeration& e) {
+    std::vector<int32_t> others;
+    for (int32_t l : all)
+        if (l != 0 && !error.error.labels.contains(l) && m.units->ownerOf(l) != UnitTable::kNoUnit) others.push_back(l);
+    ASSERT_GT(others.size(), 60u);
+    for (const LabelSet& labels :
+         {LabelSet::fromLabels(std::vector<int32_t>(others.begin() + 30, others.begin() + 60)),
+          LabelSet::fromLabels(std::vector<int32_t>(others.begin(), others.begin() + 30)), error.error.labels}) {
+        ErrorRecord r = error.error;
+        r.labels = labels;
+        e.candidates = foldLabelSets(r.labels, e.current, std::move(e.candidates));
+        e.found.push_front(std::move(r));
+    }
+    e.foundLabels = std::make_shared<const FoundLabels>(e.found);
+    ASSERT_TRUE(takeNextFilter(e));
+}
+
+// Runs f on started helpers that look ahead from there in kv_store-broken-4.
+template <class F>
+void lookingAheadOfThreeErrors(F f) {
+    onFirstError("kv_store-broken-4.vrx", [&](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver,
+                                              const TermP&, const Unsolvable& error) {
         Enumeration e;
-        for (const LabelSet& labels :
-             {LabelSet::fromLabels(std::vector<int32_t>(others.begin() + 30, others.begin() + 60)),
-              LabelSet::fromLabels(std::vector<int32_t>(others.begin(), others.begin() + 30)), error.error.labels}) {
-            ErrorRecord r = error.error;
-            r.labels = labels;
-            e.candidates = foldLabelSets(r.labels, e.current, std::move(e.candidates));
-            e.found.push_front(std::move(r));
-        }
-        e.foundLabels = std::make_shared<const FoundLabels>(e.found);
-        ASSERT_TRUE(takeNextFilter(e));
+        ASSERT_NO_FATAL_FAILURE(threeErrors(m, all, error, e));
         std::optional<UnitVerdicts> verdicts;
         Speculation ahead(2, m, all, solver, verdicts);
         for (int i = 0; i < 5000 && !ahead.helpersStarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         ASSERT_TRUE(ahead.helpersStarted());
         ahead.follow(e);
+        f(ahead, e, m, all, solver);
+    });
+}
+
+// The look-ahead's filters, taken in order as the search takes them while
+// the copy of its bookkeeping runs far ahead (its requests then go to the
+// helpers in batches): each answer is that of the search's own solve of its
+// filter.
+TEST(SolvesAhead, HelpersAnswerLookAheadFiltersFarAhead) {
+    lookingAheadOfThreeErrors([](Speculation& ahead, const Enumeration&, const MinimisedEnv& m, const LabelSet& all,
+                                 CheckSolver& solver) {
         int answered = 0, unsolvable = 0;
         for (int taken = 0; taken < test::sized(600, 250);) {
             ahead.topUp();
@@ -222,6 +237,42 @@ TEST(SolvesAhead, HelpersAnswerLookAheadFiltersFarAhead) {
         }
         EXPECT_GT(answered, test::sized(300, 100));
         EXPECT_GT(unsolvable, 0);
+    });
+}
+
+// After a long run of filters taken as solvable, the search brings its
+// state to the last one from a state the copy kept on the way instead of
+// from where the copy started: the same state as the whole way.
+// (The helpers take the copy's filters, so that it runs ahead of the
+// search, past states it keeps.)
+TEST(SolvesAhead, AStateKeptOnTheWayLeadsToTheSameFilter) {
+    lookingAheadOfThreeErrors([](Speculation& ahead, const Enumeration& e, const MinimisedEnv&, const LabelSet&,
+                                 CheckSolver&) {
+        // Far more filters than the copy goes between the states it keeps,
+        // the search brought to the last one taken every so often.
+        size_t movedOn = 0;
+        for (int taken = 1; taken <= test::sized(20000, 9000);) {
+            ahead.topUp();
+            const Speculation::Next next = ahead.nextFilter();
+            ASSERT_FALSE(next.finished);
+            if (!next.filter) continue;
+            // (Also just before the copy keeps its state, when it has run
+            // past that point.)
+            const int n = taken++;
+            if (n % 1000 != 0 && n % 4096 != 4056) continue;
+            for (int i = 0; i < 20; ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                ahead.topUp();
+            }
+            Enumeration kept = e, whole = e;
+            ahead.catchUp(kept);
+            if (kept.candidates.solved.size() > e.candidates.solved.size()) ++movedOn;
+            ASSERT_TRUE(advanceTo(kept, *next.filter, [] { return true; })) << taken;
+            ASSERT_TRUE(advanceTo(whole, *next.filter, [] { return true; }));
+            ASSERT_EQ(kept.candidates.pending, whole.candidates.pending) << taken;
+            ASSERT_EQ(kept.candidates.solved, whole.candidates.solved) << taken;
+        }
+        EXPECT_GT(movedOn, 2u);
     });
 }
 

@@ -234,8 +234,13 @@ TEST(FoldLabelSets, IndexedPendingListAgreesWithAScan) {
         PlainCandidates plain;
         LabelSet current;
         for (int step = 0; step < 60; ++step) {
-            const unsigned what = rng() % 4;
-            if (what == 0 && !plain.pending.empty()) {
+            const unsigned what = rng() % 5;
+            if (what == 4) {
+                // A copy, made afresh from the filters pending, goes on as
+                // the list itself would.
+                const CandidateState copy = indexed;
+                indexed = copy;
+            } else if (what == 0 && !plain.pending.empty()) {
                 ASSERT_FALSE(indexed.pending.empty());
                 current = indexed.pending.popFront();
                 ASSERT_EQ(current, plain.pending.front());
@@ -284,6 +289,8 @@ TEST(FoldLabelSets, LabelsCompletingAPendingFilterAgreeWithAScan) {
         const LabelSet added = L({7, int32_t(rng() % 30)});
         pending.dropProperSupersetsOf(added);
         pending.pushFront(added);
+        // (A copy made in the middle of the change answers as the list.)
+        const PendingFilters copy = pending;
         for (int q = 0; q < 60; ++q) {
             std::vector<int32_t> v{7};
             for (unsigned k = rng() % 8; k > 0; --k) v.push_back(int32_t(rng() % 30));
@@ -291,7 +298,7 @@ TEST(FoldLabelSets, LabelsCompletingAPendingFilterAgreeWithAScan) {
             std::vector<int32_t> completing;
             std::vector<int32_t> wanted;
             for (int32_t l = 0; l < 30; ++l) wanted.push_back(l);
-            pending.labelsCompleting(c.toVector(), wanted, completing);
+            (q % 2 ? copy : pending).labelsCompleting(c.toVector(), wanted, completing);
             std::sort(completing.begin(), completing.end());
             completing.erase(std::unique(completing.begin(), completing.end()), completing.end());
             std::vector<int32_t> byScan;
@@ -303,6 +310,9 @@ TEST(FoldLabelSets, LabelsCompletingAPendingFilterAgreeWithAScan) {
             EXPECT_EQ(completing, byScan) << "round " << round;
         }
         pending.settle();
+        PendingFilters settled = copy;
+        settled.settle();
+        EXPECT_EQ(settled, pending);
     }
 }
 
