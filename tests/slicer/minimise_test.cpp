@@ -272,7 +272,9 @@ TEST(SolvesAhead, AStateKeptOnTheWayLeadsToTheSameFilter) {
             ASSERT_EQ(kept.candidates.pending, whole.candidates.pending) << taken;
             ASSERT_EQ(kept.candidates.solved, whole.candidates.solved) << taken;
         }
-        EXPECT_GT(movedOn, 2u);
+        // (With fewer filters, in the sanitizer build, the copy keeps its
+        // first state only near the end.)
+        EXPECT_GT(movedOn, size_t(test::sized(2, 0)));
     });
 }
 
