@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -52,8 +53,9 @@ struct BindResult {
 };
 BindResult gen_bind(const Term& t, GenContext& ctx);
 
-// The explicit type variables of a node, outside nested bindings, in tree order.
-TyvarOccs getExplicitTyVarsP(const Term& t);
+// The explicit type variables of a node, outside nested bindings, in tree
+// order (those of a node in kept, as kept holds them).
+TyvarOccs getExplicitTyVarsP(const Term& t, const std::unordered_map<const Term*, TyvarOccs>* kept = nullptr);
 // Binders for the occurrences, fresh variables drawn from the last to the
 // first; an ENVSET in occurrence order.
 EnvP bindTyvarOccs(const TyvarOccs& occs, bool isExplicit, GenContext& ctx);

@@ -110,13 +110,19 @@ BindResult gen_bind(const Term& t, GenContext& ctx) {
 
 // ---- explicit type variables ----
 
-TyvarOccs getExplicitTyVarsP(const Term& root) {
+TyvarOccs getExplicitTyVarsP(const Term& root, const std::unordered_map<const Term*, TyvarOccs>* kept) {
     TyvarOccs out;
     std::vector<const Term*> stack{&root};
     while (!stack.empty()) {
         const Term& t = *stack.back();
         stack.pop_back();
         if (t.cls == Cls::BIND) continue;  // a nested binding binds its own
+        if (kept) {
+            if (auto it = kept->find(&t); it != kept->end()) {
+                out.insert(out.end(), it->second.begin(), it->second.end());
+                continue;
+            }
+        }
         if (t.cls == Cls::ID && t.kind == ID_TYVAR) {
             out.push_back({t.label, t.value});
             continue;
@@ -140,7 +146,7 @@ EnvP gen_explicit_tyvars(bool isExplicit, const std::vector<const Term*>& nodes,
     TyvarOccs occs;
     for (const Term* n : nodes)
         for (const auto& c : n->children) {
-            TyvarOccs o = getExplicitTyVarsP(*c);
+            TyvarOccs o = getExplicitTyVarsP(*c, &ctx.explicitTyvarsOf);
             occs.insert(occs.end(), std::make_move_iterator(o.begin()), std::make_move_iterator(o.end()));
         }
     return bindTyvarOccs(occs, isExplicit, ctx);

@@ -21,12 +21,25 @@ namespace qx {
 // counters, the stream on which a malformed node is shown before an internal
 // error, and how identifier patterns read (set only while a case branch's
 // pattern is generated).
+// An occurrence of an explicit type variable: the label of its ID_TYVAR node
+// and its text.
+struct TyvarOcc {
+    int32_t label;
+    std::string name;
+};
+using TyvarOccs = std::vector<TyvarOcc>;
+
 struct GenContext {
     ConstraintCounters& counters;
     std::ostream& out;
     // In a case branch's pattern nil, true and false are the built-in
     // constants that the branch matches, not new variables.
     bool constantPatterns = false;
+    // The explicit type variables of each local binding's node, outside
+    // nested bindings, once they were gathered for its binding: an
+    // enclosing one reads them here instead of walking a nest of thousands
+    // of lets again at every level.
+    std::unordered_map<const Term*, TyvarOccs> explicitTyvarsOf{};
 
     int32_t freshTy() { return counters.freshTyvar(); }
     int32_t freshSeq() { return counters.freshSeqvar(); }
@@ -40,14 +53,6 @@ struct GenResult {
     EnvP env;
     int32_t var;
 };
-
-// An occurrence of an explicit type variable: the label of its ID_TYVAR node
-// and its text.
-struct TyvarOcc {
-    int32_t label;
-    std::string name;
-};
-using TyvarOccs = std::vector<TyvarOcc>;
 
 // An entry of the per-file lists of declared names.
 struct DeclaredName {

@@ -46,6 +46,7 @@ GenResult genLocalBinding(const Term& t, GenContext& ctx) {
     int32_t ev = ctx.freshEnv();
     int32_t v = ctx.freshTy();
     EnvP tv = gen_explicit_tyvars(true, {&b, &body}, ctx);
+    ctx.explicitTyvarsOf.emplace(&t, getExplicitTyVarsP(t, &ctx.explicitTyvarsOf));
     const bool rec = t.kind == EXP_LETR;
     EnvP p = polNes(rec ? app(bind.binders, bind.rhs) : app(bind.rhs, bind.binders));
     if (!isNullEnv(tv)) p = loc(tv, p);

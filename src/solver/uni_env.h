@@ -120,12 +120,43 @@ struct TycKey {
 // back to share the first index, and an entry added to it would copy a path
 // of it, where the second, small, costs next to nothing. A lookup takes the
 // second index first.
+//
+// Beside the chain, the entries of it that the gathering of the monomorphic
+// variables at a generalisation reads (monomorphic value binders, markers,
+// environment variables), newest first, one link per appended entry that
+// holds any: a generalisation deep in a long context (a nest of thousands
+// of lets) reads these instead of every binder of the chain.
+// A generalisation deep in a nest of scopes also passes the markers of the
+// scopes around it: each link keeps, for the marker asked for last, the
+// monomorphic binders from it down to where the gathering stops, so that the
+// next generalisation reads only the links added since.
+struct MonoCell {
+    const Env* binder;
+    std::shared_ptr<const MonoCell> next;
+    MonoCell(const Env* b, std::shared_ptr<const MonoCell> n) : binder(b), next(std::move(n)) {}
+    ~MonoCell();  // (a long list is let go of without recursion)
+};
+struct MonoLeaves {
+    EnvP entry;                      // holds the nodes below
+    std::vector<const Env*> leaves;  // in the order a walk of the chain meets them
+    std::shared_ptr<const MonoLeaves> older;
+    struct Kept {
+        bool made = false;
+        std::optional<int32_t> marker;
+        std::shared_ptr<const MonoCell> binders;
+    };
+    mutable Kept kept;
+    MonoLeaves(EnvP e, std::vector<const Env*> l, std::shared_ptr<const MonoLeaves> o)
+        : entry(std::move(e)), leaves(std::move(l)), older(std::move(o)) {}
+    ~MonoLeaves();  // (as MonoCell's)
+};
 struct Tyc {
     EnvP chain;
     PMap<TycKey, TycEntryP> index;
     PMap<TycKey, TycEntryP> recent;
     bool scoped = false;   // entries go to recent
     int64_t barrier = -1;  // seq of the newest unresolved environment variable
+    std::shared_ptr<const MonoLeaves> monoLeaves;
 };
 
 struct UniEnv {

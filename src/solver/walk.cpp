@@ -111,14 +111,19 @@ Tyc Solver::appendTyc(Tyc tyc, RunMaps& run, const EnvP& entry, const LabelSet& 
     // Most entries are one binder under its wrappers: no heap for them.
     SmallList<Item, 8> todo;
     todo.push_back({&entry, wrap});
+    // What monOfTyc reads of the entry, oldest first.
+    SmallList<const Env*, 4> leaves;
     while (!todo.empty()) {
         Item it = std::move(todo.back());
         todo.pop_back();
         const EnvP& e = *it.env;
         visitTycForm(*e, Overloaded{
                        [&](const EnvNul&) {},
-                       [&](const EnvMrk&) {},
-                       [&](const EnvVar&) { r.barrier = run.nextSeq++; },
+                       [&](const EnvMrk&) { leaves.push_back(e.get()); },
+                       [&](const EnvVar&) {
+                           r.barrier = run.nextSeq++;
+                           leaves.push_back(e.get());
+                       },
                        [&](const EnvDep& d) { todo.push_back({&d.env, it.labels.with(d.label)}); },
                        [&](const EnvDeps& d) { todo.push_back({&d.env, unionOf(it.labels, d.labels)}); },
                        [&](const EnvApp& a) {
@@ -126,11 +131,20 @@ Tyc Solver::appendTyc(Tyc tyc, RunMaps& run, const EnvP& entry, const LabelSet& 
                            todo.push_back({&a.first, std::move(it.labels)});
                        },
                        [&](const EnvBin& b) {
+                           if (auto* vid = std::get_if<BindVid>(&b.binder()); vid && std::holds_alternative<VMono>(vid->scheme))
+                               leaves.push_back(e.get());
                            auto entryP = makePooled<const TycEntry>(TycEntry{run.nextSeq++, e, std::move(it.labels)});
                            (r.scoped ? r.recent : r.index)
                                .set(keyOf(binderKey(b.binder()), binderName(b.binder())), std::move(entryP));
                        },
                    });
+    }
+    // A walk of the chain takes the newer part of each pair first, the
+    // opposite of the order above.
+    if (!leaves.empty()) {
+        std::vector<const Env*> newestFirst(leaves.begin(), leaves.end());
+        std::reverse(newestFirst.begin(), newestFirst.end());
+        r.monoLeaves = std::make_shared<MonoLeaves>(entry, std::move(newestFirst), std::move(r.monoLeaves));
     }
     return r;
 }
@@ -763,35 +777,74 @@ UniEnv Solver::updateUniEnvEnv(UniEnv u, const EnvP& bindings, const LabelSet& l
     return u;
 }
 
+namespace {
+
+// Where in a link the gathering of monomorphic variables stops for the
+// marker: at that marker or an environment variable (the number of leaves
+// when it goes on past the link).
+size_t stopOf(const MonoLeaves& m, const std::optional<int32_t>& marker) {
+    for (size_t i = 0; i < m.leaves.size(); ++i) {
+        const Env* e = m.leaves[i];
+        if (auto* k = std::get_if<EnvMrk>(&e->v)) {
+            if (marker && *marker == k->marker) return i;
+        } else if (std::holds_alternative<EnvVar>(e->v)) {
+            return i;
+        }
+    }
+    return m.leaves.size();
+}
+
+// Lets go of the links a pointer alone holds one after the other.
+template <class T, class Next>
+void releaseChain(std::shared_ptr<const T> p, Next next) {
+    while (p && p.use_count() == 1) {
+        std::shared_ptr<const T> n = std::move(next(const_cast<T&>(*p)));
+        p = std::move(n);
+    }
+}
+
+}  // namespace
+
+MonoCell::~MonoCell() {
+    releaseChain(std::move(next), [](MonoCell& c) -> std::shared_ptr<const MonoCell>& { return c.next; });
+}
+
+MonoLeaves::~MonoLeaves() {
+    releaseChain(std::move(kept.binders), [](MonoCell& c) -> std::shared_ptr<const MonoCell>& { return c.next; });
+    releaseChain(std::move(older), [](MonoLeaves& m) -> std::shared_ptr<const MonoLeaves>& {
+        releaseChain(std::move(m.kept.binders), [](MonoCell& c) -> std::shared_ptr<const MonoCell>& { return c.next; });
+        return m.older;
+    });
+}
+
 IeTyvars Solver::monOfTyc(const UniEnv& u) {
+    // The chain newest first, down to the marker of the latest
+    // generalisation or an environment variable: the links down to one
+    // that kept its binders for this marker, or to the stop.
+    SmallList<const MonoLeaves*, 16> path;
+    std::shared_ptr<const MonoCell> binders;
+    for (const MonoLeaves* m = u.tyc.monoLeaves.get(); m; m = m->older.get()) {
+        if (m->kept.made && m->kept.marker == u.marker) {
+            binders = m->kept.binders;
+            break;
+        }
+        path.push_back(m);
+        if (stopOf(*m, u.marker) < m->leaves.size()) break;
+    }
+    for (size_t i = path.size(); i-- > 0;) {
+        const MonoLeaves& m = *path[i];
+        const size_t stop = stopOf(m, u.marker);
+        if (stop < m.leaves.size()) binders = nullptr;
+        for (size_t j = stop; j-- > 0;)
+            if (std::holds_alternative<EnvBin>(m.leaves[j]->v)) binders = std::make_shared<MonoCell>(m.leaves[j], binders);
+        m.kept = MonoLeaves::Kept{true, u.marker, binders};
+    }
     IeTyvars acc;
-    SmallList<const Env*, 16> todo;
-    todo.push_back(u.tyc.chain.get());
-    while (!todo.empty()) {
-        const Env* e = todo.back();
-        todo.pop_back();
-        bool stop = false;
-        visitTycForm(*e, Overloaded{
-                       [&](const EnvNul&) {},
-                       [&](const EnvMrk& m) { stop = u.marker && *u.marker == m.marker; },
-                       [&](const EnvVar&) { stop = true; },
-                       [&](const EnvDep& d) { todo.push_back(d.env.get()); },
-                       [&](const EnvDeps& d) { todo.push_back(d.env.get()); },
-                       [&](const EnvApp& a) {
-                           todo.push_back(a.first.get());
-                           todo.push_back(a.second.get());
-                       },
-                       [&](const EnvBin& b) {
-                           auto* vid = std::get_if<BindVid>(&b.binder());
-                           if (!vid) return;
-                           auto* mono = std::get_if<VMono>(&vid->scheme);
-                           if (!mono) return;
-                           IeTyvars v = getDepsIEtyvarsIty(applyDepsIty(substIty(mkItyVar(mono->var, kNeq), *u.run), mono->deps));
-                           for (auto& [k, l] : v.explicitTyvars) acc.explicitTyvars.try_emplace(k, std::move(l));
-                           for (auto& [k, l] : v.implicitTyvars) acc.implicitTyvars.try_emplace(k, std::move(l));
-                       },
-                   });
-        if (stop) break;
+    for (const MonoCell* c = binders.get(); c; c = c->next.get()) {
+        const auto& mono = std::get<VMono>(std::get<BindVid>(std::get<EnvBin>(c->binder->v).binder()).scheme);
+        IeTyvars v = getDepsIEtyvarsIty(applyDepsIty(substIty(mkItyVar(mono.var, kNeq), *u.run), mono.deps));
+        for (auto& [k, l] : v.explicitTyvars) acc.explicitTyvars.try_emplace(k, std::move(l));
+        for (auto& [k, l] : v.implicitTyvars) acc.implicitTyvars.try_emplace(k, std::move(l));
     }
     return acc;
 }

@@ -50,6 +50,32 @@ TEST(SolverPrograms, ErrorKindsOfTheSolver) {
     });
 }
 
+// A generalisation deep in a nest of local bindings still sees the
+// monomorphic variables of the lambdas around the nest, and the explicit type
+// variables of the nest's innermost parts reach the bindings around them
+// (both are gathered once per level and kept for the levels above).
+TEST(SolverPrograms, GeneralisationDeepInANestOfLets) {
+    auto nest = [](int depth, const std::string& inner) {
+        std::string lets;
+        for (int i = 0; i < depth; ++i) lets += "let a" + std::to_string(i) + " = " + (i % 2 ? "true" : "0") + " in ";
+        return lets + inner;
+    };
+    const std::string deep = nest(40, "let f = x in (f 1, f true)");
+    const std::string typable = nest(40, "let f y = y in (f 1, f true)");
+    const std::string lambdas = "let g x = " + nest(10, "\\z. " + nest(10, "let f = z in (f 1, f x)")) + " ;;";
+    const std::string rigid = "let h = " + nest(30, "\\(v : 'a). v + 1") + " ;;";
+    const std::string boundInside = "let h = " + nest(30, "let b = \\(v : 'a). v in (b 1, b true)") + " ;;";
+    expectAll({
+        {("let g x = " + deep + " ;;").c_str(), indexOf<ek::TYCONSCLASH>()},
+        {("let g x = " + typable + " ;;").c_str(), -1},
+        {lambdas.c_str(), -1},
+        {("let g x = " + nest(10, "\\z. " + nest(10, "let f = z in (f 1, f true)")) + " ;;").c_str(),
+         indexOf<ek::TYCONSCLASH>()},
+        {rigid.c_str(), indexOf<ek::ETYVARCLASH>()},
+        {boundInside.c_str(), -1},
+    });
+}
+
 // Equality types: the requirement of = and == reaches every variable it is
 // carried to.
 TEST(SolverPrograms, EqualityTypes) {
