@@ -1,8 +1,9 @@
-// Checks one expression nested ever deeper with the quillex binary, in six
+// Checks one expression nested ever deeper with the quillex binary, in seven
 // shapes: applications f (f (… (f 1) …)), parentheses ((… (1) …)), an
 // operator chain 1 + 1 + … + 1, lists of lists [[… [1] …]], the type of
-// an annotation nested as deep ([] : Int List … List) and local bindings
-// let a = 0 in … let a = 0 in a, each at
+// an annotation nested as deep ([] : Int List … List), local bindings
+// let a = 0 in … let a = 0 in a and case analyses case 0 of 0 => 0 of y =>
+// … y, each at
 // depths 1,000, 10,000 and 100,000. Prints the processor time and peak
 // memory of each run. Exits non-zero when a program is not found typable or
 // a goal is missed: depth 10,000 within 0.5 s and 200 MB, 100,000 within
@@ -46,6 +47,7 @@ const Shape kShapes[] = {
     {"lists of lists", [](int d) { return repeat("[", d) + "1" + repeat("]", d); }},
     {"type applications", [](int d) { return "([] : Int" + repeat(" List", d) + ")"; }},
     {"local bindings", [](int d) { return repeat("let a = 0 in ", d) + "a"; }},
+    {"case analyses", [](int d) { return repeat("case 0 of 0 => 0 of y => ", d) + "y"; }},
 };
 
 void writeProgram(const fs::path& p, const Shape& s, int depth) {

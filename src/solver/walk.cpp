@@ -678,6 +678,32 @@ void Solver::accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t a
 
 // ---- local scopes and generalisation points ----
 
+namespace {
+
+// Whether a part of a typing context holds an entry (a binder, a marker, an
+// environment variable), not only the pairs and wrappers of empty parts.
+bool holdsEntries(const EnvP& piece) {
+    SmallList<const Env*, 16> todo;
+    todo.push_back(piece.get());
+    while (!todo.empty()) {
+        const Env* e = todo.back();
+        todo.pop_back();
+        if (auto* a = std::get_if<EnvApp>(&e->v)) {
+            todo.push_back(a->first.get());
+            todo.push_back(a->second.get());
+        } else if (auto* d = std::get_if<EnvDep>(&e->v)) {
+            todo.push_back(d->env.get());
+        } else if (auto* ds = std::get_if<EnvDeps>(&e->v)) {
+            todo.push_back(ds->env.get());
+        } else if (!std::holds_alternative<EnvNul>(e->v)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 UniEnv Solver::local(const EnvLoc& e, UniEnv u, const LabelSet& L, int32_t acc) {
     Tyc before = u.tyc;
     u.tyc.scoped = true;
@@ -688,7 +714,11 @@ UniEnv Solver::local(const EnvLoc& e, UniEnv u, const LabelSet& L, int32_t acc) 
     EnvP after = envAfterMarker(m, u2.tyc.chain);
     // The walked context goes first, so that before is held here alone.
     u2.tyc = Tyc{};
-    u2.tyc = appendTyc(std::move(before), *u2.run, after, LabelSet());
+    // A body that left nothing (an expression's scope) appends nothing:
+    // in a nest of such scopes, each would otherwise append the empty parts
+    // of all those inside it again.
+    if (!holdsEntries(after)) u2.tyc = std::move(before);
+    else u2.tyc = appendTyc(std::move(before), *u2.run, after, LabelSet());
     return u2;
 }
 
