@@ -840,34 +840,32 @@ MonoCell::~MonoCell() {
 }
 
 MonoLeaves::~MonoLeaves() {
-    releaseChain(std::move(kept.binders), [](MonoCell& c) -> std::shared_ptr<const MonoCell>& { return c.next; });
-    releaseChain(std::move(older), [](MonoLeaves& m) -> std::shared_ptr<const MonoLeaves>& {
-        releaseChain(std::move(m.kept.binders), [](MonoCell& c) -> std::shared_ptr<const MonoCell>& { return c.next; });
-        return m.older;
-    });
+    // (Each link let go of lets go of its own binders, as MonoCell's do.)
+    releaseChain(std::move(older), [](MonoLeaves& m) -> std::shared_ptr<const MonoLeaves>& { return m.older; });
 }
 
 IeTyvars Solver::monOfTyc(const UniEnv& u) {
     // The chain newest first, down to the marker of the latest
     // generalisation or an environment variable: the links down to one
     // that kept its binders for this marker, or to the stop.
-    SmallList<const MonoLeaves*, 16> path;
+    // (Each with where the gathering stops in it.)
+    SmallList<std::pair<const MonoLeaves*, size_t>, 16> path;
     std::shared_ptr<const MonoCell> binders;
     for (const MonoLeaves* m = u.tyc.monoLeaves.get(); m; m = m->older.get()) {
         if (m->kept.made && m->kept.marker == u.marker) {
             binders = m->kept.binders;
             break;
         }
-        path.push_back(m);
-        if (stopOf(*m, u.marker) < m->leaves.size()) break;
+        path.push_back({m, stopOf(*m, u.marker)});
+        if (path.back().second < m->leaves.size()) break;
     }
     for (size_t i = path.size(); i-- > 0;) {
-        const MonoLeaves& m = *path[i];
-        const size_t stop = stopOf(m, u.marker);
-        if (stop < m.leaves.size()) binders = nullptr;
+        const auto [m, stop] = path[i];
+        if (stop < m->leaves.size()) binders = nullptr;
         for (size_t j = stop; j-- > 0;)
-            if (std::holds_alternative<EnvBin>(m.leaves[j]->v)) binders = std::make_shared<MonoCell>(m.leaves[j], binders);
-        m.kept = MonoLeaves::Kept{true, u.marker, binders};
+            if (std::holds_alternative<EnvBin>(m->leaves[j]->v))
+                binders = std::make_shared<MonoCell>(m->leaves[j], binders);
+        m->kept = MonoLeaves::Kept{true, u.marker, binders};
     }
     IeTyvars acc;
     for (const MonoCell* c = binders.get(); c; c = c->next.get()) {
