@@ -1283,20 +1283,20 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
                 for (int32_t l : picked)
                     for (uint32_t e : errorsOf[l]) t.markHit(e);
                 // A set that misses an error whose last label lies here
-                // never hits every error.
+                // never hits every error: it is dropped without solving
+                // the unit, whose outcome could not make it count.
                 bool hitsAll = true;
                 for (uint32_t e : endingAt[u]) hitsAll = hitsAll && t.hits(e);
+                if (!hitsAll) continue;
                 const Updates* updates = nullptr;
                 int32_t past = -1;
                 const int32_t v = asWithNothingRemoved ? base_[u]
                                                        : outcome(u, removed, barrier ? &*barrier : nullptr, &updates, &past);
                 if (v == kUnsolvable) {
-                    if (!hitsAll) continue;
                     // Some set that hits every error holds this one.
                     stop = Stop::UNSOLVABLE;
                     break;
                 }
-                if (!hitsAll) continue;
                 for (uint32_t e : endingAt[u]) t.clearHit(e);
                 if (v == kBlocks || v == kBlocksBare) {
                     if (barrier && chainLength(barrier->id) >= kMostChained) {
