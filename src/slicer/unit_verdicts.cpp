@@ -1162,11 +1162,17 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
     // solvable whenever a smaller one is, each label is the one label
     // of some error that it hits and that s did not hit (a label added
     // must hit such an error that the ones before it miss).
+    // Only the sets with which s hits every error whose last label lies in
+    // the unit (ending) are given: a set without one of them is dropped.
     // None when there are more than can be tried.
     bool pickingsOutOfTime = false;  // the last search for them ran out of time, not past its bounds
-    auto pickings = [&](const PartialSet& s, const std::vector<int32_t>& ls)
+    auto pickings = [&](const PartialSet& s, const std::vector<int32_t>& ls, const std::vector<uint32_t>& ending)
         -> std::optional<std::vector<std::vector<int32_t>>> {
-        std::vector<std::vector<int32_t>> out{{}};
+        auto hitsEnding = [&] {
+            return std::all_of(ending.begin(), ending.end(), [&](uint32_t e) { return s.hits(e) || hitBy[e] > 0; });
+        };
+        std::vector<std::vector<int32_t>> out;
+        if (hitsEnding()) out.emplace_back();
         std::vector<size_t> chosen;
         std::vector<const std::vector<uint32_t>*> errorsOfLabel(ls.size());
         for (size_t i = 0; i < ls.size(); ++i) errorsOfLabel[i] = &errorsOf[ls[i]];
@@ -1198,7 +1204,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
             if (i < ls.size()) {
                 take(i, 1);
                 chosen.push_back(i);
-                if (allNeeded()) {
+                if (allNeeded() && hitsEnding()) {
                     std::vector<int32_t> r;
                     for (size_t c : chosen) r.push_back(ls[c]);
                     out.push_back(std::move(r));
@@ -1246,7 +1252,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
             for (size_t k = 0; k < here.size(); ++k)
                 if (s.hits(here[k])) pattern[k / 32] = int32_t(uint32_t(pattern[k / 32]) | (uint32_t(1) << (k % 32)));
             auto known = picksOf.find(pattern);
-            if (known == picksOf.end()) known = picksOf.emplace(pattern, pickings(s, ls)).first;
+            if (known == picksOf.end()) known = picksOf.emplace(pattern, pickings(s, ls, endingAt[u])).first;
             const std::optional<std::vector<std::vector<int32_t>>>& picks = known->second;
             if (!picks) {
                 // A search cut short by the time says nothing of how many
