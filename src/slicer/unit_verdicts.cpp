@@ -1163,7 +1163,8 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
     // of some error that it hits and that s did not hit (a label added
     // must hit such an error that the ones before it miss).
     // Only the sets with which s hits every error whose last label lies in
-    // the unit (ending) are given: a set without one of them is dropped.
+    // the unit (ending) are given: a set without one of them never hits
+    // every error, and is not worth a solve of the unit.
     // None when there are more than can be tried.
     bool pickingsOutOfTime = false;  // the last search for them ran out of time, not past its bounds
     auto pickings = [&](const PartialSet& s, const std::vector<int32_t>& ls, const std::vector<uint32_t>& ending)
@@ -1288,12 +1289,8 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
                 PartialSet t{s.hit, {}, s.barrierId, s.barrierUnit};
                 for (int32_t l : picked)
                     for (uint32_t e : errorsOf[l]) t.markHit(e);
-                // A set that misses an error whose last label lies here
-                // never hits every error: it is dropped without solving
-                // the unit, whose outcome could not make it count.
-                bool hitsAll = true;
-                for (uint32_t e : endingAt[u]) hitsAll = hitsAll && t.hits(e);
-                if (!hitsAll) continue;
+                // (Every picking hits the errors whose last label lies here
+                // that s missed: a set without one never hits every error.)
                 const Updates* updates = nullptr;
                 int32_t past = -1;
                 const int32_t v = asWithNothingRemoved ? base_[u]
