@@ -45,10 +45,24 @@ constexpr std::chrono::microseconds kLongAnswer{50};
 // Requests that came together are answered together, in one write: each
 // write wakes the pool's process, and most answers take far less time than
 // that wake-up.
-[[noreturn]] void serveRequests(int in, int out, const WorkerPool::Serve& serve) {
+// Before it waits for requests, it does its idle work while there is some
+// and none has come.
+[[noreturn]] void serveRequests(int in, int out, const WorkerPool::Serve& serve, const WorkerPool::Idle& idle) {
     std::string inbox, replies;
     char buffer[1 << 16];
+    bool idleLeft = bool(idle);
+    const std::function<bool()> waiting = [in] {
+        pollfd p{in, POLLIN, 0};
+        return ::poll(&p, 1, 0) != 0;
+    };
     for (;;) {
+        while (idleLeft && !waiting()) {
+            try {
+                idleLeft = idle(waiting);
+            } catch (...) {
+                idleLeft = false;
+            }
+        }
         const ssize_t k = ::read(in, buffer, sizeof buffer);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) _exit(0);
@@ -122,7 +136,8 @@ struct Ends {
 // counting them in started, then waits for them. Each helper dies with the
 // spawner (which dies with the pool's process) and keeps only its own ends;
 // they end when the pool closes their pipes.
-[[noreturn]] void runSpawner(const std::vector<Ends>& ends, SharedWord& started, const WorkerPool::Serve& serve) {
+[[noreturn]] void runSpawner(const std::vector<Ends>& ends, SharedWord& started, const WorkerPool::Serve& serve,
+                             const WorkerPool::Idle& idle) {
     for (const Ends& e : ends) {
         ::close(e.to[1]);
         ::close(e.from[0]);
@@ -151,7 +166,7 @@ struct Ends {
                 ::close(ends[j].to[0]);
                 ::close(ends[j].from[1]);
             }
-            serveRequests(ends[i].to[0], ends[i].from[1], serve);
+            serveRequests(ends[i].to[0], ends[i].from[1], serve, idle);
         }
         if (h > 0) {
             spawned[spawnedCount] = h;
@@ -175,7 +190,7 @@ struct Ends {
 
 }  // namespace
 
-WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background) {
+WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background, const Idle& idle) {
     reapEnded();
     const pid_t parent = getpid();
     if (background && count > 1) {
@@ -196,7 +211,7 @@ WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background) {
         if (pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent) _exit(0);
-            runSpawner(ends, *started_, serve);
+            runSpawner(ends, *started_, serve, idle);
         }
         for (const Ends& e : ends) {
             ::close(e.to[0]);
@@ -241,7 +256,7 @@ WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background) {
             }
             ::close(to[1]);
             ::close(from[0]);
-            serveRequests(to[0], from[1], serve);
+            serveRequests(to[0], from[1], serve, idle);
         }
         ::close(to[0]);
         ::close(from[1]);

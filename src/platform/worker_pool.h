@@ -28,12 +28,15 @@ class WorkerPool {
 public:
     // The answer of a request; none when the helper failed on it.
     using Serve = std::function<std::optional<std::string>(const std::string& request)>;
+    // Work a helper does while no request waits for it: true while some is
+    // left. It is to stop soon after waiting() turns true.
+    using Idle = std::function<bool(const std::function<bool()>& waiting)>;
 
     // Starts up to count helpers running serve (fewer when a fork fails).
     // In the background, one fork of this process forks the helpers one
     // after the other, so that this process goes on after a single fork:
     // a helper takes requests once started(w).
-    WorkerPool(size_t count, const Serve& serve, bool background = false);
+    WorkerPool(size_t count, const Serve& serve, bool background = false, const Idle& idle = {});
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;

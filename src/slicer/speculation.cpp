@@ -206,7 +206,17 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           std::string answer(1, kUnsolvable);
           appendLabels(answer, std::get<Unsolvable>(r).error.labels);
           return answer;
-      }, /*background=*/true),
+      }, /*background=*/true,
+      // The declarations' outcomes with nothing removed, which the first
+      // filter's answer would wait for, are made while the helper has no
+      // step to solve.
+      [&m, &solver, verdicts = &verdicts](const std::function<bool()>& waiting) {
+          if (!m.units) return false;
+          solver.settings.out = nullptr;
+          solver.settings.typeofSwitch = false;
+          if (!*verdicts) verdicts->emplace(*m.units, solver);
+          return !(*verdicts)->warm(waiting);
+      }),
       baseSent_(pool_.size(), -1),
       outbox_(pool_.size()),
       urgent_(pool_.size(), false),

@@ -667,17 +667,29 @@ int32_t UnitVerdicts::barrierOf(std::vector<int32_t> key, uint32_t u, const std:
 }
 
 bool UnitVerdicts::start() {
-    if (started_) return !off_;
-    started_ = true;
-    if (solver_.subtyping || t_.units.empty()) {
-        off_ = true;
-        return false;
-    }
+    solveUnits(nullptr);
+    return !off_;
+}
+
+bool UnitVerdicts::warm(const std::function<bool()>& stopped) { return solveUnits(&stopped); }
+
+bool UnitVerdicts::solveUnits(const std::function<bool()>* stopped) {
+    if (started_) return true;
     const size_t n = t_.units.size();
-    base_.assign(n, kUnknown);
-    current_ = base_;
-    for (uint32_t i = 0; i < n && !off_; ++i) {
+    if (solved_ == 0 && base_.empty()) {
+        if (solver_.subtyping || t_.units.empty()) {
+            started_ = off_ = true;
+            return true;
+        }
+        base_.assign(n, kUnknown);
+        current_ = base_;
+    }
+    // (Each unit reads only the outcomes of the ones before it, which stay
+    // as they are between calls: no query runs before the last one.)
+    for (; solved_ < n && !off_; ++solved_) {
+        if (stopped && (*stopped)()) return false;
         // With nothing removed, a unit's kind is one for all its readers.
+        const uint32_t i = uint32_t(solved_);
         const Updates* updates = nullptr;
         base_[i] = outcome(i, {}, nullptr, &updates);
         if (updates) off_ = true;
@@ -686,7 +698,8 @@ bool UnitVerdicts::start() {
     }
     queued_.assign(n, 0);
     inBlock_.assign(n, 0);
-    return !off_;
+    started_ = true;
+    return true;
 }
 
 int UnitVerdicts::blockAnswer(std::vector<uint32_t>& block, const std::vector<std::pair<uint32_t, int32_t>>& owned,

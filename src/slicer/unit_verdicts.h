@@ -42,6 +42,10 @@ public:
     // when this way cannot tell, or once stopped() says so before a solve
     // (the outcomes found so far are kept).
     std::optional<bool> solvable(const LabelSet& removed, const std::function<bool()>& stopped = {});
+    // Makes ready, ahead of the first answer, what every answer starts
+    // from, as far as it gets before stopped() says so: true once all is
+    // ready. (Nothing an answer says depends on when this is done.)
+    bool warm(const std::function<bool()>& stopped);
 
     // Whether every set of labels of the errors that hits each of them
     // leaves the whole environment solvable: then no filter the error
@@ -153,6 +157,10 @@ private:
     bool openKind(int32_t kind) const {
         return kind >= 0 && (!summaries_[size_t(kind)].openTy.empty() || !summaries_[size_t(kind)].openSeq.empty());
     }
+    // Solves the units with nothing removed, which every answer starts
+    // from: true once done, false when stopped (if given) said so before a
+    // unit (a later call goes on from there).
+    bool solveUnits(const std::function<bool()>* stopped);
     bool start();
     std::optional<bool> query(const LabelSet& removed);
     // Partial sets of the hitting-set test (defined with it).
@@ -182,6 +190,7 @@ private:
     const UnitTable& t_;
     CheckSolver& solver_;
     bool started_ = false, off_ = false;
+    size_t solved_ = 0;  // units solved with nothing removed, in order
     std::vector<std::vector<uint32_t>> readFrom_, readers_;  // by unit, ascending
     std::unordered_set<int32_t> blockers_, files_;
     std::unordered_set<std::string> atomsRead_;  // atoms that some unit looks up

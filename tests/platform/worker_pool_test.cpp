@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <stdexcept>
@@ -219,6 +220,52 @@ TEST(WorkerPool, HelpersStartedInTheBackgroundEndWithThePool) {
             if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
         EXPECT_TRUE(gone) << p;
+    }
+}
+
+// A helper's idle work runs in its own state while no request waits: it
+// goes on until it says it is done, and one that throws only ends it. In
+// the background too, where the spawner starts the helpers.
+TEST(WorkerPool, IdleWorkRunsUntilDone) {
+    for (const bool background : {false, true})
+        for (const bool throws : {false, true}) {
+            int done = 0;
+            WorkerPool pool(
+                2, [&](const std::string&) -> std::optional<std::string> { return std::to_string(done); },
+                background,
+                [&](const std::function<bool()>&) {
+                    if (throws && done == 3) throw std::runtime_error("no");
+                    ++done;
+                    return done < 5;
+                });
+            ASSERT_EQ(pool.size(), 2u);
+            while (!pool.allStarted()) usleep(1000);
+            usleep(50000);
+            for (size_t w = 0; w < 2; ++w) {
+                ASSERT_TRUE(pool.send(w, "count", w));
+                auto got = answersOf(pool.next(w, 10000));
+                EXPECT_EQ(got[w], throws ? "3" : "5");
+            }
+        }
+}
+
+// Idle work that would never end gives way to each request that comes
+// meanwhile, and starts again after it.
+TEST(WorkerPool, IdleWorkGivesWayToRequests) {
+    int yielded = 0;
+    WorkerPool pool(
+        1, [&](const std::string&) -> std::optional<std::string> { return std::to_string(yielded); }, false,
+        [&](const std::function<bool()>& waiting) {
+            while (!waiting()) usleep(100);
+            ++yielded;
+            return true;
+        });
+    ASSERT_EQ(pool.size(), 1u);
+    for (size_t k = 1; k <= 3; ++k) {
+        usleep(20000);
+        ASSERT_TRUE(pool.send(0, "again", k));
+        auto got = answersOf(pool.next(0, 10000));
+        EXPECT_EQ(got[k], std::to_string(k));
     }
 }
 

@@ -32,8 +32,9 @@ struct Tally {
 // some labels alone first), each answered both ways. Interrupted: each one
 // is first asked with a stop that comes before its first, second or third
 // solve of a unit, which may only leave it untold, and later answers must
-// not tell that apart.
-void compareOn(const std::string& path, int draws, Tally& tally, bool interrupted = false) {
+// not tell that apart. Warmed: the outcomes every answer starts from are
+// first made in short runs, each stopped after a few units.
+void compareOn(const std::string& path, int draws, Tally& tally, bool interrupted = false, bool warmed = false) {
     test::onProgram(path, [&](const EnvP& env, const UnitTable& t, CheckSolver& solver) {
         const std::optional<UnitTable> units(t);
         ConstraintCounters& counters = solver.counters;
@@ -45,6 +46,13 @@ void compareOn(const std::string& path, int draws, Tally& tally, bool interrupte
         std::sort(labels.begin(), labels.end());
         labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
         UnitVerdicts verdicts(*units, solver);
+        if (warmed) {
+            int checks = 0, runs = 0;
+            while (!verdicts.warm([&] { return ++checks % 3 == 0; })) ++runs;
+            if (units->units.size() > 4) {
+                EXPECT_GT(runs, 0) << path;
+            }
+        }
         std::mt19937 rng(12345);
         std::vector<LabelSet> filters;
         for (size_t i = 0; i < labels.size(); i += size_t(test::sized(7, 28)))
@@ -109,6 +117,16 @@ TEST(UnitVerdicts, AQueryGivenUpLeavesLaterAnswersRight) {
         compareOn(files[i].string(), test::sized(60, 12), tally, true);
     EXPECT_GT(tally.stopped, test::sized(100, 10));
     EXPECT_GT(tally.answered, test::sized(500, 50));
+}
+
+// The outcomes with nothing removed, made ahead in pieces while a helper
+// is idle, leave every answer as a cold start gives it.
+TEST(UnitVerdicts, WarmedInPiecesAnswersAlike) {
+    const std::vector<std::filesystem::path> files = test::corpusFiles();
+    Tally tally;
+    for (size_t i = 2; i < files.size(); i += size_t(test::sized(5, 20)))
+        compareOn(files[i].string(), test::sized(30, 8), tally, false, true);
+    EXPECT_GT(tally.answered, test::sized(200, 20));
 }
 
 // Shapes around what a declaration leaves: type abbreviations, message
