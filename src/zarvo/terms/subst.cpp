@@ -33,7 +33,9 @@ namespace {
 // The substitution as seen at the current point of the walk: the entries
 // of sigma, hidden under binders of their names, and the renamings of
 // enclosing binders. It keeps the union F of the items' free variables as
-// counts, so that no binder looks at the items again.
+// counts, so that no binder looks at the items again, and the name bits
+// (nameBit) of F and of the names with an entry in force, which a subterm's
+// summary is held against.
 class Scope {
 public:
     explicit Scope(const zarvo_substitution& sigma) {
@@ -46,6 +48,8 @@ public:
         return it == entries_.end() || it->second.empty() ? nullptr : it->second.back();
     }
     bool inF(const std::string& n) const { return free_.count(n) != 0; }
+    uint64_t freeMask() const { return free_bits_.mask; }
+    uint64_t domainMask() const { return domain_bits_.mask; }
     size_t mark() const { return log_.size(); }
 
     // Hides the entry of k, if there is one.
@@ -62,21 +66,38 @@ public:
             auto it = entries_.find(log_.back());
             log_.pop_back();
             auto& stack = it->second;
-            if (stack.back()) {
+            const bool was = stack.back() != nullptr;
+            if (was) {
                 count(*stack.back(), -1);
                 owned_.pop_back();  // only renamings are pushed after the start
             }
             stack.pop_back();
-            if (!stack.empty() && stack.back()) count(*stack.back(), +1);
+            const bool is = !stack.empty() && stack.back();
+            if (is) count(*stack.back(), +1);
+            if (was != is) domain_bits_.add(it->first, is ? 1 : -1);
         }
     }
 
 private:
+    // Per bit, how many names of a set have it.
+    struct Bits {
+        long counts[64] = {};
+        uint64_t mask = 0;
+        void add(const std::string& n, int delta) {
+            const unsigned i = nameBitIndex(n);
+            counts[i] += delta;
+            if (counts[i]) mask |= uint64_t(1) << i;
+            else mask &= ~(uint64_t(1) << i);
+        }
+    };
+
     void push(const std::string& k, const zarvo_sub_item* item) {
         auto& stack = entries_[k];
-        if (!stack.empty() && stack.back()) count(*stack.back(), -1);
+        const bool was = !stack.empty() && stack.back();
+        if (was) count(*stack.back(), -1);
         stack.push_back(item);
         if (item) count(*item, +1);
+        if (was != (item != nullptr)) domain_bits_.add(k, item ? 1 : -1);
         log_.push_back(k);
     }
     void count(const zarvo_sub_item& item, int delta) {
@@ -94,16 +115,34 @@ private:
             item);
     }
     void add(const std::string& n, int delta) {
-        auto it = free_.try_emplace(n, 0).first;
+        auto [it, added] = free_.try_emplace(n, 0);
+        if (added) free_bits_.add(n, 1);
         it->second += delta;
-        if (it->second == 0) free_.erase(it);
+        if (it->second == 0) {
+            free_bits_.add(n, -1);
+            free_.erase(it);
+        }
     }
 
     std::unordered_map<std::string, std::vector<const zarvo_sub_item*>> entries_;
     std::unordered_map<std::string, long> free_;
     std::deque<zarvo_sub_item> owned_;
     std::vector<std::string> log_;
+    Bits free_bits_, domain_bits_;
 };
+
+// Whether the walk would give t back unchanged without failing: nothing in
+// it can fail, no binder in it is renamed (F inside t only shrinks unless
+// one is), and no name free in it has an entry in force.
+bool passesBy(const zarvo_term& t, const Scope& scope) {
+    const TermNode& n = *t.node();
+    if (!(n.summary & TermSummary::kSubstOk) || (n.binderMask & scope.freeMask())) return false;
+    if (!(n.freeMask & scope.domainMask())) return true;
+    if (!n.freeVars || n.freeVars->size() > kSummaryFreeNames) return false;
+    for (const auto& x : *n.freeVars)
+        if (scope.lookup(x)) return false;
+    return true;
+}
 
 // A variable term under the current scope.
 zarvo_term substVariable(const zarvo_term& t, const Scope& scope) {
@@ -171,6 +210,9 @@ public:
 
     // Whether x occurs free in the subterm at position pre, depth depth:
     // some occurrence inside it whose nearest binder of x is not inside.
+    // The number of positions in the subterm at position pre.
+    uint32_t size(uint32_t pre) const { return size_[pre]; }
+
     bool freeIn(const std::string& x, uint32_t pre, int32_t depth) const {
         auto it = occ_.find(x);
         if (it == occ_.end()) return false;
@@ -207,23 +249,26 @@ private:
     std::unordered_map<std::string, Occurrences> occ_;
 };
 
-// Where a bound term's body stands in the walk, for FreeIndex.
-struct BodyPlace {
-    const zarvo_term* root;
-    std::unique_ptr<FreeIndex>* index;  // made on first need
-    uint32_t pre;
-    int32_t depth;
-};
-
 // The names a bound term binds after renaming, entered into the scope.
-std::vector<std::string> enterBinder(const zarvo_bterm& b, Scope& scope, const BodyPlace& place) {
+// `indexFree` answers from a FreeIndex of the whole term, which fails on a
+// malformed variable term anywhere in it; rootFreeOk says it cannot.
+template <class IndexFree>
+std::vector<std::string> enterBinder(const zarvo_bterm& b, Scope& scope, bool rootFreeOk, IndexFree indexFree) {
     std::vector<std::string> names = b.vars;
     std::vector<std::pair<size_t, std::string>> renamed;
-    // Free in the body: from the body's own cache when it has one.
+    // Free in the body: from the body's summary when the index could not
+    // fail (so that making it or not changes nothing), otherwise only from a
+    // set that fo_free_vars was asked for, as the index's failure is due.
     auto freeInBody = [&](const std::string& x) {
-        if (const auto& cached = b.body.node()->freeVars) return cached->count(x) != 0;
-        if (!*place.index) *place.index = std::make_unique<FreeIndex>(*place.root);
-        return (*place.index)->freeIn(x, place.pre, place.depth);
+        const TermNode& body = *b.body.node();
+        if (rootFreeOk) {
+            if (is_zarvo_variable_term(b.body)) return dest_variable(b.body) == x;
+            if (body.freeVars) return body.freeVars->count(x) != 0;
+            if (!(body.freeMask & nameBit(x))) return false;
+        } else if (body.summary & TermSummary::kAsked) {
+            return body.freeVars->count(x) != 0;
+        }
+        return indexFree(x);
     };
     for (size_t i = 0; i < names.size(); ++i) {
         const std::string& w = b.vars[i];
@@ -248,6 +293,8 @@ std::vector<std::string> enterBinder(const zarvo_bterm& b, Scope& scope, const B
 
 zarvo_term subst_term(const zarvo_term& root, const zarvo_substitution& sigma) {
     Scope scope(sigma);
+    summarise(root);
+    const bool rootFreeOk = root.node()->summary & TermSummary::kFreeOk;
     struct Frame {
         const zarvo_term* t;
         size_t next = 0;
@@ -260,6 +307,25 @@ zarvo_term subst_term(const zarvo_term& root, const zarvo_substitution& sigma) {
     std::optional<zarvo_term> result;
     std::unique_ptr<FreeIndex> index;
     uint32_t position = 0;  // of the next term started, in FreeIndex's numbering
+    // A term passed by before there was an index to tell its size leaves the
+    // position to be found again from the frames once there is one.
+    bool positionKnown = true;
+    auto indexFree = [&](const std::string& x) {
+        if (!index) {
+            index = std::make_unique<FreeIndex>(root);
+            if (!positionKnown) {
+                uint32_t pre = 0;
+                for (const Frame& f : stack) {
+                    uint32_t child = pre + 1;
+                    for (size_t k = 0; k + 1 < f.next; ++k) child += index->size(child);
+                    pre = child;
+                }
+                position = pre;
+                positionKnown = true;
+            }
+        }
+        return index->freeIn(x, position, int32_t(stack.size()));
+    };
 
     // Either the result at once, or a frame that will deliver it.
     auto start = [&](const zarvo_term& t) {
@@ -268,6 +334,10 @@ zarvo_term subst_term(const zarvo_term& root, const zarvo_substitution& sigma) {
             result = substVariable(t, scope);
         } else if (t.bterms().empty()) {
             result = t;
+        } else if (passesBy(t, scope)) {
+            result = t;
+            if (index) position += index->size(position - 1) - 1;
+            else positionKnown = false;
         } else {
             stack.emplace_back();
             stack.back().t = &t;
@@ -298,7 +368,7 @@ zarvo_term subst_term(const zarvo_term& root, const zarvo_substitution& sigma) {
         }
         const zarvo_bterm& b = bs[f.next++];
         f.mark = scope.mark();
-        f.names = enterBinder(b, scope, {&root, &index, position, int32_t(stack.size())});
+        f.names = enterBinder(b, scope, rootFreeOk, indexFree);
         start(b.body);
     }
     return std::move(*result);

@@ -71,9 +71,16 @@ using NameSet = std::set<std::string>;
 struct TermNode {
     zarvo_operator op;
     std::vector<zarvo_bterm> bterms;
-    // The free-variable set, computed on first request by fo_free_vars and
-    // kept, so that substitution never walks a shared item twice.
+    // The free-variable set when it is known: the whole set for a term
+    // fo_free_vars was asked about, and a small set for any term summarised
+    // (zarvo/terms/names.h). Kept so that no shared subterm is walked twice.
     mutable std::shared_ptr<const NameSet> freeVars;
+    // The summary that lets substitution pass a subterm by without walking
+    // it (zarvo/terms/names.h): made once, on first need, and never changing
+    // what any operation returns or raises.
+    mutable uint64_t freeMask = 0;    // a bit of every free name
+    mutable uint64_t binderMask = 0;  // a bit of every name bound inside
+    mutable uint8_t summary = 0;      // TermSummary flags
 
     TermNode(zarvo_operator o, std::vector<zarvo_bterm> b) : op(std::move(o)), bterms(std::move(b)) {}
     ~TermNode();
