@@ -5,7 +5,11 @@
 // walk, for N = 100,000 and 1,000,000. Prints the steps taken, the time,
 // the steps per second and the peak memory of the process. Fails when a
 // large countdown takes more than 12 times as long as the small one, or
-// when a result is wrong.
+// when a result is wrong. Then programs nested N deep, as a session line
+// converts them (let x = 0 in let x = 0 in ... x, whose binders the
+// unfolding of "let" renames, and if true then ... else 2), for N = 2,000
+// and 20,000: every step substitutes into the whole rest, which must not
+// be walked again, so the same ratio goal holds.
 //
 // usage: bench_eval [--smoke]
 #include <sys/resource.h>
@@ -50,6 +54,13 @@ zarvo_term counting(zarvo_term n, zarvo_term base, bool cons,
 //   upto(n)      = the list [n; ...; 1]
 definitionMap definitions() {
     definitionMap defs;
+    // let(e; x.B[x]) = apply(lambda(x. B[x]); e), ifthenelse(b; t; e) = decide(b; x.t; y.e)
+    zarvo_term instance = mk_zarvo_term("variable", {{"v", "B"}}, {plain(var("x"))});
+    defs.insert_or_assign("let", DefinitionPair{mk_zarvo_apply_term(mk_zarvo_lambda_term(instance, "x"), var("e")),
+                                                op("let", {plain(var("e")), binds("x", instance)})});
+    defs.insert_or_assign("ifthenelse",
+                          DefinitionPair{op("decide", {plain(var("b")), binds("x", var("t")), binds("y", var("e"))}),
+                                         op("ifthenelse", {plain(var("b")), plain(var("t")), plain(var("e"))})});
     for (const char* self : {"countdown", "upto"}) {
         bool cons = std::string(self) == "upto";
         auto again = [&](zarvo_term m1) { return op(self, {plain(std::move(m1))}); };
@@ -80,6 +91,16 @@ zarvo_term ycombCountdown(int32_t n) {
     return mk_zarvo_apply_term(fix, mk_zarvo_integer_term(n));
 }
 
+// let x = 0 in ... x, or if true then ... 1 else 2 ..., n deep.
+zarvo_term nested(const std::string& kind, int32_t n) {
+    zarvo_term t = kind == "let" ? var("x") : one();
+    zarvo_term yes = op("inl", {plain(op("axiom", {}))});
+    for (int32_t i = 0; i < n; ++i)
+        t = kind == "let" ? op("let", {plain(zero()), binds("x", std::move(t))})
+                          : op("ifthenelse", {plain(yes), plain(std::move(t)), plain(mk_zarvo_integer_term(2))});
+    return t;
+}
+
 long peakKiB() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -94,12 +115,18 @@ struct Run {
 Run run(const EvalEnv& env, const EvalContext& ctx, const char* what, int32_t n) {
     auto t0 = Clock::now();
     std::string kind = what;
-    zarvo_term start = kind == "ycomb" ? ycombCountdown(n) : op(what, {plain(mk_zarvo_integer_term(n))});
+    const bool deep = kind == "let" || kind == "if";
+    zarvo_term start = kind == "ycomb" ? ycombCountdown(n)
+                       : deep          ? nested(kind, n)
+                                       : op(what, {plain(mk_zarvo_integer_term(n))});
     int64_t steps = 0;
     bool ok = false;
     EvalResult r = Eval(env, -1, start, ctx);
     steps = -1 - int64_t(r.budget);
-    if (kind != "upto") {
+    if (deep) {
+        zarvo_term v = strip_ilib(r.term);
+        ok = is_zarvo_integer_term(v) && dest_integer(v) == (kind == "let" ? 0 : 1);
+    } else if (kind != "upto") {
         ok = r.term.opname() == "done";
     } else {
         EvalResult all = EvalAll(r.env, r.budget, r.term, ctx);
@@ -134,6 +161,14 @@ int main(int argc, char** argv) {
         bool checked = std::string(what) != "upto";
         std::printf("%-9s ratio %d / %d: %.2f%s\n", what, largeN, smallN, ratio, checked ? " (at most 12)" : "");
         if (checked && !qx::bench::goalMet(ratio <= 12)) fine = false;
+    }
+    const int32_t smallDepth = qx::bench::sized(2000, 200), largeDepth = qx::bench::sized(20000, 2000);
+    for (const char* what : {"let", "if"}) {
+        Run small = run(env, ctx, what, smallDepth);
+        Run large = run(env, ctx, what, largeDepth);
+        double ratio = large.seconds / small.seconds;
+        std::printf("%-9s ratio %d / %d: %.2f (at most 12)\n", what, largeDepth, smallDepth, ratio);
+        if (!qx::bench::goalMet(ratio <= 12)) fine = false;
     }
     return fine ? 0 : 1;
 }
