@@ -9,6 +9,21 @@ namespace qx {
 
 namespace {
 
+// The labels of the wrappers and bindings on the way from a closed type down
+// to the value at hand, one frame per wrapper. They are joined only where a
+// bound is gathered, which a run without subtyping never does.
+struct PathLabels {
+    const LabelSet* labels = nullptr;
+    const PathLabels* up = nullptr;
+
+    LabelSet all() const {
+        LabelSet r;
+        for (const PathLabels* p = this; p; p = p->up)
+            if (p->labels) r.unite(*p->labels);
+        return r;
+    }
+};
+
 struct Closer {
     const UniEnv& u;
     CloseVisited& r;
@@ -31,13 +46,17 @@ struct Closer {
         to.insert(to.end(), std::make_move_iterator(from.begin()), std::make_move_iterator(from.end()));
     }
 
-    std::pair<ItySeqP, std::vector<Subtyping>> seq(const ItySeqP& s) {
+    // A bound gathered at a variable is in the scheme only because the path
+    // leads to the variable, so the gathered constraint carries the path's
+    // labels: without them an instance's error would not name the
+    // constraints that took the bound into the scheme.
+    std::pair<ItySeqP, std::vector<Subtyping>> seq(const ItySeqP& s, const PathLabels& path) {
         ensureStackRoom();
         return std::visit(
             Overloaded{
                 [&](const ItySeqDep& d) {
                     return withLabels(d.labels, [&] {
-                        auto [s1, c] = seq(d.seq);
+                        auto [s1, c] = seq(d.seq, PathLabels{&d.labels, &path});
                         return std::pair{s1 == d.seq ? s : mkItySeqDep(s1, d.labels), std::move(c)};
                     });
                 },
@@ -46,7 +65,7 @@ struct Closer {
                     std::vector<Subtyping> cs;
                     bool same = true;
                     for (const auto& i : x.items) {
-                        auto [t, c] = ity(i);
+                        auto [t, c] = ity(i, path);
                         same = same && t == i;
                         items.push_back(std::move(t));
                         append(cs, std::move(c));
@@ -55,22 +74,25 @@ struct Closer {
                 },
                 [&](const ItySeqVar& v) -> std::pair<ItySeqP, std::vector<Subtyping>> {
                     RunMaps& run = *u.run;
-                    if (auto b = resolveSeqvar(run, v.var)) return seq(applyDepsItyseq(b->target, b->labels));
+                    if (auto b = resolveSeqvar(run, v.var))
+                        return seq(applyDepsItyseq(b->target, b->labels), path);
                     if (!r.seqvars.insert(v.var).second) return {s, {}};
                     std::vector<Subtyping> cs;
+                    ItySeqP reached;
+                    auto at = [&] { return reached ? reached : (reached = applyDepsItyseq(s, path.all())); };
                     if (auto it = run.seqvarUpper.find(v.var); it != run.seqvarUpper.end()) {
                         auto list = it->second;
                         for (auto jt = list.rbegin(); jt != list.rend(); ++jt) {
-                            auto [x, c] = seq(*jt);
-                            cs.push_back(SubSeq{s, x});
+                            auto [x, c] = seq(*jt, path);
+                            cs.push_back(SubSeq{at(), x});
                             append(cs, std::move(c));
                         }
                     }
                     if (auto it = run.seqvarLower.find(v.var); it != run.seqvarLower.end()) {
                         auto list = it->second;
                         for (auto jt = list.rbegin(); jt != list.rend(); ++jt) {
-                            auto [y, c] = seq(*jt);
-                            cs.push_back(SubSeq{y, s});
+                            auto [y, c] = seq(*jt, path);
+                            cs.push_back(SubSeq{y, at()});
                             append(cs, std::move(c));
                         }
                     }
@@ -80,19 +102,19 @@ struct Closer {
             s->v);
     }
 
-    std::pair<ItyP, std::vector<Subtyping>> ity(const ItyP& t) {
+    std::pair<ItyP, std::vector<Subtyping>> ity(const ItyP& t, const PathLabels& path) {
         ensureStackRoom();
         return std::visit(
             Overloaded{
                 [&](const ItyDep& d) {
                     return withLabels(d.labels, [&] {
-                        auto [t1, c] = ity(d.ity);
+                        auto [t1, c] = ity(d.ity, PathLabels{&d.labels, &path});
                         return std::pair{t1 == d.ity ? t : mkItyDep(t1, d.labels), std::move(c)};
                     });
                 },
                 [&](const ItyVar& v) -> std::pair<ItyP, std::vector<Subtyping>> {
                     RunMaps& run = *u.run;
-                    if (auto b = resolveTyvar(run, v.var)) return ity(applyDepsIty(b->target, b->labels));
+                    if (auto b = resolveTyvar(run, v.var)) return ity(applyDepsIty(b->target, b->labels), path);
                     // An equality requirement that the variable carries for
                     // itself shows in the scheme, so instances keep it.
                     ItyP self = t;
@@ -102,19 +124,21 @@ struct Closer {
                     }
                     if (!r.tyvars.insert(v.var).second) return {self, {}};
                     std::vector<Subtyping> cs;
+                    ItyP reached;
+                    auto at = [&] { return reached ? reached : (reached = applyDepsIty(t, path.all())); };
                     if (auto it = run.tyvarUpper.find(v.var); it != run.tyvarUpper.end()) {
                         auto list = it->second;
                         for (auto jt = list.rbegin(); jt != list.rend(); ++jt) {
-                            auto [a, c] = ity(*jt);
-                            cs.push_back(subItyOf(t, a));
+                            auto [a, c] = ity(*jt, path);
+                            cs.push_back(subItyOf(at(), a));
                             append(cs, std::move(c));
                         }
                     }
                     if (auto it = run.tyvarLower.find(v.var); it != run.tyvarLower.end()) {
                         auto list = it->second;
                         for (auto jt = list.rbegin(); jt != list.rend(); ++jt) {
-                            auto [b, c] = ity(*jt);
-                            cs.push_back(subItyOf(b, t));
+                            auto [b, c] = ity(*jt, path);
+                            cs.push_back(subItyOf(b, at()));
                             append(cs, std::move(c));
                         }
                     }
@@ -122,11 +146,11 @@ struct Closer {
                 },
                 [&](const ItyEtv&) -> std::pair<ItyP, std::vector<Subtyping>> { return {t, {}}; },
                 [&](const ItyConApp& c) -> std::pair<ItyP, std::vector<Subtyping>> {
-                    auto [s, cs] = seq(c.seq);
+                    auto [s, cs] = seq(c.seq, path);
                     return {s == c.seq ? t : mkItyCon(s, c.con), std::move(cs)};
                 },
                 [&](const ItyOr& o) -> std::pair<ItyP, std::vector<Subtyping>> {
-                    auto [s, cs] = seq(o.choice.seq);
+                    auto [s, cs] = seq(o.choice.seq, path);
                     RunMaps& run = *u.run;
                     if (auto it = run.uni.orvarMap.find(o.choice.orVar);
                         it != run.uni.orvarMap.end() && it->second.alternatives.size() == 1) {
@@ -146,7 +170,7 @@ struct Closer {
 std::pair<ItyP, std::vector<Subtyping>> closeIty(const ItyP& t, const UniEnv& u, CloseVisited& r, PolKind k,
                                                  const Solver& s) {
     Closer c{u, r, k, s};
-    return c.ity(t);
+    return c.ity(t, PathLabels{});
 }
 
 namespace {

@@ -1,5 +1,6 @@
 // Subtyping constraints (left <= right) and the environment filter.
 #include "../common/test_sizes.h"
+#include "solver/solver_impl.h"
 #include "solver_fixture.h"
 
 namespace qx::test {
@@ -136,6 +137,28 @@ TEST(Subtyping, ShapesThatHoldThemselvesAreCircular) {
     solved(run.solve(seq({link, sub(tv(3), con("List", {tv(1)}))}), true));
     // An or-type has the shape of one alternative, not of all of them.
     solved(run.solve(sub(tv(1), orType({tv(1), con("Int")}, 60)), true));
+}
+
+// A bound that the closing of a binder's type takes into its scheme is there
+// because the type leads to its variable: the constraint carries the labels
+// of the wrappers and bindings on that way (9 and 4 here), besides its own
+// (5), so that an error of an instance names the constraints that made the
+// type reach the variable.
+TEST(Subtyping, SchemeConstraintsCarryTheWayToTheirVariable) {
+    SolverRun run;
+    UniEnv u = solved(run.solve(seq({dep(eq(tv(1), tv(3)), 4), dep(sub(tv(3), tv(2)), 5)}), true));
+    Solver solver(run.settings, run.counters);
+    CloseVisited visited;
+    auto [type, constraints] = closeIty(dep(tv(1), 9), u, visited, PolKind::TOP, solver);
+    // 3 <= 2 as a bound of each of the two.
+    ASSERT_EQ(constraints.size(), 2u);
+    for (const Subtyping& s : constraints) {
+        const auto& c = std::get<SubIty>(s);
+        EXPECT_EQ(unionOf(getDepsIty(c.left), getDepsIty(c.right)), labels({4, 5, 9}));
+    }
+    // Without bounds there is nothing to carry.
+    CloseVisited again;
+    EXPECT_TRUE(closeIty(dep(tv(7), 9), u, again, PolKind::TOP, solver).second.empty());
 }
 
 // ---- filtering ----
