@@ -112,14 +112,6 @@ bool sameSeq(const RunMaps& run, const ItySeqP& a0, const ItySeqP& b0) {
 bool sameUnder(const RunMaps& run, const ItyP& a, const ItyP& b) { return sameIty(run, a, b); }
 bool sameUnder(const RunMaps& run, const ItySeqP& a, const ItySeqP& b) { return sameSeq(run, a, b); }
 
-template <class List, class Same>
-bool anyOf(const List* list, Same same) {
-    if (!list) return false;
-    for (const auto& x : *list)
-        if (same(x)) return true;
-    return false;
-}
-
 template <class Map>
 const typename Map::mapped_type* listOf(const Map& m, int32_t v) {
     auto it = m.find(v);
@@ -289,12 +281,23 @@ EnvP recordBound(RunMaps& run, int32_t v, const T& r, Map& same, const Map& othe
     return list2env(cs);
 }
 
-// Whether w lies on the other side of v already: above v when r = w is to be
-// recorded below v, and the twin.
+LabelSet depsOf(RunMaps& run, const ItyP& t) { return getDepsIty(substIty(t, run)); }
+LabelSet depsOf(RunMaps& run, const ItySeqP& s) { return getDepsItyseq(substItyseq(s, run)); }
+
+// Whether w lies on the other side of v already (above v when r = w is to be
+// recorded below v, and the twin): the labels of the recorded bound that
+// puts it there, with those of the bindings through which it stands for its
+// variable.
 template <class Map>
-bool onOtherSide(RunMaps& run, int32_t v, int32_t w, const Map& upperOf, const Map& lowerOf) {
-    auto is = [&](int32_t n) { return [&run, n](const auto& x) { return varOf(run, x) == std::optional<int32_t>(n); }; };
-    return anyOf(listOf(upperOf, w), is(v)) || anyOf(listOf(lowerOf, v), is(w));
+std::optional<LabelSet> onOtherSide(RunMaps& run, int32_t v, int32_t w, const Map& upperOf, const Map& lowerOf) {
+    auto find = [&](const Map& m, int32_t of, int32_t n) -> std::optional<LabelSet> {
+        if (auto* list = listOf(m, of))
+            for (const auto& x : *list)
+                if (varOf(run, x) == std::optional<int32_t>(n)) return depsOf(run, x);
+        return std::nullopt;
+    };
+    if (auto l = find(upperOf, w, v)) return l;
+    return find(lowerOf, v, w);
 }
 
 }  // namespace
@@ -304,9 +307,11 @@ EnvP Solver::recordTyvarBound(UniEnv& u, bool upper, int32_t v, const ItyP& r) {
     RunMaps& run = *u.run;
     if (auto w = varOf(run, r)) {
         if (*w == v) return envNul();
-        bool cycle = upper ? onOtherSide(run, v, *w, run.tyvarUpper, run.tyvarLower)
-                           : onOtherSide(run, v, *w, run.tyvarLower, run.tyvarUpper);
-        if (cycle) return mkEnv(EnvCst{CsIty{r, mkItyVar(v, kNeq)}});
+        // A cycle makes the two variables equal, which both of its bounds
+        // entail: the equality carries the labels of each.
+        std::optional<LabelSet> cycle = upper ? onOtherSide(run, v, *w, run.tyvarUpper, run.tyvarLower)
+                                              : onOtherSide(run, v, *w, run.tyvarLower, run.tyvarUpper);
+        if (cycle) return mkEnv(EnvCst{CsIty{r, applyDepsIty(mkItyVar(v, kNeq), *cycle)}});
         linkShapes(run, v, *w, getDepsIty(substIty(r, run)));
     } else if (auto c = shapeCycle(run, v, r, LabelSet())) {
         raise(ek::CIRCULARITY{}, std::move(*c));
@@ -320,9 +325,9 @@ EnvP Solver::recordSeqvarBound(UniEnv& u, bool upper, int32_t n, const ItySeqP& 
     RunMaps& run = *u.run;
     if (auto m = varOf(run, s)) {
         if (*m == n) return envNul();
-        bool cycle = upper ? onOtherSide(run, n, *m, run.seqvarUpper, run.seqvarLower)
-                           : onOtherSide(run, n, *m, run.seqvarLower, run.seqvarUpper);
-        if (cycle) return mkEnv(EnvCst{CsSeq{mkItySeqVar(n), s}});
+        std::optional<LabelSet> cycle = upper ? onOtherSide(run, n, *m, run.seqvarUpper, run.seqvarLower)
+                                              : onOtherSide(run, n, *m, run.seqvarLower, run.seqvarUpper);
+        if (cycle) return mkEnv(EnvCst{CsSeq{applyDepsItyseq(mkItySeqVar(n), *cycle), s}});
     }
     auto sub = [](ItySeqP a, ItySeqP b) { return Subtyping(SubSeq{std::move(a), std::move(b)}); };
     return upper ? recordBound(run, n, s, run.seqvarUpper, run.seqvarLower, true, sub)

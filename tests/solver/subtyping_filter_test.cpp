@@ -139,6 +139,36 @@ TEST(Subtyping, ShapesThatHoldThemselvesAreCircular) {
     solved(run.solve(sub(tv(1), orType({tv(1), con("Int")}, 60)), true));
 }
 
+// An error's labels are those of every constraint that made it: solving only
+// the parts with those labels meets an error again.
+void errorReproduces(SolverRun& run, const EnvP& e) {
+    const SolveResult first = run.solve(e, true);
+    unsolvable(run.solve(filterEnv(LabelSet(), e, unsolvable(first).labels, run.counters), true));
+}
+
+// Two variables that bound each other are made equal: the equality needs
+// both bounds, whichever order they come in.
+TEST(Subtyping, ErrorsKeepTheLabelsOfBoundCycles) {
+    SolverRun run;
+    EnvP up = dep(sub(tv(1), tv(2)), 5), down = dep(sub(tv(2), tv(1)), 6);
+    EnvP isInt = dep(eq(tv(1), con("Int")), 7), isNat = dep(eq(tv(2), con("Nat")), 8);
+    for (const EnvP& e : {seq({up, down, isInt, isNat}), seq({down, up, isNat, isInt})}) {
+        errorReproduces(run, e);
+        EXPECT_EQ(unsolvable(run.solve(e, true)).labels, labels({5, 6, 7, 8}));
+    }
+    // 1 bound to Int first makes 2 an Int through the first bound alone.
+    EXPECT_EQ(unsolvable(run.solve(seq({isInt, up, down, isNat}), true)).labels, labels({5, 7, 8}));
+    // The same for sequence variables.
+    auto seqSub = [](int32_t a, int32_t b) {
+        return mkEnv(EnvSub{SubSeq{mkItySeqVar(a), mkItySeqVar(b)}});
+    };
+    EnvP sUp = dep(seqSub(20, 21), 5), sDown = dep(seqSub(21, 20), 6);
+    EnvP one = dep(eq(mkItyCon(mkItySeqVar(20), mkItyConNam("List", true, 0)), con("List", {con("Int")})), 7);
+    EnvP two = dep(eq(mkItyCon(mkItySeqVar(21), mkItyConNam("List", true, 0)), con("List", {con("Nat")})), 8);
+    errorReproduces(run, seq({sUp, sDown, one, two}));
+    EXPECT_EQ(unsolvable(run.solve(seq({sUp, sDown, one, two}), true)).labels, labels({5, 6, 7, 8}));
+}
+
 // A bound that the closing of a binder's type takes into its scheme is there
 // because the type leads to its variable: the constraint carries the labels
 // of the wrappers and bindings on that way (9 and 4 here), besides its own
