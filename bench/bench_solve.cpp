@@ -2,6 +2,9 @@
 // 100,000 declarations (parsed and generated first, untimed), each the best
 // of a few runs (thread CPU time), with one filtered run as the error enumeration makes them;
 // prints the time per run and the ratio per tenfold (at most 12: linear).
+// Then, under subtyping, the first run on a chain of applications f f ... f 1
+// of the identity, 4 to 7 long, with the growth per added f (no goal: every
+// application doubles the variables that fresh copies relate).
 //
 // usage: bench_solve [--smoke] [N]   (sizes N, 10N and 100N)
 #include <unistd.h>
@@ -54,16 +57,44 @@ struct Timing {
     bool ok = false;
 };
 
+// The constraints of a file as the checker makes them (on the large stack).
+EnvP constraintsOf(const std::string& file, ConstraintCounters& counters) {
+    ActionContext cells;
+    TermCounters termCounters;
+    std::ostringstream console;
+    ParseEnvironment penv{cells, termCounters, console, {}};
+    TermP tree = parseSourceFiles({file}, penv);
+    return qx::test::constraintEnv(tree, counters);
+}
+
+// The first run of the subtyping solver on f f ... f 1 (n times f).
+double applicationChain(int n, const std::filesystem::path& dir) {
+    std::string s = "specification chain\nlet f x = x ;;\nlet y =";
+    for (int i = 0; i < n; ++i) s += " f";
+    s += " 1 ;;\n";
+    std::string file = (dir / ("qx_bench_solve_" + std::to_string(getpid()) + "_chain.vrx")).string();
+    std::ofstream(file, std::ios::binary) << s;
+    double best = 1e30;
+    runWithLargeStack([&] {
+        ConstraintCounters counters;
+        EnvP env = constraintsOf(file, counters);
+        SolverSettings settings = makeSolverSettings();
+        for (int round = 0, rounds = bench::smokeRun() ? 1 : 3; round < rounds; ++round) {
+            double t0 = bench::threadSeconds();
+            runSolver(true, settings, counters, env);
+            best = std::min(best, bench::threadSeconds() - t0);
+        }
+        return 0;
+    });
+    std::filesystem::remove(file);
+    return best;
+}
+
 Timing measure(const std::string& file) {
     Timing t;
     runWithLargeStack([&] {
-        ActionContext cells;
-        TermCounters termCounters;
-        std::ostringstream console;
-        ParseEnvironment penv{cells, termCounters, console, {}};
-        TermP tree = parseSourceFiles({file}, penv);
         ConstraintCounters counters;
-        EnvP env = qx::test::constraintEnv(tree, counters);
+        EnvP env = constraintsOf(file, counters);
         SolverSettings settings = makeSolverSettings();
         LabelSet all = getLabEnv(env);
         // A filter of one declaration's label, as a minimisation step makes it.
@@ -111,6 +142,15 @@ int main(int argc, char** argv) {
         double ratio = timings[i].whole / timings[i - 1].whole;
         worst = std::max(worst, ratio);
         std::printf("ratio %d/%d: %.2f (limit 12)\n", sizes[i], sizes[i - 1], ratio);
+    }
+    double previous = 0;
+    for (int n = 4, last = bench::smokeRun() ? 5 : 7; n <= last; ++n) {
+        double t = applicationChain(n, dir);
+        std::printf("subtyping, %d applications: first run %.4f s", n, t);
+        if (previous > 0) std::printf(" (x%.1f)", t / previous);
+        std::printf("\n");
+        std::fflush(stdout);
+        previous = t;
     }
     bool ok = timings[0].ok && timings[1].ok && timings[2].ok;
     return ok && bench::goalMet(worst <= 12.0) ? 0 : 1;

@@ -64,6 +64,36 @@ std::optional<int32_t> varOf(const RunMaps& run, const ItySeqP& s) {
     return std::nullopt;
 }
 
+// The unbound variable node a settled bound is, if it is one, and the bit
+// that its equality status takes in an index (sequence variables have none).
+const ItyVar* varNode(const ItyP& t) { return std::get_if<ItyVar>(&t->v); }
+const ItySeqVar* varNode(const ItySeqP& s) { return std::get_if<ItySeqVar>(&s->v); }
+uint8_t eqBit(const ItyVar& v) { return v.eq.isEq() ? 2 : 1; }
+uint8_t eqBit(const ItySeqVar&) { return 1; }
+
+using VarBoundIndex = RunMaps::VarBoundIndex;
+using IndexMap = std::unordered_map<int32_t, VarBoundIndex>;
+
+// The index of v's list, brought up to date with the list: the bounds added
+// since it was last read are looked at, and all of them again when a
+// variable has been bound to a variable since (or the list is not the one
+// it was made from).
+template <class List>
+const VarBoundIndex& indexOf(const RunMaps& run, IndexMap& indexes, int32_t v, const List& list) {
+    VarBoundIndex& ix = indexes[v];
+    if (ix.links != run.varLinks || ix.indexed > list.size()) {
+        ix.at.clear();
+        ix.indexed = 0;
+        ix.links = run.varLinks;
+    }
+    for (; ix.indexed < list.size(); ++ix.indexed)
+        if (const auto* w = varNode(settled(run, list[ix.indexed]))) {
+            auto it = ix.at.try_emplace(w->var, VarBoundIndex::At{uint32_t(ix.indexed), 0}).first;
+            it->second.eqMask |= eqBit(*w);
+        }
+    return ix;
+}
+
 // Two bounds that stand for the same type by now, labels aside.
 bool sameSeq(const RunMaps& run, const ItySeqP& a0, const ItySeqP& b0);
 bool sameIty(const RunMaps& run, const ItyP& a0, const ItyP& b0) {
@@ -138,11 +168,14 @@ int32_t shapeRoot(RunMaps& run, int32_t v) {
     return root;
 }
 
-void linkShapes(RunMaps& run, int32_t a, int32_t b, const LabelSet& why) {
+// `why` gives the labels of the bound that relates a and b; they are
+// gathered only when the bound joins two classes.
+template <class Why>
+void linkShapes(RunMaps& run, int32_t a, int32_t b, Why why) {
     int32_t ra = shapeRoot(run, a), rb = shapeRoot(run, b);
     if (ra == rb) return;
     run.shapeParent[ra] = rb;
-    LabelSet joined = why;
+    LabelSet joined = why();
     if (auto it = run.shapeLabels.find(ra); it != run.shapeLabels.end()) {
         joined.unite(it->second);
         run.shapeLabels.erase(it);
@@ -269,11 +302,20 @@ namespace {
 // lower, r <= v) and gives the constraints it entails with the bounds of
 // the other side, in their order: x <= r for each lower bound x of an upper
 // bound r, r <= x for each upper bound x of a lower bound r.
+// A bound that stands for a variable is the same as a recorded one exactly
+// when that one stands for the same variable (with the same equality
+// status): the index answers it. Other bounds are compared one by one.
 template <class T, class Map, class Sub>
-EnvP recordBound(RunMaps& run, int32_t v, const T& r, Map& same, const Map& other, bool upper, Sub sub) {
+EnvP recordBound(RunMaps& run, int32_t v, const T& r, Map& same, IndexMap& sameIndex, const Map& other, bool upper,
+                 Sub sub) {
     auto& list = same[v];
-    for (const auto& x : list)
-        if (sameUnder(run, x, r)) return envNul();
+    if (const auto* w = varNode(settled(run, r))) {
+        const VarBoundIndex& ix = indexOf(run, sameIndex, v, list);
+        if (auto it = ix.at.find(w->var); it != ix.at.end() && (it->second.eqMask & eqBit(*w))) return envNul();
+    } else {
+        for (const auto& x : list)
+            if (sameUnder(run, x, r)) return envNul();
+    }
     list.push_back(r);
     std::vector<EnvP> cs;
     if (auto* rest = listOf(other, v))
@@ -289,15 +331,18 @@ LabelSet depsOf(RunMaps& run, const ItySeqP& s) { return getDepsItyseq(substItys
 // puts it there, with those of the bindings through which it stands for its
 // variable.
 template <class Map>
-std::optional<LabelSet> onOtherSide(RunMaps& run, int32_t v, int32_t w, const Map& upperOf, const Map& lowerOf) {
-    auto find = [&](const Map& m, int32_t of, int32_t n) -> std::optional<LabelSet> {
-        if (auto* list = listOf(m, of))
-            for (const auto& x : *list)
-                if (varOf(run, x) == std::optional<int32_t>(n)) return depsOf(run, x);
+std::optional<LabelSet> onOtherSide(RunMaps& run, int32_t v, int32_t w, const Map& upperOf, IndexMap& upperIndex,
+                                    const Map& lowerOf, IndexMap& lowerIndex) {
+    // The earliest bound of the list that stands for n.
+    auto find = [&](const Map& m, IndexMap& indexes, int32_t of, int32_t n) -> std::optional<LabelSet> {
+        if (auto* list = listOf(m, of)) {
+            const VarBoundIndex& ix = indexOf(run, indexes, of, *list);
+            if (auto it = ix.at.find(n); it != ix.at.end()) return depsOf(run, (*list)[it->second.first]);
+        }
         return std::nullopt;
     };
-    if (auto l = find(upperOf, w, v)) return l;
-    return find(lowerOf, v, w);
+    if (auto l = find(upperOf, upperIndex, w, v)) return l;
+    return find(lowerOf, lowerIndex, v, w);
 }
 
 }  // namespace
@@ -309,15 +354,16 @@ EnvP Solver::recordTyvarBound(UniEnv& u, bool upper, int32_t v, const ItyP& r) {
         if (*w == v) return envNul();
         // A cycle makes the two variables equal, which both of its bounds
         // entail: the equality carries the labels of each.
-        std::optional<LabelSet> cycle = upper ? onOtherSide(run, v, *w, run.tyvarUpper, run.tyvarLower)
-                                              : onOtherSide(run, v, *w, run.tyvarLower, run.tyvarUpper);
+        std::optional<LabelSet> cycle =
+            upper ? onOtherSide(run, v, *w, run.tyvarUpper, run.tyvarUpperIndex, run.tyvarLower, run.tyvarLowerIndex)
+                  : onOtherSide(run, v, *w, run.tyvarLower, run.tyvarLowerIndex, run.tyvarUpper, run.tyvarUpperIndex);
         if (cycle) return mkEnv(EnvCst{CsIty{r, applyDepsIty(mkItyVar(v, kNeq), *cycle)}});
-        linkShapes(run, v, *w, getDepsIty(substIty(r, run)));
+        linkShapes(run, v, *w, [&] { return depsOf(run, r); });
     } else if (auto c = shapeCycle(run, v, r, LabelSet())) {
         raise(ek::CIRCULARITY{}, std::move(*c));
     }
-    return upper ? recordBound(run, v, r, run.tyvarUpper, run.tyvarLower, true, subItyOf)
-                 : recordBound(run, v, r, run.tyvarLower, run.tyvarUpper, false, subItyOf);
+    return upper ? recordBound(run, v, r, run.tyvarUpper, run.tyvarUpperIndex, run.tyvarLower, true, subItyOf)
+                 : recordBound(run, v, r, run.tyvarLower, run.tyvarLowerIndex, run.tyvarUpper, false, subItyOf);
 }
 
 EnvP Solver::recordSeqvarBound(UniEnv& u, bool upper, int32_t n, const ItySeqP& s) {
@@ -325,13 +371,14 @@ EnvP Solver::recordSeqvarBound(UniEnv& u, bool upper, int32_t n, const ItySeqP& 
     RunMaps& run = *u.run;
     if (auto m = varOf(run, s)) {
         if (*m == n) return envNul();
-        std::optional<LabelSet> cycle = upper ? onOtherSide(run, n, *m, run.seqvarUpper, run.seqvarLower)
-                                              : onOtherSide(run, n, *m, run.seqvarLower, run.seqvarUpper);
+        std::optional<LabelSet> cycle =
+            upper ? onOtherSide(run, n, *m, run.seqvarUpper, run.seqvarUpperIndex, run.seqvarLower, run.seqvarLowerIndex)
+                  : onOtherSide(run, n, *m, run.seqvarLower, run.seqvarLowerIndex, run.seqvarUpper, run.seqvarUpperIndex);
         if (cycle) return mkEnv(EnvCst{CsSeq{applyDepsItyseq(mkItySeqVar(n), *cycle), s}});
     }
     auto sub = [](ItySeqP a, ItySeqP b) { return Subtyping(SubSeq{std::move(a), std::move(b)}); };
-    return upper ? recordBound(run, n, s, run.seqvarUpper, run.seqvarLower, true, sub)
-                 : recordBound(run, n, s, run.seqvarLower, run.seqvarUpper, false, sub);
+    return upper ? recordBound(run, n, s, run.seqvarUpper, run.seqvarUpperIndex, run.seqvarLower, true, sub)
+                 : recordBound(run, n, s, run.seqvarLower, run.seqvarLowerIndex, run.seqvarUpper, false, sub);
 }
 
 // ---- the ENVSUB arm ----

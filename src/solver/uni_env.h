@@ -71,6 +71,26 @@ struct RunMaps {
     // newest bound is the last element). Upper: v <= t; lower: t <= v.
     std::unordered_map<int32_t, ItyList> tyvarUpper, tyvarLower;
     std::unordered_map<int32_t, std::vector<ItySeqP>> seqvarUpper, seqvarLower;
+    // For each of these lists, which unbound variables its bounds stand for,
+    // so that recording a variable bound need not read the whole list. A
+    // bound that stands for an unbound variable keeps standing for it until
+    // that variable is bound: to a variable, which counts in varLinks and
+    // makes every index stale, or to anything else, after which no variable
+    // bound is compared with it (a variable bound again counts too). Kept
+    // by the subtyping solver.
+    struct VarBoundIndex {
+        struct At {
+            uint32_t first;    // the position of the earliest such bound
+            uint8_t eqMask;    // 1: one of them is a non-equality variable, 2: an equality one
+        };
+        size_t indexed = 0;    // the list's bounds looked at so far
+        uint64_t links = 0;    // varLinks when they were
+        std::unordered_map<int32_t, At> at;
+    };
+    std::unordered_map<int32_t, VarBoundIndex> tyvarUpperIndex, tyvarLowerIndex, seqvarUpperIndex, seqvarLowerIndex;
+    // Bindings made so far of a variable to a variable (under wrappers), or
+    // of a variable bound already.
+    uint64_t varLinks = 0;
     // Type variables that a bound relates have one shape: union-find links
     // (a variable without an entry is its own root), and at each root the
     // labels of the bounds that joined its class.

@@ -175,7 +175,14 @@ void Solver::bindItyvar(const ItyP& type, UniEnv& u, const LabelSet& L, int32_t 
         }
         T = std::move(*r);
     }
-    if (v != 0) run.uni.tyvarSubst.insert_or_assign(v, T);
+    if (v != 0) {
+        if (settings_.subtypingSwitch) {
+            const ItyP* h = &T;
+            while (auto* d = std::get_if<ItyDep>(&(*h)->v)) h = &d->ity;
+            if (std::holds_alternative<ItyVar>((*h)->v) || run.uni.tyvarSubst.contains(v)) ++run.varLinks;
+        }
+        run.uni.tyvarSubst.insert_or_assign(v, T);
+    }
     if (!settings_.subtypingSwitch) return;
     // Wake the bounds that waited on v: v <= l becomes T <= l, u <= v becomes u <= T.
     std::vector<EnvP> woken;
@@ -196,7 +203,14 @@ void Solver::bindItyseqvar(const ItySeqP& seq, UniEnv& u, const LabelSet& L, int
     RunMaps& run = *u.run;
     ItySeqP s2 = applyDepsItyseq(substItyseq(seq, run), L);
     if (getItyvarseqsItyseq(s2).count(v)) raise(ek::CIRCULARITY{}, getDepsItyseq(s2));
-    if (v != 0) run.uni.seqvarSubst.insert_or_assign(v, s2);
+    if (v != 0) {
+        if (settings_.subtypingSwitch) {
+            const ItySeqP* h = &s2;
+            while (auto* d = std::get_if<ItySeqDep>(&(*h)->v)) h = &d->seq;
+            if (std::holds_alternative<ItySeqVar>((*h)->v) || run.uni.seqvarSubst.contains(v)) ++run.varLinks;
+        }
+        run.uni.seqvarSubst.insert_or_assign(v, s2);
+    }
     if (!settings_.subtypingSwitch) return;
     std::vector<EnvP> woken;
     auto upper = run.seqvarUpper.find(v);

@@ -115,6 +115,28 @@ TEST(Subtyping, RepeatedBoundsAreRecordedOnce) {
     EXPECT_EQ(u2.run->tyvarLower.at(5).size(), 1u);
 }
 
+// Whether a variable bound is recorded already is read off an index of the
+// variables the list's bounds stand for; the index has to follow a bound to
+// the variable it is bound to after the index was made, and tell equality
+// variables from the others.
+TEST(Subtyping, RepeatedVariableBoundsAreFoundThroughLaterBindings) {
+    SolverRun run;
+    // 41 <= 30 is in the index of 30 before 41 is bound to 50 (or 50 to 41):
+    // 50 <= 30 is then the bound 30 has.
+    UniEnv u = solved(run.solve(
+        seq({sub(tv(41), tv(30)), sub(tv(42), tv(30)), eq(tv(41), tv(50)), sub(tv(50), tv(30)), sub(tv(41), tv(30))}),
+        true));
+    EXPECT_EQ(u.run->tyvarLower.at(30).size(), 2u);
+    // An equality variable is another bound than the same variable without.
+    UniEnv u2 = solved(run.solve(seq({sub(tvEq(41, 3), tv(30)), sub(tv(41), tv(30)), sub(tv(41), tv(30))}), true));
+    EXPECT_EQ(u2.run->tyvarLower.at(30).size(), 2u);
+    // The same for sequence variables.
+    auto seqSub = [](int32_t a, int32_t b) { return mkEnv(EnvSub{SubSeq{mkItySeqVar(a), mkItySeqVar(b)}}); };
+    auto seqEq = [](int32_t a, int32_t b) { return mkEnv(EnvCst{CsSeq{mkItySeqVar(a), mkItySeqVar(b)}}); };
+    UniEnv u3 = solved(run.solve(seq({seqSub(41, 30), seqSub(42, 30), seqEq(41, 50), seqSub(50, 30)}), true));
+    EXPECT_EQ(u3.run->seqvarLower.at(30).size(), 2u);
+}
+
 // Subtyping relates types of one shape; a variable related to a type that
 // holds it, or holds a variable that bounds relate to it, has no finite
 // type: a circularity, with the labels of the bounds that relate them.
