@@ -141,9 +141,15 @@ using ItyForm = std::variant<ItyVar, ItyEtv, ItyConApp, ItyOr, ItyDep>;
 // anywhere inside: only such a value can change under a substitution, so
 // substitution and the occurs check return at once on the rest, and a type
 // nested deep does not cost its whole depth at every level that uses it.
+//
+// `fixedIn` is a cache of the solver's: the epoch of a run's substitution
+// (see Uni) under which the value is known to come back unchanged. It never
+// changes what a value means; a value of another run or of an older epoch
+// is merely walked again. It sits in padding, so the nodes keep their size.
 struct Ity {
     ItyForm v;
     bool open;
+    mutable uint32_t fixedIn = 0;
     explicit Ity(ItyForm&& x);
     ~Ity();
     Ity(const Ity&) = delete;
@@ -151,7 +157,8 @@ struct Ity {
 };
 struct ItySeq {
     ItySeqForm v;
-    bool open;  // as for Ity
+    bool open;                     // as for Ity
+    mutable uint32_t fixedIn = 0;  // as for Ity
     explicit ItySeq(ItySeqForm&& x);
     ~ItySeq();
     ItySeq(const ItySeq&) = delete;

@@ -163,7 +163,9 @@ void Solver::bindItyvar(const ItyP& type, UniEnv& u, const LabelSet& L, int32_t 
     LabelSet why;
     EqStatus eff = effectiveStatus(run, v, status, why);
     ItyP t2 = applyDepsIty(substIty(type, run), L);
-    if (occursIty(v, t2)) raise(ek::CIRCULARITY{}, getDepsIty(t2));
+    // Every variable of a substituted type is noted in the epoch: one that
+    // is not cannot occur in it.
+    if (run.uni.noted(run.uni.tyvarSubst, v) && occursIty(v, t2)) raise(ek::CIRCULARITY{}, getDepsIty(t2));
     ItyP T = t2;
     if (eff.isEq()) {
         ToEq conv{run, eff.label, why, std::nullopt};
@@ -181,6 +183,7 @@ void Solver::bindItyvar(const ItyP& type, UniEnv& u, const LabelSet& L, int32_t 
             while (auto* d = std::get_if<ItyDep>(&(*h)->v)) h = &d->ity;
             if (std::holds_alternative<ItyVar>((*h)->v) || run.uni.tyvarSubst.contains(v)) ++run.varLinks;
         }
+        run.uni.willSet(run.uni.tyvarSubst, v);
         run.uni.tyvarSubst.insert_or_assign(v, T);
     }
     if (!settings_.subtypingSwitch) return;
@@ -202,13 +205,15 @@ void Solver::bindItyvar(const ItyP& type, UniEnv& u, const LabelSet& L, int32_t 
 void Solver::bindItyseqvar(const ItySeqP& seq, UniEnv& u, const LabelSet& L, int32_t v, Stack& st) {
     RunMaps& run = *u.run;
     ItySeqP s2 = applyDepsItyseq(substItyseq(seq, run), L);
-    if (getItyvarseqsItyseq(s2).count(v)) raise(ek::CIRCULARITY{}, getDepsItyseq(s2));
+    if (run.uni.noted(run.uni.seqvarSubst, v) && getItyvarseqsItyseq(s2).count(v))
+        raise(ek::CIRCULARITY{}, getDepsItyseq(s2));
     if (v != 0) {
         if (settings_.subtypingSwitch) {
             const ItySeqP* h = &s2;
             while (auto* d = std::get_if<ItySeqDep>(&(*h)->v)) h = &d->seq;
             if (std::holds_alternative<ItySeqVar>((*h)->v) || run.uni.seqvarSubst.contains(v)) ++run.varLinks;
         }
+        run.uni.willSet(run.uni.seqvarSubst, v);
         run.uni.seqvarSubst.insert_or_assign(v, s2);
     }
     if (!settings_.subtypingSwitch) return;
@@ -628,13 +633,19 @@ void Solver::orAgainstHead(const ItyP& head, const ItyOr& o, UniEnv& u, const La
     if (!e) {
         if (c.kind == CandSearch::Kind::NONE) return;
         LabelSet D2 = unionOf(c.labels, D1);
-        if (vR != 0) run.uni.orvarMap.insert_or_assign(vR, OrChoice{D2, {c.position}});
+        if (vR != 0) {
+            run.uni.willSet(run.uni.orvarMap, vR);
+            run.uni.orvarMap.insert_or_assign(vR, OrChoice{D2, {c.position}});
+        }
         pushCst(st, CsIty{head, c.type}, D2);
         return;
     }
     if (c.kind == CandSearch::Kind::FOUND) {
         LabelSet D2 = unionOf(c.labels, D1);
-        if (vR != 0) run.uni.orvarMap.insert_or_assign(vR, OrChoice{D2, {c.position}});
+        if (vR != 0) {
+            run.uni.willSet(run.uni.orvarMap, vR);
+            run.uni.orvarMap.insert_or_assign(vR, OrChoice{D2, {c.position}});
+        }
         u = unifyNow(head, c.type, u, D2);
     }
     LabelSet L2 = unionOf(e->labels, L);
@@ -707,8 +718,14 @@ void Solver::orAgainstOr(const ItyOr& o1, const ItyOr& o2, UniEnv& u, const Labe
     }
     LabelSet all = unionOf(unionOf(labels1, labels2), L);
     if (pos1.empty()) raise(ek::OVERLOADS{std::move(names2), std::move(names1)}, unionOf(all, disjoint));
-    if (vR != 0) run.uni.orvarMap.insert_or_assign(vR, OrChoice{all, pos2});
-    if (vL != 0) run.uni.orvarMap.insert_or_assign(vL, OrChoice{all, pos1});
+    if (vR != 0) {
+        run.uni.willSet(run.uni.orvarMap, vR);
+        run.uni.orvarMap.insert_or_assign(vR, OrChoice{all, pos2});
+    }
+    if (vL != 0) {
+        run.uni.willSet(run.uni.orvarMap, vL);
+        run.uni.orvarMap.insert_or_assign(vL, OrChoice{all, pos1});
+    }
     if (pos1.size() == 1) {
         u = unifyNow(types1.front(), types2.front(), u, all);
         std::vector<OverloadingConstraint> pending;
