@@ -1,9 +1,11 @@
-// Checks one expression nested ever deeper with the quillex binary, in seven
+// Checks one expression nested ever deeper with the quillex binary, in nine
 // shapes: applications f (f (… (f 1) …)), parentheses ((… (1) …)), an
 // operator chain 1 + 1 + … + 1, lists of lists [[… [1] …]], the type of
 // an annotation nested as deep ([] : Int List … List), local bindings
-// let a = 0 in … let a = 0 in a and case analyses case 0 of 0 => 0 of y =>
-// … y, each at
+// let a = 0 in … let a = 0 in a, case analyses case 0 of 0 => 0 of y =>
+// … y, functions \a0. \a1. … 1 and a tuple pattern
+// let g (a, (a, … (a, b) …)) = b in g (the last two have types as deep as
+// the nest, bound from the inside out), each at
 // depths 1,000, 10,000 and 100,000. Prints the processor time and peak
 // memory of each run. Exits non-zero when a program is not found typable or
 // a goal is missed: depth 10,000 within 0.5 s and 200 MB, 100,000 within
@@ -48,6 +50,13 @@ const Shape kShapes[] = {
     {"type applications", [](int d) { return "([] : Int" + repeat(" List", d) + ")"; }},
     {"local bindings", [](int d) { return repeat("let a = 0 in ", d) + "a"; }},
     {"case analyses", [](int d) { return repeat("case 0 of 0 => 0 of y => ", d) + "y"; }},
+    {"functions",
+     [](int d) {
+         std::string r;
+         for (int i = 0; i < d; ++i) r += "\\a" + std::to_string(i) + ". ";
+         return r + "1";
+     }},
+    {"tuple pattern", [](int d) { return "let g " + repeat("(a, ", d) + "b" + repeat(")", d) + " = b in g"; }},
 };
 
 void writeProgram(const fs::path& p, const Shape& s, int depth) {
