@@ -676,7 +676,7 @@ bool UnitVerdicts::warm(const std::function<bool()>& stopped) { return solveUnit
 bool UnitVerdicts::solveUnits(const std::function<bool()>* stopped) {
     if (started_) return true;
     const size_t n = t_.units.size();
-    if (solved_ == 0 && base_.empty()) {
+    if (base_.empty()) {
         if (solver_.subtyping || t_.units.empty()) {
             started_ = off_ = true;
             return true;

@@ -148,6 +148,27 @@ bool namesAgree(const std::string& x, const std::string& y) {
 
 const ItyConNam& bareName(const ItyConP& c) { return std::get<ItyConNam>(c->v); }
 
+// The value under its dependency wrappers.
+const Ity& bareOf(const ItyP& t) {
+    const ItyP* h = &t;
+    while (auto* d = std::get_if<ItyDep>(&(*h)->v)) h = &d->ity;
+    return **h;
+}
+const ItySeq& bareOf(const ItySeqP& s) {
+    const ItySeqP* h = &s;
+    while (auto* d = std::get_if<ItySeqDep>(&(*h)->v)) h = &d->seq;
+    return **h;
+}
+bool isVariable(const Ity& t) { return std::holds_alternative<ItyVar>(t.v); }
+bool isVariable(const ItySeq& s) { return std::holds_alternative<ItySeqVar>(s.v); }
+
+// Binding v to a variable, or binding it again, changes what the subtyping
+// bounds recorded so far stand for: their indexes go stale.
+template <class P, class Map>
+void countVarLink(RunMaps& run, const P& value, const Map& subst, int32_t v) {
+    if (isVariable(bareOf(value)) || subst.contains(v)) ++run.varLinks;
+}
+
 }  // namespace
 
 EqStatus Solver::effectiveStatus(const RunMaps& run, int32_t v, EqStatus s, LabelSet& why) const {
@@ -178,11 +199,7 @@ void Solver::bindItyvar(const ItyP& type, UniEnv& u, const LabelSet& L, int32_t 
         T = std::move(*r);
     }
     if (v != 0) {
-        if (settings_.subtypingSwitch) {
-            const ItyP* h = &T;
-            while (auto* d = std::get_if<ItyDep>(&(*h)->v)) h = &d->ity;
-            if (std::holds_alternative<ItyVar>((*h)->v) || run.uni.tyvarSubst.contains(v)) ++run.varLinks;
-        }
+        if (settings_.subtypingSwitch) countVarLink(run, T, run.uni.tyvarSubst, v);
         run.uni.willSet(run.uni.tyvarSubst, v);
         run.uni.tyvarSubst.insert_or_assign(v, T);
     }
@@ -208,11 +225,7 @@ void Solver::bindItyseqvar(const ItySeqP& seq, UniEnv& u, const LabelSet& L, int
     if (run.uni.noted(run.uni.seqvarSubst, v) && getItyvarseqsItyseq(s2).count(v))
         raise(ek::CIRCULARITY{}, getDepsItyseq(s2));
     if (v != 0) {
-        if (settings_.subtypingSwitch) {
-            const ItySeqP* h = &s2;
-            while (auto* d = std::get_if<ItySeqDep>(&(*h)->v)) h = &d->seq;
-            if (std::holds_alternative<ItySeqVar>((*h)->v) || run.uni.seqvarSubst.contains(v)) ++run.varLinks;
-        }
+        if (settings_.subtypingSwitch) countVarLink(run, s2, run.uni.seqvarSubst, v);
         run.uni.willSet(run.uni.seqvarSubst, v);
         run.uni.seqvarSubst.insert_or_assign(v, s2);
     }
