@@ -1,5 +1,6 @@
 #include "driver/slicer.h"
 
+#include <chrono>
 #include <exception>
 #include <utility>
 
@@ -197,8 +198,27 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             startHelpers();
             return ahead ? &*ahead : nullptr;
         };
+        // Where the search takes its filters from the helpers' copy, the
+        // first filters it will make of this error (current with one of its
+        // labels, the smallest first, unless a pending or solved filter lies
+        // within) go to the helpers once the labels are nearly known.
+        // Where none is made, the filter pending next.
+        const std::function<void(const LabelSet&)> guessNext = [&](const LabelSet& kept) {
+            if (!ahead || !lookingAhead) return;
+            std::vector<LabelSet> children;
+            for (int32_t l : kept) {
+                if (l == 0 || e.current.contains(l)) continue;
+                LabelSet child = e.current.with(l);
+                if (e.candidates.pending.holdsSubsetOf(child) || e.candidates.solved.holdsSubsetOf(child)) continue;
+                children.push_back(std::move(child));
+                if (children.size() == Speculation::kGuessedFilters) break;
+            }
+            if (children.empty() && !e.candidates.pending.empty()) children.push_back(e.candidates.pending.front());
+            ahead->guessFilters(children);
+        };
         ErrorRecord record = minimiseError(*minimising, c.program, c.solver, conflict, solveAgain,
-                                           c.cells.errorIdCounter, c.out, ahead ? &*ahead : nullptr, &startAhead);
+                                           c.cells.errorIdCounter, c.out, ahead ? &*ahead : nullptr, &startAhead,
+                                           &guessNext);
         if (groups) groups->addError(record.labels);
         if (passOvers) passOvers->errorFound();
         if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out)) return false;
@@ -248,6 +268,8 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         return true;
     };
     uint64_t passOversAskedMs = 0;
+    // The time of the search's recent solves of whole filters (none yet: -1).
+    double ownSolveMs = -1;
     for (bool first = true;; first = false) {
         // (The clock is read once a round: the look-ahead takes tens of
         // thousands of filters a second, and the tests below go by the
@@ -303,13 +325,24 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             // outcomes: the search solves them whole where no helper did, as
             // a helper would.
             ++takenAhead;
-            std::optional<SolvesAhead::Outcome> known = ahead->filterOutcome(filter, takenAhead > 1);
+            // (A filter guessed during the minimisation has been solving
+            // for a while: its answer is waited for where more than half of
+            // a solve of the search's own has passed since, so that it is
+            // likely to come sooner than that solve would end.)
+            const std::optional<double> guessedFor = ahead->guessedFor(filter);
+            std::optional<SolvesAhead::Outcome> known =
+                guessedFor && (ownSolveMs < 0 || *guessedFor * 2 >= ownSolveMs)
+                    ? ahead->guessedOutcome(filter)
+                    : ahead->filterOutcome(filter, takenAhead > 1);
             if (!known && takenAhead > Speculation::kWholeAfterError && solvableByDeclarations(filter))
                 known = SolvesAhead::Outcome{true, std::nullopt};
             if (known && known->solvable) continue;
             auto ownSolve = [&] {
+                const auto from = std::chrono::steady_clock::now();
                 std::optional<Unsolvable> error = groups->solveFilter(filter, c.env, allLabels);
                 c.cells.typeofReports = c.solver.settings.typeofSwitch;
+                const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
+                ownSolveMs = ownSolveMs < 0 ? ms : (ownSolveMs + ms) / 2;
                 return error;
             };
             // A helper that solved the filter sent its error's labels, which

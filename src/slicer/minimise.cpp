@@ -156,7 +156,8 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
 ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolver& solver,
                           const LabelSet& conflict, const std::function<Unsolvable()>& solveAgain,
                           Counter& errorIds, OutStream& out, SolvesAhead* ahead,
-                          const std::function<SolvesAhead*()>* startAhead) {
+                          const std::function<SolvesAhead*()>* startAhead,
+                          const std::function<void(const LabelSet&)>* firstPass) {
     const EnvP& env = m.env;
     const LabelSet& binders = m.binders;
     std::vector<int32_t> tried;
@@ -165,6 +166,7 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
 
     const LabelSet kept1 =
         keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead, startAhead);
+    if (firstPass) (*firstPass)(kept1);
     const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead, startAhead);
 
     SolveResult r = solver.solve(filteredEnv(m, LabelSet(), kept2.with(0), solver.counters));

@@ -128,9 +128,12 @@ ErrorRecord minimiseError(const MinimisedEnv& env, const TermP& program, CheckSo
                           SolvesAhead* ahead = nullptr, const std::function<SolvesAhead*()>* startAhead = nullptr);
 // The same for an error known by its labels only (a helper met it), which
 // solveAgain gives whole for the dump of a failed minimisation.
+// firstPass, if given, is told the labels the first pass kept, which the
+// error's mostly are.
 ErrorRecord minimiseError(const MinimisedEnv& env, const TermP& program, CheckSolver& solver,
                           const LabelSet& conflict, const std::function<Unsolvable()>& solveAgain,
                           Counter& errorIds, OutStream& out, SolvesAhead* ahead = nullptr,
-                          const std::function<SolvesAhead*()>* startAhead = nullptr);
+                          const std::function<SolvesAhead*()>* startAhead = nullptr,
+                          const std::function<void(const LabelSet&)>* firstPass = nullptr);
 
 }  // namespace qx

@@ -73,6 +73,9 @@ bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::op
     return true;
 }
 
+// The round of a guessed filter: never moot.
+constexpr uint32_t kGuessRound = UINT32_MAX;
+
 // Answers a helper sends back (passed over: not solved).
 constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P';
 // Requests each helper holds at once: enough that a helper seldom waits for
@@ -174,7 +177,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           std::optional<LabelSet> kept;
           bool whole = false;
           // (A step whose base did not come is passed over: the search solves it.)
-          if (!decode(request, asked, removed, kept, *base, whole) || asked != round.load())
+          if (!decode(request, asked, removed, kept, *base, whole) || (asked != round.load() && asked != kGuessRound))
               return std::string(1, kPassedOver);
           // (Given up once a later round makes it moot: a minimisation's
           // steps may wait behind it.)
@@ -193,7 +196,8 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           // search met an error, or a minimisation changed its plan).
           std::optional<SolveResult> solved;
           try {
-              AbandonedOnRound watch(solver.settings, round, asked);
+              std::optional<AbandonedOnRound> watch;
+              if (asked != kGuessRound) watch.emplace(solver.settings, round, asked);
               solved = kept ? solveFiltered(m, removed, *kept, solver)
                             : solveWhole(m, all, removed, labels, solver, *initial);
           } catch (const SolveAbandoned&) {
@@ -220,6 +224,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
       baseSent_(pool_.size(), -1),
       outbox_(pool_.size()),
       urgent_(pool_.size(), false),
+      guessing_(pool_.size(), false),
       units_(m.units) {}
 
 size_t Speculation::preferredHelper(const LabelSet& removed) const {
@@ -247,6 +252,7 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
             ++firstTag_;
         }
         if (!at) continue;
+        if (at->second.guess) guessing_[at->second.helper] = false;
         if (at->second.dropped) {
             requests_.erase(Request(at->first));  // (a copy: the key goes with the entry)
             continue;
@@ -278,7 +284,7 @@ void Speculation::ask(size_t w) {
             text = encodeStep(round, r.base, r.label, baseSent_[w] == r.base ? nullptr : &baseLabels_);
             baseSent_[w] = r.base;
         } else {
-            text = encode(round, r.removed, r.whole);
+            text = encode(e->second.guess ? kGuessRound : round, r.removed, r.whole);
         }
         messages.push_back({std::move(text), nextTag + messages.size()});
     }
@@ -286,6 +292,7 @@ void Speculation::ask(size_t w) {
     const bool sent = pool_.send(w, messages);
     for (Entry* e : batch) {
         if (!sent) {
+            if (e->second.guess) guessing_[w] = false;
             requests_.erase(Request(e->first));
             continue;
         }
@@ -293,6 +300,37 @@ void Speculation::ask(size_t w) {
         byTag_.push_back(e);
     }
     batch.clear();
+}
+
+void Speculation::guessFilters(const std::vector<LabelSet>& filters) {
+    take(pool_.collect());
+    for (const LabelSet& c : filters) {
+        // The helper with the fewest requests (after a minimisation's pass,
+        // whose steps left are moot, most have none).
+        std::optional<size_t> to;
+        for (size_t w = 0; w < pool_.size(); ++w)
+            if (pool_.alive(w) && pool_.started(w) && !guessing_[w] &&
+                (!to || pool_.outstanding(w) + outbox_[w].size() < pool_.outstanding(*to) + outbox_[*to].size()))
+                to = w;
+        if (!to) return;
+        Request r{c, -1, 0, true};
+        r.hashed();
+        auto [at, fresh] = requests_.emplace(std::move(r), Asked{*to, -1, std::nullopt});
+        if (!fresh) continue;  // asked for already
+        at->second.guess = true;
+        at->second.sentAt = std::chrono::steady_clock::now();
+        guessing_[*to] = true;
+        outbox_[*to].push_back(&*at);
+        ask(*to);
+    }
+}
+
+std::optional<double> Speculation::guessedFor(const LabelSet& c) {
+    auto at = requests_.find(Request{c}.hashed());
+    if (at == requests_.end() || !at->second.guess || at->second.answer >= 0 || !at->second.sent ||
+        !pool_.alive(at->second.helper))
+        return std::nullopt;
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at->second.sentAt).count();
 }
 
 void Speculation::dropUnsent() {
@@ -449,7 +487,9 @@ void Speculation::topUp() {
     // for one helper to work through many of them.
     const size_t depth = pool_.allStarted() ? kDepth : kStartingDepth;
     auto usable = [&](size_t w) { return pool_.alive(w) && pool_.started(w); };
-    auto room = [&](size_t w) { return usable(w) && pool_.outstanding(w) + outbox_[w].size() < depth; };
+    auto room = [&](size_t w) {
+        return usable(w) && !guessing_[w] && pool_.outstanding(w) + outbox_[w].size() < depth;
+    };
     // (The copy meets each filter once, and a minimisation expects each
     // step once: a request is new unless it was asked before.)
     auto add = [&](size_t w, Request r, bool urgent) {
@@ -501,7 +541,7 @@ void Speculation::topUp() {
         if (soon || urgent_[w] || !pool_.allStarted() || outbox_[w].size() >= kBatch) ask(w);
 }
 
-std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool wait) {
+std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool wait, int64_t longestWaitMs) {
     // A helper that gets no core for a while must not hold the search up:
     // past this, the search solves the filter itself (and the helper's
     // answer is dropped when it comes).
@@ -541,7 +581,7 @@ std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool w
         }
         const size_t w = at->second.helper;
         const auto now = std::chrono::steady_clock::now();
-        if (!giveUp) giveUp = now + std::chrono::milliseconds(kLongestWaitMs);
+        if (!giveUp) giveUp = now + std::chrono::milliseconds(longestWaitMs >= 0 ? longestWaitMs : kLongestWaitMs);
         const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*giveUp - now);
         if (!wait || !pool_.alive(w) || left.count() <= 0) {
             at->second.dropped = true;

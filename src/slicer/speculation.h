@@ -104,6 +104,18 @@ public:
     void scanPending(F f) const {
         ahead_.candidates.pending.scan(f);
     }
+    // Filters that the search is likely to meet first once the error being
+    // minimised is reported: the first ones it will make, which hold the
+    // next error more often than not. Each goes at once, to be solved
+    // whole, to a helper that then takes nothing else until it answers, and
+    // stays asked for through every round, so that the search can wait for
+    // an answer begun before the minimisation ended instead of solving the
+    // filter itself.
+    static constexpr size_t kGuessedFilters = 2;
+    void guessFilters(const std::vector<LabelSet>& filters);
+    // Whether c was guessed and its answer is still to come, and since how
+    // many milliseconds it has been asked for.
+    std::optional<double> guessedFor(const LabelSet& c);
     // Whether the enumeration's filter c is solvable, when that is known or
     // being worked out (then this waits for it); none otherwise.
     std::optional<bool> solvable(const LabelSet& c) override { return solvableOf(answer(Request{c}.hashed())); }
@@ -112,6 +124,11 @@ public:
     // (Without waiting: none unless the answer has come.)
     std::optional<Outcome> filterOutcome(const LabelSet& c, bool wait = true) {
         return answer(Request{c}.hashed(), wait);
+    }
+    // The same for a filter guessed (see guessFilters), waiting for its
+    // answer a little longer than the search's own solve of it would take.
+    std::optional<Outcome> guessedOutcome(const LabelSet& c) {
+        return answer(Request{c}.hashed(), true, kGuessWaitMs);
     }
 
     // The groups' and the minimisation's side.
@@ -147,7 +164,8 @@ private:
     struct RequestHash {
         size_t operator()(const Request& r) const;
     };
-    std::optional<Outcome> answer(const Request& r, bool wait = true);
+    static constexpr int64_t kGuessWaitMs = 10;
+    std::optional<Outcome> answer(const Request& r, bool wait = true, int64_t longestWaitMs = -1);
     static std::optional<bool> solvableOf(const std::optional<Outcome>& o) {
         return o ? std::optional<bool>(o->solvable) : std::nullopt;
     }
@@ -211,6 +229,8 @@ private:
         // The search went on without it (solving it itself): its answer is
         // dropped when it comes, unless it is asked for again first.
         bool dropped = false;
+        bool guess = false;  // one of guessFilters', asked for at sentAt
+        std::chrono::steady_clock::time_point sentAt{};
     };
     // (An entry stays where it is until erased: the lists below point at
     // entries, each of a request sent and not yet answered, or not yet sent.)
@@ -225,6 +245,8 @@ private:
     // whole). The search sends a request it waits for at once.
     std::vector<std::vector<Entry*>> outbox_;
     std::vector<bool> urgent_;
+    // By helper: whether a guessed filter of it is still to be answered.
+    std::vector<bool> guessing_;
     // The helper a look-ahead filter goes to when it has room: by the
     // filter's labels in the largest unit it removes labels of. A helper
     // keeps the outcomes of the units it solved, and that unit's solves,

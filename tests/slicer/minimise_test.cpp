@@ -135,6 +135,52 @@ TEST(SolvesAhead, HelpersAnswerStepsWithTheirErrorLabels) {
     });
 }
 
+// Filters guessed ahead of a minimisation's end stay asked for through the
+// rounds that follow (the search meets an error, a minimisation expects its
+// steps), and come back with the labels of their errors as the search's own
+// whole solve finds them; the steps asked meanwhile are still answered.
+TEST(SolvesAhead, GuessedFiltersOutliveLaterRounds) {
+    onFirstError("paxos-broken-3.vrx", [](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver,
+                                          const TermP&, const Unsolvable& error) {
+        const LabelSet conflict = error.error.labels;
+        std::vector<LabelSet> guesses;
+        std::vector<int32_t> steps;
+        for (int32_t l : conflict) {
+            if (l == 0) continue;
+            steps.push_back(l);
+            if (guesses.size() < Speculation::kGuessedFilters) guesses.push_back(LabelSet::singleton(l));
+        }
+        std::optional<UnitVerdicts> verdicts;
+        Speculation ahead(3, m, all, solver, verdicts);
+        for (int i = 0; i < 5000 && !ahead.helpersStarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(ahead.helpersStarted());
+        ahead.guessFilters(guesses);
+        for (const LabelSet& g : guesses) EXPECT_TRUE(ahead.guessedFor(g).has_value());
+        ahead.pause();
+        const LabelSet base = conflict.with(0);
+        ahead.expectSteps(base, steps);
+        size_t answered = 0;
+        for (int32_t l : steps)
+            if (ahead.stepOutcome(l)) ++answered;
+        EXPECT_GT(answered, 0u);
+        for (const LabelSet& g : guesses) {
+            std::optional<SolvesAhead::Outcome> o;
+            for (int i = 0; i < 50000 && !o; ++i) {
+                o = ahead.filterOutcome(g, /*wait=*/false);
+                if (!o) std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+            ASSERT_TRUE(o.has_value());
+            EXPECT_FALSE(ahead.guessedFor(g).has_value());
+            const SolveResult own = solver.solve(filterEnv(g, m.env, all, solver.counters));
+            ASSERT_EQ(o->solvable, std::holds_alternative<Solved>(own));
+            if (!o->solvable) {
+                ASSERT_TRUE(o->errorLabels.has_value());
+                EXPECT_EQ(*o->errorLabels, std::get<Unsolvable>(own).error.labels);
+            }
+        }
+    });
+}
+
 // A pass with many more steps than the helpers hold at once, each asked
 // for only once its answer has come: the helpers that answered take the
 // next steps, so that every step is answered by one (none is left to the
