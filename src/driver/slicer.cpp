@@ -1,6 +1,7 @@
 #include "driver/slicer.h"
 
 #include <chrono>
+#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -332,7 +333,8 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             const std::optional<double> guessedFor = ahead->guessedFor(filter);
             std::optional<SolvesAhead::Outcome> known =
                 guessedFor && (ownSolveMs < 0 || *guessedFor * 2 >= ownSolveMs)
-                    ? ahead->guessedOutcome(filter)
+                    ? ahead->guessedOutcome(filter, ownSolveMs < 0 ? Speculation::kGuessWaitMs
+                                                                   : int64_t(std::ceil(ownSolveMs)))
                     : ahead->filterOutcome(filter, takenAhead > 1);
             if (!known && takenAhead > Speculation::kWholeAfterError && solvableByDeclarations(filter))
                 known = SolvesAhead::Outcome{true, std::nullopt};

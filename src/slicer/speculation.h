@@ -12,6 +12,7 @@
 // with its answer (a filter found unsolvable declaration by declaration,
 // which does not tell them, is then solved whole).
 #pragma once
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -112,6 +113,7 @@ public:
     // an answer begun before the minimisation ended instead of solving the
     // filter itself.
     static constexpr size_t kGuessedFilters = 2;
+    static constexpr int64_t kGuessWaitMs = 10;
     void guessFilters(const std::vector<LabelSet>& filters);
     // Whether c was guessed and its answer is still to come, and since how
     // many milliseconds it has been asked for.
@@ -126,9 +128,11 @@ public:
         return answer(Request{c}.hashed(), wait);
     }
     // The same for a filter guessed (see guessFilters), waiting for its
-    // answer a little longer than the search's own solve of it would take.
-    std::optional<Outcome> guessedOutcome(const LabelSet& c) {
-        return answer(Request{c}.hashed(), true, kGuessWaitMs);
+    // answer at most waitMs (and never more than kGuessWaitMs): about as
+    // long as the search's own solve of it would take, so that a helper
+    // without a core costs the search no more than one solve.
+    std::optional<Outcome> guessedOutcome(const LabelSet& c, int64_t waitMs) {
+        return answer(Request{c}.hashed(), true, std::clamp<int64_t>(waitMs, 1, kGuessWaitMs));
     }
 
     // The groups' and the minimisation's side.
@@ -164,7 +168,6 @@ private:
     struct RequestHash {
         size_t operator()(const Request& r) const;
     };
-    static constexpr int64_t kGuessWaitMs = 10;
     std::optional<Outcome> answer(const Request& r, bool wait = true, int64_t longestWaitMs = -1);
     static std::optional<bool> solvableOf(const std::optional<Outcome>& o) {
         return o ? std::optional<bool>(o->solvable) : std::nullopt;
