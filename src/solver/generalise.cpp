@@ -116,7 +116,11 @@ struct Closer {
                     RunMaps& run = *u.run;
                     if (auto b = resolveTyvar(run, v.var)) return ity(applyDepsIty(b->target, b->labels), path);
                     // An equality requirement that the variable carries for
-                    // itself shows in the scheme, so instances keep it.
+                    // itself shows in the scheme, so instances keep it: in
+                    // the type and in every bound gathered at the variable.
+                    // An instance's variable has no requirement of its own,
+                    // only the statuses of its occurrences, and a bound met
+                    // without it could bind the variable unchecked first.
                     ItyP self = t;
                     if (!v.eq.isEq()) {
                         if (auto it = run.eqRequired.find(v.var); it != run.eqRequired.end())
@@ -125,7 +129,7 @@ struct Closer {
                     if (!r.tyvars.insert(v.var).second) return {self, {}};
                     std::vector<Subtyping> cs;
                     ItyP reached;
-                    auto at = [&] { return reached ? reached : (reached = applyDepsIty(t, path.all())); };
+                    auto at = [&] { return reached ? reached : (reached = applyDepsIty(self, path.all())); };
                     if (auto it = run.tyvarUpper.find(v.var); it != run.tyvarUpper.end()) {
                         auto list = it->second;
                         for (auto jt = list.rbegin(); jt != list.rend(); ++jt) {

@@ -213,6 +213,33 @@ TEST(Subtyping, SchemeConstraintsCarryTheWayToTheirVariable) {
     EXPECT_TRUE(closeIty(dep(tv(7), 9), u, again, PolKind::TOP, solver).second.empty());
 }
 
+// A variable that must admit equality carries the requirement in the scheme
+// wherever it occurs, its gathered bounds included: an instance's variable
+// knows it only from the statuses of its occurrences, and a bound that lacked
+// it could bind the variable unchecked before one that has it. Here 1 must
+// admit equality (because of 4), and is below 2 through a bound made by an
+// occurrence without the requirement (5).
+TEST(Subtyping, SchemeBoundsKeepTheEqualityOfTheirVariable) {
+    SolverRun run;
+    UniEnv u = solved(run.solve(seq({dep(eq(tvEq(1, 7), tv(3)), 4), dep(sub(tv(1), tv(2)), 5)}), true));
+    ASSERT_TRUE(u.run->eqRequired.count(1));
+    Solver solver(run.settings, run.counters);
+    // Reached through the bound of 2 and as the type itself.
+    for (int32_t from : {2, 1}) {
+        CloseVisited visited;
+        auto [type, constraints] = closeIty(dep(tv(from), 9), u, visited, PolKind::TOP, solver);
+        // 1 <= 2 as a bound of each of the two.
+        ASSERT_EQ(constraints.size(), 2u) << from;
+        for (const Subtyping& s : constraints) {
+            const ItyP& lo = std::get<SubIty>(s).left;
+            const auto& v = std::get<ItyVar>(stripIty(lo)->v);
+            EXPECT_EQ(v.var, 1);
+            EXPECT_EQ(v.eq, EqStatus::eq(7)) << from;
+            EXPECT_TRUE(getDepsIty(lo).contains(4)) << from;
+        }
+    }
+}
+
 // ---- filtering ----
 
 EnvP bin(int32_t var) { return bindMono("x", var); }
