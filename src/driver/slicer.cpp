@@ -1,7 +1,6 @@
 #include "driver/slicer.h"
 
 #include <chrono>
-#include <cmath>
 #include <exception>
 #include <utility>
 
@@ -326,16 +325,8 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             // outcomes: the search solves them whole where no helper did, as
             // a helper would.
             ++takenAhead;
-            // (A filter guessed during the minimisation has been solving
-            // for a while: its answer is waited for where more than half of
-            // a solve of the search's own has passed since, so that it is
-            // likely to come sooner than that solve would end.)
-            const std::optional<double> guessedFor = ahead->guessedFor(filter);
-            std::optional<SolvesAhead::Outcome> known =
-                guessedFor && (ownSolveMs < 0 || *guessedFor * 2 >= ownSolveMs)
-                    ? ahead->guessedOutcome(filter, ownSolveMs < 0 ? Speculation::kGuessWaitMs
-                                                                   : int64_t(std::ceil(ownSolveMs)))
-                    : ahead->filterOutcome(filter, takenAhead > 1);
+            // (A filter guessed during the minimisation is waited for.)
+            std::optional<SolvesAhead::Outcome> known = ahead->filterOutcome(filter, takenAhead > 1, ownSolveMs);
             if (!known && takenAhead > Speculation::kWholeAfterError && solvableByDeclarations(filter))
                 known = SolvesAhead::Outcome{true, std::nullopt};
             if (known && known->solvable) continue;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <iterator>
@@ -331,6 +332,14 @@ std::optional<double> Speculation::guessedFor(const LabelSet& c) {
         !pool_.alive(at->second.helper))
         return std::nullopt;
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at->second.sentAt).count();
+}
+
+std::optional<SolvesAhead::Outcome> Speculation::filterOutcome(const LabelSet& c, bool wait, double ownSolveMs) {
+    if (const std::optional<double> asked = guessedFor(c); asked && (ownSolveMs < 0 || *asked * 2 >= ownSolveMs)) {
+        const int64_t ms = ownSolveMs < 0 ? kGuessWaitMs : int64_t(std::ceil(ownSolveMs));
+        return answer(Request{c}.hashed(), true, std::clamp<int64_t>(ms, 1, kGuessWaitMs));
+    }
+    return answer(Request{c}.hashed(), wait);
 }
 
 void Speculation::dropUnsent() {

@@ -12,7 +12,6 @@
 // with its answer (a filter found unsolvable declaration by declaration,
 // which does not tell them, is then solved whole).
 #pragma once
-#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <deque>
@@ -124,16 +123,14 @@ public:
     // The same, with the labels of its error where it is unsolvable and a
     // helper solved it.
     // (Without waiting: none unless the answer has come.)
-    std::optional<Outcome> filterOutcome(const LabelSet& c, bool wait = true) {
-        return answer(Request{c}.hashed(), wait);
-    }
-    // The same for a filter guessed (see guessFilters), waiting for its
-    // answer at most waitMs (and never more than kGuessWaitMs): about as
-    // long as the search's own solve of it would take, so that a helper
-    // without a core costs the search no more than one solve.
-    std::optional<Outcome> guessedOutcome(const LabelSet& c, int64_t waitMs) {
-        return answer(Request{c}.hashed(), true, std::clamp<int64_t>(waitMs, 1, kGuessWaitMs));
-    }
+    // A guessed filter whose answer is still to come has been solving for a
+    // while: it is waited for where it was asked for at least half of
+    // ownSolveMs ago (the search's own recent solve of a whole filter;
+    // negative: none yet), so that it is likely to come sooner than that
+    // solve would end, and for about as long as that solve takes (1 to
+    // kGuessWaitMs), so that a helper without a core costs the search no
+    // more than one solve.
+    std::optional<Outcome> filterOutcome(const LabelSet& c, bool wait = true, double ownSolveMs = -1);
 
     // The groups' and the minimisation's side.
     void expect(const std::vector<LabelSet>& removed) override;
