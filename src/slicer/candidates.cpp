@@ -189,7 +189,9 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, Children children, std
 }
 
 // The children of a node that holds them in a list of its own.
-constexpr auto kChildren = [](const auto& n) { return std::span<const std::pair<int32_t, uint32_t>>(n.children); };
+constexpr auto kChildren = [](const auto& n) {
+    return std::span<const std::pair<int32_t, uint32_t>>(n.children.begin(), n.children.size());
+};
 
 // The index of an element of xs to use: the last one freed, or a new one.
 template <class T>
@@ -362,7 +364,8 @@ void PendingFilters::trieAdd(const LabelSet& s, int step) {
             // (This may move the nodes: cs and it are not used after it.)
             const uint32_t next = reuseOrAppend(freeNodes_, nodes_);
             auto& children = nodes_[parent].children;
-            children.insert(children.begin() + where, {l, next});
+            children.push_back({l, next});
+            std::rotate(children.begin() + where, children.end() - 1, children.end());
             at = next;
         } else {
             at = it->second;
@@ -376,12 +379,14 @@ void PendingFilters::trieAdd(const LabelSet& s, int step) {
     nodes_[at].here = uint32_t(int64_t(nodes_[at].here) + step);
     if (emptied == kNone) return;
     auto& cs = nodes_[emptiedParent].children;
-    cs.erase(std::find_if(cs.begin(), cs.end(), [&](const auto& c) { return c.second == emptied; }));
+    const auto gone = std::find_if(cs.begin(), cs.end(), [&](const auto& c) { return c.second == emptied; });
+    std::rotate(gone, gone + 1, cs.end());
+    cs.pop_back();
     // Below an emptied node lies only the rest of this path: its other
     // children left when they were emptied.
     for (uint32_t n = emptied;;) {
         Node& node = nodes_[n];
-        const uint32_t child = node.children.empty() ? kNone : node.children.front().second;
+        const uint32_t child = node.children.empty() ? kNone : node.children[0].second;
         node.children.clear();
         node.here = 0;
         freeNodes_.push_back(n);
@@ -481,7 +486,12 @@ CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, Ca
     // The subset question looks at the candidates pending before the call,
     // not at the ones this call adds: they enter its trie when it settles.
     // Each child's labels are current's with one more.
-    std::vector<int32_t> ls = labels.toVector();
+    // (Scratch lists kept from call to call: the look-ahead folds tens of
+    // thousands of errors a second.)
+    thread_local std::vector<int32_t> ls, covered, rest;
+    ls.clear();
+    covered.clear();
+    for (int32_t l : labels) ls.push_back(l);
     const SortedLabels cur(current);
     // A filter contained in current is contained in every child. Otherwise a
     // filter contained in a child holds the child's new label and no other
@@ -490,21 +500,23 @@ CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, Ca
     // meets a filter contained in current. (A walk that stops before it
     // meets one has found every label: no child is made either way.) The
     // larger solved trie looks only for the labels the pending one left.
-    std::vector<int32_t> covered;
     bool inside = false;
     state.pending.labelsCompleting(cur.span(), ls, covered, &inside);
     if (inside) return state;
     std::sort(covered.begin(), covered.end());
     if (covered.size() < ls.size()) {
-        std::vector<int32_t> rest;
-        rest.reserve(ls.size() - covered.size());
+        rest.clear();
         std::set_difference(ls.begin(), ls.end(), covered.begin(), covered.end(), std::back_inserter(rest));
         state.solved.labelsCompleting(cur.span(), rest, covered, &inside);
         if (inside) return state;
         std::sort(covered.begin(), covered.end());
     }
+    // (Both ascending: the covered labels are passed over from the top
+    // down as the children are, in one walk instead of a search for each.)
+    auto nextCovered = covered.rbegin();
     for (auto it = ls.rbegin(); it != ls.rend(); ++it) {
-        if (*it == 0 || std::binary_search(covered.begin(), covered.end(), *it)) continue;
+        while (nextCovered != covered.rend() && *nextCovered > *it) ++nextCovered;
+        if (*it == 0 || (nextCovered != covered.rend() && *nextCovered == *it)) continue;
         LabelSet set = current.with(*it);
         state.pending.dropProperSupersetsOf(set);
         state.pending.pushFront(std::move(set));

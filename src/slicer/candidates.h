@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/small_list.h"
 #include "syntax/label_set.h"
 
 namespace qx {
@@ -117,7 +118,10 @@ private:
     };
     struct Node {
         uint32_t here = 0, below = 0;  // filters ending here, and in the subtree
-        std::vector<std::pair<int32_t, uint32_t>> children;  // by ascending label
+        // By ascending label. Below the first few labels of a path most
+        // nodes have a child or two, kept inside the node: a walk reads
+        // them without a visit to the heap.
+        SmallList<std::pair<int32_t, uint32_t>, 2> children;
     };
     uint32_t allocate(LabelSet c);
     void unlink(uint32_t i);

@@ -7,6 +7,7 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -61,6 +62,22 @@ private:
 // takes the answers as they come: a filter answered yes stays so when more
 // errors are found (the larger filters that hit them all are fewer), so an
 // answer never goes stale, and one that comes late costs nothing.
+// The number of errors a filter misses (holds none of the labels of), for
+// many filters and the same errors: the pass-over helpers' scan of the
+// pending filters asks it of hundreds of them every millisecond, where a
+// test of every error would cost more than the look-ahead's own folds. By
+// which of the first kMasked errors each of their labels lies in, made
+// again when the errors grow (they only grow).
+class MissedErrors {
+public:
+    size_t count(const LabelSet& filter, const std::vector<LabelSet>& errors);
+
+private:
+    static constexpr size_t kMasked = 64;
+    size_t madeOf_ = SIZE_MAX;
+    std::vector<std::pair<int32_t, uint64_t>> masks_;  // ascending by label
+};
+
 class PassOverHelper {
 public:
     PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts);
@@ -120,6 +137,7 @@ private:
     size_t answers_ = 0;
     std::unordered_set<LabelSet, LabelSetHash> asked_;
     SolvedSets yes_;  // the filters answered yes
+    MissedErrors missed_;
 };
 
 template <class Scan>
@@ -130,8 +148,7 @@ void PassOverHelper::topUp(Scan scanPending, const std::vector<LabelSet>& errors
         size_t bestMissed = 1, scanned = 0;
         scanPending([&](const LabelSet& f) {
             if (!asked_.count(f) && !passesOver(f)) {
-                size_t missed = 0;
-                for (const LabelSet& e : errors) missed += intersects(e, f) ? 0 : 1;
+                const size_t missed = missed_.count(f, errors);
                 if (missed > bestMissed) {
                     best = f;
                     bestMissed = missed;

@@ -326,8 +326,13 @@ void Speculation::guessFilters(const std::vector<LabelSet>& filters) {
     }
 }
 
-std::optional<double> Speculation::guessedFor(const LabelSet& c) {
-    auto at = requests_.find(Request{c}.hashed());
+std::optional<double> Speculation::guessedFor(const LabelSet& c) { return guessedFor(Request{c}.hashed()); }
+
+std::optional<double> Speculation::guessedFor(const Request& r) {
+    // (Asked for every filter the search takes: most of the time no guess
+    // is out, and a look-up would hash the filter for nothing.)
+    if (std::find(guessing_.begin(), guessing_.end(), true) == guessing_.end()) return std::nullopt;
+    auto at = requests_.find(r);
     if (at == requests_.end() || !at->second.guess || at->second.answer >= 0 || !at->second.sent ||
         !pool_.alive(at->second.helper))
         return std::nullopt;
@@ -335,11 +340,13 @@ std::optional<double> Speculation::guessedFor(const LabelSet& c) {
 }
 
 std::optional<SolvesAhead::Outcome> Speculation::filterOutcome(const LabelSet& c, bool wait, double ownSolveMs) {
-    if (const std::optional<double> asked = guessedFor(c); asked && (ownSolveMs < 0 || *asked * 2 >= ownSolveMs)) {
+    Request r{c};
+    r.hashed();
+    if (const std::optional<double> asked = guessedFor(r); asked && (ownSolveMs < 0 || *asked * 2 >= ownSolveMs)) {
         const int64_t ms = ownSolveMs < 0 ? kGuessWaitMs : int64_t(std::ceil(ownSolveMs));
-        return answer(Request{c}.hashed(), true, std::clamp<int64_t>(ms, 1, kGuessWaitMs));
+        return answer(r, true, std::clamp<int64_t>(ms, 1, kGuessWaitMs));
     }
-    return answer(Request{c}.hashed(), wait);
+    return answer(r, wait);
 }
 
 void Speculation::dropUnsent() {

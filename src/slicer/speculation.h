@@ -166,6 +166,7 @@ private:
         size_t operator()(const Request& r) const;
     };
     std::optional<Outcome> answer(const Request& r, bool wait = true, int64_t longestWaitMs = -1);
+    std::optional<double> guessedFor(const Request& r);  // r hashed
     static std::optional<bool> solvableOf(const std::optional<Outcome>& o) {
         return o ? std::optional<bool>(o->solvable) : std::nullopt;
     }

@@ -2,6 +2,7 @@
 // (one that cannot tell among them), and a question dropped for a later one.
 #include "slicer/completeness_helper.h"
 
+#include <random>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -146,6 +147,30 @@ TEST(PassOverHelper, ShowsOfFiltersThatNoNewErrorLiesAboveThem) {
         helper.errorFound();
         EXPECT_TRUE(helper.passesOver(filter));
     });
+}
+
+// The errors a filter misses, counted by the labels' masks, as a test of
+// every error counts them: with none, a few, exactly as many errors as the
+// masks hold and more (those past them tested one by one), the errors
+// growing between questions.
+TEST(MissedErrors, CountsAsATestOfEveryErrorDoes) {
+    std::mt19937 rng(3);
+    auto randomSet = [&](size_t least, size_t most) {
+        std::vector<int32_t> v;
+        for (size_t n = least + rng() % (most - least + 1); n > 0; --n) v.push_back(int32_t(rng() % 200));
+        return LabelSet::fromLabels(std::move(v));
+    };
+    MissedErrors missed;
+    std::vector<LabelSet> errors;
+    for (size_t grown : {0u, 3u, 61u, 64u, 70u, 90u}) {
+        while (errors.size() < grown) errors.push_back(randomSet(1, 30));
+        for (int q = 0; q < 200; ++q) {
+            const LabelSet f = randomSet(0, 12);
+            size_t byTest = 0;
+            for (const LabelSet& e : errors) byTest += intersects(e, f) ? 0 : 1;
+            ASSERT_EQ(missed.count(f, errors), byTest) << grown << " errors";
+        }
+    }
 }
 
 }  // namespace

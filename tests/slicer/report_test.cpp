@@ -316,6 +316,86 @@ TEST(FoldLabelSets, LabelsCompletingAPendingFilterAgreeWithAScan) {
     }
 }
 
+// The list grows to hundreds of filters, shrinks to a few and grows again
+// (its trie dropping the paths of the filters that leave it and making new
+// ones), with changes (drops of supersets, additions) under way at some
+// questions: it answers every question as a scan of the filters pending
+// before the change does, and keeps the plain list's order.
+TEST(FoldLabelSets, PendingFiltersAnswerAlikeAsTheyGrowAndShrink) {
+    std::mt19937 rng(23);
+    auto randomSet = [&](size_t least, size_t most) {
+        std::vector<int32_t> v;
+        const size_t n = least + rng() % (most - least + 1);
+        for (size_t i = 0; i < n; ++i) v.push_back(int32_t(rng() % 48));
+        return L(std::move(v));
+    };
+    PendingFilters pending;
+    std::deque<LabelSet> plain;
+    auto check = [&](const std::deque<LabelSet>& before, const PendingFilters& list, const char* when) {
+        for (int q = 0; q < 20; ++q) {
+            const LabelSet c = randomSet(0, 7);
+            auto sub = [&](const LabelSet& p) { return p.isSubsetOf(c); };
+            EXPECT_EQ(list.holdsSubsetOf(c), std::any_of(before.begin(), before.end(), sub)) << when;
+            std::vector<int32_t> wanted;
+            for (int32_t l = 0; l < 88; l += 1 + int32_t(rng() % 3)) wanted.push_back(l);
+            std::vector<int32_t> completing;
+            bool inside = false;
+            list.labelsCompleting(c.toVector(), wanted, completing, &inside);
+            std::vector<int32_t> byScan;
+            for (int32_t l : wanted)
+                if (!c.contains(l) && std::any_of(before.begin(), before.end(), [&](const LabelSet& p) {
+                        return p.contains(l) && p.isSubsetOf(c.with(l));
+                    }))
+                    byScan.push_back(l);
+            const bool insideByScan = std::any_of(before.begin(), before.end(), sub);
+            // (A walk may end once every label is found, before it meets a
+            // filter inside.)
+            if (completing.size() < wanted.size()) {
+                EXPECT_EQ(inside, insideByScan) << when;
+            }
+            if (!inside) {
+                std::sort(completing.begin(), completing.end());
+                EXPECT_EQ(completing, byScan) << when;
+            }
+        }
+    };
+    // Sizes to reach in turn: past the bound, far below it, past it again.
+    for (size_t target : {400u, 5u, 300u, 40u, 0u, 280u}) {
+        for (int guard = 0; guard < 4000 && plain.size() != target; ++guard) {
+            if (plain.size() > target) {
+                ASSERT_EQ(pending.popFront(), plain.front());
+                plain.pop_front();
+                continue;
+            }
+            // A change of a few steps, questions asked in its middle.
+            const std::deque<LabelSet> before = plain;
+            for (int k = 0; k < 3; ++k) {
+                const LabelSet c = randomSet(1, 5);
+                if (std::find(plain.begin(), plain.end(), c) != plain.end()) continue;
+                pending.dropProperSupersetsOf(c);
+                std::deque<LabelSet> next;
+                for (LabelSet& p : plain)
+                    if (!(p.size() > c.size() && c.isSubsetOf(p))) next.push_back(std::move(p));
+                plain = std::move(next);
+                pending.pushFront(c);
+                plain.push_front(c);
+            }
+            if (guard % 16 == 0) {
+                check(before, pending, "during a change");
+                const PendingFilters copy = pending;
+                check(before, copy, "a copy during a change");
+            }
+            pending.settle();
+        }
+        ASSERT_EQ(plain.size(), target);
+        ASSERT_EQ(pending, plain);
+        ASSERT_EQ(pending.size(), plain.size());
+        check(plain, pending, "settled");
+        const PendingFilters copy = pending;
+        check(plain, copy, "a settled copy");
+    }
+}
+
 TEST_F(Reports, ReportStepMovesToTheNextFilter) {
     CapturedOut out;
     ReportState state{1, ""};
