@@ -23,6 +23,22 @@
 
 namespace qx {
 
+// The number of errors a filter misses (holds none of the labels of), for
+// many filters and the same errors: the pass-over helpers' scan of the
+// pending filters asks it of hundreds of them every millisecond, where a
+// test of every error would cost more than the look-ahead's own folds. By
+// which of the first kMasked errors each of their labels lies in, made
+// again when the errors grow (they only grow).
+class MissedErrors {
+public:
+    size_t count(const LabelSet& filter, const std::vector<LabelSet>& errors);
+
+private:
+    static constexpr size_t kMasked = 64;
+    size_t madeOf_ = SIZE_MAX;
+    std::vector<std::pair<int32_t, uint64_t>> masks_;  // ascending by label
+};
+
 class CompletenessHelper {
 public:
     // The helper starts from a copy of verdicts as it stands (its outcomes
@@ -62,22 +78,6 @@ private:
 // takes the answers as they come: a filter answered yes stays so when more
 // errors are found (the larger filters that hit them all are fewer), so an
 // answer never goes stale, and one that comes late costs nothing.
-// The number of errors a filter misses (holds none of the labels of), for
-// many filters and the same errors: the pass-over helpers' scan of the
-// pending filters asks it of hundreds of them every millisecond, where a
-// test of every error would cost more than the look-ahead's own folds. By
-// which of the first kMasked errors each of their labels lies in, made
-// again when the errors grow (they only grow).
-class MissedErrors {
-public:
-    size_t count(const LabelSet& filter, const std::vector<LabelSet>& errors);
-
-private:
-    static constexpr size_t kMasked = 64;
-    size_t madeOf_ = SIZE_MAX;
-    std::vector<std::pair<int32_t, uint64_t>> masks_;  // ascending by label
-};
-
 class PassOverHelper {
 public:
     PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts);
