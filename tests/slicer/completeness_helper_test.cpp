@@ -2,10 +2,10 @@
 // (one that cannot tell among them), and a question dropped for a later one.
 #include "slicer/completeness_helper.h"
 
-#include <random>
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <random>
 #include <thread>
 
 #include "../common/parse_helpers.h"

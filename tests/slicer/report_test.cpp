@@ -359,7 +359,7 @@ TEST(FoldLabelSets, PendingFiltersAnswerAlikeAsTheyGrowAndShrink) {
             }
         }
     };
-    // Sizes to reach in turn: past the bound, far below it, past it again.
+    // Sizes to reach in turn: hundreds, a few, hundreds again, and so on.
     for (size_t target : {400u, 5u, 300u, 40u, 0u, 280u}) {
         for (int guard = 0; guard < 4000 && plain.size() != target; ++guard) {
             if (plain.size() > target) {
