@@ -164,28 +164,11 @@ void PassOverHelper::ask(size_t w, const LabelSet& filter, const std::vector<Lab
 }
 
 size_t MissedErrors::count(const LabelSet& filter, const std::vector<LabelSet>& errors) {
-    const size_t masked = std::min(errors.size(), kMasked);
-    if (madeOf_ != errors.size()) {
-        madeOf_ = errors.size();
-        masks_.clear();
-        for (size_t i = 0; i < masked; ++i)
-            for (int32_t l : errors[i]) masks_.push_back({l, uint64_t(1) << i});
-        std::sort(masks_.begin(), masks_.end());
-        size_t out = 0;
-        for (size_t i = 0; i < masks_.size(); ++i) {
-            if (out > 0 && masks_[out - 1].first == masks_[i].first) masks_[out - 1].second |= masks_[i].second;
-            else masks_[out++] = masks_[i];
-        }
-        masks_.resize(out);
-    }
+    if (!index_ || index_->madeOf() != errors.size()) index_.emplace(errors);
     uint64_t hit = 0;
-    for (int32_t l : filter) {
-        auto at = std::lower_bound(masks_.begin(), masks_.end(), std::make_pair(l, uint64_t(0)));
-        if (at != masks_.end() && at->first == l) hit |= at->second;
-    }
-    const uint64_t all = masked == kMasked ? ~uint64_t(0) : (uint64_t(1) << masked) - 1;
-    size_t n = size_t(std::popcount(all & ~hit));
-    for (size_t i = masked; i < errors.size(); ++i) n += intersects(errors[i], filter) ? 0 : 1;
+    for (int32_t l : filter) hit |= index_->holders(l);
+    size_t n = size_t(std::popcount(index_->all() & ~hit));
+    for (size_t i = index_->errors(); i < errors.size(); ++i) n += intersects(errors[i], filter) ? 0 : 1;
     return n;
 }
 

@@ -7,7 +7,6 @@
 #pragma once
 #include <chrono>
 #include <cstddef>
-#include <cstdint>
 #include <optional>
 #include <unordered_map>
 #include <unordered_set>
@@ -17,6 +16,7 @@
 #include "platform/worker_pool.h"
 #include "slicer/candidates.h"
 #include "slicer/minimise.h"
+#include "slicer/report.h"
 #include "slicer/unit_verdicts.h"
 #include "slicer/units.h"
 #include "syntax/label_set.h"
@@ -27,16 +27,14 @@ namespace qx {
 // many filters and the same errors: the pass-over helpers' scan of the
 // pending filters asks it of hundreds of them every millisecond, where a
 // test of every error would cost more than the look-ahead's own folds. By
-// which of the first kMasked errors each of their labels lies in, made
-// again when the errors grow (they only grow).
+// which of the first errors each of their labels lies in, made again when
+// the errors grow (they only grow); those past them are tested one by one.
 class MissedErrors {
 public:
     size_t count(const LabelSet& filter, const std::vector<LabelSet>& errors);
 
 private:
-    static constexpr size_t kMasked = 64;
-    size_t madeOf_ = SIZE_MAX;
-    std::vector<std::pair<int32_t, uint64_t>> masks_;  // ascending by label
+    std::optional<FoundLabels> index_;
 };
 
 class CompletenessHelper {

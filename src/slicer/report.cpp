@@ -73,10 +73,17 @@ bool reportFoundError(uint64_t elapsedMs, const ErrorRecord& record, const TermP
 }
 
 FoundLabels::FoundLabels(const std::deque<ErrorRecord>& found)
+    : FoundLabels(found, [](const ErrorRecord& r) -> const LabelSet& { return r.labels; }) {}
+
+FoundLabels::FoundLabels(const std::vector<LabelSet>& errors)
+    : FoundLabels(errors, [](const LabelSet& s) -> const LabelSet& { return s; }) {}
+
+template <class Errors, class LabelsOf>
+FoundLabels::FoundLabels(const Errors& found, LabelsOf labelsOf)
     : errors_(std::min(found.size(), kMostErrors)), madeOf_(found.size()) {
     std::vector<std::pair<int32_t, uint64_t>> all;
     for (size_t i = 0; i < errors_; ++i)
-        for (int32_t l : found[i].labels) all.emplace_back(l, uint64_t(1) << i);
+        for (int32_t l : labelsOf(found[i])) all.emplace_back(l, uint64_t(1) << i);
     std::sort(all.begin(), all.end());
     for (const auto& [l, bit] : all) {
         if (!labels_.empty() && labels_.back() == l) {

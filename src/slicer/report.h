@@ -40,8 +40,10 @@ void reportErrorRecord(std::optional<uint64_t> elapsedMs, const ErrorRecord& rec
 class FoundLabels {
 public:
     static constexpr size_t kMostErrors = 64;  // the bits of a mask
-    // Of the first kMostErrors records of found (newest first).
+    // Of the first kMostErrors records of found (newest first), or of
+    // the first kMostErrors label sets of errors.
     explicit FoundLabels(const std::deque<ErrorRecord>& found);
+    explicit FoundLabels(const std::vector<LabelSet>& errors);
     size_t errors() const { return errors_; }
     // The number of errors found when it was made: found only grows.
     size_t madeOf() const { return madeOf_; }
@@ -51,6 +53,8 @@ public:
     uint64_t all() const { return errors_ == kMostErrors ? ~uint64_t(0) : (uint64_t(1) << errors_) - 1; }
 
 private:
+    template <class Errors, class LabelsOf>
+    FoundLabels(const Errors& errors, LabelsOf labelsOf);
     size_t errors_ = 0, madeOf_ = 0;
     std::vector<int32_t> labels_;  // ascending
     std::vector<uint64_t> holders_;

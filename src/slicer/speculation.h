@@ -122,7 +122,7 @@ public:
     std::optional<bool> solvable(const LabelSet& c) override { return solvableOf(answer(Request{c}.hashed())); }
     // The same, with the labels of its error where it is unsolvable and a
     // helper solved it.
-    // (Without waiting: none unless the answer has come.)
+    // (With wait false: none unless the answer has come.)
     // A guessed filter whose answer is still to come has been solving for a
     // while: it is waited for where it was asked for at least half of
     // ownSolveMs ago (the search's own recent solve of a whole filter;
