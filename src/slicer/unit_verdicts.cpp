@@ -459,7 +459,11 @@ int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, c
     // a buffer, and copied only when it is new.
     std::vector<int32_t>& key = keyBuffer_;
     key.assign(removed.begin(), removed.end());
-    if (barrier) {
+    if (barrier && barrierWalks_[size_t(barrier->id)].bare) {
+        // The kinds below are those of the units read after the blocking
+        // one: their number tells which units those are.
+        key.push_back(-6);
+    } else if (barrier) {
         key.push_back(-3);
         key.push_back(barrier->id);
     }
@@ -647,7 +651,7 @@ UnitVerdicts::Outcome UnitVerdicts::solveUnit(uint32_t i, const std::vector<int3
 }
 
 int32_t UnitVerdicts::barrierOf(std::vector<int32_t> key, uint32_t u, const std::vector<int32_t>& removed,
-                               const Barrier* after, int32_t past) {
+                               const Barrier* after, int32_t past, bool bare) {
     if (past >= 0) {
         key.assign({int32_t(u), -5, past});
     } else if (after) {
@@ -662,6 +666,7 @@ int32_t UnitVerdicts::barrierOf(std::vector<int32_t> key, uint32_t u, const std:
         for (uint32_t p : readFrom_[u])
             if (!after || p > after->unit) w.reads.emplace_back(p, current_[p]);
         if (after) w.prev = after->id;
+        w.bare = bare && !after;
     }
     return it->second;
 }
@@ -870,7 +875,7 @@ std::optional<bool> UnitVerdicts::query(const LabelSet& removed) {
             break;
         }
         if (v == kBlocksBare && !barrier && block.empty()) {
-            barrier = Barrier{i, barrierOf(std::vector<int32_t>{int32_t(i)}, i, here)};
+            barrier = Barrier{i, barrierOf(std::vector<int32_t>{int32_t(i)}, i, here, nullptr, -1, true)};
             for (uint32_t x = i + 1; x < queued_.size(); ++x) enqueue(x);
             continue;
         }
@@ -1330,7 +1335,8 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
                         for (uint32_t p : readFrom_[u])
                             if (!barrier || p > barrier->unit) key.push_back(current_[p]);
                     }
-                    t.barrierId = barrierOf(std::move(key), u, removed, barrier ? &*barrier : nullptr, past);
+                    t.barrierId = barrierOf(std::move(key), u, removed, barrier ? &*barrier : nullptr, past,
+                                            v == kBlocksBare);
                     t.barrierUnit = u;
                 } else if (v < 0) {
                     stop = Stop::UNKNOWN;

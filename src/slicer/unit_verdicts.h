@@ -97,11 +97,16 @@ private:
     // same).
     // (Past an earlier blocking unit, prev: only what the walk reads after
     // that one's variable counts.)
+    // (bare: the walk left a lone blocking variable, past which a later
+    // unit reads nothing but what the units after it leave, whatever the
+    // unit that blocked: the later units' outcomes are shared between all
+    // such walks.)
     struct BarrierWalk {
         uint32_t unit = 0;
         std::vector<int32_t> removed;
         std::vector<std::pair<uint32_t, int32_t>> reads;
         int32_t prev = -1;
+        bool bare = false;
     };
     size_t chainLength(int32_t id) const {
         size_t k = 0;
@@ -114,7 +119,7 @@ private:
     // names that one too, unless what the walk leaves past its variable,
     // past, names all that later units read).
     int32_t barrierOf(std::vector<int32_t> key, uint32_t u, const std::vector<int32_t>& removed,
-                      const Barrier* after = nullptr, int32_t past = -1);
+                      const Barrier* after = nullptr, int32_t past = -1, bool bare = false);
     struct KeyHash {
         size_t operator()(const std::vector<int32_t>& k) const;
     };

@@ -166,6 +166,29 @@ TEST(UnitVerdicts, AgreeWithWholeSolvesOnOpenAndRebound) {
     EXPECT_GT(tally.answered, 0);
 }
 
+// Declarations that each build a message leave, once its label is removed,
+// a lone variable that blocks every lookup after them: a later declaration
+// reads the same past either of them only where it reads nothing that lies
+// between the two. Here `bad` reads `k`, which lies between them: its
+// lookup is blocked past the second one and not past the first.
+TEST(UnitVerdicts, AgreeWithWholeSolvesPastEitherOfTwoBlockingDeclarations) {
+    test::ScratchDir dir;
+    const std::string program =
+        "specification d\n"
+        "parameter server : Loc ;;\n"
+        "MSGS (ping : ``ping`` , Int) ;;\n"
+        "let m1 n = (server, MSG(``ping``, n)) ;;\n"
+        "let k = 1 ;;\n"
+        "let m2 n = (server, MSG(``ping``, n), k) ;;\n"
+        "let use = k + 1 ;;\n"
+        "let bad = k true ;;\n"
+        "let last = use + m1 1 ;;\n";
+    Tally tally;
+    compareOn(dir.write("d.vrx", program), test::sized(400, 60), tally);
+    EXPECT_GT(tally.answered, 0);
+    EXPECT_GT(tally.unsolvable, 0);
+}
+
 // Whether every set that hits the errors leaves the environment solvable,
 // found declaration by declaration, against solves of the whole filtered
 // environment under each minimal hitting set (the programs are monotone: no
