@@ -2,8 +2,8 @@
 // parser values): equal-sized blocks per size class, carved from aligned
 // chunks of one class each. Taking or giving back a block is a pop or push
 // on its chunk's list, blocks made one after the other lie side by side,
-// and a chunk whose blocks are all given back returns to the system, so
-// that what one stage frees serves the next one.
+// and a chunk whose blocks are all given back returns its pages to the
+// system, so that what one stage frees serves the next one.
 //
 // One pool per kind of block for the process without locks, like the holder
 // counts of tree nodes: the work runs on one thread at a time. Tree nodes
@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "base/pages.h"
 
@@ -122,7 +123,7 @@ private:
                 mem = reinterpret_cast<char*>(k);
                 mapped = k->mapped;
             } else {
-                mem = static_cast<char*>(mapAlignedPages(kChunkBytes));
+                mem = unusedChunk();
                 mapped = mem;
             }
             k = new (mem) Chunk;
@@ -167,8 +168,34 @@ private:
             if (spares_ < kSpares)
                 spare_[spares_++] = k;
             else
-                unmapPages(k, kChunkBytes);
+                release(k);
         }
+    }
+
+    // Its pages go back; its place in the run stays, for a later chunk.
+    [[gnu::noinline]] void release(Chunk* k) {
+        char* mem = reinterpret_cast<char*>(k);
+        releasePages(mem, kChunkBytes);
+        unused_.push_back(mem);
+    }
+
+    // Chunks are mapped in runs that double up to kMostRun chunks: each
+    // mapping is one more region of the process, and a fork copies the
+    // process's regions one by one (a program that fills hundreds of chunks
+    // would otherwise make every fork of a helper cost milliseconds).
+    static constexpr size_t kMostRun = 64;
+    size_t nextRun_ = 1;
+    std::vector<char*> unused_;  // chunks of the runs whose pages are not in use
+    [[gnu::noinline]] char* unusedChunk() {
+        if (unused_.empty()) {
+            const size_t n = nextRun_;
+            char* run = static_cast<char*>(mapAlignedPages(kChunkBytes, n * kChunkBytes));
+            nextRun_ = std::min(kMostRun, 2 * n);
+            for (size_t i = n; i-- > 0;) unused_.push_back(run + i * kChunkBytes);
+        }
+        char* mem = unused_.back();
+        unused_.pop_back();
+        return mem;
     }
 };
 

@@ -5,10 +5,13 @@
 
 namespace qx {
 
-// `bytes` bytes aligned to `bytes` (a power of two, a multiple of the page
-// size); throws std::bad_alloc when the system has none.
-void* mapAlignedPages(size_t bytes);
-void unmapPages(void* p, size_t bytes) noexcept;
+// `bytes` bytes aligned to `alignment` (a power of two, a multiple of the
+// page size; `bytes` a multiple of it), `bytes` by default; throws
+// std::bad_alloc when the system has none.
+void* mapAlignedPages(size_t alignment, size_t bytes = 0);
+// Hands the pages of [p, p + bytes) (page-aligned) back to the system and
+// keeps the range mapped: they read as zeros when next touched.
+void releasePages(void* p, size_t bytes) noexcept;
 // Maps the pages of [p, p + bytes) (page-aligned) at once, ahead of their
 // first writes: one call instead of one fault per page. Where the system
 // cannot, the faults map them.

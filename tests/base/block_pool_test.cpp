@@ -2,6 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <set>
 #include <vector>
 
@@ -75,4 +77,30 @@ TEST(BlockPool, BlocksGivenBackByOtherValuesNeverServeTreeNodes) {
     for (void* g : general) EXPECT_EQ(treeSet.count(g), 0u);
     for (void* t : tree) TreeBlockPool::give(t, kBytes);
     for (void* g : general) BlockPool::give(g, kBytes);
+}
+
+// Every mapping is a region that a fork of the process copies one by one:
+// the chunks of a large program lie in a few regions, and chunks given back
+// and taken again add none.
+TEST(BlockPool, ManyChunksLieInFewRegions) {
+    if (!pool::kPooled) GTEST_SKIP() << "sanitizer builds take every block from the heap";
+    auto regions = [] {
+        std::ifstream maps("/proc/self/maps");
+        size_t n = 0;
+        for (std::string line; std::getline(maps, line);) ++n;
+        return n;
+    };
+    // Blocks of one class, 512 bytes each: 512 to a chunk of 256 KiB, about
+    // 600 chunks, freed and taken again twice.
+    constexpr size_t kBytes = 512, kBlocks = 300000;
+    const size_t before = regions();
+    for (int round = 0; round < 3; ++round) {
+        std::vector<void*> blocks;
+        for (size_t i = 0; i < kBlocks; ++i) {
+            blocks.push_back(BlockPool::take(kBytes));
+            std::memset(blocks.back(), int(i), 8);
+        }
+        for (void* p : blocks) BlockPool::give(p, kBytes);
+    }
+    EXPECT_LT(regions(), before + 32);
 }
