@@ -164,6 +164,13 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
     std::vector<int32_t> trusted;
     for (int32_t l : conflict) (binders.contains(l) ? tried : trusted).push_back(l);
 
+    // The second pass tries every label the first one keeps, which are most
+    // of an error's labels: for an error of many, the helpers are asked for
+    // at once, and they are started by then.
+    if (!ahead && startAhead && conflict.size() >= kStepsLeftForHelpers) {
+        ahead = (*startAhead)();
+        startAhead = nullptr;
+    }
     const LabelSet kept1 =
         keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead, startAhead);
     if (firstPass) (*firstPass)(kept1);

@@ -122,7 +122,8 @@ public:
 // 0, the built-in environment, is kept in every filtered environment. A final
 // solve without error writes the dump of the failed minimisation to out and
 // raises Impossible. Without solves ahead, startAhead (if given) is asked for
-// them once the minimisation has shown that it needs many solves.
+// them once the minimisation has shown that it needs many solves (at once
+// for an error of many labels).
 ErrorRecord minimiseError(const MinimisedEnv& env, const TermP& program, CheckSolver& solver,
                           const Unsolvable& found, Counter& errorIds, OutStream& out,
                           SolvesAhead* ahead = nullptr, const std::function<SolvesAhead*()>* startAhead = nullptr);

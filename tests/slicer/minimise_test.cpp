@@ -324,9 +324,10 @@ TEST(SolvesAhead, AStateKeptOnTheWayLeadsToTheSameFilter) {
     });
 }
 
-// A long minimisation without helpers starts them on the way, once, and
-// finds the error that it finds alone.
-TEST(SolvesAhead, AMinimisationStartsHelpersOnTheWay) {
+// A minimisation of an error of many labels without helpers starts them,
+// once and before its first solve, and finds the error that it finds
+// alone.
+TEST(SolvesAhead, AMinimisationOfManyLabelsStartsHelpersAtOnce) {
     onFirstError("paxos-broken-1.vrx", [](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver,
                                           const TermP& tree, const Unsolvable& error) {
         ASSERT_GT(error.error.labels.size(), 60u);
@@ -336,13 +337,17 @@ TEST(SolvesAhead, AMinimisationStartsHelpersOnTheWay) {
         std::optional<UnitVerdicts> verdicts;
         std::optional<Speculation> ahead;
         int started = 0;
+        const int64_t runsBefore = solver.runs;
+        int64_t runsAtStart = -1;
         const std::function<SolvesAhead*()> start = [&]() -> SolvesAhead* {
             ++started;
+            runsAtStart = solver.runs;
             ahead.emplace(2, m, all, solver, verdicts);
             return &*ahead;
         };
         const ErrorRecord helped = minimiseError(m, tree, solver, error, ids, out.stream(), nullptr, &start);
         EXPECT_EQ(started, 1);
+        EXPECT_EQ(runsAtStart, runsBefore);
         EXPECT_EQ(helped.labels, alone.labels);
         EXPECT_EQ(toStringErrorKind(helped.kind), toStringErrorKind(alone.kind));
     });
