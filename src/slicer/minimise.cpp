@@ -35,8 +35,9 @@ void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int
 }
 
 // A minimisation without solves ahead asks for them once it has made this
-// many solves of its own with at least so many steps left: starting the
-// helpers costs less than those steps.
+// many solves of its own with at least so many steps left (or at once, for
+// an error of at least that many labels): starting the helpers costs less
+// than those steps.
 constexpr size_t kOwnStepsBeforeHelpers = 8, kStepsLeftForHelpers = 40;
 
 LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const MinimisedEnv& m, CheckSolver& solver,
