@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
-#include <string>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "base/pool.h"
