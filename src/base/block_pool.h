@@ -173,7 +173,8 @@ private:
     }
 
     // Its pages go back; its place in the run stays, for a later chunk.
-    [[gnu::noinline]] void release(Chunk* k) {
+    // (unused_ has room for every chunk mapped: giving back never allocates.)
+    [[gnu::noinline]] void release(Chunk* k) noexcept {
         char* mem = reinterpret_cast<char*>(k);
         releasePages(mem, kChunkBytes);
         unused_.push_back(mem);
@@ -184,12 +185,14 @@ private:
     // process's regions one by one (a program that fills hundreds of chunks
     // would otherwise make every fork of a helper cost milliseconds).
     static constexpr size_t kMostRun = 64;
-    size_t nextRun_ = 1;
+    size_t nextRun_ = 1, mappedChunks_ = 0;
     std::vector<char*> unused_;  // chunks of the runs whose pages are not in use
     [[gnu::noinline]] char* unusedChunk() {
         if (unused_.empty()) {
             const size_t n = nextRun_;
+            unused_.reserve(mappedChunks_ + n);
             char* run = static_cast<char*>(mapAlignedPages(kChunkBytes, n * kChunkBytes));
+            mappedChunks_ += n;
             nextRun_ = std::min(kMostRun, 2 * n);
             for (size_t i = n; i-- > 0;) unused_.push_back(run + i * kChunkBytes);
         }

@@ -5,8 +5,8 @@
 
 namespace qx {
 
-// `bytes` bytes aligned to `alignment` (a power of two, a multiple of the
-// page size; `bytes` a multiple of it), `bytes` by default; throws
+// `bytes` bytes (a multiple of `alignment`; 0: `alignment` bytes) aligned to
+// `alignment` (a power of two, a multiple of the page size); throws
 // std::bad_alloc when the system has none.
 void* mapAlignedPages(size_t alignment, size_t bytes = 0);
 // Hands the pages of [p, p + bytes) (page-aligned) back to the system and
