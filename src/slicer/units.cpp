@@ -2,14 +2,25 @@
 
 #include <algorithm>
 
-#include "solver/filter.h"
+#include <string_view>
+#include <unordered_map>
+
 #include "base/depth_guard.h"
 #include "base/failures.h"
+#include "platform/process.h"
+#include "platform/side_threads.h"
+#include "solver/filter.h"
 #include "solver/uni_env.h"
 
 namespace qx {
 
 namespace {
+
+// Programs of at least so many declarations are described on up to
+// kMostDescribers threads (the side ones with stacks of
+// kDescriberStackBytes), in blocks of kDescribedBlock declarations.
+constexpr size_t kDescribedAlone = 4096, kMostDescribers = 8, kDescribedBlock = 64;
+constexpr size_t kDescriberStackBytes = size_t(16) << 20;
 
 // The n parts of a list that list2env made: its ENVAPP spine split n ways.
 bool splitList(const EnvP& e, size_t n, std::vector<EnvP>& parts) {
@@ -35,16 +46,70 @@ const char* keyKind(const Binder& b) {
                       b);
 }
 
-std::string accessorKey(const Accessor& a) {
+// What a thread's descriptions of units find, one run after another, so
+// that a description allocates nothing that outlives it but the growth of
+// these. Large programs are described on several threads at once (the
+// walks read declarations that nothing has touched since constraint
+// generation: most of their time is the wait for memory), and no
+// description makes or drops a pooled object.
+struct Described {
+    std::vector<int32_t> ints;       // labels of units
+    std::string text;                // keys of units, one after another
+    std::vector<size_t> keyEnds;     // where each key ends in text
+
+    void key(std::string_view k) {
+        text.append(k);
+        keyEnds.push_back(text.size());
+    }
+    void key(char kind, std::string_view name) {
+        text.push_back(kind);
+        key(name);
+    }
+};
+
+// A describing thread's output and scratch, kept from one unit to the next:
+// a large program has as many units as declarations. (Each on cache lines
+// of its own: the threads would otherwise take the lines from each other at
+// every step of their walks.)
+struct alignas(64) Describer {
+    struct Item {
+        const Env* env;
+        bool bare;  // not below a labelled part
+    };
+    std::vector<Item> todo;
+    std::vector<const Term*> terms;
+    std::vector<int32_t> blockers, binderLabels;
+    std::vector<std::string> keys;
+    std::unordered_map<int32_t, std::vector<std::string>> vars;
+    Described out;
+};
+
+struct Span {
+    size_t from = 0, to = 0;
+};
+
+struct UnitFacts {
+    size_t thread = 0;           // whose output holds its spans
+    Span labels;                 // sorted, without repeats
+    Span blockers, binderLabels, termLabels;
+    Span binds, uses;            // keys
+    bool bareTop = false, typeVariables = false, reordered = false;
+    bool done = false;           // the description ran to its end
+};
+
+char keyKindOf(const Accessor& a) {
     return std::visit(Overloaded{
-                          [](const AccVid& x) { return "v" + x.id; },
-                          [](const AccTyc& x) { return "c" + x.id; },
-                          [](const AccTyv& x) { return "t" + x.id; },
-                          [](const AccAtm& x) { return "a" + x.id; },
+                          [](const AccVid&) { return 'v'; },
+                          [](const AccTyc&) { return 'c'; },
+                          [](const AccTyv&) { return 't'; },
+                          [](const AccAtm&) { return 'a'; },
                       },
                       a);
 }
 
+const std::string& accessorName(const Accessor& a) {
+    return std::visit([](const auto& x) -> const std::string& { return x.id; }, a);
+}
 
 // The binders that e leaves in the typing context after it, by key: the
 // binders of a local part, and those that a constraint hands to an
@@ -104,8 +169,9 @@ const Env* nestBody(const Env& e, std::vector<int32_t>& labels) {
             labels.push_back(d->label);
             body = d->env.get();
         } else if (auto* ds = std::get_if<EnvDeps>(&body->v)) {
-            std::vector<int32_t> ascending = ds->labels.toVector();
-            labels.insert(labels.end(), ascending.rbegin(), ascending.rend());
+            const size_t from = labels.size();
+            for (int32_t l : ds->labels) labels.push_back(l);
+            std::reverse(labels.begin() + std::ptrdiff_t(from), labels.end());
             body = ds->env.get();
         } else {
             return body;
@@ -113,46 +179,49 @@ const Env* nestBody(const Env& e, std::vector<int32_t>& labels) {
     }
 }
 
-// Everything the grouping needs to know of one unit, in one walk.
-void describe(Unit& u) {
-    std::vector<int32_t> labels;
-    struct Item {
-        const Env* env;
-        bool bare;  // not below a labelled part
-    };
-    // (A scratch list kept from one unit to the next: a large program has
-    // as many units as declarations, and a list made for each would cost
-    // more in allocations than the walk.)
-    static thread_local std::vector<Item> todo;
-    todo.assign(1, Item{u.env.get(), true});
-    while (!todo.empty()) {
-        Item it = todo.back();
-        todo.pop_back();
+// Everything the grouping needs to know of one unit (its environment env,
+// its declaration's tree declaration), in one walk of each, into out: the
+// labels first, then blockers, binder labels and the tree's labels; the
+// keys it looks up, then those of the binders it leaves.
+void describe(const EnvP& env, const Term& declaration, Describer& d, Described& out, UnitFacts& f) {
+    std::vector<int32_t>& ints = out.ints;
+    // The labels of its labelled parts, sorted once they are all in.
+    const size_t labelsFrom = ints.size();
+    // Blockers and binder labels are few: kept apart until the labels are in.
+    std::vector<int32_t>& blockers = d.blockers;
+    std::vector<int32_t>& binderLabels = d.binderLabels;
+    blockers.clear();
+    binderLabels.clear();
+    f.uses.from = out.keyEnds.size();
+    d.todo.assign(1, Describer::Item{env.get(), true});
+    while (!d.todo.empty()) {
+        Describer::Item it = d.todo.back();
+        d.todo.pop_back();
         const Env& e = *it.env;
-        auto push = [&](const EnvP& c, bool bare) { todo.push_back({c.get(), bare}); };
+        auto push = [&](const EnvP& c, bool bare) { d.todo.push_back({c.get(), bare}); };
         auto labelled = [&]() {
             // The chain's labels are the last ones pushed.
-            const size_t from = labels.size();
-            const Env* body = nestBody(e, labels);
+            const size_t from = ints.size();
+            const Env* body = nestBody(e, ints);
             if (std::holds_alternative<EnvVar>(body->v))
-                u.blockers.insert(u.blockers.end(), labels.begin() + std::ptrdiff_t(from), labels.end());
+                blockers.insert(blockers.end(), ints.begin() + std::ptrdiff_t(from), ints.end());
             // A binder is recorded under the label right around it.
-            if (std::holds_alternative<EnvBin>(body->v)) u.binderLabels.push_back(labels.back());
+            if (std::holds_alternative<EnvBin>(body->v)) binderLabels.push_back(ints.back());
             // Most bodies are binders, lookups and constraints: those
             // are done here.
             auto* cst = std::get_if<EnvCst>(&body->v);
             if (auto* a = std::get_if<EnvAcc>(&body->v)) {
-                u.uses.push_back(accessorKey(a->acc()));
+                out.key(keyKindOf(a->acc()), accessorName(a->acc()));
             } else if (!std::holds_alternative<EnvBin>(body->v) &&
                        !(cst && !std::holds_alternative<CsEnv>(cst->cst))) {
-                todo.push_back({body, false});
+                d.todo.push_back({body, false});
             }
         };
         std::visit(Overloaded{
                        [&](const EnvDep&) { labelled(); },
                        [&](const EnvDeps&) { labelled(); },
                        [&](const EnvFil& x) {
-                           labels.push_back(x.label);
+                           ints.push_back(x.label);
                            push(x.env, it.bare);
                        },
                        [&](const EnvLoc& x) {
@@ -166,21 +235,21 @@ void describe(Unit& u) {
                        [&](const EnvSet& x) {
                            for (const auto& s : x.envs) {
                                // Filtering moves the dummy elements of a set to its front.
-                               if (it.bare && isDumEnv(s)) u.reordered = true;
+                               if (it.bare && isDumEnv(s)) f.reordered = true;
                                push(s, it.bare);
                            }
                        },
                        [&](const EnvPol& x) {
-                           if (it.bare && x.kind == PolKind::TOP) u.bareTop = true;
+                           if (it.bare && x.kind == PolKind::TOP) f.bareTop = true;
                            push(x.env, it.bare);
                        },
                        [&](const EnvCst& x) {
                            if (auto* c = std::get_if<CsEnv>(&x.cst)) push(c->env, it.bare);
                        },
                        [](const EnvBin&) {},
-                       [&](const EnvAcc& a) { u.uses.push_back(accessorKey(a.acc())); },
-                       [&](const EnvOvl& o) { u.uses.push_back("c" + o.id.get()); },
-                       [&](const EnvTof& t) { u.uses.push_back("v" + t.id.get()); },
+                       [&](const EnvAcc& a) { out.key(keyKindOf(a.acc()), accessorName(a.acc())); },
+                       [&](const EnvOvl& o) { out.key('c', o.id.get()); },
+                       [&](const EnvTof& t) { out.key('v', t.id.get()); },
                        [](const EnvVar&) {},
                        [](const EnvSub&) {},
                        [](const EnvErr&) {},
@@ -191,9 +260,33 @@ void describe(Unit& u) {
                    },
                    e.v);
     }
-    u.labels = LabelSet::fromLabels(std::move(labels));
-    std::unordered_map<int32_t, std::vector<std::string>> vars;
-    exportsOf(u.env, vars, u.binds);
+    f.uses.to = out.keyEnds.size();
+    auto at = ints.begin() + std::ptrdiff_t(labelsFrom);
+    std::sort(at, ints.end());
+    ints.erase(std::unique(at, ints.end()), ints.end());
+    f.labels = {labelsFrom, ints.size()};
+    f.blockers.from = ints.size();
+    ints.insert(ints.end(), blockers.begin(), blockers.end());
+    f.blockers.to = f.binderLabels.from = ints.size();
+    ints.insert(ints.end(), binderLabels.begin(), binderLabels.end());
+    f.binderLabels.to = f.termLabels.from = ints.size();
+    // The tree's labelled nodes, for the index of declarations by label.
+    d.terms.assign(1, &declaration);
+    while (!d.terms.empty()) {
+        const Term* t = d.terms.back();
+        d.terms.pop_back();
+        if (t->cls == Cls::ID && t->kind == ID_TYVAR) f.typeVariables = true;
+        if (t->label >= 0) ints.push_back(t->label);
+        for (const TermP& c : t->children) d.terms.push_back(c.get());
+    }
+    f.termLabels.to = ints.size();
+    f.binds.from = out.keyEnds.size();
+    d.keys.clear();
+    d.vars.clear();
+    exportsOf(env, d.vars, d.keys);
+    for (const std::string& k : d.keys) out.key(k);
+    f.binds.to = out.keyEnds.size();
+    f.done = true;
 }
 
 }  // namespace
@@ -204,7 +297,7 @@ std::string binderKey(const Binder& b) {
     return key;
 }
 
-std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP) {
+std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP, size_t describers) {
     const Term& program = *programP;
     auto* top = std::get_if<EnvApp>(&env->v);
     if (!top) return std::nullopt;
@@ -218,6 +311,8 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP) 
     size_t declarations = 0;
     for (const TermP& f : program.children) declarations += f->children.size();
     t.units.reserve(declarations);
+    std::vector<const Term*> trees;
+    trees.reserve(declarations);
     for (size_t i = 0; i < files.size(); ++i) {
         auto* f = std::get_if<EnvFil>(&files[i]->v);
         const Term& fileNode = *program.children[i];
@@ -227,13 +322,57 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP) 
         t.files.push_back(UnitFile{f->label, t.units.size(), decs.size()});
         for (size_t k = 0; k < decs.size(); ++k) {
             Unit u;
-            u.env = decs[k];
+            u.env = std::move(decs[k]);
             u.file = i;
             u.decKind = fileNode.children[k]->kind;
-            u.typeVariables = index->add(*fileNode.children[k]);
-            describe(u);
             t.units.push_back(std::move(u));
+            trees.push_back(fileNode.children[k].get());
         }
+    }
+    // Described side by side where there are many. A description that
+    // failed on a side thread (its stack is smaller) is made again here,
+    // where a failure ends the check as any other would.
+    const size_t n = t.units.size();
+    size_t threads = n >= kDescribedAlone ? std::min(usableCores(), kMostDescribers) : 1;
+    if (describers != 0) threads = std::min(threads, describers);
+    std::vector<UnitFacts> facts(n);
+    std::vector<Describer> scratch(threads);
+    forBlocksOnThreads(n, kDescribedBlock, threads, kDescriberStackBytes, [&](size_t thread, size_t from, size_t to) {
+        Describer& d = scratch[thread];
+        for (size_t i = from; i < to; ++i) {
+            try {
+                facts[i].thread = thread;
+                describe(t.units[i].env, *trees[i], d, d.out, facts[i]);
+            } catch (...) {
+                facts[i] = UnitFacts{};
+            }
+        }
+    });
+    for (size_t i = 0; i < n; ++i) {
+        UnitFacts& f = facts[i];
+        if (!f.done) {
+            f = UnitFacts{};
+            describe(t.units[i].env, *trees[i], scratch[0], scratch[0].out, f);
+        }
+        const Described& out = scratch[f.thread].out;
+        Unit& u = t.units[i];
+        const int32_t* ints = out.ints.data();
+        u.labels = LabelSet::fromSortedLabels(ints + f.labels.from, ints + f.labels.to);
+        u.blockers.assign(ints + f.blockers.from, ints + f.blockers.to);
+        u.binderLabels.assign(ints + f.binderLabels.from, ints + f.binderLabels.to);
+        u.typeVariables = f.typeVariables;
+        u.bareTop = f.bareTop;
+        u.reordered = f.reordered;
+        index->add(ints + f.termLabels.from, ints + f.termLabels.to);
+        auto keys = [&](const Span& s, std::vector<std::string>& into) {
+            into.reserve(s.to - s.from);
+            for (size_t k = s.from; k < s.to; ++k) {
+                const size_t at = k == 0 ? 0 : out.keyEnds[k - 1];
+                into.emplace_back(out.text, at, out.keyEnds[k] - at);
+            }
+        };
+        keys(f.uses, u.uses);
+        keys(f.binds, u.binds);
     }
     t.initialLabels = getLabEnv(t.initial).with(0);
     int32_t most = -1;
@@ -416,25 +555,14 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
     return join(std::move(initial), std::move(acc));
 }
 
-bool DeclarationIndex::add(const Term& declaration) {
+void DeclarationIndex::add(const int32_t* first, const int32_t* last) {
     const int64_t n = added_++;
-    bool typeVariable = false;
-    // (A scratch list kept from one declaration to the next: a large
-    // program has as many as it has declarations.)
-    static thread_local std::vector<const Term*> todo;
-    todo.assign(1, &declaration);
-    while (!todo.empty()) {
-        const Term* t = todo.back();
-        todo.pop_back();
-        if (t->cls == Cls::ID && t->kind == ID_TYVAR) typeVariable = true;
-        if (t->label >= 0) {
-            if (size_t(t->label) >= declOf_.size()) declOf_.resize(size_t(t->label) + 1, kNowhere);
-            int64_t& at = declOf_[size_t(t->label)];
-            at = at == kNowhere || at == n ? n : kSeveral;
-        }
-        for (const TermP& c : t->children) todo.push_back(c.get());
+    for (const int32_t* l = first; l != last; ++l) {
+        if (*l < 0) continue;
+        if (size_t(*l) >= declOf_.size()) declOf_.resize(size_t(*l) + 1, kNowhere);
+        int64_t& at = declOf_[size_t(*l)];
+        at = at == kNowhere || at == n ? n : kSeveral;
     }
-    return typeVariable;
 }
 
 TermP DeclarationIndex::reduced(const LabelSet& labels) const {

@@ -100,8 +100,10 @@ struct UnitTable {
 };
 
 // The units of env, the environment that constraint generation made for the
-// checked tree program; none when env is not shaped as that makes it.
-std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& program);
+// checked tree program; none when env is not shaped as that makes it. A
+// large program's units are described on several threads, at most
+// describers of them where that is given.
+std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& program, size_t describers = 0);
 
 // The units (ascending indices) that have a labelled part under one of the
 // labels of a or b, label 0 aside.
@@ -149,8 +151,8 @@ public:
     // of them added: the unit table walks each declaration's tree once for
     // its own needs and for this.
     explicit DeclarationIndex(const TermP& program) : program_(program) {}
-    // Adds the next declaration; whether it names an explicit type variable.
-    bool add(const Term& declaration);
+    // Adds the next declaration, by the labels of its tree's nodes.
+    void add(const int32_t* first, const int32_t* last);
     // The tree with, in each file, only the declarations that hold a node
     // labelled in labels. A declaration without such a node slices to a hole
     // that its file drops, and has no regions: the slice and the regions of

@@ -132,6 +132,8 @@ public:
     static LabelSet fromLabels(std::vector<int32_t> labels);
     // The same for a range, which is sorted in place.
     static LabelSet fromLabelRange(int32_t* first, int32_t* last);
+    // Labels already ascending, without repeats.
+    static LabelSet fromSortedLabels(const int32_t* first, const int32_t* last) { return fromSorted(first, last); }
     static LabelSet singleton(int32_t l);
 
     bool empty() const { return bits_ == 0; }
