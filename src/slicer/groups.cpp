@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <array>
 #include <numeric>
+#include <span>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "slicer/candidates.h"
 #include "solver/filter.h"
@@ -13,6 +15,49 @@
 namespace qx {
 
 namespace {
+
+// Numbers for keys, each the number of keys before it where it first came:
+// open addressing over the keys' texts, which outlive it. (At most half
+// full: on a large program its lookups are most of the grouping's time.)
+class KeyNumbers {
+public:
+    explicit KeyNumbers(size_t expected) { grow(expected); }
+    uint32_t number(std::string_view k) {
+        const size_t hash = std::hash<std::string_view>{}(k);
+        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+            Slot& s = slots_[at];
+            if (s.number == 0) {
+                keys_.push_back(k);
+                s = Slot{uint32_t(keys_.size()), hash};
+                if (2 * keys_.size() > slots_.size()) grow(keys_.size());
+                return uint32_t(keys_.size() - 1);
+            }
+            if (s.hash == hash && keys_[s.number - 1] == k) return s.number - 1;
+        }
+    }
+    size_t size() const { return keys_.size(); }
+
+private:
+    struct Slot {
+        uint32_t number = 0;  // 0 when free, else the key's number plus one
+        size_t hash = 0;
+    };
+    void grow(size_t keys) {
+        size_t slots = 16;
+        while (slots < 4 * keys) slots *= 2;
+        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
+        mask_ = slots - 1;
+        for (const Slot& s : old)
+            if (s.number != 0) {
+                size_t at = s.hash & mask_;
+                while (slots_[at].number != 0) at = (at + 1) & mask_;
+                slots_[at] = s;
+            }
+    }
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    std::vector<std::string_view> keys_;
+};
 
 // Declarations whose constraints lie inside a top-level generalisation
 // point or that have none: no overloading is left pending after them.
@@ -148,37 +193,55 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
     readers_.resize(n);
     mark_.assign(n, 0);
     summaryMark_.assign(n, 0);
-    // By key: the units that bind it (ascending, once each) and the units
-    // that look it up. Each lookup keeps its key's entry, so that a key is
-    // hashed once where it occurs: a large program has as many keys as
-    // declarations.
-    struct KeyUnits {
-        std::vector<uint32_t> binders, users;
-    };
+    // Each key gets a number, and by number the units that bind it
+    // (ascending, once each) and the units that look it up (in order), the
+    // lists laid end to end: a large program has as many keys as
+    // declarations, and a list or a table entry of its own for each would
+    // be an allocation each.
     size_t occurrences = 0;
     for (const Unit& u : t_.units) occurrences += u.binds.size() + u.uses.size();
-    std::unordered_map<std::string_view, KeyUnits> byKey;
-    byKey.reserve(occurrences);
-    std::vector<KeyUnits*> useEntries;  // by unit, in order: the entry of each lookup
+    KeyNumbers numbers(size_t(n) + 1024);
+    std::vector<std::pair<uint32_t, uint32_t>> bound;  // (key, unit), in the order of the units
+    std::vector<uint32_t> useKey;                      // by lookup, in the order of the units: its key
     std::vector<size_t> usesFrom(size_t(n) + 1, 0);
-    useEntries.reserve(occurrences);
+    bound.reserve(occurrences);
+    useKey.reserve(occurrences);
+    std::vector<uint32_t> own;
     for (uint32_t i = 0; i < n; ++i) {
-        for (const std::string& k : t_.units[i].binds) {
-            auto& bs = byKey[k].binders;
-            if (bs.empty() || bs.back() != i) bs.push_back(i);
-        }
-        for (const std::string& k : t_.units[i].uses) {
-            KeyUnits& e = byKey[k];
-            e.users.push_back(i);
-            useEntries.push_back(&e);
-        }
-        usesFrom[i + 1] = useEntries.size();
+        own.clear();
+        for (const std::string& k : t_.units[i].binds) own.push_back(numbers.number(k));
+        std::sort(own.begin(), own.end());
+        own.erase(std::unique(own.begin(), own.end()), own.end());
+        for (uint32_t k : own) bound.emplace_back(k, i);
+        for (const std::string& k : t_.units[i].uses) useKey.push_back(numbers.number(k));
+        usesFrom[i + 1] = useKey.size();
     }
-    // The unit a lookup of a key by unit i reads: the last one before it
+    const size_t keys = numbers.size();
+    std::vector<size_t> bindersFrom(keys + 1, 0), usersFrom(keys + 1, 0);
+    for (const auto& [k, u] : bound) ++bindersFrom[k + 1];
+    for (uint32_t k : useKey) ++usersFrom[k + 1];
+    std::partial_sum(bindersFrom.begin(), bindersFrom.end(), bindersFrom.begin());
+    std::partial_sum(usersFrom.begin(), usersFrom.end(), usersFrom.begin());
+    std::vector<uint32_t> binders(bound.size()), users(useKey.size());
+    {
+        std::vector<size_t> at(bindersFrom.begin(), bindersFrom.end() - 1);
+        for (const auto& [k, u] : bound) binders[at[k]++] = u;
+        at.assign(usersFrom.begin(), usersFrom.end() - 1);
+        for (uint32_t i = 0; i < n; ++i)
+            for (size_t j = usesFrom[i]; j < usesFrom[i + 1]; ++j) users[at[useKey[j]]++] = i;
+    }
+    auto bindersOf = [&](uint32_t k) {
+        return std::span<const uint32_t>(binders.data() + bindersFrom[k], binders.data() + bindersFrom[k + 1]);
+    };
+    auto usersOf = [&](uint32_t k) {
+        return std::span<const uint32_t>(users.data() + usersFrom[k], users.data() + usersFrom[k + 1]);
+    };
+    // The unit a lookup of key k by unit i reads: the last one before it
     // that binds the key (one of i's own bindings is read within i).
-    auto readBy = [](const KeyUnits& e, uint32_t i) -> std::optional<uint32_t> {
-        auto at = std::lower_bound(e.binders.begin(), e.binders.end(), i);
-        if (at == e.binders.begin()) return std::nullopt;
+    auto readBy = [&](uint32_t k, uint32_t i) -> std::optional<uint32_t> {
+        const std::span<const uint32_t> bs = bindersOf(k);
+        auto at = std::lower_bound(bs.begin(), bs.end(), i);
+        if (at == bs.begin()) return std::nullopt;
         return *(at - 1);
     };
     // Closed units: their bindings are generalised over every variable, so
@@ -192,7 +255,7 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
         const Unit& u = t_.units[i];
         bool o = u.typeVariables || !closedKind(u.decKind);
         for (size_t j = usesFrom[i]; j < usesFrom[i + 1] && !o; ++j)
-            if (std::optional<uint32_t> p = readBy(*useEntries[j], i); p && open[*p]) o = true;
+            if (std::optional<uint32_t> p = readBy(useKey[j], i); p && open[*p]) o = true;
         open[i] = o;
     }
     summarisable_.assign(n, 0);
@@ -205,18 +268,18 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
         b = find(b);
         if (a != b) parent_[std::max(a, b)] = std::min(a, b);
     };
-    for (const auto& [key, e] : byKey) {
-        const std::vector<uint32_t>& us = e.binders;
+    for (uint32_t k = 0; k < keys; ++k) {
+        const std::span<const uint32_t> us = bindersOf(k);
         if (us.empty()) continue;
         const bool anyOpen = std::any_of(us.begin(), us.end(), [&](uint32_t b) { return open[b] != 0; });
         if (anyOpen) {
             // Every binder of a name an open unit binds, with every lookup of it.
             for (uint32_t u : us) link(us.front(), u);
-            for (uint32_t u : e.users) link(us.front(), u);
+            for (uint32_t u : usersOf(k)) link(us.front(), u);
             continue;
         }
-        for (uint32_t u : e.users) {
-            std::optional<uint32_t> p = readBy(e, u);
+        for (uint32_t u : usersOf(k)) {
+            std::optional<uint32_t> p = readBy(k, u);
             if (!p) continue;
             providers_[u].push_back(*p);
             readers_[*p].push_back(u);
@@ -243,10 +306,16 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
         } else if (u.bareTop) {
             pending.reset();
         }
-        for (int32_t l : u.blockers) firstBlocker_.try_emplace(l, i);
     }
-    for (uint32_t i = 0; i < n; ++i) groups_[find(i)].units.push_back(i);
-    for (const auto& [root, g] : groups_) cleanUnknown_.insert(root);
+    groups_.reserve(n);
+    std::vector<uint32_t> roots;
+    for (uint32_t i = 0; i < n; ++i) {
+        const uint32_t r = find(i);
+        if (r == i) roots.push_back(i);
+        groups_[r].units.push_back(i);
+    }
+    // (Ascending: each goes in at the end.)
+    for (uint32_t r : roots) cleanUnknown_.insert(cleanUnknown_.end(), r);
     for (const UnitFile& f : t_.files) fileLabels_.insert(f.label);
     // Only overloaded constants leave overloading that a top-level point can
     // find unresolved once the constraints that settle it are removed, and
@@ -425,10 +494,16 @@ void ErrorGroups::addError(const LabelSet& labels) {
         if (fileLabels_.count(l)) foundFiles_.insert(l);
     const uint32_t n = uint32_t(t_.units.size());
     for (int32_t l : labels) {
-        auto it = firstBlocker_.find(l);
-        if (it == firstBlocker_.end()) continue;
+        // The first unit that has l as a blocker, among those with a part
+        // under l (a blocker's label is one of its unit's).
+        std::optional<uint32_t> first;
+        t_.forEachOwner(l, [&](uint32_t u) {
+            const std::vector<int32_t>& bs = t_.units[u].blockers;
+            if (!first && std::find(bs.begin(), bs.end(), l) != bs.end()) first = u;
+        });
+        if (!first) continue;
         std::set<uint32_t> later;
-        for (uint32_t v = it->second; v < n; ++v) later.insert(find(v));
+        for (uint32_t v = *first; v < n; ++v) later.insert(find(v));
         merge(later);
     }
     std::optional<std::set<uint32_t>> roots = groupsOf(labels, false);

@@ -194,7 +194,6 @@ private:
     uint32_t stamp_ = 0;
     std::unordered_map<uint32_t, Group> groups_;
     std::unordered_map<int32_t, uint32_t> attached_;  // labels no unit has, by a unit of their group
-    std::unordered_map<int32_t, uint32_t> firstBlocker_;  // by blocking label: the first unit that has it
     std::set<int32_t> fileLabels_, foundFiles_;
     std::set<uint32_t> withErrors_, cleanUnknown_, cleanUnsolvable_;
 };

@@ -63,6 +63,9 @@ TEST(UnitTable, ALargeProgramDescribedOnSeveralThreadsIsDescribedAsOnOne) {
             EXPECT_EQ(a.bareTop, b.bareTop);
             EXPECT_EQ(a.typeVariables, b.typeVariables);
             EXPECT_EQ(a.reordered, b.reordered);
+            // (The grouping finds the first unit that blocks on a label
+            // among the units with a part under it.)
+            for (int32_t l : a.blockers) EXPECT_TRUE(a.labels.contains(l)) << "blocker " << l;
             if (::testing::Test::HasFailure()) return 0;
             blockers += a.blockers.size();
             typeVariables += a.typeVariables ? 1 : 0;
