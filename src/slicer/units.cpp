@@ -1,7 +1,6 @@
 #include "slicer/units.h"
 
 #include <algorithm>
-
 #include <string_view>
 #include <unordered_map>
 
