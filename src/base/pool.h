@@ -39,7 +39,8 @@ inline void deallocate(void* p, size_t bytes) noexcept { BlockPool::give(p, byte
 // is one word and a node carries one 32-bit count (in its own tail padding
 // where it has some) instead of a control block with a virtual destructor.
 // The checker runs on one thread at a time (the caller of the large-stack
-// runner waits for it), so the count is a plain integer: copying and
+// runner waits for it; threads that share one call's work only read nodes,
+// see platform/side_threads.h), so the count is a plain integer: copying and
 // dropping node pointers is most of what the solver does. Nodes are made
 // only by makePooled; a pointer converts only to one of the same type with
 // const added.
