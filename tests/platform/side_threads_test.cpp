@@ -53,8 +53,9 @@ TEST(SideThreads, SideThreadsRunBesideTheCaller) {
         started.fetch_add(1);
         for (int i = 0; i < 2000 && started.load() < 2; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     });
+    // (Which threads take the blocks is not fixed: the side threads may
+    // take them all before the caller looks.)
     EXPECT_GE(threads.size(), 2u);
-    EXPECT_TRUE(threads.count(0));
 }
 
 // Recurses until the stack check says stop; the depth reached. (Each frame
