@@ -179,9 +179,11 @@ const Env* nestBody(const Env& e, std::vector<int32_t>& labels) {
 }
 
 // Everything the grouping needs to know of one unit (its environment env,
-// its declaration's tree declaration), in one walk of each, into out: the
-// labels first, then blockers, binder labels and the tree's labels; the
-// keys it looks up, then those of the binders it leaves.
+// its declaration's tree declaration), from a walk of the tree and two of
+// the environment (the second, for the binders it leaves, finds the nodes
+// in the cache), into out: the labels first, then blockers, binder labels
+// and the tree's labels; the keys it looks up, then those of the binders it
+// leaves.
 void describe(const EnvP& env, const Term& declaration, Describer& d, Described& out, UnitFacts& f) {
     std::vector<int32_t>& ints = out.ints;
     // The labels of its labelled parts, sorted once they are all in.
