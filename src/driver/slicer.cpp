@@ -202,23 +202,44 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         // first filters it will make of this error (current with one of its
         // labels, the smallest first, unless a pending or solved filter lies
         // within) go to the helpers once the labels are nearly known.
-        // Where none is made, the filter pending next.
+        // Where none is made, the filter pending next. (At the first error,
+        // whether the search will take its filters from the copy is not
+        // known yet; the helpers that are started guess all the same.)
+        auto guessing = [&] { return ahead && (lookingAhead || e.found.empty()); };
+        // The filter the search makes of label l of the error, unless a
+        // pending or solved one lies within (then it makes none).
+        auto childOf = [&](int32_t l) -> std::optional<LabelSet> {
+            if (l == 0 || e.current.contains(l)) return std::nullopt;
+            LabelSet child = e.current.with(l);
+            if (e.candidates.pending.holdsSubsetOf(child) || e.candidates.solved.holdsSubsetOf(child))
+                return std::nullopt;
+            return child;
+        };
         const std::function<void(const LabelSet&)> guessNext = [&](const LabelSet& kept) {
-            if (!ahead || !lookingAhead) return;
+            if (!guessing()) return;
             std::vector<LabelSet> children;
             for (int32_t l : kept) {
-                if (l == 0 || e.current.contains(l)) continue;
-                LabelSet child = e.current.with(l);
-                if (e.candidates.pending.holdsSubsetOf(child) || e.candidates.solved.holdsSubsetOf(child)) continue;
-                children.push_back(std::move(child));
+                if (std::optional<LabelSet> child = childOf(l)) children.push_back(std::move(*child));
                 if (children.size() == Speculation::kGuessedFilters) break;
             }
             if (children.empty() && !e.candidates.pending.empty()) children.push_back(e.candidates.pending.front());
             ahead->guessFilters(children);
         };
+        // The second pass drops some of the labels the first one kept: the
+        // first labels it keeps that make filters make the filters the
+        // search takes first (unless a later step drops them too), which go
+        // to helpers at once where the first pass guessed otherwise.
+        size_t keptGuesses = 0;
+        const std::function<bool(int32_t)> guessFirst = [&](int32_t l) {
+            if (!guessing()) return true;
+            std::optional<LabelSet> child = childOf(l);
+            if (!child) return false;
+            ahead->guessFilters({std::move(*child)});
+            return ++keptGuesses == Speculation::kGuessedFilters;
+        };
         ErrorRecord record = minimiseError(*minimising, c.program, c.solver, conflict, solveAgain,
                                            c.cells.errorIdCounter, c.out, ahead ? &*ahead : nullptr, &startAhead,
-                                           &guessNext);
+                                           &guessNext, &guessFirst);
         if (groups) groups->addError(record.labels);
         if (passOvers) passOvers->errorFound();
         if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out)) return false;

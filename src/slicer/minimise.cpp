@@ -40,9 +40,15 @@ void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int
 // than those steps.
 constexpr size_t kOwnStepsBeforeHelpers = 8, kStepsLeftForHelpers = 40;
 
+// onKept, if given, is told each label a step keeps until it returns true.
 LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const MinimisedEnv& m, CheckSolver& solver,
-                    SolvesAhead*& ahead, const std::function<SolvesAhead*()>* startAhead) {
+                    SolvesAhead*& ahead, const std::function<SolvesAhead*()>* startAhead,
+                    const std::function<bool(int32_t)>* onKept = nullptr) {
     size_t next = 0, own = 0;
+    auto keepLabel = [&](int32_t l) {
+        kept.insert(l);
+        if (onKept && (*onKept)(l)) onKept = nullptr;
+    };
     // The helpers have just been told the steps to come.
     bool told = false;
     if (ahead) {
@@ -77,7 +83,7 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
         if (ahead) {
             if (std::optional<SolvesAhead::Outcome> o = ahead->stepOutcome(l, !first)) {
                 if (o->solvable) {
-                    kept.insert(l);
+                    keepLabel(l);
                     continue;
                 }
                 found = std::move(o->errorLabels);
@@ -90,7 +96,7 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
             const LabelSet keepSet = unionOf(kept, LabelSet::fromLabels(std::move(keep)));
             SolveResult r = solveFiltered(m, LabelSet::singleton(l), keepSet, solver);
             if (std::holds_alternative<Solved>(r)) {
-                kept.insert(l);
+                keepLabel(l);
                 continue;
             }
             found = std::move(std::get<Unsolvable>(r).error.labels);
@@ -158,7 +164,8 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
                           const LabelSet& conflict, const std::function<Unsolvable()>& solveAgain,
                           Counter& errorIds, OutStream& out, SolvesAhead* ahead,
                           const std::function<SolvesAhead*()>* startAhead,
-                          const std::function<void(const LabelSet&)>* firstPass) {
+                          const std::function<void(const LabelSet&)>* firstPass,
+                          const std::function<bool(int32_t)>* secondPassKept) {
     const EnvP& env = m.env;
     const LabelSet& binders = m.binders;
     std::vector<int32_t> tried;
@@ -175,7 +182,7 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
     const LabelSet kept1 =
         keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead, startAhead);
     if (firstPass) (*firstPass)(kept1);
-    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead, startAhead);
+    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead, startAhead, secondPassKept);
 
     SolveResult r = solver.solve(filteredEnv(m, LabelSet(), kept2.with(0), solver.counters));
     if (const Unsolvable* u = std::get_if<Unsolvable>(&r))

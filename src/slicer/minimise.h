@@ -130,11 +130,14 @@ ErrorRecord minimiseError(const MinimisedEnv& env, const TermP& program, CheckSo
 // The same for an error known by its labels only (a helper met it), which
 // solveAgain gives whole for the dump of a failed minimisation.
 // firstPass, if given, is told the labels the first pass kept, which the
-// error's mostly are.
+// error's mostly are; secondPassKept, if given, each label the second pass
+// keeps (in ascending order, which most of the error's labels are kept in)
+// until it returns true.
 ErrorRecord minimiseError(const MinimisedEnv& env, const TermP& program, CheckSolver& solver,
                           const LabelSet& conflict, const std::function<Unsolvable()>& solveAgain,
                           Counter& errorIds, OutStream& out, SolvesAhead* ahead = nullptr,
                           const std::function<SolvesAhead*()>* startAhead = nullptr,
-                          const std::function<void(const LabelSet&)>* firstPass = nullptr);
+                          const std::function<void(const LabelSet&)>* firstPass = nullptr,
+                          const std::function<bool(int32_t)>* secondPassKept = nullptr);
 
 }  // namespace qx
