@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -368,14 +369,25 @@ std::vector<WorkerPool::Reply> WorkerPool::collect() {
     return out;
 }
 
-std::vector<WorkerPool::Reply> WorkerPool::next(size_t i, int timeoutMs) {
+std::vector<WorkerPool::Reply> WorkerPool::next(size_t i, std::chrono::microseconds timeout) {
     Worker& w = workers_[i];
     std::vector<Reply> out = std::move(lost_);
     lost_.clear();
     char buffer[4096];
+    const bool forever = timeout.count() < 0;
+    const auto until = std::chrono::steady_clock::now() + (forever ? std::chrono::microseconds(0) : timeout);
     while (w.alive && !w.waiting.empty()) {
         pollfd p{w.fromFd, POLLIN, 0};
-        const int ready = poll(&p, 1, timeoutMs);
+        // (To the microsecond: a wait for a helper may be shorter than a
+        // millisecond. An interrupted wait goes on until the same time.)
+        timespec left{};
+        if (!forever) {
+            const auto ns = std::max<int64_t>(
+                std::chrono::duration_cast<std::chrono::nanoseconds>(until - std::chrono::steady_clock::now()).count(), 0);
+            left.tv_sec = time_t(ns / 1000000000);
+            left.tv_nsec = long(ns % 1000000000);
+        }
+        const int ready = ppoll(&p, 1, forever ? nullptr : &left, nullptr);
         if (ready < 0) {
             if (errno != EINTR) lose(w, out);
             continue;

@@ -10,6 +10,7 @@
 // fails only loses its answers: the caller asks for the result again or
 // works it out itself.
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <functional>
@@ -64,10 +65,10 @@ public:
     // helper found gone come back without an answer.
     std::vector<Reply> collect();
     // Waits until an answer of helper w arrives (or the helper is gone, or
-    // timeoutMs have passed when it is not negative), then gives every
+    // the timeout has passed when it is not negative), then gives every
     // answer of it that has arrived; lost requests come back without an
     // answer.
-    std::vector<Reply> next(size_t w, int timeoutMs = -1);
+    std::vector<Reply> next(size_t w, std::chrono::microseconds timeout = std::chrono::microseconds(-1));
 
 private:
     struct Worker {

@@ -1,5 +1,6 @@
 #include "slicer/minimise.h"
 
+#include <chrono>
 #include <cstddef>
 #include <functional>
 #include <utility>
@@ -45,6 +46,12 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
                     SolvesAhead*& ahead, const std::function<SolvesAhead*()>* startAhead,
                     const std::function<bool(int32_t)>* onKept = nullptr) {
     size_t next = 0, own = 0;
+    // How long the search's own steps take lately: a wait for a helper's
+    // answer lasts no longer, after which the search solves the step itself
+    // (the wait then costs at most as much again as the step, however late
+    // the answer). Where steps are cheap, helpers just started or busy
+    // would hold the search up far longer than they spare it.
+    std::optional<std::chrono::microseconds> ownStep;
     auto keepLabel = [&](int32_t l) {
         kept.insert(l);
         if (onKept && (*onKept)(l)) onKept = nullptr;
@@ -81,7 +88,8 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
         std::optional<LabelSet> found;
         const bool first = std::exchange(told, false);
         if (ahead) {
-            if (std::optional<SolvesAhead::Outcome> o = ahead->stepOutcome(l, !first)) {
+            if (std::optional<SolvesAhead::Outcome> o =
+                    ahead->stepOutcome(l, !first, ownStep.value_or(std::chrono::microseconds(-1)))) {
                 if (o->solvable) {
                     keepLabel(l);
                     continue;
@@ -94,7 +102,10 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
             std::vector<int32_t> keep(candidates.begin() + std::ptrdiff_t(next), candidates.end());
             keep.push_back(0);  // the built-in environment is never filtered away
             const LabelSet keepSet = unionOf(kept, LabelSet::fromLabels(std::move(keep)));
+            const auto from = std::chrono::steady_clock::now();
             SolveResult r = solveFiltered(m, LabelSet::singleton(l), keepSet, solver);
+            const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - from);
+            ownStep = ownStep ? (*ownStep * 3 + took) / 4 : took;
             if (std::holds_alternative<Solved>(r)) {
                 keepLabel(l);
                 continue;

@@ -1,6 +1,7 @@
 // Reducing the labels of a type error, one solver run per candidate label,
 // to a set under which the environment still has an error.
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -113,8 +114,10 @@ public:
         std::optional<LabelSet> errorLabels;
     };
     virtual void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) = 0;
-    // (Without waiting: none unless the answer has come.)
-    virtual std::optional<Outcome> stepOutcome(int32_t l, bool wait = true) = 0;
+    // (Without waiting: none unless the answer has come; with a longest
+    // wait that is not negative, none unless it comes within that.)
+    virtual std::optional<Outcome> stepOutcome(int32_t l, bool wait = true,
+                                               std::chrono::microseconds longestWait = std::chrono::microseconds(-1)) = 0;
 };
 
 // The error of the final solve of env restricted to the minimal label set of

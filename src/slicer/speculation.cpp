@@ -344,7 +344,7 @@ std::optional<SolvesAhead::Outcome> Speculation::filterOutcome(const LabelSet& c
     r.hashed();
     if (const std::optional<double> asked = guessedFor(r); asked && (ownSolveMs < 0 || *asked * 2 >= ownSolveMs)) {
         const int64_t ms = ownSolveMs < 0 ? kGuessWaitMs : int64_t(std::ceil(ownSolveMs));
-        return answer(r, true, std::clamp<int64_t>(ms, 1, kGuessWaitMs));
+        return answer(r, true, std::chrono::milliseconds(std::clamp<int64_t>(ms, 1, kGuessWaitMs)));
     }
     return answer(r, wait);
 }
@@ -557,7 +557,8 @@ void Speculation::topUp() {
         if (soon || urgent_[w] || !pool_.allStarted() || outbox_[w].size() >= kBatch) ask(w);
 }
 
-std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool wait, int64_t longestWaitMs) {
+std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool wait,
+                                                        std::chrono::microseconds longestWait) {
     // A helper that gets no core for a while must not hold the search up:
     // past this, the search solves the filter itself (and the helper's
     // answer is dropped when it comes).
@@ -597,13 +598,15 @@ std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool w
         }
         const size_t w = at->second.helper;
         const auto now = std::chrono::steady_clock::now();
-        if (!giveUp) giveUp = now + std::chrono::milliseconds(longestWaitMs >= 0 ? longestWaitMs : kLongestWaitMs);
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*giveUp - now);
+        if (!giveUp)
+            giveUp = now + (longestWait.count() >= 0 ? longestWait
+                                                     : std::chrono::microseconds(std::chrono::milliseconds(kLongestWaitMs)));
+        const auto left = std::chrono::duration_cast<std::chrono::microseconds>(*giveUp - now);
         if (!wait || !pool_.alive(w) || left.count() <= 0) {
             at->second.dropped = true;
             return std::nullopt;
         }
-        take(pool_.next(w, int(left.count())));
+        take(pool_.next(w, left));
         topUp();
     }
 }

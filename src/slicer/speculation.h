@@ -135,8 +135,9 @@ public:
     // The groups' and the minimisation's side.
     void expect(const std::vector<LabelSet>& removed) override;
     void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) override;
-    std::optional<Outcome> stepOutcome(int32_t l, bool wait = true) override {
-        return answer(Request::step(base_, l).hashed(), wait);
+    std::optional<Outcome> stepOutcome(int32_t l, bool wait = true,
+                                       std::chrono::microseconds longestWait = std::chrono::microseconds(-1)) override {
+        return answer(Request::step(base_, l).hashed(), wait, longestWait);
     }
 
 private:
@@ -165,7 +166,9 @@ private:
     struct RequestHash {
         size_t operator()(const Request& r) const;
     };
-    std::optional<Outcome> answer(const Request& r, bool wait = true, int64_t longestWaitMs = -1);
+    // (A negative longest wait stands for kLongestWaitMs.)
+    std::optional<Outcome> answer(const Request& r, bool wait = true,
+                                  std::chrono::microseconds longestWait = std::chrono::microseconds(-1));
     std::optional<double> guessedFor(const Request& r);  // r hashed
     static std::optional<bool> solvableOf(const std::optional<Outcome>& o) {
         return o ? std::optional<bool>(o->solvable) : std::nullopt;

@@ -129,7 +129,14 @@ TEST(WorkerPool, AWaitCanGiveUp) {
     });
     ASSERT_EQ(pool.size(), 1u);
     ASSERT_TRUE(pool.send(0, "slow", 7));
-    EXPECT_TRUE(pool.next(0, 10).empty());
+    EXPECT_TRUE(pool.next(0, std::chrono::milliseconds(10)).empty());
+    // A wait shorter than a millisecond lasts as long as asked: it is not
+    // rounded down to no wait.
+    const auto before = std::chrono::steady_clock::now();
+    EXPECT_TRUE(pool.next(0, std::chrono::microseconds(400)).empty());
+    const auto waited = std::chrono::steady_clock::now() - before;
+    EXPECT_GE(waited, std::chrono::microseconds(400));
+    EXPECT_LT(waited, std::chrono::milliseconds(100));
     EXPECT_TRUE(pool.alive(0));
     EXPECT_EQ(pool.outstanding(0), 1u);
     auto late = answersOf(pool.next(0));
@@ -243,7 +250,7 @@ TEST(WorkerPool, IdleWorkRunsUntilDone) {
             usleep(50000);
             for (size_t w = 0; w < 2; ++w) {
                 ASSERT_TRUE(pool.send(w, "count", w));
-                auto got = answersOf(pool.next(w, 10000));
+                auto got = answersOf(pool.next(w, std::chrono::seconds(10)));
                 EXPECT_EQ(got[w], throws ? "3" : "5");
             }
         }
@@ -264,7 +271,7 @@ TEST(WorkerPool, IdleWorkGivesWayToRequests) {
     for (size_t k = 1; k <= 3; ++k) {
         usleep(20000);
         ASSERT_TRUE(pool.send(0, "again", k));
-        auto got = answersOf(pool.next(0, 10000));
+        auto got = answersOf(pool.next(0, std::chrono::seconds(10)));
         EXPECT_EQ(got[k], std::to_string(k));
     }
 }
