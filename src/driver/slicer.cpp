@@ -215,31 +215,43 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
                 return std::nullopt;
             return child;
         };
-        const std::function<void(const LabelSet&)> guessNext = [&](const LabelSet& kept) {
-            if (!guessing()) return;
+        // Up to most of the filters the search will make of the error's
+        // labels kept, as far as they are known.
+        auto guessFrom = [&](const LabelSet& kept, size_t most) {
             std::vector<LabelSet> children;
             for (int32_t l : kept) {
+                if (children.size() == most) break;
                 if (std::optional<LabelSet> child = childOf(l)) children.push_back(std::move(*child));
-                if (children.size() == Speculation::kGuessedFilters) break;
             }
             if (children.empty() && !e.candidates.pending.empty()) children.push_back(e.candidates.pending.front());
             ahead->guessFilters(children);
+        };
+        MinimisationWatch watch;
+        watch.firstPass = [&](const LabelSet& kept) {
+            if (guessing()) guessFrom(kept, Speculation::kGuessedFilters);
         };
         // The second pass drops some of the labels the first one kept: the
         // first labels it keeps that make filters make the filters the
         // search takes first (unless a later step drops them too), which go
         // to helpers at once where the first pass guessed otherwise.
         size_t keptGuesses = 0;
-        const std::function<bool(int32_t)> guessFirst = [&](int32_t l) {
+        watch.secondPassKept = [&](int32_t l) {
             if (!guessing()) return true;
             std::optional<LabelSet> child = childOf(l);
             if (!child) return false;
             ahead->guessFilters({std::move(*child)});
             return ++keptGuesses == Speculation::kGuessedFilters;
         };
+        // Once the labels are known, the helpers the minimisation no longer
+        // needs each take one of the next filters, which they would
+        // otherwise only be given once the error is reported (and, at the
+        // first error, once the search's tables are made).
+        watch.secondPass = [&](const LabelSet& kept) {
+            if (guessing()) guessFrom(kept, ahead->helpers());
+        };
         ErrorRecord record = minimiseError(*minimising, c.program, c.solver, conflict, solveAgain,
                                            c.cells.errorIdCounter, c.out, ahead ? &*ahead : nullptr, &startAhead,
-                                           &guessNext, &guessFirst);
+                                           &watch);
         if (groups) groups->addError(record.labels);
         if (passOvers) passOvers->errorFound();
         if (!reportFoundError(elapsedMs(start), record, c.program, c.cells.reportState, e, c.out)) return false;

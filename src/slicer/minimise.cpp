@@ -175,8 +175,7 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
                           const LabelSet& conflict, const std::function<Unsolvable()>& solveAgain,
                           Counter& errorIds, OutStream& out, SolvesAhead* ahead,
                           const std::function<SolvesAhead*()>* startAhead,
-                          const std::function<void(const LabelSet&)>* firstPass,
-                          const std::function<bool(int32_t)>* secondPassKept) {
+                          const MinimisationWatch* watch) {
     const EnvP& env = m.env;
     const LabelSet& binders = m.binders;
     std::vector<int32_t> tried;
@@ -192,8 +191,10 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
     }
     const LabelSet kept1 =
         keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead, startAhead);
-    if (firstPass) (*firstPass)(kept1);
-    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead, startAhead, secondPassKept);
+    if (watch && watch->firstPass) watch->firstPass(kept1);
+    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead, startAhead,
+                                      watch && watch->secondPassKept ? &watch->secondPassKept : nullptr);
+    if (watch && watch->secondPass) watch->secondPass(kept2);
 
     SolveResult r = solver.solve(filteredEnv(m, LabelSet(), kept2.with(0), solver.counters));
     if (const Unsolvable* u = std::get_if<Unsolvable>(&r))

@@ -120,6 +120,17 @@ public:
                                                std::chrono::microseconds longestWait = std::chrono::microseconds(-1)) = 0;
 };
 
+// What a minimisation tells as it goes, so that what comes after it can be
+// guessed and begun: the labels the first pass kept, which the error's
+// mostly are; each label the second pass keeps (in ascending order, which
+// most of the error's labels are kept in) until that returns true; and the
+// labels the second pass kept.
+struct MinimisationWatch {
+    std::function<void(const LabelSet&)> firstPass;
+    std::function<bool(int32_t)> secondPassKept;
+    std::function<void(const LabelSet&)> secondPass;
+};
+
 // The error of the final solve of env restricted to the minimal label set of
 // found, as an error record over program (its id drawn from errorIds). Label
 // 0, the built-in environment, is kept in every filtered environment. A final
@@ -131,16 +142,12 @@ ErrorRecord minimiseError(const MinimisedEnv& env, const TermP& program, CheckSo
                           const Unsolvable& found, Counter& errorIds, OutStream& out,
                           SolvesAhead* ahead = nullptr, const std::function<SolvesAhead*()>* startAhead = nullptr);
 // The same for an error known by its labels only (a helper met it), which
-// solveAgain gives whole for the dump of a failed minimisation.
-// firstPass, if given, is told the labels the first pass kept, which the
-// error's mostly are; secondPassKept, if given, each label the second pass
-// keeps (in ascending order, which most of the error's labels are kept in)
-// until it returns true.
+// solveAgain gives whole for the dump of a failed minimisation; watch, if
+// given, is told how it goes.
 ErrorRecord minimiseError(const MinimisedEnv& env, const TermP& program, CheckSolver& solver,
                           const LabelSet& conflict, const std::function<Unsolvable()>& solveAgain,
                           Counter& errorIds, OutStream& out, SolvesAhead* ahead = nullptr,
                           const std::function<SolvesAhead*()>* startAhead = nullptr,
-                          const std::function<void(const LabelSet&)>* firstPass = nullptr,
-                          const std::function<bool(int32_t)>* secondPassKept = nullptr);
+                          const MinimisationWatch* watch = nullptr);
 
 }  // namespace qx

@@ -112,6 +112,7 @@ public:
     // an answer begun before the minimisation ended instead of solving the
     // filter itself.
     static constexpr size_t kGuessedFilters = 2;
+    size_t helpers() const { return pool_.size(); }
     static constexpr int64_t kGuessWaitMs = 10;
     void guessFilters(const std::vector<LabelSet>& filters);
     // Whether c was guessed and its answer is still to come, and since how
