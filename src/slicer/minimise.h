@@ -115,7 +115,8 @@ public:
     };
     virtual void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) = 0;
     // (Without waiting: none unless the answer has come; with a longest
-    // wait that is not negative, none unless it comes within that.)
+    // wait that is not negative, none unless it comes within that, and none
+    // from a helper that is still starting.)
     virtual std::optional<Outcome> stepOutcome(int32_t l, bool wait = true,
                                                std::chrono::microseconds longestWait = std::chrono::microseconds(-1)) = 0;
 };

@@ -226,6 +226,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
       outbox_(pool_.size()),
       urgent_(pool_.size(), false),
       guessing_(pool_.size(), false),
+      answered_(pool_.size(), false),
       units_(m.units) {}
 
 size_t Speculation::preferredHelper(const LabelSet& removed) const {
@@ -253,6 +254,7 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
             ++firstTag_;
         }
         if (!at) continue;
+        answered_[at->second.helper] = true;
         if (at->second.guess) guessing_[at->second.helper] = false;
         if (at->second.dropped) {
             requests_.erase(Request(at->first));  // (a copy: the key goes with the entry)
@@ -558,7 +560,7 @@ void Speculation::topUp() {
 }
 
 std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool wait,
-                                                        std::chrono::microseconds longestWait) {
+                                                        std::chrono::microseconds longestWait, bool answeringOnly) {
     // A helper that gets no core for a while must not hold the search up:
     // past this, the search solves the filter itself (and the helper's
     // answer is dropped when it comes).
@@ -602,7 +604,7 @@ std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool w
             giveUp = now + (longestWait.count() >= 0 ? longestWait
                                                      : std::chrono::microseconds(std::chrono::milliseconds(kLongestWaitMs)));
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(*giveUp - now);
-        if (!wait || !pool_.alive(w) || left.count() <= 0) {
+        if (!wait || !pool_.alive(w) || left.count() <= 0 || (answeringOnly && !answered_[w])) {
             at->second.dropped = true;
             return std::nullopt;
         }

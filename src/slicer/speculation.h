@@ -136,9 +136,11 @@ public:
     // The groups' and the minimisation's side.
     void expect(const std::vector<LabelSet>& removed) override;
     void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) override;
+    // (A wait limited to a step's own time is not spent on a helper that
+    // is still starting.)
     std::optional<Outcome> stepOutcome(int32_t l, bool wait = true,
                                        std::chrono::microseconds longestWait = std::chrono::microseconds(-1)) override {
-        return answer(Request::step(base_, l).hashed(), wait, longestWait);
+        return answer(Request::step(base_, l).hashed(), wait, longestWait, longestWait.count() >= 0);
     }
 
 private:
@@ -167,9 +169,13 @@ private:
     struct RequestHash {
         size_t operator()(const Request& r) const;
     };
-    // (A negative longest wait stands for kLongestWaitMs.)
+    // (A negative longest wait stands for kLongestWaitMs.) With
+    // answeringOnly, a helper that has answered nothing yet is not waited
+    // for at all: it is still starting, and its first answer takes longer
+    // than a step the search would solve meanwhile.
     std::optional<Outcome> answer(const Request& r, bool wait = true,
-                                  std::chrono::microseconds longestWait = std::chrono::microseconds(-1));
+                                  std::chrono::microseconds longestWait = std::chrono::microseconds(-1),
+                                  bool answeringOnly = false);
     std::optional<double> guessedFor(const Request& r);  // r hashed
     static std::optional<bool> solvableOf(const std::optional<Outcome>& o) {
         return o ? std::optional<bool>(o->solvable) : std::nullopt;
@@ -250,8 +256,9 @@ private:
     // whole). The search sends a request it waits for at once.
     std::vector<std::vector<Entry*>> outbox_;
     std::vector<bool> urgent_;
-    // By helper: whether a guessed filter of it is still to be answered.
-    std::vector<bool> guessing_;
+    // By helper: whether a guessed filter of it is still to be answered,
+    // and whether it has answered anything yet.
+    std::vector<bool> guessing_, answered_;
     // The helper a look-ahead filter goes to when it has room: by the
     // filter's labels in the largest unit it removes labels of. A helper
     // keeps the outcomes of the units it solved, and that unit's solves,
