@@ -430,6 +430,9 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
                 if (ahead && groups->oneLargeGroup()) {
                     lookingAhead = true;
                     follow();
+                    // The helpers take the copy's first filters before the
+                    // search forks the helpers that pass over filters.
+                    ahead->topUp();
                     continue;
                 }
                 if (!solvableByDeclarations(e.current)) error = groups->solveFilter(e.current, c.env, allLabels);
