@@ -33,6 +33,9 @@ constexpr size_t kSolvesPerPass = 4;
 // until the last error is found it can only fail, and most of the searches
 // that find many errors would find them later by as much as it takes.
 constexpr int64_t kDeclarationsFirstMs = 30, kDeclarationsShare = 4;
+// A solve of the whole program this quick makes guessing the search's next
+// filters at its first error worth a helper's time.
+constexpr double kQuickWholeSolveMs = 5;
 
 uint64_t elapsedMs(int64_t start) { return uint64_t(checkRealTimer(start) / kNsPerMs); }
 
@@ -182,6 +185,8 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         declarationsMs += declarationsLastMs;
         return r;
     };
+    // How long the first solve (of the whole environment) took.
+    double firstSolveMs = 0;
     // Minimises and reports the error with the labels conflict found under
     // e.current (solveAgain gives it whole); false when the enumeration is
     // to stop.
@@ -204,8 +209,12 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         // within) go to the helpers once the labels are nearly known.
         // Where none is made, the filter pending next. (At the first error,
         // whether the search will take its filters from the copy is not
-        // known yet; the helpers that are started guess all the same.)
-        auto guessing = [&] { return ahead && (lookingAhead || e.found.empty()); };
+        // known yet; the helpers that are started guess all the same where
+        // a solve of the whole program is quick, so that a guess the search
+        // has no use for holds a helper up only briefly.)
+        auto guessing = [&] {
+            return ahead && (lookingAhead || (e.found.empty() && firstSolveMs <= kQuickWholeSolveMs));
+        };
         // The filter the search makes of label l of the error, unless a
         // pending or solved one lies within (then it makes none).
         auto childOf = [&](int32_t l) -> std::optional<LabelSet> {
@@ -412,8 +421,12 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
                 // Nothing removed and every label kept: the filtered
                 // environment is the environment itself.
                 const ConstraintCounters::Reading before = c.solver.counters.read();
+                const auto from = std::chrono::steady_clock::now();
                 SolveResult r =
                     c.solver.solve(first ? c.env : filterEnv(e.current, c.env, allLabels(), c.solver.counters));
+                if (first)
+                    firstSolveMs =
+                        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
                 if (first && !c.cells.plainEnumeration && std::holds_alternative<Unsolvable>(r)) {
                     units = buildUnitTable(c.env, c.program);
                     if (units) firstError = std::get<Unsolvable>(r);
