@@ -353,5 +353,47 @@ TEST(SolvesAhead, AMinimisationOfManyLabelsStartsHelpersAtOnce) {
     });
 }
 
+// A minimisation tells its watch what each pass kept: the second pass
+// keeps a subset of the first one's labels, tells each label it keeps in
+// ascending order (every label of the error among them), and stops telling
+// once told to.
+TEST(Minimisation, TellsItsWatchWhatEachPassKept) {
+    onFirstError("gossip-broken-3.vrx", [](const MinimisedEnv& m, const LabelSet&, CheckSolver& solver,
+                                           const TermP& tree, const Unsolvable& error) {
+        test::CapturedOut out;
+        Counter ids;
+        for (const size_t stopAfter : {size_t(0), size_t(2)}) {
+            std::vector<LabelSet> firstPass, secondPass;
+            std::vector<int32_t> kept;
+            MinimisationWatch watch;
+            watch.firstPass = [&](const LabelSet& k) { firstPass.push_back(k); };
+            watch.secondPassKept = [&](int32_t l) {
+                kept.push_back(l);
+                return kept.size() == stopAfter;
+            };
+            watch.secondPass = [&](const LabelSet& k) { secondPass.push_back(k); };
+            const ErrorRecord record = minimiseError(m, tree, solver, error.error.labels, [&] { return error; }, ids,
+                                                     out.stream(), nullptr, nullptr, &watch);
+            ASSERT_EQ(firstPass.size(), 1u);
+            ASSERT_EQ(secondPass.size(), 1u);
+            EXPECT_TRUE(secondPass[0].isSubsetOf(firstPass[0]));
+            EXPECT_TRUE(record.labels.isSubsetOf(secondPass[0].with(0)));
+            EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
+            for (int32_t l : kept) {
+                EXPECT_TRUE(firstPass[0].contains(l)) << l;
+            }
+            if (stopAfter == 0) {
+                for (int32_t l : secondPass[0]) {
+                    if (l != 0) {
+                        EXPECT_TRUE(std::binary_search(kept.begin(), kept.end(), l)) << l;
+                    }
+                }
+            } else {
+                EXPECT_EQ(kept.size(), stopAfter);
+            }
+        }
+    });
+}
+
 }  // namespace
 }  // namespace qx
