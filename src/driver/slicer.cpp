@@ -251,12 +251,16 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             ahead->guessFilters({std::move(*child)});
             return ++keptGuesses == Speculation::kGuessedFilters;
         };
-        // Once the labels are known, the helpers the minimisation no longer
-        // needs each take one of the next filters, which they would
-        // otherwise only be given once the error is reported (and, at the
-        // first error, once the search's tables are made).
+        // Once the labels are known, half of the helpers, which the
+        // minimisation no longer needs, each take one of the next filters,
+        // which they would otherwise only be given once the error is
+        // reported (and, at the first error, once the search's tables are
+        // made). The others stay free for the filters the look-ahead gives
+        // them to the helpers that hold their units' outcomes, and for the
+        // steps of an error found soon after (with every helper guessing,
+        // such errors came several milliseconds later).
         watch.secondPass = [&](const LabelSet& kept) {
-            if (guessing()) guessFrom(kept, ahead->helpers());
+            if (guessing()) guessFrom(kept, ahead->helpers() / 2);
         };
         ErrorRecord record = minimiseError(*minimising, c.program, c.solver, conflict, solveAgain,
                                            c.cells.errorIdCounter, c.out, ahead ? &*ahead : nullptr, &startAhead,
