@@ -227,6 +227,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         // Up to most of the filters the search will make of the error's
         // labels kept, as far as they are known.
         auto guessFrom = [&](const LabelSet& kept, size_t most) {
+            if (most == 0) return;
             std::vector<LabelSet> children;
             for (int32_t l : kept) {
                 if (children.size() == most) break;

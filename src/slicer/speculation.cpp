@@ -92,7 +92,7 @@ constexpr size_t kBatch = 8, kBatchedLead = 256;
 // Filters the copy may be ahead of the search: what it does past an error
 // the search meets is lost.
 constexpr size_t kMostAhead = 4096;
-constexpr int64_t kLongestWaitMs = 50;
+constexpr std::chrono::microseconds kLongestWait = std::chrono::milliseconds(50);
 constexpr std::chrono::microseconds kCollectEvery{50};
 // Found errors the copy folds for the search before the search looks at the
 // clock again: a fold can cost a millisecond where many filters are pending.
@@ -600,9 +600,7 @@ std::optional<SolvesAhead::Outcome> Speculation::answer(const Request& r, bool w
         }
         const size_t w = at->second.helper;
         const auto now = std::chrono::steady_clock::now();
-        if (!giveUp)
-            giveUp = now + (longestWait.count() >= 0 ? longestWait
-                                                     : std::chrono::microseconds(std::chrono::milliseconds(kLongestWaitMs)));
+        if (!giveUp) giveUp = now + (longestWait.count() >= 0 ? longestWait : kLongestWait);
         const auto left = std::chrono::duration_cast<std::chrono::microseconds>(*giveUp - now);
         if (!wait || !pool_.alive(w) || left.count() <= 0 || (answeringOnly && !answered_[w])) {
             at->second.dropped = true;

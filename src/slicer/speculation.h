@@ -169,7 +169,7 @@ private:
     struct RequestHash {
         size_t operator()(const Request& r) const;
     };
-    // (A negative longest wait stands for kLongestWaitMs.) With
+    // (A negative longest wait stands for kLongestWait.) With
     // answeringOnly, a helper that has answered nothing yet is not waited
     // for at all: it is still starting, and its first answer takes longer
     // than a step the search would solve meanwhile.

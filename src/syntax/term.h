@@ -46,8 +46,9 @@ struct Term;
 
 // A holder of a shared node. The count of holders lives in the node and is
 // not atomic: a tree is made and used by one thread at a time (the work
-// thread of a run; threads that share one call's work only read nodes). The last holder's release frees the node's whole
-// subtree without recursion.
+// thread of a run; threads that share one call's work only read nodes).
+// The last holder's release frees the node's whole subtree without
+// recursion.
 class TermP {
 public:
     TermP() noexcept = default;
