@@ -273,6 +273,14 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         // groups and the helpers, which cost a large program hundreds of
         // milliseconds, would only hold up the line that says so.
         if (timeUp()) return true;
+        // The table of the first units has served the first error.
+        if (units && !units->complete()) {
+            if (!completeUnitTable(*units, c.program)) {
+                units = std::nullopt;
+                firstError = std::nullopt;
+            }
+            minimising = minimisedEnv(c.env, units ? &*units : nullptr);
+        }
         // Made now, the groups cost the first error's report nothing.
         if (firstError) {
             groups.emplace(*units, c.solver);
@@ -433,7 +441,15 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
                     firstSolveMs =
                         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - from).count();
                 if (first && !c.cells.plainEnumeration && std::holds_alternative<Unsolvable>(r)) {
-                    units = buildUnitTable(c.env, c.program);
+                    // The first error of a large program is minimised and
+                    // reported from a table of the first units, which hold
+                    // its labels (where its minimisation takes no helpers,
+                    // which would read the table beyond them): the whole
+                    // table takes a hundred milliseconds and more, and is
+                    // made once the error is out.
+                    const LabelSet& conflict = std::get<Unsolvable>(r).error.labels;
+                    units = buildUnitTable(c.env, c.program, 0,
+                                           conflict.size() < kLabelsForSolvesAhead ? &conflict : nullptr);
                     if (units) firstError = std::get<Unsolvable>(r);
                 }
                 if (Unsolvable* u = std::get_if<Unsolvable>(&r))

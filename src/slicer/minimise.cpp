@@ -39,7 +39,7 @@ void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int
 // many solves of its own with at least so many steps left (or at once, for
 // an error of at least that many labels): starting the helpers costs less
 // than those steps.
-constexpr size_t kOwnStepsBeforeHelpers = 8, kStepsLeftForHelpers = 40;
+constexpr size_t kOwnStepsBeforeHelpers = 8, kStepsLeftForHelpers = kLabelsForSolvesAhead;
 
 // onKept, if given, is told each label a step keeps until it returns true.
 LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const MinimisedEnv& m, CheckSolver& solver,

@@ -35,6 +35,10 @@ struct CheckSolver {
 struct UnitTable;
 struct KeptFilters;
 
+// A minimisation of an error of fewer labels than this never asks for
+// solves ahead.
+constexpr size_t kLabelsForSolvesAhead = 40;
+
 // The typing-context entries that the walk of the initial environment
 // leaves, kept from the first solve that filters none of that environment's
 // labels away and appended in the later ones.

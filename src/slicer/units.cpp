@@ -1,6 +1,7 @@
 #include "slicer/units.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string_view>
 #include <unordered_map>
 
@@ -298,59 +299,81 @@ std::string binderKey(const Binder& b) {
     return key;
 }
 
-std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP, size_t describers) {
-    const Term& program = *programP;
-    auto* top = std::get_if<EnvApp>(&env->v);
-    if (!top) return std::nullopt;
-    UnitTable t;
-    auto index = std::make_shared<DeclarationIndex>(programP);
-    t.initial = top->first;
-    std::vector<EnvP> files;
-    if (!splitList(top->second, program.children.size(), files)) return std::nullopt;
-    // (Reserved once: every growth of the list would move each unit made
-    // so far.)
-    size_t declarations = 0;
-    for (const TermP& f : program.children) declarations += f->children.size();
-    t.units.reserve(declarations);
+namespace {
+
+// A table for the labels of a set only is made of at least so many units:
+// below that, the whole table takes a few milliseconds at most.
+constexpr size_t kPartialFrom = 512;
+// The first units are described for such a table while they are at most
+// this share of the program; past that, the whole table is made.
+constexpr size_t kPartialShare = 4;
+
+// The declaration trees of the units, in their order.
+std::vector<const Term*> unitTrees(const Term& program) {
     std::vector<const Term*> trees;
-    trees.reserve(declarations);
-    for (size_t i = 0; i < files.size(); ++i) {
-        auto* f = std::get_if<EnvFil>(&files[i]->v);
-        const Term& fileNode = *program.children[i];
-        if (!f || f->label != fileNode.label) return std::nullopt;
-        std::vector<EnvP> decs;
-        if (!splitList(f->env, fileNode.children.size(), decs)) return std::nullopt;
-        t.files.push_back(UnitFile{f->label, t.units.size(), decs.size()});
-        for (size_t k = 0; k < decs.size(); ++k) {
-            Unit u;
-            u.env = std::move(decs[k]);
-            u.file = i;
-            u.decKind = fileNode.children[k]->kind;
-            t.units.push_back(std::move(u));
-            trees.push_back(fileNode.children[k].get());
+    for (const TermP& f : program.children)
+        for (const TermP& d : f->children) trees.push_back(d.get());
+    return trees;
+}
+
+// Describes the units of t from t.described on: all of them, or, given
+// covering, the first ones until every label of covering outside the
+// initial environment and the files lies in one (unless that takes more
+// than a share of the program); adds their declarations to index and makes
+// the tables by label anew. False where a label is not one the tables hold.
+bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t describers,
+                   const LabelSet* covering, DeclarationIndex& index) {
+    const size_t n = t.units.size(), from = t.described;
+    std::vector<UnitFacts> facts(n - from);
+    std::vector<Describer> scratch(1);
+    size_t to = from;
+    bool partial = false;  // the labels lie in the units described so far
+    if (covering && n >= kPartialFrom) {
+        std::vector<int32_t> files;
+        for (const UnitFile& f : t.files) files.push_back(f.label);
+        std::sort(files.begin(), files.end());
+        std::vector<int32_t> left, next;
+        for (int32_t l : *covering)
+            if (!t.initialLabels.contains(l) && !std::binary_search(files.begin(), files.end(), l)) left.push_back(l);
+        // One by one on this thread (a failure ends the check as any other
+        // would), until the labels are in or the share is spent.
+        Describer& d = scratch[0];
+        for (; !left.empty() && to < n && (to - from) * kPartialShare <= n; ++to) {
+            UnitFacts& f = facts[to - from];
+            describe(t.units[to].env, *trees[to], d, d.out, f);
+            const int32_t* ints = d.out.ints.data();
+            next.clear();
+            std::set_difference(left.begin(), left.end(), ints + f.labels.from, ints + f.labels.to,
+                                std::back_inserter(next));
+            left.swap(next);
         }
+        partial = left.empty();
     }
-    // Described side by side where there are many. A description that
-    // failed on a side thread (its stack is smaller) is made again here,
-    // where a failure ends the check as any other would.
-    const size_t n = t.units.size();
-    size_t threads = n >= kDescribedAlone ? std::min(usableCores(), kMostDescribers) : 1;
-    if (describers != 0) threads = std::min(threads, describers);
-    std::vector<UnitFacts> facts(n);
-    std::vector<Describer> scratch(threads);
-    forBlocksOnThreads(n, kDescribedBlock, threads, kDescriberStackBytes, [&](size_t thread, size_t from, size_t to) {
-        Describer& d = scratch[thread];
-        for (size_t i = from; i < to; ++i) {
-            try {
-                facts[i].thread = thread;
-                describe(t.units[i].env, *trees[i], d, d.out, facts[i]);
-            } catch (...) {
-                facts[i] = UnitFacts{};
-            }
-        }
-    });
-    for (size_t i = 0; i < n; ++i) {
-        UnitFacts& f = facts[i];
+    if (!partial) {
+        // The rest, side by side where there are many. A description that
+        // failed on a side thread (its stack is smaller) is made again
+        // here, where a failure ends the check as any other would.
+        const size_t start = to;
+        size_t threads = n - start >= kDescribedAlone ? std::min(usableCores(), kMostDescribers) : 1;
+        if (describers != 0) threads = std::min(threads, describers);
+        scratch.resize(std::max<size_t>(threads, 1));
+        forBlocksOnThreads(n - start, kDescribedBlock, threads, kDescriberStackBytes,
+                           [&](size_t thread, size_t a, size_t b) {
+                               Describer& d = scratch[thread];
+                               for (size_t i = start + a; i < start + b; ++i) {
+                                   UnitFacts& f = facts[i - from];
+                                   try {
+                                       f.thread = thread;
+                                       describe(t.units[i].env, *trees[i], d, d.out, f);
+                                   } catch (...) {
+                                       f = UnitFacts{};
+                                   }
+                               }
+                           });
+        to = n;
+    }
+    for (size_t i = from; i < to; ++i) {
+        UnitFacts& f = facts[i - from];
         if (!f.done) {
             f = UnitFacts{};
             describe(t.units[i].env, *trees[i], scratch[0], scratch[0].out, f);
@@ -364,7 +387,7 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP, 
         u.typeVariables = f.typeVariables;
         u.bareTop = f.bareTop;
         u.reordered = f.reordered;
-        index->add(ints + f.termLabels.from, ints + f.termLabels.to);
+        index.add(ints + f.termLabels.from, ints + f.termLabels.to);
         auto keys = [&](const Span& s, std::vector<std::string>& into) {
             into.reserve(s.to - s.from);
             for (size_t k = s.from; k < s.to; ++k) {
@@ -375,14 +398,15 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP, 
         keys(f.uses, u.uses);
         keys(f.binds, u.binds);
     }
-    t.initialLabels = getLabEnv(t.initial).with(0);
+    t.described = to;
     int32_t most = -1;
-    for (const Unit& u : t.units)
-        if (!u.labels.empty()) most = std::max(most, u.labels.max());
-    if (most >= 0) t.firstOwner.assign(size_t(most) + 1, UnitTable::kNoUnit);
-    for (uint32_t i = 0; i < t.units.size(); ++i)
+    for (size_t i = 0; i < to; ++i)
+        if (!t.units[i].labels.empty()) most = std::max(most, t.units[i].labels.max());
+    t.firstOwner.assign(size_t(most + 1), UnitTable::kNoUnit);
+    t.sharedOwners.clear();
+    for (uint32_t i = 0; i < to; ++i)
         for (int32_t l : t.units[i].labels) {
-            if (l < 0) return std::nullopt;
+            if (l < 0) return false;
             uint32_t& first = t.firstOwner[size_t(l)];
             if (first == UnitTable::kNoUnit) {
                 first = i;
@@ -392,10 +416,57 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP, 
                 all.push_back(i);
             }
         }
-    t.bareTopsBefore.assign(t.units.size() + 1, 0);
-    for (size_t i = 0; i < t.units.size(); ++i) t.bareTopsBefore[i + 1] = t.bareTopsBefore[i] + (t.units[i].bareTop ? 1 : 0);
+    // (The units not described yet count as without a point: they come
+    // after every unit a filter of the table takes.)
+    t.bareTopsBefore.assign(n + 1, 0);
+    for (size_t i = 0; i < n; ++i) t.bareTopsBefore[i + 1] = t.bareTopsBefore[i] + (t.units[i].bareTop ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
+std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP, size_t describers,
+                                        const LabelSet* covering) {
+    const Term& program = *programP;
+    auto* top = std::get_if<EnvApp>(&env->v);
+    if (!top) return std::nullopt;
+    UnitTable t;
+    t.initial = top->first;
+    std::vector<EnvP> files;
+    if (!splitList(top->second, program.children.size(), files)) return std::nullopt;
+    // (Reserved once: every growth of the list would move each unit made
+    // so far.)
+    size_t declarations = 0;
+    for (const TermP& f : program.children) declarations += f->children.size();
+    t.units.reserve(declarations);
+    for (size_t i = 0; i < files.size(); ++i) {
+        auto* f = std::get_if<EnvFil>(&files[i]->v);
+        const Term& fileNode = *program.children[i];
+        if (!f || f->label != fileNode.label) return std::nullopt;
+        std::vector<EnvP> decs;
+        if (!splitList(f->env, fileNode.children.size(), decs)) return std::nullopt;
+        t.files.push_back(UnitFile{f->label, t.units.size(), decs.size()});
+        for (size_t k = 0; k < decs.size(); ++k) {
+            Unit u;
+            u.env = std::move(decs[k]);
+            u.file = i;
+            u.decKind = fileNode.children[k]->kind;
+            t.units.push_back(std::move(u));
+        }
+    }
+    t.initialLabels = getLabEnv(t.initial).with(0);
+    auto index = std::make_shared<DeclarationIndex>(programP);
+    if (!describeUnits(t, unitTrees(program), describers, covering, *index)) return std::nullopt;
     t.declarations = std::move(index);
     return t;
+}
+
+bool completeUnitTable(UnitTable& t, const TermP& program, size_t describers) {
+    if (t.complete()) return true;
+    auto index = std::make_shared<DeclarationIndex>(*t.declarations);
+    if (!describeUnits(t, unitTrees(*program), describers, nullptr, *index)) return false;
+    t.declarations = std::move(index);
+    return true;
 }
 
 std::vector<uint32_t> unitsTouching(const UnitTable& t, const LabelSet& a, const LabelSet& b) {

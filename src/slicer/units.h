@@ -75,6 +75,11 @@ struct UnitTable {
     std::unordered_map<int32_t, std::vector<uint32_t>> sharedOwners;
     // The declarations of the checked tree by label, made in the same walk.
     std::shared_ptr<const DeclarationIndex> declarations;
+    // How many of the units, the first ones, are described (the others
+    // have no labels nor points yet): all of them unless the table was made
+    // for filters of a set of labels that lie in the first units only.
+    size_t described = 0;
+    bool complete() const { return described == units.size(); }
 
     uint32_t ownerOf(int32_t l) const {
         return l >= 0 && size_t(l) < firstOwner.size() ? firstOwner[size_t(l)] : kNoUnit;
@@ -102,8 +107,18 @@ struct UnitTable {
 // The units of env, the environment that constraint generation made for the
 // checked tree program; none when env is not shaped as that makes it. A
 // large program's units are described on several threads, at most
-// describers of them where that is given.
-std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& program, size_t describers = 0);
+// describers of them where that is given. Given covering, a large
+// program's table may be made for the filters of covering's labels only:
+// its first units are described until they hold those labels. A
+// declaration's labelled parts each hold a label of its own, and its
+// labels are its own or earlier declarations': such a filter leaves every
+// later unit bare, and a bare unit after every unit a filter keeps a part
+// of changes nothing in its solve.
+std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& program, size_t describers = 0,
+                                        const LabelSet* covering = nullptr);
+// Describes the units of t that are not yet (t made of env and program as
+// above); false where the table is not to be had after all.
+bool completeUnitTable(UnitTable& t, const TermP& program, size_t describers = 0);
 
 // The units (ascending indices) that have a labelled part under one of the
 // labels of a or b, label 0 aside.
