@@ -1,5 +1,6 @@
 #include "slicer/minimise.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <functional>
@@ -157,11 +158,21 @@ SolveResult solveFiltered(const MinimisedEnv& m, const LabelSet& removed, const 
 
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units) {
     if (!units) return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr, nullptr, nullptr};
-    // The binders of the whole environment are those of its parts.
-    std::vector<int32_t> binders = getLabBind(units->initial);
-    for (const Unit& u : units->units) binders.insert(binders.end(), u.binderLabels.begin(), u.binderLabels.end());
-    return MinimisedEnv{env, LabelSet::fromLabels(std::move(binders)), units, units->declarations,
+    // (The units' binders are looked up in the units that hold a label: a
+    // set of all of them costs a large program milliseconds.)
+    return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(units->initial)), units, units->declarations,
                         std::make_shared<KeptFilters>(), std::make_shared<InitialSummary>()};
+}
+
+bool recordsBinder(const MinimisedEnv& m, int32_t l) {
+    if (m.binders.contains(l)) return true;
+    bool found = false;
+    if (m.units)
+        m.units->forEachOwner(l, [&](uint32_t u) {
+            const std::vector<int32_t>& b = m.units->units[u].binderLabels;
+            found = found || std::find(b.begin(), b.end(), l) != b.end();
+        });
+    return found;
 }
 
 ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolver& solver,
@@ -177,10 +188,9 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
                           const std::function<SolvesAhead*()>* startAhead,
                           const MinimisationWatch* watch) {
     const EnvP& env = m.env;
-    const LabelSet& binders = m.binders;
     std::vector<int32_t> tried;
     std::vector<int32_t> trusted;
-    for (int32_t l : conflict) (binders.contains(l) ? tried : trusted).push_back(l);
+    for (int32_t l : conflict) (recordsBinder(m, l) ? tried : trusted).push_back(l);
 
     // The second pass tries every label the first one keeps, which are most
     // of an error's labels: for an error of many, the helpers are asked for

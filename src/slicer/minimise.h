@@ -74,7 +74,10 @@ class DeclarationIndex;
 // The environment of a check as every minimisation reads it.
 struct MinimisedEnv {
     EnvP env;
-    LabelSet binders;                 // the labels under which its binders are recorded
+    // The labels under which its binders are recorded: all of them without
+    // units, those of the initial environment with units (each unit holds
+    // its own).
+    LabelSet binders;
     const UnitTable* units = nullptr;  // its units, when known: each solve walks the units that keep a part
     // With the units, the declarations of the checked tree by label: the
     // record is built from the declarations its labels lie in.
@@ -85,6 +88,8 @@ struct MinimisedEnv {
     std::shared_ptr<InitialSummary> initial;
 };
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units);
+// Whether the environment records a binder under label l.
+bool recordsBinder(const MinimisedEnv& m, int32_t l);
 
 // filterEnv(removed, m.env, kept), built from the units it keeps when there
 // are units.

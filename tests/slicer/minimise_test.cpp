@@ -16,12 +16,31 @@
 #include "../common/test_sizes.h"
 #include "slicer/error_text.h"
 #include "slicer/report.h"
+#include "slicer/slice.h"
 #include "slicer/speculation.h"
 #include "slicer_helpers.h"
 #include "solver/filter.h"
 
 namespace qx {
 namespace {
+
+// With units, the binders an environment records are looked up in the units
+// that hold each label: the same labels as the walk of the whole
+// environment finds (parameters declared twice among them, whose errors
+// hold the first declaration's labels).
+TEST(MinimisedEnv, RecordsTheBindersTheWholeEnvironmentRecords) {
+    const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
+    const std::filesystem::path twice =
+        std::filesystem::path(QX_SOURCE_DIR) / "tests" / "e2e" / "cases" / "check-error-beside-found-group" / "in" / "prog.vrx";
+    for (const std::filesystem::path& file : {corpus / "paxos-broken-3.vrx", corpus / "heartbeat.vrx", twice}) {
+        test::onProgram(file.string(), [&](const EnvP& env, const UnitTable& units, CheckSolver&) {
+            const MinimisedEnv m = minimisedEnv(env, &units);
+            const LabelSet binders = LabelSet::fromLabels(getLabBind(env));
+            EXPECT_FALSE(binders.empty());
+            for (int32_t l : getLabEnv(env)) EXPECT_EQ(recordsBinder(m, l), binders.contains(l)) << "label " << l;
+        });
+    }
+}
 
 // Steps as a minimisation makes them: a kept set of a few labels drawn from
 // some units, and each of its labels removed in turn; every second filter
