@@ -402,7 +402,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
     int32_t most = -1;
     for (size_t i = 0; i < to; ++i)
         if (!t.units[i].labels.empty()) most = std::max(most, t.units[i].labels.max());
-    t.firstOwner.assign(size_t(most + 1), UnitTable::kNoUnit);
+    t.firstOwner.assign(most < 0 ? 0 : size_t(most) + 1, UnitTable::kNoUnit);
     t.sharedOwners.clear();
     for (uint32_t i = 0; i < to; ++i)
         for (int32_t l : t.units[i].labels) {
