@@ -144,9 +144,84 @@ EnvP filteredEnv(const MinimisedEnv& m, const LabelSet& removed, const LabelSet&
     return filteredUnits(m, removed, kept, counters, UnitSummaryUse::Initial::WALK);
 }
 
+void StepSummaries::captured(int32_t unit, TycSummary s) {
+    if (unit == kInitialUnit) {
+        initial_->captured(unit, std::move(s));
+        return;
+    }
+    for (Link& k : chain_)
+        if (k.unit == uint32_t(unit)) k.summary = std::move(s);
+}
+
+const TycSummary* StepSummaries::summary(int32_t unit) const {
+    if (unit == kInitialUnit) return initial_->summary(unit);
+    for (const Link& k : chain_)
+        if (k.unit == uint32_t(unit)) return k.summary ? &*k.summary : nullptr;
+    return nullptr;
+}
+
+std::optional<SolveResult> StepSummaries::solve(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept,
+                                                CheckSolver& solver) {
+    if (off || removed.size() != 1 || !m.units) return std::nullopt;
+    const UnitTable& t = *m.units;
+    uint32_t first = UnitTable::kNoUnit;
+    t.forEachOwner(*removed.begin(), [&](uint32_t u) { first = std::min(first, u); });
+    if (first == UnitTable::kNoUnit) return std::nullopt;
+    std::vector<int32_t> files;
+    for (const UnitFile& f : t.files)
+        if (kept.contains(f.label)) files.push_back(f.label);
+    LabelSet filesKept = LabelSet::fromLabels(std::move(files));
+    if (filesKept != filesKept_) {
+        chain_.clear();
+        filesKept_ = std::move(filesKept);
+    }
+    // The units before the removed label's: those filtered as in the chain
+    // so far are summarised where their walk was kept, the others are
+    // walked and kept, and the chain past the first that differs goes.
+    std::vector<uint32_t> walked, summarised, captured;
+    size_t link = 0;
+    bool same = true;
+    for (uint32_t u : unitsTouching(t, removed, kept)) {
+        if (u >= first) {
+            walked.push_back(u);
+            continue;
+        }
+        LabelSet unitKept = intersectionOf(kept, t.units[u].labels);
+        if (same && link < chain_.size() && chain_[link].unit == u && chain_[link].kept == unitKept) {
+            (chain_[link].summary ? summarised : walked).push_back(u);
+            ++link;
+            continue;
+        }
+        if (same) chain_.resize(link);
+        same = false;
+        chain_.push_back(Link{u, std::move(unitKept), std::nullopt});
+        walked.push_back(u);
+        captured.push_back(u);
+    }
+    if (same) chain_.resize(link);
+    if (summarised.empty() && captured.empty()) return std::nullopt;
+    SummariesInstalled installed(solver.settings, this);
+    try {
+        UnitSummaryUse use;
+        use.summarised = &summarised;
+        use.captured = &captured;
+        use.initial = initial_->has() ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE;
+        use.filteredKept = m.filtered.get();
+        SolveResult r = solver.solve(filterUnits(t, walked, removed, &kept, solver.counters, use));
+        appended += summarised.size();
+        return r;
+    } catch (const SummaryRefused&) {
+        off = true;
+        chain_.clear();
+        return std::nullopt;
+    }
+}
+
 SolveResult solveFiltered(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, CheckSolver& solver) {
     if (m.initial && m.units && !solver.subtyping && m.units->initialLabels.isSubsetOf(kept) &&
         !intersects(removed, m.units->initialLabels)) {
+        if (m.steps && !m.initial->off)
+            if (std::optional<SolveResult> r = m.steps->solve(m, removed, kept, solver)) return std::move(*r);
         std::optional<SolveResult> r = m.initial->solve(solver, [&](bool appending) {
             return filteredUnits(m, removed, kept, solver.counters,
                                  appending ? UnitSummaryUse::Initial::APPEND : UnitSummaryUse::Initial::CAPTURE);
@@ -157,11 +232,14 @@ SolveResult solveFiltered(const MinimisedEnv& m, const LabelSet& removed, const 
 }
 
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units) {
-    if (!units) return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr, nullptr, nullptr};
+    if (!units)
+        return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr, nullptr, nullptr, nullptr};
     // (The units' binders are looked up in the units that hold a label: a
     // set of all of them costs a large program milliseconds.)
-    return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(units->initial)), units, units->declarations,
-                        std::make_shared<KeptFilters>(), std::make_shared<InitialSummary>()};
+    auto initial = std::make_shared<InitialSummary>();
+    auto steps = std::make_shared<StepSummaries>(initial);
+    return MinimisedEnv{env,     LabelSet::fromLabels(getLabBind(units->initial)), units, units->declarations,
+                        std::make_shared<KeptFilters>(), std::move(initial), std::move(steps)};
 }
 
 bool recordsBinder(const MinimisedEnv& m, int32_t l) {

@@ -89,6 +89,80 @@ TEST(FilteredEnv, UnitsKeptFromEarlierStepsFilterAsAnew) {
     EXPECT_GT(compared, 100);
 }
 
+// The steps of minimisation passes, each removing the next label of its
+// kept set, solved with what the walks of the units before that label left
+// in the steps before: the same outcomes and errors as solved anew. The
+// passes run over the labels of the first error and over random sets, and
+// narrow to the error a step meets, as a minimisation does; now and then a
+// kept label is dropped besides.
+TEST(StepSummaries, StepsSolvedFromEarlierWalksSolveAsAnew) {
+    const std::filesystem::path corpus = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus";
+    int compared = 0;
+    size_t appended = 0;
+    for (const char* name : {"reliable_broadcast-broken-3.vrx", "paxos-broken-1.vrx", "kv_store-broken-2.vrx",
+                             "raft_election-broken-3.vrx"}) {
+        test::onProgram((corpus / name).string(), [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
+            const MinimisedEnv summarised = minimisedEnv(env, &units);
+            MinimisedEnv anew = minimisedEnv(env, &units);
+            anew.steps = nullptr;
+            const SolveResult first = solver.solve(env);
+            ASSERT_TRUE(std::holds_alternative<Unsolvable>(first)) << name;
+            std::vector<int32_t> labels;
+            for (const Unit& u : units.units)
+                for (int32_t l : u.labels)
+                    if (l != 0) labels.push_back(l);
+            std::vector<LabelSet> passes{std::get<Unsolvable>(first).error.labels};
+            std::mt19937 rng(11);
+            for (int round = 0; round < test::sized(6, 3); ++round) {
+                std::vector<int32_t> keep(passes.front().begin(), passes.front().end());
+                for (int k = 0; k < 40; ++k) keep.push_back(labels[rng() % labels.size()]);
+                passes.push_back(LabelSet::fromLabels(std::move(keep)));
+            }
+            for (const LabelSet& pass : passes) {
+                LabelSet kept = LabelSet::singleton(0);
+                for (const UnitFile& f : units.files) kept.insert(f.label);
+                std::vector<int32_t> candidates;
+                for (int32_t l : pass)
+                    if (!kept.contains(l)) candidates.push_back(l);
+                for (size_t next = 0; next < candidates.size();) {
+                    // Now and then a kept label goes, as a narrowing drops
+                    // it, so that units before the step's are filtered anew.
+                    if (rng() % 8 == 0) {
+                        std::vector<int32_t> own;
+                        for (int32_t k : kept)
+                            if (k != 0 && units.ownerOf(k) != UnitTable::kNoUnit) own.push_back(k);
+                        if (!own.empty()) kept = kept.without(own[rng() % own.size()]);
+                    }
+                    const int32_t l = candidates[next++];
+                    LabelSet keepSet = kept;
+                    for (size_t i = next; i < candidates.size(); ++i) keepSet.insert(candidates[i]);
+                    const LabelSet removed = LabelSet::singleton(l);
+                    const SolveResult a = solveFiltered(summarised, removed, keepSet, solver);
+                    const SolveResult b = solveFiltered(anew, removed, keepSet, solver);
+                    ++compared;
+                    ASSERT_EQ(a.index(), b.index()) << name << " without " << l;
+                    if (std::holds_alternative<Solved>(a)) {
+                        kept.insert(l);
+                        continue;
+                    }
+                    const Unsolvable &ua = std::get<Unsolvable>(a), &ub = std::get<Unsolvable>(b);
+                    ASSERT_EQ(ua.error.labels, ub.error.labels) << name << " without " << l;
+                    EXPECT_EQ(ua.error.kind, ub.error.kind) << name << " without " << l;
+                    kept = intersectionOf(kept, ua.error.labels);
+                    std::vector<int32_t> rest;
+                    for (size_t i = next; i < candidates.size(); ++i)
+                        if (ua.error.labels.contains(candidates[i])) rest.push_back(candidates[i]);
+                    candidates = std::move(rest);
+                    next = 0;
+                }
+            }
+            appended += summarised.steps->appended;
+        });
+    }
+    EXPECT_GT(compared, 100);
+    EXPECT_GT(appended, 20u);
+}
+
 // Runs f on the minimised environment of a file, its labels, the check's
 // solver, the checked tree and the error of its first solve.
 template <class F>
