@@ -177,7 +177,9 @@ std::optional<SolveResult> StepSummaries::solve(const MinimisedEnv& m, const Lab
     }
     // The units before the removed label's: those filtered as in the chain
     // so far are summarised where their walk was kept, the others are
-    // walked and kept, and the chain past the first that differs goes.
+    // walked and kept, and the chain past the first that differs goes (a
+    // step whose units before its own all match leaves the rest for later
+    // steps).
     std::vector<uint32_t> walked, summarised, captured;
     size_t link = 0;
     bool same = true;
@@ -198,7 +200,6 @@ std::optional<SolveResult> StepSummaries::solve(const MinimisedEnv& m, const Lab
         walked.push_back(u);
         captured.push_back(u);
     }
-    if (same) chain_.resize(link);
     if (summarised.empty() && captured.empty()) return std::nullopt;
     SummariesInstalled installed(solver.settings, this);
     try {

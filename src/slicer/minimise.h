@@ -71,37 +71,7 @@ private:
 };
 class DeclarationIndex;
 
-// The walks of the units that come before a minimisation step's removed
-// label, kept from the step that walked them: the steps of a pass remove
-// their labels in ascending order, so that each step filters the units
-// before its own as the steps before it did, and appends what their walks
-// left instead of walking them again. A unit's walk is kept with the way
-// it and every unit before it was filtered (the chain), so that a
-// summary serves only a solve that reaches it in the same state.
-class StepSummaries final : public TycSummaries {
-public:
-    explicit StepSummaries(std::shared_ptr<InitialSummary> initial) : initial_(std::move(initial)) {}
-    void captured(int32_t unit, TycSummary s) override;
-    const TycSummary* summary(int32_t unit) const override;
-    bool off = false;  // a summary did not fit: none is taken again
-    size_t appended = 0;  // the unit summaries appended so far
-
-    // The solve of a step that removes one label, as the units filtered
-    // under removed and kept give it; none where the summaries cannot serve
-    // it (then nothing is changed but off, once one did not fit).
-    std::optional<SolveResult> solve(const struct MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept,
-                                     CheckSolver& solver);
-
-private:
-    struct Link {
-        uint32_t unit;
-        LabelSet kept;  // its labels kept
-        std::optional<TycSummary> summary;
-    };
-    std::shared_ptr<InitialSummary> initial_;
-    std::vector<Link> chain_;  // ascending
-    LabelSet filesKept_;  // the file labels kept by the solves of the chain
-};
+class StepSummaries;
 
 // The environment of a check as every minimisation reads it.
 struct MinimisedEnv {
@@ -120,6 +90,38 @@ struct MinimisedEnv {
     std::shared_ptr<InitialSummary> initial;
     std::shared_ptr<StepSummaries> steps;  // (with the initial summary)
 };
+// The walks of the units that come before a minimisation step's removed
+// label, kept from the step that walked them: the steps of a pass remove
+// their labels in ascending order, so that each step filters the units
+// before its own as the steps before it did, and appends what their walks
+// left instead of walking them again. A unit's walk is kept with the way
+// it and every unit before it was filtered (the chain), so that a
+// summary serves only a solve that reaches it in the same state.
+class StepSummaries final : public TycSummaries {
+public:
+    explicit StepSummaries(std::shared_ptr<InitialSummary> initial) : initial_(std::move(initial)) {}
+    void captured(int32_t unit, TycSummary s) override;
+    const TycSummary* summary(int32_t unit) const override;
+    bool off = false;  // a summary did not fit: none is taken again
+    size_t appended = 0;  // the unit summaries appended so far
+
+    // The solve of a step that removes one label, as the units filtered
+    // under removed and kept give it; none where the summaries cannot serve
+    // it, which is then solved without them.
+    std::optional<SolveResult> solve(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept,
+                                     CheckSolver& solver);
+
+private:
+    struct Link {
+        uint32_t unit;
+        LabelSet kept;  // its labels kept
+        std::optional<TycSummary> summary;
+    };
+    std::shared_ptr<InitialSummary> initial_;
+    std::vector<Link> chain_;  // ascending
+    LabelSet filesKept_;  // the file labels kept by the solves of the chain
+};
+
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units);
 // Whether the environment records a binder under label l.
 bool recordsBinder(const MinimisedEnv& m, int32_t l);
