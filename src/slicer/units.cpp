@@ -18,8 +18,11 @@ namespace {
 
 // Programs of at least so many declarations are described on up to
 // kMostDescribers threads (the side ones with stacks of
-// kDescriberStackBytes), in blocks of kDescribedBlock declarations.
-constexpr size_t kDescribedAlone = 4096, kMostDescribers = 8, kDescribedBlock = 64;
+// kDescriberStackBytes), in blocks of kDescribedBlock declarations: a
+// thousand take about 3 ms on one thread and 1 on eight, which a large
+// program's table, completed after its first error, spends before the
+// second.
+constexpr size_t kDescribedAlone = 512, kMostDescribers = 8, kDescribedBlock = 64;
 constexpr size_t kDescriberStackBytes = size_t(16) << 20;
 
 // The n parts of a list that list2env made: its ENVAPP spine split n ways.
