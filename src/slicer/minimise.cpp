@@ -181,7 +181,7 @@ std::optional<SolveResult> StepSummaries::solve(const MinimisedEnv& m, const Lab
     // step whose units before its own all match leaves the rest for later
     // steps).
     std::vector<uint32_t> walked, summarised, captured;
-    size_t link = 0;
+    size_t link = 0, fresh = SIZE_MAX;  // (the first link this solve adds)
     bool same = true;
     for (uint32_t u : unitsTouching(t, removed, kept)) {
         if (u >= first) {
@@ -194,13 +194,27 @@ std::optional<SolveResult> StepSummaries::solve(const MinimisedEnv& m, const Lab
             ++link;
             continue;
         }
-        if (same) chain_.resize(link);
+        if (same) {
+            chain_.resize(link);
+            fresh = link;
+        }
         same = false;
         chain_.push_back(Link{u, std::move(unitKept), std::nullopt});
         walked.push_back(u);
         captured.push_back(u);
     }
     if (summarised.empty() && captured.empty()) return std::nullopt;
+    // A solve that ends early (at an error, or given up) may not have
+    // reached the units it was to record: the links that hold no walk are
+    // dropped from the first of them, so that a later step records them.
+    // (A solve that ends leaves them: those walks did not fit a summary.)
+    auto dropUnreached = [&] {
+        for (size_t i = fresh; i < chain_.size(); ++i)
+            if (!chain_[i].summary) {
+                chain_.resize(i);
+                break;
+            }
+    };
     SummariesInstalled installed(solver.settings, this);
     try {
         UnitSummaryUse use;
@@ -210,11 +224,15 @@ std::optional<SolveResult> StepSummaries::solve(const MinimisedEnv& m, const Lab
         use.filteredKept = m.filtered.get();
         SolveResult r = solver.solve(filterUnits(t, walked, removed, &kept, solver.counters, use));
         appended += summarised.size();
+        if (std::holds_alternative<Unsolvable>(r)) dropUnreached();
         return r;
     } catch (const SummaryRefused&) {
         off = true;
         chain_.clear();
         return std::nullopt;
+    } catch (...) {
+        dropUnreached();
+        throw;
     }
 }
 
