@@ -181,29 +181,27 @@ std::optional<SolveResult> StepSummaries::solve(const MinimisedEnv& m, const Lab
     // step whose units before its own all match leaves the rest for later
     // steps).
     std::vector<uint32_t> walked, summarised, captured;
-    size_t link = 0, fresh = SIZE_MAX;  // (the first link this solve adds)
-    bool same = true;
+    // (fresh: the first link this solve adds; none while the units match.)
+    size_t link = 0, fresh = SIZE_MAX;
     for (uint32_t u : unitsTouching(t, removed, kept)) {
         if (u >= first) {
             walked.push_back(u);
             continue;
         }
         LabelSet unitKept = intersectionOf(kept, t.units[u].labels);
-        if (same && link < chain_.size() && chain_[link].unit == u && chain_[link].kept == unitKept) {
+        if (fresh == SIZE_MAX && link < chain_.size() && chain_[link].unit == u && chain_[link].kept == unitKept) {
             (chain_[link].summary ? summarised : walked).push_back(u);
             ++link;
             continue;
         }
-        if (same) {
+        if (fresh == SIZE_MAX) {
             chain_.resize(link);
             fresh = link;
         }
-        same = false;
         chain_.push_back(Link{u, std::move(unitKept), std::nullopt});
         walked.push_back(u);
         captured.push_back(u);
     }
-    if (summarised.empty() && captured.empty()) return std::nullopt;
     // A solve that ends early (at an error, or given up) may not have
     // reached the units it was to record: the links that hold no walk are
     // dropped from the first of them, so that a later step records them.
@@ -227,7 +225,8 @@ std::optional<SolveResult> StepSummaries::solve(const MinimisedEnv& m, const Lab
         if (std::holds_alternative<Unsolvable>(r)) dropUnreached();
         return r;
     } catch (const SummaryRefused&) {
-        off = true;
+        // Without a unit's summary, it was the initial environment's.
+        (summarised.empty() ? initial_->off : off) = true;
         chain_.clear();
         return std::nullopt;
     } catch (...) {

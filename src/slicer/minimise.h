@@ -106,8 +106,9 @@ public:
     size_t appended = 0;  // the unit summaries appended so far
 
     // The solve of a step that removes one label, as the units filtered
-    // under removed and kept give it; none where the summaries cannot serve
-    // it, which is then solved without them.
+    // under removed and kept give it (with the initial environment's
+    // summary too); none where the summaries cannot serve it, which is then
+    // solved without them.
     std::optional<SolveResult> solve(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept,
                                      CheckSolver& solver);
 
