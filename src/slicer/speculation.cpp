@@ -381,6 +381,7 @@ void Speculation::expectSteps(const LabelSet& base, const std::vector<int32_t>& 
 void Speculation::follow(const Enumeration& e) {
     ahead_ = e;
     sinceFollow_ = 0;
+    freshSinceFollow_ = 0;
     aheadDone_ = e.finished;
     stepOpen_ = false;
     met_.clear();
@@ -544,9 +545,16 @@ void Speculation::topUp() {
         if (!c) break;
         // The first filters after an error are solved whole, each by the
         // helper that holds the fewest.
-        const bool whole = sinceFollow_++ < kWholeAfterError;
+        const bool whole = sinceFollow_ < kWholeAfterError;
+        ++sinceFollow_;
+        // The first ones not guessed during the minimisation go to the
+        // helper that holds the fewest too (answered by the declarations'
+        // outcomes as before): the search needs them as soon as the guessed
+        // ones, and two of them at one preferred helper queue one behind the
+        // other while other helpers have nothing to do.
+        const bool spread = requests_.count(Request{*c}.hashed()) == 0 && freshSinceFollow_++ < kWholeAfterError;
         size_t w = preferredHelper(*c);
-        if (whole || !room(w)) {
+        if (whole || spread || !room(w)) {
             for (size_t v = 0; v < pool_.size(); ++v)
                 if (room(v) && (!room(w) || load(v) < load(w))) w = v;
         }

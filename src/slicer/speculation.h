@@ -197,6 +197,7 @@ private:
     Enumeration ahead_;  // the copy of the bookkeeping
     bool aheadDone_ = true;
     size_t sinceFollow_ = 0;  // filters the copy met since the last follow()
+    size_t freshSinceFollow_ = 0;  // of those, the ones not asked for before
     // The copy stands at the filter nextFilter() gave last, which it has
     // not yet taken as solvable.
     bool stepOpen_ = false;
