@@ -552,7 +552,13 @@ void Speculation::topUp() {
         // outcomes as before): the search needs them as soon as the guessed
         // ones, and two of them at one preferred helper queue one behind the
         // other while other helpers have nothing to do.
-        const bool spread = requests_.count(Request{*c}.hashed()) == 0 && freshSinceFollow_++ < kWholeAfterError;
+        // (Looked up only while such ones are still to come: the copy meets
+        // tens of thousands of filters a second in a long walk.)
+        bool spread = false;
+        if (freshSinceFollow_ < kWholeAfterError && requests_.count(Request{*c}.hashed()) == 0) {
+            spread = true;
+            ++freshSinceFollow_;
+        }
         size_t w = preferredHelper(*c);
         if (whole || spread || !room(w)) {
             for (size_t v = 0; v < pool_.size(); ++v)
