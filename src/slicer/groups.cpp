@@ -640,6 +640,7 @@ bool ErrorGroups::scanClean() {
     // or the errors change.
     const std::array<size_t, 3> state{size_t(errorsAdded_), cleanUnknown_.size(), scanUnits_};
     if (failedScan_ == state) return false;
+    const uint32_t from = cleanUnknown_.empty() ? 0 : *cleanUnknown_.begin();
     std::vector<uint32_t> included;
     for (uint32_t root : cleanUnknown_) {
         if (included.size() >= scanUnits_) break;
@@ -649,7 +650,18 @@ bool ErrorGroups::scanClean() {
     std::optional<Unsolvable> found;
     const size_t before = cleanUnknown_.size();
     if (!learn(planFor(included, LabelSet()), {}, LabelSet(), &found)) broken_ = true;
-    scanUnits_ = found ? kFirstScanUnits : 2 * scanUnits_;
+    // The next unsolvable group tends to lie about as far on as this one
+    // did (errors spread through a program): the next scan starts at twice
+    // that distance, so that it seldom needs a second one, and takes no more
+    // than that, as a scan filters every unit it takes.
+    if (found) {
+        uint32_t reached = from;
+        for (int32_t l : found->error.labels)
+            if (const uint32_t owner = t_.ownerOf(l); owner != UnitTable::kNoUnit) reached = std::max(reached, owner);
+        scanUnits_ = std::max<size_t>(kFirstScanUnits, 2 * (size_t(reached - from) + 1));
+    } else {
+        scanUnits_ *= 2;
+    }
     // A solve whose error lies across groups settles none of them: that
     // error is not a found one yet.
     if (broken_ || cleanUnknown_.size() == before) {

@@ -184,7 +184,7 @@ private:
     std::vector<char> summarisable_;
     Summaries summaries_;
     bool summariesOff_ = false;  // a summary did not fit: none are taken
-    static constexpr size_t kFirstScanUnits = 1024;
+    static constexpr size_t kFirstScanUnits = 64;
     size_t scanUnits_ = kFirstScanUnits;  // the units the next scan of clean groups takes
     uint64_t errorsAdded_ = 0;
     uint32_t lastFailed_ = UINT32_MAX;  // the group that last showed a new error above a filter
