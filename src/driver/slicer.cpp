@@ -124,11 +124,28 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             if (ahead) ahead->passOverBy(nullptr);
         }
     } passOverDropped{ahead};
-    auto startHelpers = [&] {
+    std::optional<CompletenessHelper>& completeness = state.completeness;
+    // With the groups made, the helpers of the test that no error is left
+    // and of the passing over (where removing labels never makes an error)
+    // are started by the same fork as the look-ahead's, which they would
+    // otherwise each cost the search's next filter.
+    auto startHelpers = [&](bool withOthers = false) {
         if (ahead || c.cells.plainEnumeration || !minimising) return;
-        if (size_t n = speculationWorkers(c.cells.speculativeWorkers); n > 0)
-            ahead.emplace(n, *minimising, allLabels(), c.solver, verdicts);
-        if (ahead) ahead->passOverBy(&passOver);
+        const size_t n = speculationWorkers(c.cells.speculativeWorkers);
+        if (n == 0) return;
+        std::vector<WorkerPool*> alongside;
+        if (withOthers && units && groups) {
+            if (!completeness) {
+                completeness.emplace(*units, c.solver, verdicts, WorkerPool::Later{});
+                alongside.push_back(&completeness->pool());
+            }
+            if (!passOvers && groups->monotone() && !groups->broken()) {
+                passOvers.emplace(*units, c.solver, verdicts, WorkerPool::Later{});
+                alongside.push_back(&passOvers->pool());
+            }
+        }
+        ahead.emplace(n, *minimising, allLabels(), c.solver, verdicts, alongside);
+        ahead->passOverBy(&passOver);
     };
     Enumeration e;
     auto follow = [&] {
@@ -155,7 +172,6 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
     auto declarationsShare = [&] {
         return kDeclarationsFirstMs + int64_t(elapsedMs(start)) / kDeclarationsShare - declarationsMs;
     };
-    std::optional<CompletenessHelper>& completeness = state.completeness;
     uint64_t completenessCheckedMs = 0;
     auto foundLabels = [&] {
         std::vector<LabelSet> found;
@@ -293,7 +309,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             // taken. (Elsewhere the search's own solves of small groups are
             // sooner, and a fork of a large program is not cheap: every page
             // the search writes afterwards is copied.)
-            if (groups->oneLargeGroup()) startHelpers();
+            if (groups->oneLargeGroup()) startHelpers(true);
         }
         if (lookingAhead) follow();
         if (!groups) return true;

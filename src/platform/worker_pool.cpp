@@ -128,18 +128,23 @@ extern "C" void endSpawner(int) {
     }
 }
 
-// A helper's pipes: requests come in on to, answers go out on from.
-struct Ends {
+// A helper to start: its pipes (requests come in on to, answers go out on
+// from), what it runs, and its pool's count of helpers started, which it
+// sets to number once it is started.
+struct Start {
     int to[2], from[2];
+    const WorkerPool::Serve* serve;
+    const WorkerPool::Idle* idle;
+    SharedWord* started;
+    uint32_t number;
 };
 
-// The spawner: forks a helper for each pair of ends, one after the other,
-// counting them in started, then waits for them. Each helper dies with the
-// spawner (which dies with the pool's process) and keeps only its own ends;
-// they end when the pool closes their pipes.
-[[noreturn]] void runSpawner(const std::vector<Ends>& ends, SharedWord& started, const WorkerPool::Serve& serve,
-                             const WorkerPool::Idle& idle) {
-    for (const Ends& e : ends) {
+// The spawner: forks a helper for each start, one after the other,
+// counting them in their pool's started, then waits for them. Each helper
+// dies with the spawner (which dies with the pool's process) and keeps only
+// its own ends; they end when the pool closes their pipes.
+[[noreturn]] void runSpawner(const std::vector<Start>& ends) {
+    for (const Start& e : ends) {
         ::close(e.to[1]);
         ::close(e.from[0]);
     }
@@ -167,7 +172,7 @@ struct Ends {
                 ::close(ends[j].to[0]);
                 ::close(ends[j].from[1]);
             }
-            serveRequests(ends[i].to[0], ends[i].from[1], serve, idle);
+            serveRequests(ends[i].to[0], ends[i].from[1], *ends[i].serve, *ends[i].idle);
         }
         if (h > 0) {
             spawned[spawnedCount] = h;
@@ -177,7 +182,7 @@ struct Ends {
         if (h < 0) break;
         ::close(ends[i].to[0]);
         ::close(ends[i].from[1]);
-        started.store(uint32_t(i + 1));
+        ends[i].started->store(ends[i].number);
     }
     // The ones not started read as gone to the pool.
     for (; i < ends.size(); ++i) {
@@ -191,44 +196,69 @@ struct Ends {
 
 }  // namespace
 
-WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background, const Idle& idle) {
+void WorkerPool::makePipes(size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        Ends e;
+        if (pipe2(e.to, O_CLOEXEC) != 0) break;
+        if (pipe2(e.from, O_CLOEXEC) != 0) {
+            ::close(e.to[0]);
+            ::close(e.to[1]);
+            break;
+        }
+        unstarted_.push_back(e);
+    }
+}
+
+void WorkerPool::adoptPipes(bool forked) {
+    for (const Ends& e : unstarted_) {
+        ::close(e.to[0]);
+        ::close(e.from[1]);
+        if (!forked) {
+            ::close(e.to[1]);
+            ::close(e.from[0]);
+            continue;
+        }
+        fcntl(e.from[0], F_SETFL, fcntl(e.from[0], F_GETFL) | O_NONBLOCK);
+        Worker w;
+        w.toFd = e.to[1];
+        w.fromFd = e.from[0];
+        w.alive = true;
+        workers_.push_back(std::move(w));
+    }
+    unstarted_.clear();
+}
+
+WorkerPool::WorkerPool(size_t count, const Serve& serve, Later, const Idle& idle)
+    : serve_(serve), idle_(idle), started_(std::make_unique<SharedWord>()) {
+    makePipes(count);
+}
+
+WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background, const Idle& idle,
+                       const std::vector<WorkerPool*>& alongside) {
     reapEnded();
     const pid_t parent = getpid();
-    if (background && count > 1) {
+    if (background && (count > 1 || !alongside.empty())) {
         // Every pipe first: the spawner's helpers take their ends from it.
-        std::vector<Ends> ends;
-        for (size_t i = 0; i < count; ++i) {
-            Ends e;
-            if (pipe2(e.to, O_CLOEXEC) != 0) break;
-            if (pipe2(e.from, O_CLOEXEC) != 0) {
-                ::close(e.to[0]);
-                ::close(e.to[1]);
-                break;
-            }
-            ends.push_back(e);
-        }
+        makePipes(count);
         started_ = std::make_unique<SharedWord>();
-        const pid_t pid = ends.empty() ? -1 : fork();
+        std::vector<Start> starts;
+        auto add = [&](const WorkerPool& p, const Serve& s, const Idle& i) {
+            for (size_t k = 0; k < p.unstarted_.size(); ++k) {
+                const Ends& e = p.unstarted_[k];
+                starts.push_back(Start{{e.to[0], e.to[1]}, {e.from[0], e.from[1]}, &s, &i, p.started_.get(),
+                                       uint32_t(k + 1)});
+            }
+        };
+        add(*this, serve, idle);
+        for (const WorkerPool* p : alongside) add(*p, p->serve_, p->idle_);
+        const pid_t pid = starts.empty() ? -1 : fork();
         if (pid == 0) {
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent) _exit(0);
-            runSpawner(ends, *started_, serve, idle);
+            runSpawner(starts);
         }
-        for (const Ends& e : ends) {
-            ::close(e.to[0]);
-            ::close(e.from[1]);
-            if (pid < 0) {
-                ::close(e.to[1]);
-                ::close(e.from[0]);
-                continue;
-            }
-            fcntl(e.from[0], F_SETFL, fcntl(e.from[0], F_GETFL) | O_NONBLOCK);
-            Worker w;
-            w.toFd = e.to[1];
-            w.fromFd = e.from[0];
-            w.alive = true;
-            workers_.push_back(std::move(w));
-        }
+        adoptPipes(pid > 0);
+        for (WorkerPool* p : alongside) p->adoptPipes(pid > 0);
         spawner_ = pid;
         return;
     }
@@ -272,6 +302,7 @@ WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background, const 
 }
 
 WorkerPool::~WorkerPool() {
+    adoptPipes(false);  // (a later pool never started)
     for (Worker& w : workers_) {
         if (w.toFd >= 0) ::close(w.toFd);
         if (w.fromFd >= 0) ::close(w.fromFd);

@@ -36,8 +36,18 @@ public:
     // Starts up to count helpers running serve (fewer when a fork fails).
     // In the background, one fork of this process forks the helpers one
     // after the other, so that this process goes on after a single fork:
-    // a helper takes requests once started(w).
-    WorkerPool(size_t count, const Serve& serve, bool background = false, const Idle& idle = {});
+    // a helper takes requests once started(w). The same fork then starts
+    // the helpers of the pools alongside (made with Later, not yet
+    // started), after this pool's, and the end of this pool ends theirs
+    // too: each fork of a large process costs it a good part of a
+    // millisecond.
+    WorkerPool(size_t count, const Serve& serve, bool background = false, const Idle& idle = {},
+               const std::vector<WorkerPool*>& alongside = {});
+    // A pool of up to count helpers running serve that another pool's fork
+    // starts (as alongside); until then it has no helper. Helpers started so
+    // see this process as it was at that fork.
+    struct Later {};
+    WorkerPool(size_t count, const Serve& serve, Later, const Idle& idle = {});
     ~WorkerPool();
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
@@ -81,6 +91,20 @@ private:
     // Moves the answers complete in w's inbox to out.
     void takeAnswers(Worker& w, std::vector<Reply>& out);
     void lose(Worker& w, std::vector<Reply>& out);
+
+    // The pipes of helpers to start, with the helpers' ends: a later pool's
+    // until it is started, or this pool's until its fork.
+    struct Ends {
+        int to[2], from[2];
+    };
+    std::vector<Ends> unstarted_;
+    Serve serve_;
+    Idle idle_;
+    // Makes the pipes of count helpers (fewer where the system has no more).
+    void makePipes(size_t count);
+    // After the fork that starts the helpers of unstarted_ (none when it
+    // failed): this process keeps its own ends of their pipes.
+    void adoptPipes(bool forked);
 
     std::vector<Worker> workers_;
     std::vector<Reply> lost_;  // requests of helpers found gone while sending

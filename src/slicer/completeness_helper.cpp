@@ -78,21 +78,30 @@ bool decodeAbove(std::string_view text, uint32_t& round, LabelSet& filter, std::
 
 CompletenessHelper::CompletenessHelper(const UnitTable& units, CheckSolver& solver,
                                        std::optional<UnitVerdicts>& verdicts)
-    : pool_(1, [&units, &solver, &verdicts, &round = round_](const std::string& request) -> std::optional<std::string> {
-          // In the helper: its own copy of the check, which writes nothing.
-          solver.settings.out = nullptr;
-          solver.settings.typeofSwitch = false;
-          uint32_t asked = 0;
-          bool monotone = false;
-          std::vector<LabelSet> errors;
-          if (!decode(request, asked, monotone, errors)) return std::string(1, kUnknown);
-          if (asked != round.load()) return std::string(1, kUnknown);
-          if (!verdicts) verdicts.emplace(units, solver);
-          // A later question makes this one moot.
-          const std::optional<bool> r = verdicts->everyHittingSetSolvable(
-              errors, monotone, [&] { return round.load() == asked; }, UINT64_MAX);
-          return std::string(1, !r ? kUnknown : *r ? kYes : kNo);
-      }) {}
+    : pool_(1, serve(units, solver, verdicts, round_)) {}
+
+CompletenessHelper::CompletenessHelper(const UnitTable& units, CheckSolver& solver,
+                                       std::optional<UnitVerdicts>& verdicts, WorkerPool::Later later)
+    : pool_(1, serve(units, solver, verdicts, round_), later) {}
+
+WorkerPool::Serve CompletenessHelper::serve(const UnitTable& units, CheckSolver& solver,
+                                            std::optional<UnitVerdicts>& verdicts, const SharedWord& round) {
+    return [&units, &solver, &verdicts, &round](const std::string& request) -> std::optional<std::string> {
+        // In the helper: its own copy of the check, which writes nothing.
+        solver.settings.out = nullptr;
+        solver.settings.typeofSwitch = false;
+        uint32_t asked = 0;
+        bool monotone = false;
+        std::vector<LabelSet> errors;
+        if (!decode(request, asked, monotone, errors)) return std::string(1, kUnknown);
+        if (asked != round.load()) return std::string(1, kUnknown);
+        if (!verdicts) verdicts.emplace(units, solver);
+        // A later question makes this one moot.
+        const std::optional<bool> r = verdicts->everyHittingSetSolvable(
+            errors, monotone, [&] { return round.load() == asked; }, UINT64_MAX);
+        return std::string(1, !r ? kUnknown : *r ? kYes : kNo);
+    };
+}
 
 void CompletenessHelper::ask(const std::vector<LabelSet>& errors, bool monotone) {
     round_.store(round_.load() + 1);
@@ -121,20 +130,29 @@ bool CompletenessHelper::complete() {
 size_t PassOverHelper::helpersHere() { return std::clamp<size_t>(usableCores() / 2, 2, kHelpers); }
 
 PassOverHelper::PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts)
-    : pool_(helpersHere(), [&units, &solver, &verdicts, &round = round_](const std::string& request) -> std::optional<std::string> {
-          solver.settings.out = nullptr;
-          solver.settings.typeofSwitch = false;
-          uint32_t asked = 0;
-          LabelSet filter;
-          std::vector<LabelSet> errors;
-          if (!decodeAbove(request, asked, filter, errors) || filter.empty() || asked != round.load())
-              return std::string(1, kUnknown);
-          if (!verdicts) verdicts.emplace(units, solver);
-          // Only asked where removing labels never makes an error.
-          const std::optional<bool> r = verdicts->everyHittingSetAboveSolvable(
-              filter, errors, /*monotone=*/true, [&] { return round.load() == asked; });
-          return std::string(1, r == true ? kYes : kNo);
-      }, /*background=*/true) {}
+    : pool_(helpersHere(), serve(units, solver, verdicts, round_), /*background=*/true) {}
+
+PassOverHelper::PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
+                               WorkerPool::Later later)
+    : pool_(helpersHere(), serve(units, solver, verdicts, round_), later) {}
+
+WorkerPool::Serve PassOverHelper::serve(const UnitTable& units, CheckSolver& solver,
+                                        std::optional<UnitVerdicts>& verdicts, const SharedWord& round) {
+    return [&units, &solver, &verdicts, &round](const std::string& request) -> std::optional<std::string> {
+        solver.settings.out = nullptr;
+        solver.settings.typeofSwitch = false;
+        uint32_t asked = 0;
+        LabelSet filter;
+        std::vector<LabelSet> errors;
+        if (!decodeAbove(request, asked, filter, errors) || filter.empty() || asked != round.load())
+            return std::string(1, kUnknown);
+        if (!verdicts) verdicts.emplace(units, solver);
+        // Only asked where removing labels never makes an error.
+        const std::optional<bool> r = verdicts->everyHittingSetAboveSolvable(
+            filter, errors, /*monotone=*/true, [&] { return round.load() == asked; });
+        return std::string(1, r == true ? kYes : kNo);
+    };
+}
 
 void PassOverHelper::collect() {
     if (waiting_.empty()) return;

@@ -42,6 +42,10 @@ public:
     // The helper starts from a copy of verdicts as it stands (its outcomes
     // found so far), or from none.
     CompletenessHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts);
+    // The same, its helper started by another pool's fork (see WorkerPool),
+    // from a copy of this process as it is then.
+    CompletenessHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
+                       WorkerPool::Later);
     CompletenessHelper(const CompletenessHelper&) = delete;
     CompletenessHelper& operator=(const CompletenessHelper&) = delete;
 
@@ -59,8 +63,11 @@ public:
     bool untold() const { return untold_; }
     // The question asked last waits for its answer.
     bool waiting() const { return open_; }
+    WorkerPool& pool() { return pool_; }
 
 private:
+    static WorkerPool::Serve serve(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
+                                   const SharedWord& round);
     SharedWord round_;
     WorkerPool pool_;
     size_t tag_ = 0;     // of the question asked last
@@ -79,6 +86,9 @@ private:
 class PassOverHelper {
 public:
     PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts);
+    // The same, its helpers started by another pool's fork.
+    PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
+                   WorkerPool::Later);
     PassOverHelper(const PassOverHelper&) = delete;
     PassOverHelper& operator=(const PassOverHelper&) = delete;
 
@@ -103,8 +113,11 @@ public:
     bool waiting() const { return !waiting_.empty(); }
     // Every helper has been started (they take questions once started).
     bool helpersStarted() const { return pool_.allStarted(); }
+    WorkerPool& pool() { return pool_; }
 
 private:
+    static WorkerPool::Serve serve(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
+                                   const SharedWord& round);
     // Helpers, of which the last half (at most kExtraHelpers) take
     // questions only while the answers come in under kQuickAnswerMs on
     // average (over the last few, once kAnswersToJudge have come): then the

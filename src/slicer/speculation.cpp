@@ -166,7 +166,7 @@ size_t speculationWorkers(int setting) {
 }
 
 Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver,
-                         std::optional<UnitVerdicts>& verdicts)
+                         std::optional<UnitVerdicts>& verdicts, const std::vector<WorkerPool*>& alongside)
     : pool_(workers, [&m, &labels, &solver, &round = round_, all = unitIndices(m),
                       initial = std::make_shared<InitialSummary>(), base = std::make_shared<StepBase>(),
                       verdicts = &verdicts](const std::string& request) -> std::optional<std::string> {
@@ -221,7 +221,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           solver.settings.typeofSwitch = false;
           if (!*verdicts) verdicts->emplace(*m.units, solver);
           return !(*verdicts)->warm(waiting);
-      }),
+      }, alongside),
       baseSent_(pool_.size(), -1),
       outbox_(pool_.size()),
       urgent_(pool_.size(), false),

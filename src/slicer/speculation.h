@@ -44,8 +44,10 @@ public:
     // They answer filters of every label declaration by declaration from a
     // copy of verdicts as it stands (its outcomes found so far), or from
     // their own.
+    // The same fork starts the helpers of the pools alongside (see
+    // WorkerPool).
     Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver,
-                std::optional<UnitVerdicts>& verdicts);
+                std::optional<UnitVerdicts>& verdicts, const std::vector<WorkerPool*>& alongside = {});
 
     // The filters after an error that helpers solve whole: the likeliest to
     // hold the next one, and their removals are new, so that their

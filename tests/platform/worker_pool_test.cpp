@@ -30,6 +30,18 @@ std::map<size_t, std::optional<std::string>> answersOf(std::vector<WorkerPool::R
     return out;
 }
 
+// Every one of the processes ends within two seconds.
+void expectAllGone(const std::vector<pid_t>& processes) {
+    for (pid_t p : processes) {
+        bool gone = false;
+        for (int i = 0; i < 400 && !gone; ++i) {
+            gone = kill(p, 0) != 0 && errno == ESRCH;
+            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_TRUE(gone) << p;
+    }
+}
+
 TEST(WorkerPool, AnswersFindTheirRequests) {
     int state = 1;
     WorkerPool pool(3, [&state](const std::string& q) -> std::optional<std::string> {
@@ -220,14 +232,7 @@ TEST(WorkerPool, HelpersStartedInTheBackgroundEndWithThePool) {
     EXPECT_EQ(std::unique(helpers.begin(), helpers.end()), helpers.end());
     EXPECT_NE(parents.front(), long(getpid()));
     EXPECT_EQ(std::count(parents.begin(), parents.end(), parents.front()), 4);
-    for (pid_t p : helpers) {
-        bool gone = false;
-        for (int i = 0; i < 400 && !gone; ++i) {
-            gone = kill(p, 0) != 0 && errno == ESRCH;
-            if (!gone) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
-        EXPECT_TRUE(gone) << p;
-    }
+    expectAllGone(helpers);
 }
 
 // A helper's idle work runs in its own state while no request waits: it
@@ -274,6 +279,60 @@ TEST(WorkerPool, IdleWorkGivesWayToRequests) {
         auto got = answersOf(pool.next(0, std::chrono::seconds(10)));
         EXPECT_EQ(got[k], std::to_string(k));
     }
+}
+
+// Pools made to start later have no helper until another pool's fork
+// starts theirs, after its own: each then answers with its own function, in
+// the state of that fork, its helpers children of the same spawner, and all
+// of them end with the pool that started them. One never started only
+// closes its pipes.
+TEST(WorkerPool, PoolsStartedAlongsideShareOneSpawner) {
+    std::vector<pid_t> helpers;
+    {
+        int state = 1;
+        auto answer = [&state](char kind) {
+            return [&state, kind](const std::string& q) -> std::optional<std::string> {
+                if (q == "sleep") std::this_thread::sleep_for(std::chrono::seconds(30));
+                return std::string(1, kind) + " " + std::to_string(getpid()) + " " + std::to_string(getppid()) + " " +
+                       std::to_string(state);
+            };
+        };
+        WorkerPool one(1, answer('a'), WorkerPool::Later{}), three(3, answer('b'), WorkerPool::Later{});
+        WorkerPool unused(2, answer('c'), WorkerPool::Later{});
+        EXPECT_EQ(one.size(), 0u);
+        EXPECT_EQ(three.size(), 0u);
+        state = 2;  // the state at the fork that starts them
+        WorkerPool first(2, answer('f'), /*background=*/true, {}, {&one, &three});
+        state = 3;
+        ASSERT_EQ(first.size(), 2u);
+        ASSERT_EQ(one.size(), 1u);
+        ASSERT_EQ(three.size(), 3u);
+        EXPECT_EQ(unused.size(), 0u);
+        std::vector<long> parents;
+        for (WorkerPool* p : {&first, &one, &three}) {
+            for (int i = 0; i < 5000 && !p->allStarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            ASSERT_TRUE(p->allStarted());
+            for (size_t w = 0; w < p->size(); ++w) {
+                ASSERT_TRUE(p->send(w, "who", w));
+                auto got = answersOf(p->next(w, std::chrono::seconds(10)));
+                ASSERT_TRUE(got[w]) << w;
+                std::istringstream in(*got[w]);
+                char kind = 0;
+                long pid = 0, parent = 0, seen = 0;
+                in >> kind >> pid >> parent >> seen;
+                EXPECT_EQ(kind, p == &first ? 'f' : p == &one ? 'a' : 'b');
+                EXPECT_EQ(seen, 2);
+                helpers.push_back(pid_t(pid));
+                parents.push_back(parent);
+                ASSERT_TRUE(p->send(w, "sleep", 10 + w));
+            }
+        }
+        EXPECT_EQ(std::count(parents.begin(), parents.end(), parents.front()), 6);
+        EXPECT_NE(parents.front(), long(getpid()));
+    }
+    std::sort(helpers.begin(), helpers.end());
+    EXPECT_EQ(std::unique(helpers.begin(), helpers.end()), helpers.end());
+    expectAllGone(helpers);
 }
 
 TEST(WorkerPool, NoHelpersNoAnswers) {
