@@ -651,14 +651,18 @@ bool ErrorGroups::scanClean() {
     const size_t before = cleanUnknown_.size();
     if (!learn(planFor(included, LabelSet()), {}, LabelSet(), &found)) broken_ = true;
     // The next unsolvable group tends to lie about as far on as this one
-    // did (errors spread through a program): the next scan starts at twice
-    // that distance, so that it seldom needs a second one, and takes no more
-    // than that, as a scan filters every unit it takes.
+    // did from the one a scan met before it (errors spread through a
+    // program): the next scan takes a quarter more than that distance, so
+    // that it seldom needs a second one, and not much more, as a scan
+    // filters every unit it takes while its solve stops at the error.
     if (found) {
         uint32_t reached = from;
         for (int32_t l : found->error.labels)
             if (const uint32_t owner = t_.ownerOf(l); owner != UnitTable::kNoUnit) reached = std::max(reached, owner);
-        scanUnits_ = std::max<size_t>(kFirstScanUnits, 2 * (size_t(reached - from) + 1));
+        const uint32_t since = scanReached_ < reached ? scanReached_ : from;
+        const size_t distance = size_t(reached - since) + 1;
+        scanUnits_ = std::max<size_t>(kFirstScanUnits, distance + distance / 4);
+        scanReached_ = reached;
     } else {
         scanUnits_ *= 2;
     }

@@ -186,6 +186,7 @@ private:
     bool summariesOff_ = false;  // a summary did not fit: none are taken
     static constexpr size_t kFirstScanUnits = 64;
     size_t scanUnits_ = kFirstScanUnits;  // the units the next scan of clean groups takes
+    uint32_t scanReached_ = 0;  // the last unit of the error the last scan that met one met
     uint64_t errorsAdded_ = 0;
     uint32_t lastFailed_ = UINT32_MAX;  // the group that last showed a new error above a filter
     // The state (errors added, clean groups unknown, units) of the last scan
