@@ -134,12 +134,12 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         const size_t n = speculationWorkers(c.cells.speculativeWorkers);
         if (n == 0) return;
         std::vector<WorkerPool*> alongside;
-        if (withOthers && units && groups) {
+        if (withOthers && units && groups && !groups->broken()) {
             if (!completeness) {
                 completeness.emplace(*units, c.solver, verdicts, WorkerPool::Later{});
                 alongside.push_back(&completeness->pool());
             }
-            if (!passOvers && groups->monotone() && !groups->broken()) {
+            if (!passOvers && groups->monotone()) {
                 passOvers.emplace(*units, c.solver, verdicts, WorkerPool::Later{});
                 alongside.push_back(&passOvers->pool());
             }
