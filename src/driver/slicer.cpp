@@ -125,21 +125,24 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         }
     } passOverDropped{ahead};
     std::optional<CompletenessHelper>& completeness = state.completeness;
-    // With the groups made, the helpers of the test that no error is left
-    // and of the passing over (where removing labels never makes an error)
-    // are started by the same fork as the look-ahead's, which they would
-    // otherwise each cost the search's next filter.
+    // The helpers of the test that no error is left and of the passing over
+    // (where removing labels never makes an error) are started by the same
+    // fork as the look-ahead's, which they would otherwise each cost the
+    // search's next filter: with the groups made, where they hold; at the
+    // first error, before the groups, where the table of units is whole
+    // (they then wait unused where the groups do not hold).
     auto startHelpers = [&](bool withOthers = false) {
         if (ahead || c.cells.plainEnumeration || !minimising) return;
         const size_t n = speculationWorkers(c.cells.speculativeWorkers);
         if (n == 0) return;
         std::vector<WorkerPool*> alongside;
-        if (withOthers && units && groups && !groups->broken()) {
+        if (withOthers && units && (groups ? !groups->broken() : units->complete())) {
             if (!completeness) {
                 completeness.emplace(*units, c.solver, verdicts, WorkerPool::Later{});
                 alongside.push_back(&completeness->pool());
             }
-            if (!passOvers && groups->monotone()) {
+            if (!passOvers &&
+                (groups ? groups->monotone() : removingNeverMakesErrors(*units, c.solver.subtyping))) {
                 passOvers.emplace(*units, c.solver, verdicts, WorkerPool::Later{});
                 alongside.push_back(&passOvers->pool());
             }
@@ -216,7 +219,9 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         if (completeness) completeness->cancel();
         // A long minimisation starts the helpers on the way.
         const std::function<SolvesAhead*()> startAhead = [&]() -> SolvesAhead* {
-            startHelpers();
+            // (With the groups made, the others are wanted only where the
+            // look-ahead is, which starts the helpers itself.)
+            startHelpers(!groups);
             return ahead ? &*ahead : nullptr;
         };
         // Where the search takes its filters from the helpers' copy, the

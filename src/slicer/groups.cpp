@@ -317,6 +317,10 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
     // (Ascending: each goes in at the end.)
     for (uint32_t r : roots) cleanUnknown_.insert(cleanUnknown_.end(), r);
     for (const UnitFile& f : t_.files) fileLabels_.insert(f.label);
+    monotone_ = removingNeverMakesErrors(t_, solver_.subtyping);
+}
+
+bool removingNeverMakesErrors(const UnitTable& units, bool subtyping) {
     // Only overloaded constants leave overloading that a top-level point can
     // find unresolved once the constraints that settle it are removed, and
     // bounds are not monotone under subtyping. A type constructor declared
@@ -328,7 +332,7 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
         return u.typeVariables &&
                std::any_of(u.binds.begin(), u.binds.end(), [](const std::string& k) { return k[0] == 'c'; });
     };
-    monotone_ = !solver_.subtyping && std::none_of(t_.units.begin(), t_.units.end(), [&](const Unit& u) {
+    return !subtyping && std::none_of(units.units.begin(), units.units.end(), [&](const Unit& u) {
         return u.decKind == DEC_OCONS || typeParameters(u);
     });
 }

@@ -59,6 +59,11 @@ std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelS
 // The labels of the whole environment, as the filters of it need them.
 using AllLabels = std::function<const LabelSet&()>;
 
+// Whether removing labels never makes an error in the program of these
+// units: an environment solvable under a filter is then solvable under
+// every larger one.
+bool removingNeverMakesErrors(const UnitTable& units, bool subtyping);
+
 class ErrorGroups {
 public:
     ErrorGroups(const UnitTable& units, CheckSolver& solver);
