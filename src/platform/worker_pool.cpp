@@ -237,7 +237,8 @@ WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background, const 
                        const std::vector<WorkerPool*>& alongside) {
     reapEnded();
     const pid_t parent = getpid();
-    if (background && (count > 1 || !alongside.empty())) {
+    // (Pools alongside need the spawner whatever this pool's own start.)
+    if ((background && count > 1) || !alongside.empty()) {
         // Every pipe first: the spawner's helpers take their ends from it.
         makePipes(count);
         started_ = std::make_unique<SharedWord>();

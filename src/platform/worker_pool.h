@@ -36,11 +36,11 @@ public:
     // Starts up to count helpers running serve (fewer when a fork fails).
     // In the background, one fork of this process forks the helpers one
     // after the other, so that this process goes on after a single fork:
-    // a helper takes requests once started(w). The same fork then starts
-    // the helpers of the pools alongside (made with Later, not yet
-    // started), after this pool's, and the end of this pool ends theirs
-    // too: each fork of a large process costs it a good part of a
-    // millisecond.
+    // a helper takes requests once started(w). Given pools alongside (made
+    // with Later, not yet started), the helpers start that way in any case,
+    // and the same fork starts theirs after this pool's; the end of this
+    // pool ends theirs too: each fork of a large process costs it a good
+    // part of a millisecond.
     WorkerPool(size_t count, const Serve& serve, bool background = false, const Idle& idle = {},
                const std::vector<WorkerPool*>& alongside = {});
     // A pool of up to count helpers running serve that another pool's fork
