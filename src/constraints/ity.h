@@ -33,6 +33,23 @@ struct Overloaded : F... {
 template <class... F>
 Overloaded(F...) -> Overloaded<F...>;
 
+// The position of alternative T in variant V, for a switch over a form's
+// index where a visit would cost too much: on the solver's hottest paths a
+// visitor of many lambdas is built afresh on every call.
+template <class T, class V>
+struct FormIndex;
+template <class T, class... A>
+struct FormIndex<T, std::variant<A...>> {
+    static constexpr size_t value = [] {
+        size_t i = 0;
+        bool found = false;
+        ((found = found || std::is_same_v<T, A>, i += found ? 0 : 1), ...);
+        return i;
+    }();
+};
+template <class T, class V>
+inline constexpr size_t formIndex = FormIndex<T, V>::value;
+
 // The equality status of one type-variable occurrence: NEQ, or EQ(label)
 // where label is the node that imposes equality.
 struct EqStatus {

@@ -25,6 +25,7 @@ SolveResult runSolver(bool subtyping, SolverSettings& settings, ConstraintCounte
     settings.subtypingSwitch = subtyping;
     UniEnv u;
     u.run = std::make_shared<RunMaps>();
+
     u.ove = std::make_shared<const OveMap>();
     auto mon = std::make_shared<IeTyvars>();
     mon->implicitTyvars.emplace(0, LabelSet());
@@ -243,99 +244,131 @@ UniEnv Solver::walk(const EnvP& env, UniEnv u, const LabelSet& L, int32_t acc) {
 
 void Solver::step(const Task& t, UniEnv& u, Stack& st) {
     const LabelSet& L = t.labels;
-    std::visit(
-        Overloaded{
-            [&](const EnvNul&) {},
-            [&](const EnvApp& a) {
-                st.push_back(Task{a.second, t.labels, t.acc, std::nullopt});
-                st.push_back(Task{a.first, t.labels, t.acc, std::nullopt});
-            },
-            [&](const EnvSet& s) {
-                for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], t.labels, t.acc, std::nullopt});
-            },
-            [&](const EnvDep&) { labelled(t, u, st); },
-            [&](const EnvDeps&) { labelled(t, u, st); },
-            [&](const EnvFil& f) {
-                try {
-                    u = walk(f.env, u, L.with(f.label), t.acc);
-                } catch (TypeErrorEx& ex) {
-                    ex.record.labels.insert(f.label);
-                    ex.record.id = 0;
-                    ex.record.regions.clear();
-                    throw;
+    const EnvForm& form = t.env->v;
+    // A switch, not a visit: this runs for every node of every walk.
+    switch (form.index()) {
+        case formIndex<EnvNul, EnvForm>:
+            return;
+        case formIndex<EnvApp, EnvForm>: {
+            const EnvApp& a = *std::get_if<EnvApp>(&form);
+            st.push_back(Task{a.second, t.labels, t.acc, std::nullopt});
+            st.push_back(Task{a.first, t.labels, t.acc, std::nullopt});
+            return;
+        }
+        case formIndex<EnvSet, EnvForm>: {
+            const EnvSet& s = *std::get_if<EnvSet>(&form);
+            for (size_t i = s.envs.size(); i-- > 0;) st.push_back(Task{s.envs[i], t.labels, t.acc, std::nullopt});
+            return;
+        }
+        case formIndex<EnvDep, EnvForm>:
+        case formIndex<EnvDeps, EnvForm>:
+            labelled(t, u, st);
+            return;
+        case formIndex<EnvFil, EnvForm>: {
+            const EnvFil& f = *std::get_if<EnvFil>(&form);
+            try {
+                u = walk(f.env, u, L.with(f.label), t.acc);
+            } catch (TypeErrorEx& ex) {
+                ex.record.labels.insert(f.label);
+                ex.record.id = 0;
+                ex.record.regions.clear();
+                throw;
+            }
+            return;
+        }
+        case formIndex<EnvLoc, EnvForm>:
+            u = local(*std::get_if<EnvLoc>(&form), std::move(u), L, t.acc);
+            return;
+        case formIndex<EnvPol, EnvForm>:
+            u = generalisationPoint(*std::get_if<EnvPol>(&form), std::move(u), L, t.acc);
+            return;
+        case formIndex<EnvBin, EnvForm>: {
+            const EnvBin& b = *std::get_if<EnvBin>(&form);
+            EnvP entry = t.env;
+            if (auto* tc = std::get_if<BindTyc>(&b.binder())) {
+                ItyP ity = substIty(tc->fn.ity, *u.run);
+                ItySeqP params = substItyseq(tc->fn.params, *u.run);
+                BoundP bound = mergeBound(getIEtyvarsIty(ity), getIEtyvarsItyseq(params));
+                entry = mkEnv(EnvBin{BindTyc{tc->id, TypeFunction{ity, params, bound}}, b.origin});
+            }
+            u.tyc = appendTyc(std::move(u.tyc), *u.run, entry, L);
+            return;
+        }
+        case formIndex<EnvVar, EnvForm>: {
+            const EnvVar& v = *std::get_if<EnvVar>(&form);
+            // Follow bindings to other environment variables (through
+            // their label wrappers, whose labels stay with the result).
+            int32_t n = v.var;
+            LabelSet extra;
+            EnvP resolved = t.env;
+            std::set<int32_t> seen{n};
+            for (;;) {
+                auto it = u.run->uni.envvarSubst.find(n);
+                if (it == u.run->uni.envvarSubst.end()) {
+                    if (n != v.var) resolved = mkEnv(EnvVar{n});
+                    break;
                 }
-            },
-            [&](const EnvLoc& l) { u = local(l, std::move(u), L, t.acc); },
-            [&](const EnvPol& p) { u = generalisationPoint(p, std::move(u), L, t.acc); },
-            [&](const EnvBin& b) {
-                EnvP entry = t.env;
-                if (auto* tc = std::get_if<BindTyc>(&b.binder())) {
-                    ItyP ity = substIty(tc->fn.ity, *u.run);
-                    ItySeqP params = substItyseq(tc->fn.params, *u.run);
-                    BoundP bound = mergeBound(getIEtyvarsIty(ity), getIEtyvarsItyseq(params));
-                    entry = mkEnv(EnvBin{BindTyc{tc->id, TypeFunction{ity, params, bound}}, b.origin});
+                LabelSet ls;
+                const Env* b = unwrapDeps(it->second, ls).get();
+                auto* w = std::get_if<EnvVar>(&b->v);
+                if (!w) {
+                    resolved = it->second;
+                    break;
                 }
-                u.tyc = appendTyc(std::move(u.tyc), *u.run, entry, L);
-            },
-            [&](const EnvVar& v) {
-                // Follow bindings to other environment variables (through
-                // their label wrappers, whose labels stay with the result).
-                int32_t n = v.var;
-                LabelSet extra;
-                EnvP resolved = t.env;
-                std::set<int32_t> seen{n};
-                for (;;) {
-                    auto it = u.run->uni.envvarSubst.find(n);
-                    if (it == u.run->uni.envvarSubst.end()) {
-                        if (n != v.var) resolved = mkEnv(EnvVar{n});
-                        break;
-                    }
-                    LabelSet ls;
-                    const Env* b = unwrapDeps(it->second, ls).get();
-                    auto* w = std::get_if<EnvVar>(&b->v);
-                    if (!w) {
-                        resolved = it->second;
-                        break;
-                    }
-                    extra.unite(ls);
-                    if (!seen.insert(w->var).second) {
-                        resolved = mkEnv(EnvVar{w->var});
-                        break;
-                    }
-                    n = w->var;
+                extra.unite(ls);
+                if (!seen.insert(w->var).second) {
+                    resolved = mkEnv(EnvVar{w->var});
+                    break;
                 }
-                u.tyc = appendTyc(std::move(u.tyc), *u.run, depsEnv(resolved, extra), L);
-            },
-            [&](const EnvAcc& a) { accessor(a.acc(), u, L, t.acc, st); },
-            [&](const EnvCst& c) { unify(c.cst, u, L, st); },
-            [&](const EnvSub& s) { subtyping(s.sub, u, L, st); },
-            [&](const EnvErr& e) {
-                switch (e.sort) {
-                    case ErrSort::SYNTAX: raise(ek::SYNTAXERROR{e.message}, L);
-                    case ErrSort::REBOUND: raise(ek::UNREBOUNDABLE{e.message}, L);
-                    case ErrSort::PARSE: raise(ek::UNPARSABLE{e.message}, L);
-                }
-                throw Impossible("unknown error sort");
-            },
-            [&](const EnvOvl& o) { overloadCheck(o, u, L); },
-            [&](const EnvTof& tof) {
-                if (!settings_.typeofSwitch) return;
-                VidSearch r = lookupVid(u.tyc, tof.id);
-                if (r.kind == TycSearch::Kind::UNDECIDED) return;
-                reportTypeof(tof.id, r.scheme ? &*r.scheme : nullptr, settings_.out);
-            },
-            [&](const EnvMrk&) {
-                throw Impossible("marker environment should not be generated at inital constraint generation");
-            },
-            [&](const EnvLab& l) {
-                if (l.label < 0) unitSummary(l, u);
-                else u.run->labTypes.insert_or_assign(l.label, std::pair{l.var, l.label});
-            },
-            [&](const EnvOve& o) {
-                if (!u.run->oveEnv.emplace(o.orVar, o.names).second) throw Impossible("");
-            },
-        },
-        t.env->v);
+                n = w->var;
+            }
+            u.tyc = appendTyc(std::move(u.tyc), *u.run, depsEnv(resolved, extra), L);
+            return;
+        }
+        case formIndex<EnvAcc, EnvForm>:
+            accessor(std::get_if<EnvAcc>(&form)->acc(), u, L, t.acc, st);
+            return;
+        case formIndex<EnvCst, EnvForm>:
+            unify(std::get_if<EnvCst>(&form)->cst, u, L, st);
+            return;
+        case formIndex<EnvSub, EnvForm>:
+            subtyping(std::get_if<EnvSub>(&form)->sub, u, L, st);
+            return;
+        case formIndex<EnvErr, EnvForm>: {
+            const EnvErr& e = *std::get_if<EnvErr>(&form);
+            switch (e.sort) {
+                case ErrSort::SYNTAX: raise(ek::SYNTAXERROR{e.message}, L);
+                case ErrSort::REBOUND: raise(ek::UNREBOUNDABLE{e.message}, L);
+                case ErrSort::PARSE: raise(ek::UNPARSABLE{e.message}, L);
+            }
+            throw Impossible("unknown error sort");
+        }
+        case formIndex<EnvOvl, EnvForm>:
+            overloadCheck(*std::get_if<EnvOvl>(&form), u, L);
+            return;
+        case formIndex<EnvTof, EnvForm>: {
+            if (!settings_.typeofSwitch) return;
+            const EnvTof& tof = *std::get_if<EnvTof>(&form);
+            VidSearch r = lookupVid(u.tyc, tof.id);
+            if (r.kind == TycSearch::Kind::UNDECIDED) return;
+            reportTypeof(tof.id, r.scheme ? &*r.scheme : nullptr, settings_.out);
+            return;
+        }
+        case formIndex<EnvMrk, EnvForm>:
+            throw Impossible("marker environment should not be generated at inital constraint generation");
+        case formIndex<EnvLab, EnvForm>: {
+            const EnvLab& l = *std::get_if<EnvLab>(&form);
+            if (l.label < 0) unitSummary(l, u);
+            else u.run->labTypes.insert_or_assign(l.label, std::pair{l.var, l.label});
+            return;
+        }
+        case formIndex<EnvOve, EnvForm>: {
+            const EnvOve& o = *std::get_if<EnvOve>(&form);
+            if (!u.run->oveEnv.emplace(o.orVar, o.names).second) throw Impossible("");
+            return;
+        }
+    }
+    throw Impossible("unknown environment form");
 }
 
 void Solver::labelled(const Task& t, UniEnv& u, Stack& st) {
