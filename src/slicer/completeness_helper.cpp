@@ -87,9 +87,8 @@ CompletenessHelper::CompletenessHelper(const UnitTable& units, CheckSolver& solv
 WorkerPool::Serve CompletenessHelper::serve(const UnitTable& units, CheckSolver& solver,
                                             std::optional<UnitVerdicts>& verdicts, const SharedWord& round) {
     return [&units, &solver, &verdicts, &round](const std::string& request) -> std::optional<std::string> {
-        // In the helper: its own copy of the check, which writes nothing.
-        solver.settings.out = nullptr;
-        solver.settings.typeofSwitch = false;
+        // In the helper: its own copy of the check.
+        solveAsHelper(solver);
         uint32_t asked = 0;
         bool monotone = false;
         std::vector<LabelSet> errors;
@@ -139,8 +138,7 @@ PassOverHelper::PassOverHelper(const UnitTable& units, CheckSolver& solver, std:
 WorkerPool::Serve PassOverHelper::serve(const UnitTable& units, CheckSolver& solver,
                                         std::optional<UnitVerdicts>& verdicts, const SharedWord& round) {
     return [&units, &solver, &verdicts, &round](const std::string& request) -> std::optional<std::string> {
-        solver.settings.out = nullptr;
-        solver.settings.typeofSwitch = false;
+        solveAsHelper(solver);
         uint32_t asked = 0;
         LabelSet filter;
         std::vector<LabelSet> errors;

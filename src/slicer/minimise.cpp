@@ -139,6 +139,11 @@ EnvP filteredUnits(const MinimisedEnv& m, const LabelSet& removed, const LabelSe
 
 }  // namespace
 
+void solveAsHelper(CheckSolver& solver) {
+    solver.settings.out = nullptr;
+    solver.settings.typeofSwitch = false;
+}
+
 EnvP filteredEnv(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters) {
     if (!m.units) return filterEnv(removed, m.env, kept, counters);
     return filteredUnits(m, removed, kept, counters, UnitSummaryUse::Initial::WALK);

@@ -32,6 +32,9 @@ struct CheckSolver {
     }
 };
 
+// In a helper process: its copy of the check writes nothing.
+void solveAsHelper(CheckSolver& solver);
+
 struct UnitTable;
 struct KeptFilters;
 

@@ -170,9 +170,8 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
     : pool_(workers, [&m, &labels, &solver, &round = round_, all = unitIndices(m),
                       initial = std::make_shared<InitialSummary>(), base = std::make_shared<StepBase>(),
                       verdicts = &verdicts](const std::string& request) -> std::optional<std::string> {
-          // In the helper: its own copy of the check, which writes nothing.
-          solver.settings.out = nullptr;
-          solver.settings.typeofSwitch = false;
+          // In the helper: its own copy of the check.
+          solveAsHelper(solver);
           uint32_t asked = 0;
           LabelSet removed;
           std::optional<LabelSet> kept;
@@ -217,8 +216,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
       // step to solve.
       [&m, &solver, verdicts = &verdicts](const std::function<bool()>& waiting) {
           if (!m.units) return false;
-          solver.settings.out = nullptr;
-          solver.settings.typeofSwitch = false;
+          solveAsHelper(solver);
           if (!*verdicts) verdicts->emplace(*m.units, solver);
           return !(*verdicts)->warm(waiting);
       }, alongside),
