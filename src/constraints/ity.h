@@ -46,6 +46,7 @@ struct FormIndex<T, std::variant<A...>> {
         ((found = found || std::is_same_v<T, A>, i += found ? 0 : 1), ...);
         return i;
     }();
+    static_assert(value < sizeof...(A), "not an alternative of the variant");
 };
 template <class T, class V>
 inline constexpr size_t formIndex = FormIndex<T, V>::value;
