@@ -126,6 +126,8 @@ void LabelSet::NodeP::destroy(const Node* p) noexcept {
 
 // Sets up to this size stay one sorted array.
 constexpr size_t kSmall = 256;
+// A lazy set spans at most so many lazy nodes.
+constexpr uint32_t kLazyNodes = 4096;
 
 LabelSet::const_iterator::const_iterator(const Node* root) { descendLeft(root); }
 
@@ -156,8 +158,9 @@ LabelSet::const_iterator& LabelSet::const_iterator::operator++() {
 }
 
 LabelSet::const_iterator LabelSet::begin() const {
-    if (const Small* s = small()) return const_iterator(s->begin(), s->end());
-    return const_iterator(root());
+    const LabelSet& f = resolved();
+    if (const Small* s = f.small()) return const_iterator(s->begin(), s->end());
+    return const_iterator(f.root());
 }
 
 void LabelSet::destroySmall(const Small* s) noexcept {
@@ -188,6 +191,131 @@ LabelSet LabelSet::fromTree(NodeP t) {
     return r;
 }
 
+void LabelSet::destroyLazy(const Lazy* first) noexcept {
+    // Without recursion, as a lazy set may span thousands of nodes: the
+    // nodes still to be freed are linked through the words of their
+    // worked-out sets, which are given up first.
+    auto push = [](const Lazy* z, uintptr_t next) {
+        release(std::exchange(z->flat.bits_, next));
+        return reinterpret_cast<uintptr_t>(z);
+    };
+    uintptr_t pending = push(first, 0);
+    while (pending) {
+        const Lazy* z = reinterpret_cast<const Lazy*>(pending);
+        pending = std::exchange(z->flat.bits_, 0);
+        for (uintptr_t bits : {std::exchange(z->a.bits_, 0), std::exchange(z->b.bits_, 0)}) {
+            const Lazy* c = bits & 2 ? reinterpret_cast<const Lazy*>(bits - 2) : nullptr;
+            if (!c)
+                release(bits);
+            else if (--c->owners == 0)
+                pending = push(c, pending);
+        }
+        z->~Lazy();
+        pool::deallocate(const_cast<Lazy*>(z), sizeof(Lazy));
+    }
+}
+
+void LabelSet::releaseTree(const Node* n) noexcept { NodeP::adopt(n); }
+
+uint32_t LabelSet::lazyNodes() const {
+    const Lazy* z = lazy();
+    return z && z->flat.empty() ? z->nodes : 0;
+}
+
+const LabelSet& LabelSet::flatOfLazy() const {
+    const Lazy* z = lazy();
+    if (z->flat.empty()) {
+        z->flat = flatten(z->a, z->b);
+        // The labels are all it needs from now on.
+        z->a = LabelSet();
+        z->b = LabelSet();
+    }
+    return z->flat;
+}
+
+namespace {
+
+// Marks the labels met so far while a lazy set is worked out: a bit per
+// label, cleared again for the labels set.
+struct SeenLabels {
+    std::vector<uint64_t> words;
+    // Labels beyond this are not marked but sorted out.
+    static constexpr uint32_t kMost = uint32_t(1) << 26;
+};
+thread_local SeenLabels seenLabels;
+
+}  // namespace
+
+LabelSet LabelSet::flatten(const LabelSet& a, const LabelSet& b) {
+    // The worked-out sets under the lazy nodes, and the largest of them.
+    SmallList<const LabelSet*, 64> todo, leaves;
+    todo.push_back(&a);
+    todo.push_back(&b);
+    const LabelSet* largest = nullptr;
+    size_t largestSize = 0;
+    while (!todo.empty()) {
+        const LabelSet* s = todo.back();
+        todo.pop_back();
+        if (const Lazy* z = s->lazy()) {
+            if (z->flat.empty()) {
+                todo.push_back(&z->b);
+                todo.push_back(&z->a);
+                continue;
+            }
+            s = &z->flat;
+        }
+        if (s->empty()) continue;
+        leaves.push_back(s);
+        const size_t n = s->size();
+        if (n > largestSize) {
+            largest = s;
+            largestSize = n;
+        }
+    }
+    if (leaves.size() == 2) return uniteFlat(*leaves[0], *leaves[1]);
+    if (leaves.size() < 2) return leaves.empty() ? LabelSet() : *leaves[0];
+    // A tree stays the base, so that the others go into it at the cost of
+    // their own labels; other trees are united with it as trees.
+    LabelSet base;
+    if (largestSize > kSmall) base = *largest;
+    std::vector<uint64_t>& words = seenLabels.words;
+    Vec out;
+    bool unmarked = false;
+    for (const LabelSet* s : leaves) {
+        if (!base.empty()) {
+            if (s == largest) continue;
+            if (s->root()) {
+                base = uniteFlat(base, *s);
+                continue;
+            }
+        }
+        auto add = [&](int32_t l) {
+            const uint32_t u = uint32_t(l);
+            if (u >= SeenLabels::kMost) {
+                unmarked = true;
+                out.push_back(l);
+                return;
+            }
+            if (u / 64 >= words.size()) words.resize(std::max<size_t>(u / 64 + 1, 2 * words.size()));
+            uint64_t& w = words[u / 64];
+            const uint64_t bit = uint64_t(1) << (u % 64);
+            if (w & bit) return;
+            w |= bit;
+            out.push_back(l);
+        };
+        if (const Small* sm = s->small())
+            for (int32_t l : *sm) add(l);
+        else
+            for (int32_t l : *s) add(l);
+    }
+    for (int32_t l : out)
+        if (uint32_t(l) < SeenLabels::kMost) words[uint32_t(l) / 64] = 0;
+    std::sort(out.begin(), out.end());
+    if (unmarked) out.erase(std::unique(out.begin(), out.end()), out.end());
+    if (base.empty()) return fromSorted(out);
+    return uniteFlat(base, fromSorted(out));
+}
+
 LabelSet::NodeP LabelSet::tree() const {
     if (const Small* s = small()) return build(s->data(), 0, s->size);
     return NodeP::share(root());
@@ -204,12 +332,14 @@ LabelSet LabelSet::fromLabelRange(int32_t* first, int32_t* last) {
 LabelSet LabelSet::singleton(int32_t l) { return fromSorted(&l, &l + 1); }
 
 size_t LabelSet::size() const {
+    if (bits_ & 2) return resolved().size();
     if (const Small* s = small()) return s->size;
     const Node* r = root();
     return r ? r->count : 0;
 }
 
 bool LabelSet::contains(int32_t l) const {
+    if (bits_ & 2) return resolved().contains(l);
     if (const Small* s = small()) return std::binary_search(s->begin(), s->end(), l);
     for (const Node* n = root(); n;) {
         if (l == n->key) return true;
@@ -219,6 +349,7 @@ bool LabelSet::contains(int32_t l) const {
 }
 
 int32_t LabelSet::min() const {
+    if (bits_ & 2) return resolved().min();
     if (const Small* s = small()) return s->data()[0];
     const Node* n = root();
     while (n->left) n = n->left.get();
@@ -226,6 +357,7 @@ int32_t LabelSet::min() const {
 }
 
 int32_t LabelSet::max() const {
+    if (bits_ & 2) return resolved().max();
     if (const Small* s = small()) return s->data()[s->size - 1];
     const Node* n = root();
     while (n->right) n = n->right.get();
@@ -233,6 +365,7 @@ int32_t LabelSet::max() const {
 }
 
 std::vector<int32_t> LabelSet::toVector() const {
+    if (bits_ & 2) return resolved().toVector();
     if (const Small* s = small()) return std::vector<int32_t>(s->begin(), s->end());
     std::vector<int32_t> v;
     v.reserve(size());
@@ -241,6 +374,7 @@ std::vector<int32_t> LabelSet::toVector() const {
 }
 
 LabelSet LabelSet::with(int32_t l) const {
+    if (const Lazy* z = lazy()) return z->flat.empty() ? unionOf(*this, singleton(l)) : z->flat.with(l);
     if (contains(l)) return *this;
     if (const Node* r = root()) return fromTree(uniteNodes(node(nullptr, l, nullptr), NodeP::share(r)));
     const Small* s = small();
@@ -263,6 +397,7 @@ LabelSet LabelSet::with(int32_t l) const {
 
 LabelSet LabelSet::without(int32_t l) const {
     if (!contains(l)) return *this;
+    if (bits_ & 2) return resolved().without(l);
     if (const Small* s = small()) {
         if (s->size == 1) return LabelSet();
         Small* block;
@@ -284,6 +419,32 @@ bool LabelSet::isSubsetOf(const LabelSet& o) const {
 }
 
 LabelSet unionOf(const LabelSet& a, const LabelSet& b) {
+    if (a.empty() || a.bits_ == b.bits_) return b;
+    if (b.empty()) return a;
+    uint32_t na = a.lazyNodes(), nb = b.lazyNodes();
+    if (na + nb >= kLazyNodes) {
+        // The larger side is worked out (and kept so), then the other if
+        // need be: a set reached from many unions is worked out once.
+        if (na >= nb) {
+            a.flatOfLazy();
+            na = 0;
+        } else {
+            b.flatOfLazy();
+            nb = 0;
+        }
+        if (na + nb >= kLazyNodes) {
+            (na ? a : b).flatOfLazy();
+            na = nb = 0;
+        }
+    }
+    void* at = pool::allocate(sizeof(LabelSet::Lazy));
+    auto* z = new (at) LabelSet::Lazy{1, na + nb + 1, a, b, LabelSet()};
+    LabelSet r;
+    r.bits_ = reinterpret_cast<uintptr_t>(z) | 2;
+    return r;
+}
+
+LabelSet LabelSet::uniteFlat(const LabelSet& a, const LabelSet& b) {
     if (a.empty() || a.bits_ == b.bits_) return b;
     if (b.empty()) return a;
     const LabelSet::Small* as = a.small();
@@ -319,7 +480,9 @@ LabelSet unionOf(const LabelSet& a, const LabelSet& b) {
     return LabelSet::fromTree(uniteNodes(small.tree(), large.tree()));
 }
 
-LabelSet intersectionOf(const LabelSet& a, const LabelSet& b) {
+LabelSet intersectionOf(const LabelSet& ra, const LabelSet& rb) {
+    const LabelSet& a = ra.resolved();
+    const LabelSet& b = rb.resolved();
     const LabelSet& small = a.size() <= b.size() ? a : b;
     const LabelSet& large = a.size() <= b.size() ? b : a;
     LabelSet::Vec common;
@@ -339,7 +502,10 @@ bool intersects(const LabelSet& a, const LabelSet& b) {
 // (Two arrays, the common case, are compared as arrays: the sets' own
 // iterators, which also walk trees, cost several times as much. Sets are
 // compared often as the keys of ordered containers.)
-bool operator==(const LabelSet& a, const LabelSet& b) {
+bool operator==(const LabelSet& ra, const LabelSet& rb) {
+    if (ra.bits_ == rb.bits_) return true;
+    const LabelSet& a = ra.resolved();
+    const LabelSet& b = rb.resolved();
     if (a.bits_ == b.bits_) return true;
     const LabelSet::Small* as = a.small();
     const LabelSet::Small* bs = b.small();
@@ -347,7 +513,10 @@ bool operator==(const LabelSet& a, const LabelSet& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin());
 }
 
-bool operator<(const LabelSet& a, const LabelSet& b) {
+bool operator<(const LabelSet& ra, const LabelSet& rb) {
+    if (ra.bits_ == rb.bits_) return false;
+    const LabelSet& a = ra.resolved();
+    const LabelSet& b = rb.resolved();
     if (a.bits_ == b.bits_) return false;
     const LabelSet::Small* as = a.small();
     const LabelSet::Small* bs = b.small();

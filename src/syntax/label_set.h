@@ -8,6 +8,14 @@
 // labels into n, and only their difference when both were derived from a
 // common set, so neither long programs nor deep nests make a solver run
 // quadratic. Expected tree depth is logarithmic.
+//
+// A union is made lazily: a node holding the two sets, whose labels are
+// worked out when they are first read and kept in the node. A solve unites
+// sets thousands of times but reads the labels of hardly any (those of the
+// error it meets), so most unions are never worked out at all. A lazy set
+// spans at most a few thousand such nodes (a union that would span more
+// works out one of its sides first), which bounds the work of a first read
+// whatever the sets were built from.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -164,6 +172,8 @@ public:
     friend bool operator<(const LabelSet& a, const LabelSet& b);
 
 private:
+    friend class LabelCollector;
+    struct Lazy;
     // A small set: its owner count and size, then its sorted labels, in
     // one pooled block.
     struct Small {
@@ -179,19 +189,33 @@ private:
     static LabelSet fromSorted(const int32_t* first, const int32_t* last);
     static LabelSet fromSorted(const Vec& v) { return fromSorted(v.data(), v.data() + v.size()); }
     static LabelSet fromTree(NodeP r);
+    // The union of two sets neither of which is lazy.
+    static LabelSet uniteFlat(const LabelSet& a, const LabelSet& b);
+    // The labels of a lazy union, worked out.
+    static LabelSet flatten(const LabelSet& a, const LabelSet& b);
+    // The set itself, or the worked-out labels of a lazy one.
+    const LabelSet& resolved() const { return bits_ & 2 ? flatOfLazy() : *this; }
+    const LabelSet& flatOfLazy() const;
+    // The lazy nodes a first read of the set would visit.
+    uint32_t lazyNodes() const;
     // An array of n labels for the caller to fill.
     static LabelSet withSmall(uint32_t n, Small*& block);
     NodeP tree() const;
 
     const Small* small() const { return bits_ & 1 ? reinterpret_cast<const Small*>(bits_ - 1) : nullptr; }
-    const Node* root() const { return bits_ & 1 ? nullptr : reinterpret_cast<const Node*>(bits_); }
+    const Lazy* lazy() const { return bits_ & 2 ? reinterpret_cast<const Lazy*>(bits_ - 2) : nullptr; }
+    const Node* root() const { return bits_ & 3 ? nullptr : reinterpret_cast<const Node*>(bits_); }
     static inline void retain(uintptr_t bits) noexcept;
     static inline void release(uintptr_t bits) noexcept;
     static void destroySmall(const Small* s) noexcept;
+    static void destroyLazy(const Lazy* z) noexcept;
+    // (Out of line: sets of trees are few.)
+    static void releaseTree(const Node* n) noexcept;
 
     // One word, so that the many types and constraints that hold a set stay
-    // small: 0 for the empty set, a tree's root, or a small array's block
-    // with the low bit set (blocks are at least 8-byte aligned).
+    // small: 0 for the empty set, a tree's root, a small array's block with
+    // the low bit set, or a lazy union's node with the next bit set (blocks
+    // are at least 8-byte aligned).
     uintptr_t bits_ = 0;
 };
 
@@ -211,8 +235,9 @@ public:
         more_.push_back(l);
     }
     void add(const LabelSet& s) {
-        if (s.size() == 1)
-            add(s.min());
+        // (Without working out a lazy set: one is never a single label.)
+        if (const LabelSet::Small* a = s.small(); a && a->size == 1)
+            add(a->data()[0]);
         else
             sets_.unite(s);
     }
@@ -248,6 +273,18 @@ struct LabelSetHash {
     size_t operator()(const LabelSet& s) const noexcept;
 };
 
+// A lazy union: its two sets until its labels are first read, then those
+// labels alone. Reading one makes pooled blocks, which the work given to
+// side threads (platform/side_threads.h) must not do: that work reads only
+// the sets of ENVDEPS wrappers in the generator's environments, and only
+// the solver makes such wrappers.
+struct LabelSet::Lazy {
+    mutable uint32_t owners;
+    uint32_t nodes;  // lazy nodes under it, itself included, counted per path
+    mutable LabelSet a, b;
+    mutable LabelSet flat;  // empty until worked out (a union is never empty)
+};
+
 inline void LabelSet::NodeP::retain(const Node* p) noexcept {
     if (p) ++p->owners;
 }
@@ -257,14 +294,18 @@ inline void LabelSet::NodeP::release(const Node* p) noexcept {
 
 inline void LabelSet::retain(uintptr_t bits) noexcept {
     if (bits & 1) ++reinterpret_cast<const Small*>(bits - 1)->owners;
+    else if (bits & 2) ++reinterpret_cast<const Lazy*>(bits - 2)->owners;
     else if (bits) ++reinterpret_cast<const Node*>(bits)->owners;
 }
 inline void LabelSet::release(uintptr_t bits) noexcept {
     if (bits & 1) {
         const Small* s = reinterpret_cast<const Small*>(bits - 1);
         if (--s->owners == 0) destroySmall(s);
+    } else if (bits & 2) {
+        const Lazy* z = reinterpret_cast<const Lazy*>(bits - 2);
+        if (--z->owners == 0) destroyLazy(z);
     } else if (bits) {
-        NodeP::adopt(reinterpret_cast<const Node*>(bits));  // drops the count
+        releaseTree(reinterpret_cast<const Node*>(bits));
     }
 }
 

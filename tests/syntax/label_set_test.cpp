@@ -144,3 +144,44 @@ TEST(LabelSet, UnionsAcrossTheArrayAndTreeForms) {
         }
     }
 }
+
+// Unions are worked out only when read: long chains and shared shapes made
+// without reading, read in either order, and dropped unread.
+TEST(LabelSet, UnionsReadLateOrNever) {
+    const int32_t n = test::sized(300000, 30000);
+    // A chain of unions, each new label on one side, then the other.
+    for (bool left : {true, false}) {
+        LabelSet s;
+        std::vector<LabelSet> steps;
+        for (int32_t l = 0; l < n; ++l) {
+            const LabelSet one = LabelSet::fromLabels({l % 1000, l});
+            s = left ? unionOf(s, one) : unionOf(one, s);
+            if (l % 997 == 0) steps.push_back(s);
+        }
+        // A later set first, then an earlier one it was made from.
+        EXPECT_EQ(s.size(), size_t(n));
+        EXPECT_EQ(s.min(), 0);
+        EXPECT_EQ(s.max(), n - 1);
+        EXPECT_EQ(steps[1].size(), 998u);
+        EXPECT_TRUE(steps[1].isSubsetOf(s));
+    }
+    {
+        // Never read at all: only dropped.
+        LabelSet s;
+        for (int32_t l = 0; l < n; ++l) s = unionOf(LabelSet::singleton(l), s);
+    }
+    // Each set the union of the two before it: paths through the shared
+    // parts multiply, the labels do not.
+    std::vector<LabelSet> fib{LabelSet::singleton(0), LabelSet::singleton(1)};
+    for (int32_t i = 2; i < 200; ++i) fib.push_back(unionOf(fib[size_t(i) - 1], unionOf(fib[size_t(i) - 2], LabelSet::singleton(i))));
+    EXPECT_EQ(fib.back().size(), 200u);
+    EXPECT_EQ(fib[100].size(), 101u);
+    EXPECT_EQ(fib[150], fib[150].with(3));
+    EXPECT_TRUE(fib[149] < fib[150]);  // a prefix first
+    EXPECT_FALSE(fib[150] < fib[149]);
+    EXPECT_EQ(LabelSetHash{}(fib[120]), LabelSetHash{}(LabelSet::fromLabels([] {
+                  V v;
+                  for (int32_t i = 0; i <= 120; ++i) v.push_back(i);
+                  return v;
+              }())));
+}
