@@ -482,6 +482,41 @@ void PendingFilters::settle() {
     added_.clear();
 }
 
+namespace {
+
+// Marks by label of the labels of `marked` (labels of the ascending list
+// ls), cleared for all of them when it goes; usable where ls's labels lie
+// in the marks' range.
+class CoveredMarks {
+public:
+    CoveredMarks(const std::vector<int32_t>& ls, const std::vector<int32_t>& marked)
+        : usable(ls.empty() || (ls.front() >= 0 && ls.back() < kMost)), marked_(marked) {
+        if (usable && !ls.empty() && size_t(ls.back()) >= marks().size()) marks().resize(size_t(ls.back()) + 1, 0);
+    }
+    ~CoveredMarks() {
+        if (usable)
+            for (int32_t l : marked_) marks()[size_t(l)] = 0;
+    }
+    CoveredMarks(const CoveredMarks&) = delete;
+    CoveredMarks& operator=(const CoveredMarks&) = delete;
+    // Marks the labels of `marked` from index from on.
+    void markFrom(size_t from) {
+        for (size_t i = from; i < marked_.size(); ++i) marks()[size_t(marked_[i])] = 1;
+    }
+    bool has(int32_t l) const { return marks()[size_t(l)] != 0; }
+    const bool usable;
+
+private:
+    static constexpr int32_t kMost = int32_t(1) << 24;
+    static std::vector<uint8_t>& marks() {
+        thread_local std::vector<uint8_t> m;
+        return m;
+    }
+    const std::vector<int32_t>& marked_;
+};
+
+}  // namespace
+
 CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, CandidateState state) {
     // The subset question looks at the candidates pending before the call,
     // not at the ones this call adds: they enter its trie when it settles.
@@ -503,20 +538,36 @@ CandidateState foldLabelSets(const LabelSet& labels, const LabelSet& current, Ca
     bool inside = false;
     state.pending.labelsCompleting(cur.span(), ls, covered, &inside);
     if (inside) return state;
-    std::sort(covered.begin(), covered.end());
+    // The covered labels are marked by label where the labels allow (the
+    // look-ahead folds so often that sorting them showed), else sorted.
+    CoveredMarks marks(ls, covered);
+    if (marks.usable) marks.markFrom(0);
+    else std::sort(covered.begin(), covered.end());
     if (covered.size() < ls.size()) {
         rest.clear();
-        std::set_difference(ls.begin(), ls.end(), covered.begin(), covered.end(), std::back_inserter(rest));
+        if (marks.usable) {
+            for (int32_t l : ls)
+                if (!marks.has(l)) rest.push_back(l);
+        } else {
+            std::set_difference(ls.begin(), ls.end(), covered.begin(), covered.end(), std::back_inserter(rest));
+        }
+        const size_t before = covered.size();
         state.solved.labelsCompleting(cur.span(), rest, covered, &inside);
         if (inside) return state;
-        std::sort(covered.begin(), covered.end());
+        if (marks.usable) marks.markFrom(before);
+        else std::sort(covered.begin(), covered.end());
     }
-    // (Both ascending: the covered labels are passed over from the top
-    // down as the children are, in one walk instead of a search for each.)
+    // (Sorted, the covered labels are passed over from the top down as the
+    // children are, in one walk instead of a search for each.)
     auto nextCovered = covered.rbegin();
     for (auto it = ls.rbegin(); it != ls.rend(); ++it) {
-        while (nextCovered != covered.rend() && *nextCovered > *it) ++nextCovered;
-        if (*it == 0 || (nextCovered != covered.rend() && *nextCovered == *it)) continue;
+        if (*it == 0) continue;
+        if (marks.usable) {
+            if (marks.has(*it)) continue;
+        } else {
+            while (nextCovered != covered.rend() && *nextCovered > *it) ++nextCovered;
+            if (nextCovered != covered.rend() && *nextCovered == *it) continue;
+        }
         LabelSet set = current.with(*it);
         state.pending.dropProperSupersetsOf(set);
         state.pending.pushFront(std::move(set));
