@@ -101,8 +101,10 @@ bool trieHoldsSubsetOf(const std::vector<Node>& nodes, Children children, std::s
             for (const auto& [l, child] : cs)
                 if ((marks.of(l) & LabelMarks::kFirst) && alive(nodes[child])) todo.push_back({child, l});
         } else {
-            for (size_t i = from; i < ls.size(); ++i) {
-                auto it = std::lower_bound(cs.begin(), cs.end(), ls[i], byLabel);
+            // (Ascending labels: each search starts where the last ended.)
+            auto lo = cs.begin();
+            for (size_t i = from; i < ls.size() && lo != cs.end(); ++i) {
+                auto it = lo = std::lower_bound(lo, cs.end(), ls[i], byLabel);
                 if (it != cs.end() && it->first == ls[i] && alive(nodes[it->second]))
                     todo.push_back({it->second, ls[i]});
             }
@@ -177,12 +179,15 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, Children children, std
         if (cs.size() <= others) {
             for (const auto& [l, child] : cs) take(l, child);
         } else {
+            // (Each list ascending: each search starts where the last ended.)
+            auto lo = cs.begin();
             auto lookUp = [&](int32_t l) {
-                auto it = std::lower_bound(cs.begin(), cs.end(), l, byLabel);
+                auto it = lo = std::lower_bound(lo, cs.end(), l, byLabel);
                 if (it != cs.end() && it->first == l) take(l, it->second);
             };
-            for (size_t i = from; i < ls.size(); ++i) lookUp(ls[i]);
-            for (size_t i = fromWanted; i < wanted.size(); ++i)
+            for (size_t i = from; i < ls.size() && lo != cs.end(); ++i) lookUp(ls[i]);
+            lo = cs.begin();
+            for (size_t i = fromWanted; i < wanted.size() && lo != cs.end(); ++i)
                 if (!(marks.of(wanted[i]) & LabelMarks::kFirst) && !found(wanted[i])) lookUp(wanted[i]);
         }
     }
