@@ -220,16 +220,19 @@ struct PlainCandidates {
 // Random runs of the enumeration's bookkeeping over a few labels (so that
 // subsets and supersets are common), labels of the filter itself among the
 // folded ones at times: the indexed list keeps the same filters in the same
-// order as the plain one.
+// order as the plain one. (Every fourth round, labels on both sides of the
+// largest one the fold marks: those past it are sorted instead.)
 TEST(FoldLabelSets, IndexedPendingListAgreesWithAScan) {
     std::mt19937 rng(11);
+    int32_t base = 0;
     auto randomSet = [&](size_t most) {
         std::vector<int32_t> v;
         const size_t n = rng() % (most + 1);
-        for (size_t i = 0; i < n; ++i) v.push_back(int32_t(rng() % 14));
+        for (size_t i = 0; i < n; ++i) v.push_back(base + int32_t(rng() % 14));
         return L(std::move(v));
     };
     for (int round = 0; round < 300; ++round) {
+        base = round % 4 == 3 ? (int32_t(1) << 24) - 7 : 0;
         CandidateState indexed;
         PlainCandidates plain;
         LabelSet current;
