@@ -25,7 +25,6 @@ SolveResult runSolver(bool subtyping, SolverSettings& settings, ConstraintCounte
     settings.subtypingSwitch = subtyping;
     UniEnv u;
     u.run = std::make_shared<RunMaps>();
-
     u.ove = std::make_shared<const OveMap>();
     auto mon = std::make_shared<IeTyvars>();
     mon->implicitTyvars.emplace(0, LabelSet());

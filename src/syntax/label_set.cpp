@@ -236,13 +236,10 @@ const LabelSet& LabelSet::flatOfLazy() const {
 namespace {
 
 // Marks the labels met so far while a lazy set is worked out: a bit per
-// label, cleared again for the labels set.
-struct SeenLabels {
-    std::vector<uint64_t> words;
-    // Labels beyond this are not marked but sorted out.
-    static constexpr uint32_t kMost = uint32_t(1) << 26;
-};
-thread_local SeenLabels seenLabels;
+// label, cleared again for the labels set. Labels from kMostSeen on are not
+// marked but sorted out.
+thread_local std::vector<uint64_t> seenLabels;
+constexpr uint32_t kMostSeen = uint32_t(1) << 26;
 
 }  // namespace
 
@@ -278,9 +275,23 @@ LabelSet LabelSet::flatten(const LabelSet& a, const LabelSet& b) {
     // their own labels; other trees are united with it as trees.
     LabelSet base;
     if (largestSize > kSmall) base = *largest;
-    std::vector<uint64_t>& words = seenLabels.words;
+    std::vector<uint64_t>& words = seenLabels;
     Vec out;
     bool unmarked = false;
+    auto add = [&](int32_t l) {
+        const uint32_t u = uint32_t(l);
+        if (u >= kMostSeen) {
+            unmarked = true;
+            out.push_back(l);
+            return;
+        }
+        if (u / 64 >= words.size()) words.resize(std::max<size_t>(u / 64 + 1, 2 * words.size()));
+        uint64_t& w = words[u / 64];
+        const uint64_t bit = uint64_t(1) << (u % 64);
+        if (w & bit) return;
+        w |= bit;
+        out.push_back(l);
+    };
     for (const LabelSet* s : leaves) {
         if (!base.empty()) {
             if (s == largest) continue;
@@ -289,27 +300,13 @@ LabelSet LabelSet::flatten(const LabelSet& a, const LabelSet& b) {
                 continue;
             }
         }
-        auto add = [&](int32_t l) {
-            const uint32_t u = uint32_t(l);
-            if (u >= SeenLabels::kMost) {
-                unmarked = true;
-                out.push_back(l);
-                return;
-            }
-            if (u / 64 >= words.size()) words.resize(std::max<size_t>(u / 64 + 1, 2 * words.size()));
-            uint64_t& w = words[u / 64];
-            const uint64_t bit = uint64_t(1) << (u % 64);
-            if (w & bit) return;
-            w |= bit;
-            out.push_back(l);
-        };
         if (const Small* sm = s->small())
             for (int32_t l : *sm) add(l);
         else
             for (int32_t l : *s) add(l);
     }
     for (int32_t l : out)
-        if (uint32_t(l) < SeenLabels::kMost) words[uint32_t(l) / 64] = 0;
+        if (uint32_t(l) < kMostSeen) words[uint32_t(l) / 64] = 0;
     std::sort(out.begin(), out.end());
     if (unmarked) out.erase(std::unique(out.begin(), out.end()), out.end());
     if (base.empty()) return fromSorted(out);
