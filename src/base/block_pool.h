@@ -137,6 +137,9 @@ private:
         if (k->free) {
             p = k->free;
             k->free = k->free->next;
+            // Blocks given back lie scattered: the next one taken is fetched
+            // now, so that reading its link does not stall that take.
+            __builtin_prefetch(k->free, 1);
         } else {
             p = k->next;
             k->next += (c + 1) * kGrain;
