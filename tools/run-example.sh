@@ -5,8 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/install-deps.sh --build-only
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target quillex
+bash tools/profile-build.sh quillex
 ./build/quillex examples/ping.vrx
 echo
 ./build/quillex examples/broken_ping.vrx

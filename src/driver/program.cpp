@@ -17,6 +17,10 @@
 #include "translate/constants.h"
 #include "translate/context.h"
 
+#ifdef QX_PROFILE_GENERATE
+extern "C" void __gcov_dump(void);
+#endif
+
 namespace qx {
 
 namespace {
@@ -50,6 +54,10 @@ void runGuarded(const RunOptions& options, DriverContext& ctx) {
     out.flushQuietly();
     std::cout.flush();
     std::fflush(nullptr);
+#ifdef QX_PROFILE_GENERATE
+    // An instrumented build writes its profile at exit, which _Exit skips.
+    __gcov_dump();
+#endif
     std::_Exit(0);
 }
 
