@@ -1,5 +1,6 @@
 #include "driver/program.h"
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -13,6 +14,7 @@
 #include "driver/program_cells.h"
 #include "driver/run.h"
 #include "driver/run_options.h"
+#include "platform/worker_pool.h"
 #include "simplify/translation_cells.h"
 #include "translate/constants.h"
 #include "translate/context.h"
@@ -47,6 +49,11 @@ void runGuarded(const RunOptions& options, DriverContext& ctx) {
     printMessage(ctx.out, text);
 }
 
+// The helpers a check started are killed as it ends; the process waits
+// until they are gone (they go on running for a while as they exit), so
+// that a run started right after it finds the cores free.
+constexpr std::chrono::milliseconds kHelpersEndWithin{2000};
+
 // Ends the process as quillexMain's return would, once everything written is
 // out: every output file is closed by then, and what the check built is
 // freed by the end of the process itself.
@@ -54,6 +61,7 @@ void runGuarded(const RunOptions& options, DriverContext& ctx) {
     out.flushQuietly();
     std::cout.flush();
     std::fflush(nullptr);
+    WorkerPool::awaitEnded(kHelpersEndWithin);
 #ifdef QX_PROFILE_GENERATE
     // An instrumented build writes its profile at exit, which _Exit skips.
     __gcov_dump();
@@ -129,6 +137,7 @@ int runProgram(const std::vector<std::string>& args) {
         return 1;
     });
     out.flushQuietly();
+    WorkerPool::awaitEnded(kHelpersEndWithin);
     return status;
 }
 

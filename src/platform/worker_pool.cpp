@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -113,6 +114,20 @@ void reapEnded() {
         return waitpid(p, &status, WNOHANG) != 0;  // ended, or not ours any more
     });
 }
+
+}  // namespace
+
+void WorkerPool::awaitEnded(std::chrono::milliseconds bound) {
+    const auto until = std::chrono::steady_clock::now() + bound;
+    for (;;) {
+        reapEnded();
+        if (unreaped().empty() || std::chrono::steady_clock::now() >= until) return;
+        const timespec pause{0, 200'000};
+        nanosleep(&pause, nullptr);
+    }
+}
+
+namespace {
 
 // The spawner's helpers, for its handler of SIGTERM (what the pool sends it
 // at the end): it kills and reaps them before it ends, so that none is left

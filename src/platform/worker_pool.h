@@ -52,6 +52,12 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // Waits, for at most bound, until every helper (and spawner) of the
+    // pools destroyed so far has ended and been reaped. A killed helper
+    // still runs for a while as it exits, and a process that ends while
+    // they do leaves them on the cores the next run starts on.
+    static void awaitEnded(std::chrono::milliseconds bound);
+
     size_t size() const { return workers_.size(); }
     // Whether helper w has been started (each one after the one before it).
     bool started(size_t w) const { return !started_ || w < started_->load(); }

@@ -261,6 +261,36 @@ TEST(WorkerPool, IdleWorkRunsUntilDone) {
         }
 }
 
+// After the pools have ended, the wait for their helpers returns only once
+// each helper is gone, busy ones too, whether it was this process's child
+// or the spawner's: a process that ends after it leaves none running.
+TEST(WorkerPool, TheWaitAtTheEndOutlastsEveryHelper) {
+    for (const bool background : {false, true}) {
+        std::vector<pid_t> helpers;
+        {
+            WorkerPool pool(
+                3, [](const std::string&) -> std::optional<std::string> { return std::to_string(getpid()); },
+                background, [](const std::function<bool()>& waiting) {
+                    // Busy until asked, as a helper working ahead is.
+                    while (!waiting()) {
+                    }
+                    return true;
+                });
+            ASSERT_EQ(pool.size(), 3u);
+            for (size_t w = 0; w < 3; ++w) {
+                ASSERT_TRUE(pool.send(w, "who", w));
+                auto got = answersOf(pool.next(w, std::chrono::seconds(10)));
+                ASSERT_TRUE(got[w]) << w;
+                helpers.push_back(pid_t(std::stol(*got[w])));
+            }
+        }
+        WorkerPool::awaitEnded(std::chrono::seconds(10));
+        for (pid_t p : helpers) EXPECT_TRUE(kill(p, 0) != 0 && errno == ESRCH) << background << " " << p;
+        int status = 0;
+        EXPECT_TRUE(waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD) << background;
+    }
+}
+
 // Idle work that would never end gives way to each request that comes
 // meanwhile, and starts again after it.
 TEST(WorkerPool, IdleWorkGivesWayToRequests) {
