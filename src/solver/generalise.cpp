@@ -123,8 +123,8 @@ struct Closer {
                     // without it could bind the variable unchecked first.
                     ItyP self = t;
                     if (!v.eq.isEq()) {
-                        if (auto it = run.eqRequired.find(v.var); it != run.eqRequired.end())
-                            self = applyDepsIty(mkItyVar(v.var, EqStatus::eq(it->second.label)), it->second.deps);
+                        if (const EqRequirement* q = run.eqRequired.find(v.var))
+                            self = applyDepsIty(mkItyVar(v.var, EqStatus::eq(q->label)), q->deps);
                     }
                     if (!r.tyvars.insert(v.var).second) return {self, {}};
                     std::vector<Subtyping> cs;

@@ -8,6 +8,7 @@
 // variables, the typing context) are values: going back to an older typing
 // context is a copy.
 #pragma once
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -61,6 +62,32 @@ struct EqRequirement {
     LabelSet deps;  // the labels of the constraints that carried it here
 };
 
+// The equality requirements by type variable. Most variables a solve
+// meets have none, and it asks for each one it binds: a bit per variable
+// answers that without a look into the table (which, for a large program,
+// would mostly miss the cache).
+class EqRequirements {
+public:
+    const EqRequirement* find(int32_t v) const {
+        if (v >= 0 && !marked(size_t(v))) return nullptr;
+        auto it = table_.find(v);
+        return it == table_.end() ? nullptr : &it->second;
+    }
+    bool count(int32_t v) const { return find(v) != nullptr; }
+    // The first requirement of a variable stays.
+    void require(int32_t v, EqRequirement r) {
+        if (!table_.try_emplace(v, std::move(r)).second || v < 0) return;
+        const size_t word = size_t(v) >> 6;
+        if (word >= bits_.size()) bits_.resize(std::max(word + 1, 2 * bits_.size()));
+        bits_[word] |= uint64_t(1) << (size_t(v) & 63);
+    }
+
+private:
+    bool marked(size_t v) const { return (v >> 6) < bits_.size() && (bits_[v >> 6] >> (v & 63) & 1); }
+    std::unordered_map<int32_t, EqRequirement> table_;
+    std::vector<uint64_t> bits_;
+};
+
 using OveMap = std::map<int32_t, std::vector<OverloadingConstraint>>;
 using OveMapP = std::shared_ptr<const OveMap>;
 
@@ -96,7 +123,7 @@ struct RunMaps {
     // labels of the bounds that joined its class.
     std::unordered_map<int32_t, int32_t> shapeParent;
     std::unordered_map<int32_t, LabelSet> shapeLabels;
-    std::unordered_map<int32_t, EqRequirement> eqRequired;
+    EqRequirements eqRequired;
     // Which fresh or-variable each accessor occurrence of an overloaded
     // constant received: label -> (or-variable, fresh or-variable).
     std::map<int32_t, std::pair<int32_t, int32_t>> labOr;

@@ -57,7 +57,7 @@ struct ToEq {
 
     void require(int32_t var, int32_t label, const LabelSet& path) {
         if (var == 0) return;
-        run.eqRequired.try_emplace(var, EqRequirement{label, unionOf(path, why)});
+        run.eqRequired.require(var, EqRequirement{label, unionOf(path, why)});
     }
 
     std::optional<ItyConP> con(const ItyConP& c, LabelSet path) {
@@ -173,10 +173,10 @@ void countVarLink(RunMaps& run, const P& value, const Map& subst, int32_t v) {
 
 EqStatus Solver::effectiveStatus(const RunMaps& run, int32_t v, EqStatus s, LabelSet& why) const {
     if (s.isEq()) return s;
-    auto it = run.eqRequired.find(v);
-    if (it == run.eqRequired.end()) return s;
-    why = it->second.deps;
-    return EqStatus::eq(it->second.label);
+    const EqRequirement* r = run.eqRequired.find(v);
+    if (!r) return s;
+    why = r->deps;
+    return EqStatus::eq(r->label);
 }
 
 void Solver::bindItyvar(const ItyP& type, UniEnv& u, const LabelSet& L, int32_t v, EqStatus status, Stack& st) {
