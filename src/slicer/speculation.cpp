@@ -76,6 +76,9 @@ bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::op
 
 // The round of a guessed filter: never moot.
 constexpr uint32_t kGuessRound = UINT32_MAX;
+// Filters a helper solves whole while its declarations' outcomes are not
+// ready (see the helpers' serve).
+constexpr size_t kColdWholeSolves = 2;
 
 // Answers a helper sends back (passed over: not solved).
 constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P';
@@ -169,6 +172,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
                          std::optional<UnitVerdicts>& verdicts, const std::vector<WorkerPool*>& alongside)
     : pool_(workers, [&m, &labels, &solver, &round = round_, all = unitIndices(m),
                       initial = std::make_shared<InitialSummary>(), base = std::make_shared<StepBase>(),
+                      coldWhole = std::make_shared<size_t>(0),
                       verdicts = &verdicts](const std::string& request) -> std::optional<std::string> {
           // In the helper: its own copy of the check.
           solveAsHelper(solver);
@@ -179,6 +183,14 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           // (A step whose base did not come is passed over: the search solves it.)
           if (!decode(request, asked, removed, kept, *base, whole) || (asked != round.load() && asked != kGuessRound))
               return std::string(1, kPassedOver);
+          // Until what the declarations' outcomes start from is ready (it is
+          // made while the helper has nothing to do), finishing it costs
+          // more than a whole solve: the helper's first filters are solved
+          // whole.
+          if (!kept && !whole && m.units && (!*verdicts || !(*verdicts)->warmed()) && *coldWhole < kColdWholeSolves) {
+              ++*coldWhole;
+              whole = true;
+          }
           // (Given up once a later round makes it moot: a minimisation's
           // steps may wait behind it.)
           // The declarations' outcomes do not tell the labels of an error,

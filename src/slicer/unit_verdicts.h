@@ -46,6 +46,8 @@ public:
     // from, as far as it gets before stopped() says so: true once all is
     // ready. (Nothing an answer says depends on when this is done.)
     bool warm(const std::function<bool()>& stopped);
+    // Everything an answer starts from is ready.
+    bool warmed() const { return started_; }
 
     // Whether every set of labels of the errors that hits each of them
     // leaves the whole environment solvable: then no filter the error
