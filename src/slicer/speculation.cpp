@@ -183,14 +183,6 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           // (A step whose base did not come is passed over: the search solves it.)
           if (!decode(request, asked, removed, kept, *base, whole) || (asked != round.load() && asked != kGuessRound))
               return std::string(1, kPassedOver);
-          // Until what the declarations' outcomes start from is ready (it is
-          // made while the helper has nothing to do), finishing it costs
-          // more than a whole solve: the helper's first filters are solved
-          // whole.
-          if (!kept && !whole && m.units && (!*verdicts || !(*verdicts)->warmed()) && *coldWhole < kColdWholeSolves) {
-              ++*coldWhole;
-              whole = true;
-          }
           // (Given up once a later round makes it moot: a minimisation's
           // steps may wait behind it.)
           // The declarations' outcomes do not tell the labels of an error,
@@ -198,11 +190,19 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           // solved whole here, sooner than the search would reach it and
           // solve it itself. (Where it lies past the next error, the round
           // moves on at that error and the solve is given up.)
+          // Until what the outcomes start from is ready (it is made while
+          // the helper has nothing to do), finishing it costs more than a
+          // whole solve: the helper's first filters are solved whole.
           if (!kept && !whole && m.units) {
-              if (!*verdicts) verdicts->emplace(*m.units, solver);
-              const std::function<bool()> moot = [&] { return round.load() != asked; };
-              if ((*verdicts)->solvable(removed, moot) == true) return std::string(1, kSolvable);
-              if (moot()) return std::string(1, kPassedOver);
+              const bool cold = !*verdicts || !(*verdicts)->warmed();
+              if (cold && *coldWhole < kColdWholeSolves) {
+                  ++*coldWhole;
+              } else {
+                  if (!*verdicts) verdicts->emplace(*m.units, solver);
+                  const std::function<bool()> moot = [&] { return round.load() != asked; };
+                  if ((*verdicts)->solvable(removed, moot) == true) return std::string(1, kSolvable);
+                  if (moot()) return std::string(1, kPassedOver);
+              }
           }
           // The solve is given up once a later round makes it moot (the
           // search met an error, or a minimisation changed its plan).
