@@ -16,49 +16,6 @@ namespace qx {
 
 namespace {
 
-// Numbers for keys, each the number of keys before it where it first came:
-// open addressing over the keys' texts, which outlive it. (At most half
-// full: on a large program its lookups are most of the grouping's time.)
-class KeyNumbers {
-public:
-    explicit KeyNumbers(size_t expected) { grow(expected); }
-    uint32_t number(std::string_view k) {
-        const size_t hash = std::hash<std::string_view>{}(k);
-        for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-            Slot& s = slots_[at];
-            if (s.number == 0) {
-                keys_.push_back(k);
-                s = Slot{uint32_t(keys_.size()), hash};
-                if (2 * keys_.size() > slots_.size()) grow(keys_.size());
-                return uint32_t(keys_.size() - 1);
-            }
-            if (s.hash == hash && keys_[s.number - 1] == k) return s.number - 1;
-        }
-    }
-    size_t size() const { return keys_.size(); }
-
-private:
-    struct Slot {
-        uint32_t number = 0;  // 0 when free, else the key's number plus one
-        size_t hash = 0;
-    };
-    void grow(size_t keys) {
-        size_t slots = 16;
-        while (slots < 4 * keys) slots *= 2;
-        std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
-        mask_ = slots - 1;
-        for (const Slot& s : old)
-            if (s.number != 0) {
-                size_t at = s.hash & mask_;
-                while (slots_[at].number != 0) at = (at + 1) & mask_;
-                slots_[at] = s;
-            }
-    }
-    std::vector<Slot> slots_;
-    size_t mask_ = 0;
-    std::vector<std::string_view> keys_;
-};
-
 // Declarations whose constraints lie inside a top-level generalisation
 // point or that have none: no overloading is left pending after them.
 bool sealedKind(int32_t kind) {
@@ -184,23 +141,45 @@ std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelS
     return sets;
 }
 
+ErrorGroups::UnitLists ErrorGroups::unitLists(uint32_t n, const std::vector<std::pair<uint32_t, uint32_t>>& pairs,
+                                              bool bySecond) {
+    // Counted out by unit, each list then sorted and its repeats dropped.
+    UnitLists r;
+    r.from.assign(size_t(n) + 1, 0);
+    for (const auto& [a, b] : pairs) ++r.from[(bySecond ? b : a) + 1];
+    std::partial_sum(r.from.begin(), r.from.end(), r.from.begin());
+    std::vector<uint32_t> all(pairs.size());
+    {
+        std::vector<size_t> at(r.from.begin(), r.from.end() - 1);
+        for (const auto& [a, b] : pairs) all[at[bySecond ? b : a]++] = bySecond ? a : b;
+    }
+    size_t kept = 0;
+    for (uint32_t u = 0; u < n; ++u) {
+        const size_t first = r.from[u], last = r.from[u + 1];
+        std::sort(all.begin() + std::ptrdiff_t(first), all.begin() + std::ptrdiff_t(last));
+        r.from[u] = kept;
+        for (size_t i = first; i < last; ++i)
+            if (i == first || all[i] != all[i - 1]) all[kept++] = all[i];
+    }
+    r.from[n] = kept;
+    all.resize(kept);
+    r.all = std::move(all);
+    return r;
+}
+
 ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
     : t_(units), solver_(solver), summaries_(units.units.size()) {
     const uint32_t n = uint32_t(t_.units.size());
     parent_.resize(n);
     std::iota(parent_.begin(), parent_.end(), 0u);
-    providers_.resize(n);
-    readers_.resize(n);
     mark_.assign(n, 0);
     summaryMark_.assign(n, 0);
-    // Each key gets a number, and by number the units that bind it
-    // (ascending, once each) and the units that look it up (in order), the
-    // lists laid end to end: a large program has as many keys as
-    // declarations, and a list or a table entry of its own for each would
-    // be an allocation each.
+    // By the number of each key, the units that bind it (ascending, once
+    // each) and the units that look it up (in order), the lists laid end to
+    // end: a large program has as many keys as declarations, and a list of
+    // its own for each would be an allocation each.
     size_t occurrences = 0;
     for (const Unit& u : t_.units) occurrences += u.binds.size() + u.uses.size();
-    KeyNumbers numbers(size_t(n) + 1024);
     std::vector<std::pair<uint32_t, uint32_t>> bound;  // (key, unit), in the order of the units
     std::vector<uint32_t> useKey;                      // by lookup, in the order of the units: its key
     std::vector<size_t> usesFrom(size_t(n) + 1, 0);
@@ -208,15 +187,14 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
     useKey.reserve(occurrences);
     std::vector<uint32_t> own;
     for (uint32_t i = 0; i < n; ++i) {
-        own.clear();
-        for (const std::string& k : t_.units[i].binds) own.push_back(numbers.number(k));
+        own.assign(t_.units[i].binds.begin(), t_.units[i].binds.end());
         std::sort(own.begin(), own.end());
         own.erase(std::unique(own.begin(), own.end()), own.end());
         for (uint32_t k : own) bound.emplace_back(k, i);
-        for (const std::string& k : t_.units[i].uses) useKey.push_back(numbers.number(k));
+        useKey.insert(useKey.end(), t_.units[i].uses.begin(), t_.units[i].uses.end());
         usesFrom[i + 1] = useKey.size();
     }
-    const size_t keys = numbers.size();
+    const size_t keys = t_.keys.size();
     std::vector<size_t> bindersFrom(keys + 1, 0), usersFrom(keys + 1, 0);
     for (const auto& [k, u] : bound) ++bindersFrom[k + 1];
     for (uint32_t k : useKey) ++usersFrom[k + 1];
@@ -268,6 +246,7 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
         b = find(b);
         if (a != b) parent_[std::max(a, b)] = std::min(a, b);
     };
+    std::vector<std::pair<uint32_t, uint32_t>> reads;  // (reader, provider)
     for (uint32_t k = 0; k < keys; ++k) {
         const std::span<const uint32_t> us = bindersOf(k);
         if (us.empty()) continue;
@@ -281,18 +260,11 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
         for (uint32_t u : usersOf(k)) {
             std::optional<uint32_t> p = readBy(k, u);
             if (!p) continue;
-            providers_[u].push_back(*p);
-            readers_[*p].push_back(u);
+            reads.emplace_back(u, *p);
         }
     }
-    for (auto& ps : providers_) {
-        std::sort(ps.begin(), ps.end());
-        ps.erase(std::unique(ps.begin(), ps.end()), ps.end());
-    }
-    for (auto& rs : readers_) {
-        std::sort(rs.begin(), rs.end());
-        rs.erase(std::unique(rs.begin(), rs.end()), rs.end());
-    }
+    providers_ = unitLists(n, reads, false);
+    readers_ = unitLists(n, reads, true);
     for (const auto& [label, us] : t_.sharedOwners)
         for (uint32_t u : us) link(us.front(), u);
     // Overloading left pending by a declaration reaches every later one up
@@ -307,7 +279,7 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
             pending.reset();
         }
     }
-    groups_.reserve(n);
+    groups_.make(n);
     std::vector<uint32_t> roots;
     for (uint32_t i = 0; i < n; ++i) {
         const uint32_t r = find(i);
@@ -328,9 +300,10 @@ bool removingNeverMakesErrors(const UnitTable& units, bool subtyping) {
     // parameters among all its uses, which then clash where they give it
     // different arguments. Without any of these, an environment solvable
     // under a filter is solvable under every larger one.
-    auto typeParameters = [](const Unit& u) {
+    const UnitKeys& keys = units.keys;
+    auto typeParameters = [&](const Unit& u) {
         return u.typeVariables &&
-               std::any_of(u.binds.begin(), u.binds.end(), [](const std::string& k) { return k[0] == 'c'; });
+               std::any_of(u.binds.begin(), u.binds.end(), [&](uint32_t k) { return keys.text(k)[0] == 'c'; });
     };
     return !subtyping && std::none_of(units.units.begin(), units.units.end(), [&](const Unit& u) {
         return u.decKind == DEC_OCONS || typeParameters(u);
@@ -363,7 +336,7 @@ ErrorGroups::Plan ErrorGroups::planFor(const std::vector<uint32_t>& units, const
     while (!todo.empty()) {
         const uint32_t u = todo.back();
         todo.pop_back();
-        for (uint32_t p : providers_[u]) {
+        for (uint32_t p : providers_.of(u)) {
             if (mark_[p] == stamp_) continue;
             if (summaries && summaries_.has(p) && groups_.at(find(p)).errors.empty()) {
                 if (summaryMark_[p] != stamp_) {
@@ -395,7 +368,7 @@ uint32_t ErrorGroups::absorbReaders(uint32_t r) {
     while (!todo.empty()) {
         const uint32_t u = todo.back();
         todo.pop_back();
-        for (uint32_t w : readers_[u]) {
+        for (uint32_t w : readers_.of(u)) {
             const uint32_t rw = find(w);
             if (!roots.insert(rw).second) continue;
             const auto& us = groups_.at(rw).units;
@@ -429,8 +402,9 @@ void ErrorGroups::file(uint32_t root) {
         withErrors_.insert(root);
         return;
     }
-    auto it = g.solvable.find(LabelSet());
-    if (it == g.solvable.end()) cleanUnknown_.insert(root);
+    const std::map<LabelSet, bool>& solvable = g.known().solvable;
+    auto it = solvable.find(LabelSet());
+    if (it == solvable.end()) cleanUnknown_.insert(root);
     else if (!it->second) cleanUnsolvable_.insert(root);
 }
 
@@ -462,11 +436,7 @@ uint32_t ErrorGroups::merge(const std::set<uint32_t>& roots) {
     ga.errors = std::move(errors);
     std::sort(ga.units.begin(), ga.units.end());
     // What was known of the parts says nothing of the whole.
-    ga.solvable.clear();
-    ga.errorOf.clear();
-    ga.clearAbove.clear();
-    ga.hittingSetsOf.clear();
-    ga.hittingSetsKept = 0;
+    ga.forgetLearnt();
     file(a);
     return a;
 }
@@ -526,14 +496,15 @@ void ErrorGroups::addError(const LabelSet& labels) {
     for (int32_t l : labels)
         if (l != 0 && !fileLabels_.count(l)) own.push_back(l);
     groups_.at(r).errors.push_back(LabelSet::fromLabels(std::move(own)));
-    groups_.at(r).clearAbove.clear();
+    groups_.at(r).learnt().clearAbove.clear();
     file(r);
 }
 
 ErrorGroups::Status ErrorGroups::status(uint32_t root, const LabelSet& removed) {
     const Group& g = groups_.at(root);
-    auto it = g.solvable.find(removed);
-    if (it == g.solvable.end()) return Status::UNKNOWN;
+    const std::map<LabelSet, bool>& solvable = g.known().solvable;
+    auto it = solvable.find(removed);
+    if (it == solvable.end()) return Status::UNKNOWN;
     return it->second ? Status::SOLVABLE : Status::UNSOLVABLE;
 }
 
@@ -574,7 +545,7 @@ bool ErrorGroups::learn(Plan plan, const std::map<uint32_t, LabelSet>& removedOf
         return it == removedOf.end() ? LabelSet() : it->second;
     };
     auto note = [&](uint32_t root, bool ok) {
-        groups_.at(root).solvable[removedFor(root)] = ok;
+        groups_.at(root).learnt().solvable[removedFor(root)] = ok;
         file(root);
     };
     auto whole = [&](uint32_t root) { return count[root] == groups_.at(root).units.size(); };
@@ -603,7 +574,7 @@ bool ErrorGroups::learn(Plan plan, const std::map<uint32_t, LabelSet>& removedOf
         const bool aloneRemoved = std::all_of(removedOf.begin(), removedOf.end(), [&](const auto& g) {
             return g.first == h || !count.count(g.first);
         });
-        if (whole(h) && aloneRemoved) groups_.at(h).errorOf.insert_or_assign(removedFor(h), std::make_pair(plan, u));
+        if (whole(h) && aloneRemoved) groups_.at(h).learnt().errorOf.insert_or_assign(removedFor(h), std::make_pair(plan, u));
     }
     for (const auto& [root, k] : count)
         if (!roots->count(root) && whole(root) && groups_.at(root).units.back() < reached) note(root, true);
@@ -626,12 +597,12 @@ void ErrorGroups::noteFirstSolve(const SolveResult& r) {
     for (uint32_t root : cleanUnknown_)
         if (!roots->count(root) && groups_.at(root).units.back() < reached) before.push_back(root);
     for (uint32_t root : before) {
-        groups_.at(root).solvable[LabelSet()] = true;
+        groups_.at(root).learnt().solvable[LabelSet()] = true;
         file(root);
     }
     if (roots->size() == 1) {
         const uint32_t h = *roots->begin();
-        groups_.at(h).solvable[LabelSet()] = false;
+        groups_.at(h).learnt().solvable[LabelSet()] = false;
         file(h);
     }
 }
@@ -742,8 +713,9 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
     // The same units under the same removed labels were solved so already.
     if (open.size() == 1) {
         const Group& g = groups_.at(open.front());
-        auto it = g.errorOf.find(removedOf.count(open.front()) ? removedOf[open.front()] : LabelSet());
-        if (it != g.errorOf.end() && it->second.first == plan) return it->second.second;
+        const auto& errorOf = g.known().errorOf;
+        auto it = errorOf.find(removedOf.count(open.front()) ? removedOf[open.front()] : LabelSet());
+        if (it != errorOf.end() && it->second.first == plan) return it->second.second;
     }
     std::optional<Unsolvable> r;
     if (!learn(std::move(plan), removedOf, filter, &r) || !r) {
@@ -788,13 +760,14 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
     std::vector<uint32_t> pending;  // groups clear once their unknown sets are solvable
     for (uint32_t root : order) {
         Group& g = groups_.at(root);
+        Learnt& k = g.learnt();
         auto it = removedOf.find(root);
         static const std::vector<int32_t> nothing;
         const std::vector<int32_t>& ownLabels = it == removedOf.end() ? nothing : it->second;
-        if (g.clearAbove.count(ownLabels)) continue;
+        if (k.clearAbove.count(ownLabels)) continue;
         // Nothing is known of a large group's solves (its filters go to the
         // helpers): the first set asked about would be unknown.
-        if (large(root) && g.solvable.empty()) return false;
+        if (large(root) && k.solvable.empty()) return false;
         const LabelSet own = LabelSet::fromLabels(ownLabels);
         std::vector<uint32_t> missedAt;
         for (uint32_t i = 0; i < g.errors.size(); ++i) {
@@ -805,18 +778,18 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
         }
         // Many filters miss the same errors of a group: their hitting sets
         // are made once.
-        auto known = g.hittingSetsOf.find(missedAt);
-        if (known == g.hittingSetsOf.end()) {
+        auto known = k.hittingSetsOf.find(missedAt);
+        if (known == k.hittingSetsOf.end()) {
             std::vector<LabelSet> missed;
             for (uint32_t i : missedAt) missed.push_back(g.errors[i]);
             std::optional<std::vector<LabelSet>> made = minimalHittingSets(missed, mostMinimalSets(g.units.size()));
             const size_t n = made ? made->size() : 0;
-            if (g.hittingSetsKept + n > kMaxKeptHittingSets) {
-                g.hittingSetsOf.clear();
-                g.hittingSetsKept = 0;
+            if (k.hittingSetsKept + n > kMaxKeptHittingSets) {
+                k.hittingSetsOf.clear();
+                k.hittingSetsKept = 0;
             }
-            g.hittingSetsKept += n;
-            known = g.hittingSetsOf.emplace(std::move(missedAt), std::move(made)).first;
+            k.hittingSetsKept += n;
+            known = k.hittingSetsOf.emplace(std::move(missedAt), std::move(made)).first;
         }
         const std::optional<std::vector<LabelSet>>& sets = known->second;
         if (!sets) return false;
@@ -835,7 +808,7 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
                     break;
             }
         }
-        if (unknown.size() == before) g.clearAbove.insert(ownLabels);
+        if (unknown.size() == before) k.clearAbove.insert(ownLabels);
         else pending.push_back(root);
     }
     for (const auto& [root, s] : unknown) {
@@ -847,7 +820,7 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
     }
     for (uint32_t root : pending) {
         auto it = removedOf.find(root);
-        groups_.at(root).clearAbove.insert(it == removedOf.end() ? std::vector<int32_t>() : it->second);
+        groups_.at(root).learnt().clearAbove.insert(it == removedOf.end() ? std::vector<int32_t>() : it->second);
     }
     while (!cleanUnknown_.empty())
         if (!timeLeft() || !scanClean() || !cleanUnsolvable_.empty()) return false;
@@ -872,8 +845,14 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
             if (t_.files[i].count != 0) return false;
         // Only a group that starts before that file can reach across it.
         if (!t_.units.empty() && t_.units.front().file < first)
-            for (const auto& [root, g] : groups_)
-                if (t_.units[g.units.front()].file < first && t_.units[g.units.back()].file >= first) return false;
+        {
+            bool across = false;
+            groups_.forEach([&](uint32_t, const Group& g) {
+                across = across ||
+                         (t_.units[g.units.front()].file < first && t_.units[g.units.back()].file >= first);
+            });
+            if (across) return false;
+        }
     }
     if (!cleanUnsolvable_.empty()) return false;
     const std::vector<uint32_t> roots(withErrors_.begin(), withErrors_.end());
@@ -894,7 +873,7 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
         const bool allSolvable = std::all_of(sets->begin(), sets->end(), [&](const LabelSet& s) {
             if (fetch && status(root, s) == Status::UNKNOWN) {
                 if (std::optional<bool> ok = fetch->solvable(s); ok && *ok) {
-                    groups_.at(root).solvable[s] = true;
+                    groups_.at(root).learnt().solvable[s] = true;
                     return true;
                 }
             }

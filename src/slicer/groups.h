@@ -42,6 +42,8 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
+#include <stdexcept>
 #include <unordered_map>
 #include <vector>
 
@@ -131,9 +133,10 @@ private:
         std::vector<std::unique_ptr<const TycSummary>> byUnit_;
         std::unique_ptr<const TycSummary> initial_;  // of the initial environment
     };
-    struct Group {
-        std::vector<uint32_t> units;  // ascending
-        std::vector<LabelSet> errors;  // found errors, without label 0 and file labels
+    // What the search has learnt of a group, made the first time it learns
+    // something: a large program has a group for nearly every declaration,
+    // and most of them never get one.
+    struct Learnt {
         std::map<LabelSet, bool> solvable;  // by the removed labels of the group
         // The error of a solve in which the group is the only one with
         // removed labels, by the same, with the units that solve walked.
@@ -145,6 +148,56 @@ private:
         // in errors (none: too many to solve).
         std::map<std::vector<uint32_t>, std::optional<std::vector<LabelSet>>> hittingSetsOf;
         size_t hittingSetsKept = 0;  // the sets it holds
+    };
+    struct Group {
+        std::vector<uint32_t> units;  // ascending
+        std::vector<LabelSet> errors;  // found errors, without label 0 and file labels
+        Learnt& learnt() {
+            if (!learnt_) learnt_ = std::make_unique<Learnt>();
+            return *learnt_;
+        }
+        const Learnt& known() const {
+            static const Learnt nothing;
+            return learnt_ ? *learnt_ : nothing;
+        }
+        void forgetLearnt() { learnt_.reset(); }
+
+    private:
+        std::unique_ptr<Learnt> learnt_;
+    };
+    // The groups by their roots, each in the slot of its root.
+    class GroupTable {
+    public:
+        void make(size_t units) {
+            slots_.clear();
+            slots_.resize(units);
+            live_.assign(units, 0);
+        }
+        Group& operator[](uint32_t root) {
+            live_[root] = 1;
+            return slots_[root];
+        }
+        Group& at(uint32_t root) { return slots_[checked(root)]; }
+        const Group& at(uint32_t root) const { return slots_[checked(root)]; }
+        void erase(uint32_t root) {
+            if (root < live_.size() && live_[root]) {
+                live_[root] = 0;
+                slots_[root] = Group{};
+            }
+        }
+        template <class F>
+        void forEach(F f) const {
+            for (uint32_t r = 0; r < live_.size(); ++r)
+                if (live_[r]) f(r, slots_[r]);
+        }
+
+    private:
+        uint32_t checked(uint32_t root) const {
+            if (root >= live_.size() || !live_[root]) throw std::out_of_range("no group of that root");
+            return root;
+        }
+        std::vector<Group> slots_;
+        std::vector<char> live_;
     };
 
     // The group holds at least half of the units.
@@ -181,8 +234,19 @@ private:
     bool monotone_ = false;  // removing labels never makes an error
     int64_t solves_ = 0;
     std::vector<uint32_t> parent_;
-    // The closed units each unit's lookups read, and the units that read each.
-    std::vector<std::vector<uint32_t>> providers_, readers_;
+    // By unit, lists laid end to end (ascending, once each): the closed
+    // units its lookups read, and the units that read it.
+    struct UnitLists {
+        std::vector<size_t> from;  // by unit, with one more for the end
+        std::vector<uint32_t> all;
+        std::span<const uint32_t> of(uint32_t u) const {
+            return std::span<const uint32_t>(all.data() + from[u], all.data() + from[u + 1]);
+        }
+    };
+    UnitLists providers_, readers_;
+    // The lists of pairs by their first units (or their second), of the
+    // other units.
+    static UnitLists unitLists(uint32_t n, const std::vector<std::pair<uint32_t, uint32_t>>& pairs, bool bySecond);
     std::vector<uint32_t> mark_, summaryMark_;  // by unit: the stamp of the last walk that took it
     // Closed declarations whose walk ends at a top-level point of their
     // bare structure: the ones that may be summarised.
@@ -198,7 +262,7 @@ private:
     // that settled nothing.
     std::optional<std::array<size_t, 3>> failedScan_;
     uint32_t stamp_ = 0;
-    std::unordered_map<uint32_t, Group> groups_;
+    GroupTable groups_;
     std::unordered_map<int32_t, uint32_t> attached_;  // labels no unit has, by a unit of their group
     std::set<int32_t> fileLabels_, foundFiles_;
     std::set<uint32_t> withErrors_, cleanUnknown_, cleanUnsolvable_;

@@ -429,20 +429,20 @@ UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver)
     kinds_.resize(n);
     // Every earlier binder of a name a unit looks up, not only the last: a
     // filter may take a binding out of the last one.
-    std::unordered_map<std::string, std::vector<uint32_t>> binders;
+    std::vector<std::vector<uint32_t>> binders(t_.keys.size());  // by key
     for (uint32_t i = 0; i < n; ++i) {
         const Unit& u = t_.units[i];
-        for (const std::string& k : u.uses) {
-            if (k.size() > 1 && k[0] == 'a') atomsRead_.insert(k.substr(1));
-            auto it = binders.find(k);
-            if (it == binders.end()) continue;
-            readFrom_[i].insert(readFrom_[i].end(), it->second.begin(), it->second.end());
+        for (uint32_t k : u.uses) {
+            const std::string& text = t_.keys.text(k);
+            if (text.size() > 1 && text[0] == 'a') atomsRead_.insert(text.substr(1));
+            const std::vector<uint32_t>& bs = binders[k];
+            readFrom_[i].insert(readFrom_[i].end(), bs.begin(), bs.end());
         }
         auto& r = readFrom_[i];
         std::sort(r.begin(), r.end());
         r.erase(std::unique(r.begin(), r.end()), r.end());
         for (uint32_t p : r) readers_[p].push_back(i);
-        for (const std::string& k : u.binds) {
+        for (uint32_t k : u.binds) {
             auto& bs = binders[k];
             if (bs.empty() || bs.back() != i) bs.push_back(i);
         }
@@ -450,7 +450,12 @@ UnitVerdicts::UnitVerdicts(const UnitTable& t, CheckSolver& solver)
     }
     for (const UnitFile& f : t_.files) files_.insert(f.label);
     usesOf_.resize(n);
-    for (uint32_t i = 0; i < n; ++i) usesOf_[i].insert(t_.units[i].uses.begin(), t_.units[i].uses.end());
+    for (uint32_t i = 0; i < n; ++i) {
+        std::vector<uint32_t>& uses = usesOf_[i];
+        uses.assign(t_.units[i].uses.begin(), t_.units[i].uses.end());
+        std::sort(uses.begin(), uses.end());
+        uses.erase(std::unique(uses.begin(), uses.end()), uses.end());
+    }
 }
 
 int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier,
@@ -495,11 +500,13 @@ int32_t UnitVerdicts::readKind(uint32_t reader, int32_t kind) {
     // apart.
     TycSummary s = summaries_[size_t(kind)];
     s.fromStart = nullptr;
-    const std::unordered_set<std::string>& uses = usesOf_[reader];
+    const std::vector<uint32_t>& uses = usesOf_[reader];
+    auto used = [&](const Binder& b) {
+        const std::optional<uint32_t> k = t_.keys.find(binderKey(b));
+        return k && std::binary_search(uses.begin(), uses.end(), *k);
+    };
     for (EnvP& piece : s.pieces) {
-        piece = mapBinders(piece, [&](const EnvP& bin, const EnvBin& b) {
-            return uses.count(binderKey(b.binder())) ? bin : envNul();
-        });
+        piece = mapBinders(piece, [&](const EnvP& bin, const EnvBin& b) { return used(b.binder()) ? bin : envNul(); });
         if (!piece) return it->second = kOpenKindKey - kind;
     }
     std::optional<std::string> text = kindOf(s);

@@ -150,7 +150,7 @@ private:
     static constexpr int32_t kOpenKindKey = -1000;
     std::unordered_map<uint64_t, int32_t> readKinds_;
     std::unordered_map<std::string, int32_t> readTexts_;
-    std::vector<std::unordered_set<std::string>> usesOf_;  // by unit: what it looks up
+    std::vector<std::vector<uint32_t>> usesOf_;  // by unit: the keys it looks up (ascending)
     int32_t outcome(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier,
                     const Updates** updates = nullptr, int32_t* past = nullptr);
     std::unordered_map<std::string, int32_t> pastKinds_;  // numbers of what blocking walks leave past the variable

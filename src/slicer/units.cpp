@@ -54,19 +54,20 @@ const char* keyKind(const Binder& b) {
 // these. Large programs are described on several threads at once (the
 // walks read declarations that nothing has touched since constraint
 // generation: most of their time is the wait for memory), and no
-// description makes or drops a pooled object.
+// description makes or drops a pooled object. Keys are numbered here, so
+// that the table numbers each key once for each thread, not at each
+// lookup of it.
 struct Described {
     std::vector<int32_t> ints;       // labels of units
-    std::string text;                // keys of units, one after another
-    std::vector<size_t> keyEnds;     // where each key ends in text
+    UnitKeys keys;                   // the keys it met
+    std::vector<uint32_t> keyNumbers;  // keys of units by their numbers in keys, one after another
+    std::string scratch;
 
-    void key(std::string_view k) {
-        text.append(k);
-        keyEnds.push_back(text.size());
-    }
+    void key(std::string_view k) { keyNumbers.push_back(keys.number(k)); }
     void key(char kind, std::string_view name) {
-        text.push_back(kind);
-        key(name);
+        scratch.assign(1, kind);
+        scratch.append(name);
+        key(scratch);
     }
 };
 
@@ -197,7 +198,7 @@ void describe(const EnvP& env, const Term& declaration, Describer& d, Described&
     std::vector<int32_t>& binderLabels = d.binderLabels;
     blockers.clear();
     binderLabels.clear();
-    f.uses.from = out.keyEnds.size();
+    f.uses.from = out.keyNumbers.size();
     d.todo.assign(1, Describer::Item{env.get(), true});
     while (!d.todo.empty()) {
         Describer::Item it = d.todo.back();
@@ -265,7 +266,7 @@ void describe(const EnvP& env, const Term& declaration, Describer& d, Described&
                    },
                    e.v);
     }
-    f.uses.to = out.keyEnds.size();
+    f.uses.to = out.keyNumbers.size();
     auto at = ints.begin() + std::ptrdiff_t(labelsFrom);
     std::sort(at, ints.end());
     ints.erase(std::unique(at, ints.end()), ints.end());
@@ -285,16 +286,54 @@ void describe(const EnvP& env, const Term& declaration, Describer& d, Described&
         for (const TermP& c : t->children) d.terms.push_back(c.get());
     }
     f.termLabels.to = ints.size();
-    f.binds.from = out.keyEnds.size();
+    f.binds.from = out.keyNumbers.size();
     d.keys.clear();
     d.vars.clear();
     exportsOf(env, d.vars, d.keys);
     for (const std::string& k : d.keys) out.key(k);
-    f.binds.to = out.keyEnds.size();
+    f.binds.to = out.keyNumbers.size();
     f.done = true;
 }
 
 }  // namespace
+
+uint32_t UnitKeys::number(std::string_view k) {
+    if (slots_.empty()) grow(16);
+    const size_t hash = std::hash<std::string_view>{}(k);
+    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+        Slot& s = slots_[at];
+        if (s.number == 0) {
+            texts_.emplace_back(k);
+            s = Slot{uint32_t(texts_.size()), hash};
+            if (2 * texts_.size() > slots_.size()) grow(texts_.size());
+            return uint32_t(texts_.size() - 1);
+        }
+        if (s.hash == hash && texts_[s.number - 1] == k) return s.number - 1;
+    }
+}
+
+std::optional<uint32_t> UnitKeys::find(std::string_view k) const {
+    if (slots_.empty()) return std::nullopt;
+    const size_t hash = std::hash<std::string_view>{}(k);
+    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+        const Slot& s = slots_[at];
+        if (s.number == 0) return std::nullopt;
+        if (s.hash == hash && texts_[s.number - 1] == k) return s.number - 1;
+    }
+}
+
+void UnitKeys::grow(size_t keys) {
+    size_t slots = 16;
+    while (slots < 4 * keys) slots *= 2;
+    std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
+    mask_ = slots - 1;
+    for (const Slot& s : old)
+        if (s.number != 0) {
+            size_t at = s.hash & mask_;
+            while (slots_[at].number != 0) at = (at + 1) & mask_;
+            slots_[at] = s;
+        }
+}
 
 std::string binderKey(const Binder& b) {
     std::string key = keyKind(b);
@@ -375,6 +414,10 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
                            });
         to = n;
     }
+    t.keys.reserve(t.keys.size() + (to - from) + 1024);
+    // By describing thread: the table's numbers of its keys, as they come.
+    constexpr uint32_t kUnnumbered = UINT32_MAX;
+    std::vector<std::vector<uint32_t>> tableNumbers(scratch.size());
     for (size_t i = from; i < to; ++i) {
         UnitFacts& f = facts[i - from];
         if (!f.done) {
@@ -391,11 +434,15 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         u.bareTop = f.bareTop;
         u.reordered = f.reordered;
         index.add(ints + f.termLabels.from, ints + f.termLabels.to);
-        auto keys = [&](const Span& s, std::vector<std::string>& into) {
+        auto keys = [&](const Span& s, std::vector<uint32_t>& into) {
+            std::vector<uint32_t>& numbers = tableNumbers[f.thread];
             into.reserve(s.to - s.from);
             for (size_t k = s.from; k < s.to; ++k) {
-                const size_t at = k == 0 ? 0 : out.keyEnds[k - 1];
-                into.emplace_back(out.text, at, out.keyEnds[k] - at);
+                const uint32_t own = out.keyNumbers[k];
+                if (own >= numbers.size()) numbers.resize(out.keys.size(), kUnnumbered);
+                uint32_t& n = numbers[own];
+                if (n == kUnnumbered) n = t.keys.number(out.keys.text(own));
+                into.push_back(n);
             }
         };
         keys(f.uses, u.uses);

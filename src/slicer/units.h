@@ -11,10 +11,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <unordered_map>
 #include <vector>
@@ -40,8 +42,9 @@ struct Unit {
     std::vector<int32_t> binderLabels;  // the labels under which its binders are recorded
     // Binder kinds and names it leaves in the typing context after it, and
     // the ones it looks up anywhere (accessors, overloading checks, typeof
-    // requests), each as kind letter + name.
-    std::vector<std::string> binds, uses;
+    // requests), each as kind letter + name, by its number in the table's
+    // keys.
+    std::vector<uint32_t> binds, uses;
     bool bareTop = false;  // its bare structure has a top-level generalisation point
     bool typeVariables = false;  // its declaration names an explicit type variable
     bool reordered = false;  // filtering reorders a set of its bare structure
@@ -52,6 +55,31 @@ struct Unit {
 
 // A binder's kind letter and name, as units' binds and uses hold them.
 std::string binderKey(const Binder& b);
+
+// The keys that units bind and look up, each with a number of its own (in
+// the order they first come): a large program has about as many keys as
+// declarations, and several lookups of each.
+class UnitKeys {
+public:
+    uint32_t number(std::string_view k);
+    // Room for so many keys without growing.
+    void reserve(size_t keys) {
+        if (4 * keys > slots_.size()) grow(keys);
+    }
+    std::optional<uint32_t> find(std::string_view k) const;
+    const std::string& text(uint32_t k) const { return texts_[k]; }
+    size_t size() const { return texts_.size(); }
+
+private:
+    struct Slot {
+        uint32_t number = 0;  // 0 when free, else the key's number plus one
+        size_t hash = 0;
+    };
+    void grow(size_t keys);
+    std::vector<Slot> slots_;
+    size_t mask_ = 0;
+    std::deque<std::string> texts_;  // by number
+};
 
 struct UnitFile {
     int32_t label;
@@ -65,6 +93,7 @@ struct UnitTable {
     mutable std::shared_ptr<FilterIndex> initialIndex;  // as a unit's filterIndex
     std::vector<UnitFile> files;
     std::vector<Unit> units;  // in the order of the walk
+    UnitKeys keys;  // of the units' binds and uses
     // The first unit with a part under each label (by label; kNoUnit for
     // none), and all of them for the few labels that several units share.
     static constexpr uint32_t kNoUnit = UINT32_MAX;

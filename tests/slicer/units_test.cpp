@@ -264,5 +264,28 @@ TEST(UnitTable, ATableOfTheFirstUnitsServesTheFirstErrorAndCompletesToTheWholeTa
     });
 }
 
+// Keys are numbered in the order they first come, the same key always to
+// the same number, also past the growths of the table; a key never numbered
+// is not found.
+TEST(UnitKeys, NumbersEachKeyOnceInTheOrderItFirstCame) {
+    UnitKeys keys;
+    EXPECT_FALSE(keys.find("vx").has_value());
+    EXPECT_EQ(keys.number("vx"), 0u);
+    EXPECT_EQ(keys.number("cx"), 1u);  // another kind, another key
+    EXPECT_EQ(keys.number("vx"), 0u);
+    EXPECT_EQ(keys.number(""), 2u);
+    const std::string longKey = "v" + std::string(100, 'y');  // held outside the text's own buffer
+    EXPECT_EQ(keys.number(longKey), 3u);
+    for (int i = 0; i < 5000; ++i) EXPECT_EQ(keys.number("a" + std::to_string(i)), uint32_t(4 + i));
+    EXPECT_EQ(keys.size(), 5004u);
+    EXPECT_EQ(keys.find("vx"), std::optional<uint32_t>(0));
+    EXPECT_EQ(keys.find(longKey), std::optional<uint32_t>(3));
+    EXPECT_EQ(keys.find("a4999"), std::optional<uint32_t>(5003));
+    EXPECT_EQ(keys.text(3), longKey);
+    EXPECT_EQ(keys.text(1004), "a1000");
+    EXPECT_FALSE(keys.find("a5000").has_value());
+    EXPECT_FALSE(keys.find("v").has_value());
+}
+
 }  // namespace
 }  // namespace qx
