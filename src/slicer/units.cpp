@@ -97,6 +97,7 @@ struct UnitFacts {
     Span labels;                 // sorted, without repeats
     Span blockers, binderLabels, termLabels;
     Span binds, uses;            // keys
+    int32_t mostTermLabel = -1;  // the largest of its tree's labels
     bool bareTop = false, typeVariables = false, reordered = false;
     bool done = false;           // the description ran to its end
 };
@@ -282,7 +283,10 @@ void describe(const EnvP& env, const Term& declaration, Describer& d, Described&
         const Term* t = d.terms.back();
         d.terms.pop_back();
         if (t->cls == Cls::ID && t->kind == ID_TYVAR) f.typeVariables = true;
-        if (t->label >= 0) ints.push_back(t->label);
+        if (t->label >= 0) {
+            ints.push_back(t->label);
+            f.mostTermLabel = std::max(f.mostTermLabel, t->label);
+        }
         for (const TermP& c : t->children) d.terms.push_back(c.get());
     }
     f.termLabels.to = ints.size();
@@ -415,6 +419,11 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         to = n;
     }
     t.keys.reserve(t.keys.size() + (to - from) + 1024);
+    {
+        int32_t most = -1;
+        for (size_t i = from; i < to; ++i) most = std::max(most, facts[i - from].mostTermLabel);
+        index.reserveLabels(size_t(most) + 1);
+    }
     // By describing thread: the table's numbers of its keys, as they come.
     constexpr uint32_t kUnnumbered = UINT32_MAX;
     std::vector<std::vector<uint32_t>> tableNumbers(scratch.size());
@@ -678,11 +687,12 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
 }
 
 void DeclarationIndex::add(const int32_t* first, const int32_t* last) {
-    const int64_t n = added_++;
+    const int64_t added = added_++;
+    const int32_t n = added <= INT32_MAX ? int32_t(added) : kSeveral;
     for (const int32_t* l = first; l != last; ++l) {
         if (*l < 0) continue;
         if (size_t(*l) >= declOf_.size()) declOf_.resize(size_t(*l) + 1, kNowhere);
-        int64_t& at = declOf_[size_t(*l)];
+        int32_t& at = declOf_[size_t(*l)];
         at = at == kNowhere || at == n ? n : kSeveral;
     }
 }

@@ -197,6 +197,12 @@ public:
     explicit DeclarationIndex(const TermP& program) : program_(program) {}
     // Adds the next declaration, by the labels of its tree's nodes.
     void add(const int32_t* first, const int32_t* last);
+    // Room for the labels below n at once: a large program has millions,
+    // and growing by the declaration copied and faulted the table in anew
+    // at each doubling.
+    void reserveLabels(size_t n) {
+        if (n > declOf_.size()) declOf_.resize(n, kNowhere);
+    }
     // The tree with, in each file, only the declarations that hold a node
     // labelled in labels. A declaration without such a node slices to a hole
     // that its file drops, and has no regions: the slice and the regions of
@@ -204,11 +210,12 @@ public:
     TermP reduced(const LabelSet& labels) const;
 
 private:
-    static constexpr int64_t kNowhere = -1, kSeveral = -2;
+    static constexpr int32_t kNowhere = -1, kSeveral = -2;
     TermP program_;
     // By label: the number over all files of the declaration that holds it,
-    // or one of the two above (several: the tree is not reduced).
-    std::vector<int64_t> declOf_;
+    // or one of the two above (several: the tree is not reduced). (Numbers
+    // of declarations past the range of the entries read as several.)
+    std::vector<int32_t> declOf_;
     int64_t added_ = 0;
 };
 
