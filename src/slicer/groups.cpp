@@ -472,7 +472,7 @@ void ErrorGroups::addError(const LabelSet& labels) {
         // under l (a blocker's label is one of its unit's).
         std::optional<uint32_t> first;
         t_.forEachOwner(l, [&](uint32_t u) {
-            const std::vector<int32_t>& bs = t_.units[u].blockers;
+            const std::span<const int32_t> bs = t_.units[u].blockers;
             if (!first && std::find(bs.begin(), bs.end(), l) != bs.end()) first = u;
         });
         if (!first) continue;

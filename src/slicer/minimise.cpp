@@ -270,7 +270,7 @@ bool recordsBinder(const MinimisedEnv& m, int32_t l) {
     bool found = false;
     if (m.units)
         m.units->forEachOwner(l, [&](uint32_t u) {
-            const std::vector<int32_t>& b = m.units->units[u].binderLabels;
+            const std::span<const int32_t> b = m.units->units[u].binderLabels;
             found = found || std::find(b.begin(), b.end(), l) != b.end();
         });
     return found;

@@ -427,31 +427,53 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
     // By describing thread: the table's numbers of its keys, as they come.
     constexpr uint32_t kUnnumbered = UINT32_MAX;
     std::vector<std::vector<uint32_t>> tableNumbers(scratch.size());
+    size_t labelsListed = 0, keysListed = 0;
     for (size_t i = from; i < to; ++i) {
         UnitFacts& f = facts[i - from];
         if (!f.done) {
             f = UnitFacts{};
             describe(t.units[i].env, *trees[i], scratch[0], scratch[0].out, f);
         }
+        labelsListed += (f.blockers.to - f.blockers.from) + (f.binderLabels.to - f.binderLabels.from);
+        keysListed += (f.uses.to - f.uses.from) + (f.binds.to - f.binds.from);
+    }
+    int32_t* labelList = nullptr;
+    uint32_t* keyList = nullptr;
+    if (labelsListed > 0) labelList = t.labelLists.emplace_back(new int32_t[labelsListed]).get();
+    if (keysListed > 0) keyList = t.keyLists.emplace_back(new uint32_t[keysListed]).get();
+    auto listed = [&](const int32_t* a, const int32_t* b) -> std::span<const int32_t> {
+        const size_t k = size_t(b - a);
+        if (k == 0) return {};
+        std::copy(a, b, labelList);
+        std::span<const int32_t> r(labelList, k);
+        labelList += k;
+        return r;
+    };
+    for (size_t i = from; i < to; ++i) {
+        UnitFacts& f = facts[i - from];
         const Described& out = scratch[f.thread].out;
         Unit& u = t.units[i];
         const int32_t* ints = out.ints.data();
         u.labels = LabelSet::fromSortedLabels(ints + f.labels.from, ints + f.labels.to);
-        u.blockers.assign(ints + f.blockers.from, ints + f.blockers.to);
-        u.binderLabels.assign(ints + f.binderLabels.from, ints + f.binderLabels.to);
+        u.blockers = listed(ints + f.blockers.from, ints + f.blockers.to);
+        u.binderLabels = listed(ints + f.binderLabels.from, ints + f.binderLabels.to);
         u.typeVariables = f.typeVariables;
         u.bareTop = f.bareTop;
         u.reordered = f.reordered;
         index.add(ints + f.termLabels.from, ints + f.termLabels.to);
-        auto keys = [&](const Span& s, std::vector<uint32_t>& into) {
+        auto keys = [&](const Span& s, std::span<const uint32_t>& into) {
             std::vector<uint32_t>& numbers = tableNumbers[f.thread];
-            into.reserve(s.to - s.from);
+            if (s.to == s.from) {
+                into = {};
+                return;
+            }
+            into = std::span<const uint32_t>(keyList, s.to - s.from);
             for (size_t k = s.from; k < s.to; ++k) {
                 const uint32_t own = out.keyNumbers[k];
                 if (own >= numbers.size()) numbers.resize(out.keys.size(), kUnnumbered);
                 uint32_t& n = numbers[own];
                 if (n == kUnnumbered) n = t.keys.number(out.keys.text(own));
-                into.push_back(n);
+                *keyList++ = n;
             }
         };
         keys(f.uses, u.uses);

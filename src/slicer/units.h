@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -38,13 +39,14 @@ struct Unit {
     LabelSet labels;   // the labels of its labelled parts
     // Labels of labelled parts whose body is an environment variable: left
     // out, they become a variable that blocks later lookups.
-    std::vector<int32_t> blockers;
-    std::vector<int32_t> binderLabels;  // the labels under which its binders are recorded
+    // (These lists and the keys below lie in the table's lists.)
+    std::span<const int32_t> blockers;
+    std::span<const int32_t> binderLabels;  // the labels under which its binders are recorded
     // Binder kinds and names it leaves in the typing context after it, and
     // the ones it looks up anywhere (accessors, overloading checks, typeof
     // requests), each as kind letter + name, by its number in the table's
     // keys.
-    std::vector<uint32_t> binds, uses;
+    std::span<const uint32_t> binds, uses;
     bool bareTop = false;  // its bare structure has a top-level generalisation point
     bool typeVariables = false;  // its declaration names an explicit type variable
     bool reordered = false;  // filtering reorders a set of its bare structure
@@ -94,6 +96,11 @@ struct UnitTable {
     std::vector<UnitFile> files;
     std::vector<Unit> units;  // in the order of the walk
     UnitKeys keys;  // of the units' binds and uses
+    // The units' lists, laid end to end in a block for each time units are
+    // described (a large program's would be four allocations a unit), and
+    // shared by the copies of the table.
+    std::vector<std::shared_ptr<int32_t[]>> labelLists;
+    std::vector<std::shared_ptr<uint32_t[]>> keyLists;
     // The first unit with a part under each label (by label; kNoUnit for
     // none), and all of them for the few labels that several units share.
     static constexpr uint32_t kNoUnit = UINT32_MAX;

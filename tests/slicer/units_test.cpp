@@ -46,10 +46,11 @@ void expectSameTables(const UnitTable& one, const UnitTable& many) {
         EXPECT_EQ(a.file, b.file);
         EXPECT_EQ(a.decKind, b.decKind);
         EXPECT_EQ(a.labels, b.labels);
-        EXPECT_EQ(a.blockers, b.blockers);
-        EXPECT_EQ(a.binderLabels, b.binderLabels);
-        EXPECT_EQ(a.binds, b.binds);
-        EXPECT_EQ(a.uses, b.uses);
+        auto list = [](auto span) { return std::vector(span.begin(), span.end()); };
+        EXPECT_EQ(list(a.blockers), list(b.blockers));
+        EXPECT_EQ(list(a.binderLabels), list(b.binderLabels));
+        EXPECT_EQ(list(a.binds), list(b.binds));
+        EXPECT_EQ(list(a.uses), list(b.uses));
         EXPECT_EQ(a.bareTop, b.bareTop);
         EXPECT_EQ(a.typeVariables, b.typeVariables);
         EXPECT_EQ(a.reordered, b.reordered);
