@@ -844,8 +844,7 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
         for (size_t i = first + 1; i < t_.files.size(); ++i)
             if (t_.files[i].count != 0) return false;
         // Only a group that starts before that file can reach across it.
-        if (!t_.units.empty() && t_.units.front().file < first)
-        {
+        if (!t_.units.empty() && t_.units.front().file < first) {
             bool across = false;
             groups_.forEach([&](uint32_t, const Group& g) {
                 across = across ||

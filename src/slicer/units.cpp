@@ -301,29 +301,29 @@ void describe(const EnvP& env, const Term& declaration, Describer& d, Described&
 
 }  // namespace
 
+size_t UnitKeys::slotOf(std::string_view k, size_t hash) const {
+    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
+        const Slot& s = slots_[at];
+        if (s.number == 0 || (s.hash == hash && texts_[s.number - 1] == k)) return at;
+    }
+}
+
 uint32_t UnitKeys::number(std::string_view k) {
     if (slots_.empty()) grow(16);
     const size_t hash = std::hash<std::string_view>{}(k);
-    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-        Slot& s = slots_[at];
-        if (s.number == 0) {
-            texts_.emplace_back(k);
-            s = Slot{uint32_t(texts_.size()), hash};
-            if (2 * texts_.size() > slots_.size()) grow(texts_.size());
-            return uint32_t(texts_.size() - 1);
-        }
-        if (s.hash == hash && texts_[s.number - 1] == k) return s.number - 1;
-    }
+    Slot& s = slots_[slotOf(k, hash)];
+    if (s.number != 0) return s.number - 1;
+    texts_.emplace_back(k);
+    s = Slot{uint32_t(texts_.size()), hash};
+    if (2 * texts_.size() > slots_.size()) grow(texts_.size());
+    return uint32_t(texts_.size() - 1);
 }
 
 std::optional<uint32_t> UnitKeys::find(std::string_view k) const {
     if (slots_.empty()) return std::nullopt;
-    const size_t hash = std::hash<std::string_view>{}(k);
-    for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
-        const Slot& s = slots_[at];
-        if (s.number == 0) return std::nullopt;
-        if (s.hash == hash && texts_[s.number - 1] == k) return s.number - 1;
-    }
+    const Slot& s = slots_[slotOf(k, std::hash<std::string_view>{}(k))];
+    if (s.number == 0) return std::nullopt;
+    return s.number - 1;
 }
 
 void UnitKeys::grow(size_t keys) {

@@ -78,6 +78,8 @@ private:
         size_t hash = 0;
     };
     void grow(size_t keys);
+    // The slot that holds k (of that hash), or the free one where it goes.
+    size_t slotOf(std::string_view k, size_t hash) const;
     std::vector<Slot> slots_;
     size_t mask_ = 0;
     std::deque<std::string> texts_;  // by number
