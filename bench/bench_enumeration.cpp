@@ -231,16 +231,27 @@ void checkGoals(const Input& in, const Outcome& g, const std::optional<Outcome>&
     }
     auto b = before.find(in.name);
     if (b != before.end()) {
+        // The first error that misses it, and how many of the errors it
+        // applies to miss it: a file's errors after the first slow one
+        // often miss it too.
+        std::optional<std::string> first;
+        size_t slow = 0, missed = 0;
         for (size_t n = 0; n < b->second.size(); ++n) {
             const int64_t then = b->second[n];
             if (then < kSlowErrorMs) continue;
-            if (n >= g.errorMs.size() || g.errorMs[n] * 10 > then) {
-                miss("error " + std::to_string(n + 1) + " took " + std::to_string(then) + " ms before, " +
-                     (n < g.errorMs.size() ? std::to_string(g.errorMs[n]) + " ms now" : "not found now") +
-                     " (goal: 10 times sooner)");
-                break;
-            }
+            ++slow;
+            if (n < g.errorMs.size() && g.errorMs[n] * 10 <= then) continue;
+            ++missed;
+            if (!first)
+                first = "error " + std::to_string(n + 1) + " took " + std::to_string(then) + " ms before, " +
+                        (n < g.errorMs.size() ? std::to_string(g.errorMs[n]) + " ms now" : "not found now") +
+                        " (goal: 10 times sooner)";
         }
+        if (first)
+            miss(*first + (missed > 1 ? "; " + std::to_string(missed) + " of the " + std::to_string(slow) +
+                                            " errors that took " + std::to_string(kSlowErrorMs) +
+                                            " ms or more before miss it"
+                                      : ""));
     }
     const size_t both = p ? std::min(g.errorMs.size(), p->errorMs.size()) : 0;
     for (size_t n = 0; n < both; ++n) {
