@@ -26,13 +26,16 @@ namespace {
 // labels (most do): step j then solves without candidates[j] and keeps the
 // others, so all of them can be worked out at once. A step that meets
 // another error changes the rest, and the expectation is made again.
-// (The steps of candidates from `from` on.)
+// (The steps of candidates from `from` on. The first of them is left out:
+// the search solves it itself, sooner than its answer could come, and a
+// helper's solve of it would only hold up the helper's next step.)
 void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int32_t>& candidates, size_t from = 0) {
     std::vector<int32_t> all(candidates.begin() + std::ptrdiff_t(from), candidates.end());
     all.push_back(0);
     std::vector<int32_t> steps;
+    bool first = true;
     for (size_t i = from; i < candidates.size(); ++i)
-        if (candidates[i] != 0) steps.push_back(candidates[i]);
+        if (candidates[i] != 0 && !std::exchange(first, false)) steps.push_back(candidates[i]);
     ahead.expectSteps(unionOf(kept, LabelSet::fromLabels(std::move(all))), steps);
 }
 
@@ -81,11 +84,11 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
         // step is unsolvable, by the labels of its error. Every step expected
         // so far kept its label, so that this one keeps the labels of the
         // base expected last but its own. The first step after the helpers
-        // were told the steps is solved here unless its answer has come: it
-        // has just been asked for, and a helper's solve of a step is slower,
-        // while the helpers go on with the next ones. (Solving every step not
-        // yet answered would not do: the search would then win each race and
-        // the helpers' answers would all come too late.)
+        // were told the steps is solved here (they are not asked for it):
+        // a helper's solve of a step is slower, while the helpers go on with
+        // the next ones. (Solving every step not yet answered would not do:
+        // the search would then win each race and the helpers' answers would
+        // all come too late.)
         std::optional<LabelSet> found;
         const bool first = std::exchange(told, false);
         if (ahead) {

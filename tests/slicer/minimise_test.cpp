@@ -446,6 +446,36 @@ TEST(SolvesAhead, AMinimisationOfManyLabelsStartsHelpersAtOnce) {
     });
 }
 
+// Each time a minimisation tells the helpers its next steps, it solves the
+// first of them itself at once, sooner than a helper's answer could come:
+// the helpers are not asked for that one. (Helpers that answer nothing: the
+// search solves every step, and finds the error it finds alone.)
+TEST(SolvesAhead, TheStepTheSearchSolvesAtOnceIsNotAskedOfTheHelpers) {
+    onFirstError("paxos-broken-1.vrx", [](const MinimisedEnv& m, const LabelSet&, CheckSolver& solver,
+                                          const TermP& tree, const Unsolvable& error) {
+        struct Silent : SolvesAhead {
+            std::vector<std::vector<int32_t>> told;
+            std::vector<int32_t> firstAsked;  // by telling, the first step asked for after it
+            void expect(const std::vector<LabelSet>&) override {}
+            std::optional<bool> solvable(const LabelSet&) override { return std::nullopt; }
+            void expectSteps(const LabelSet&, const std::vector<int32_t>& labels) override { told.push_back(labels); }
+            std::optional<Outcome> stepOutcome(int32_t l, bool, std::chrono::microseconds) override {
+                if (firstAsked.size() < told.size()) firstAsked.push_back(l);
+                return std::nullopt;
+            }
+        } silent;
+        test::CapturedOut out;
+        Counter ids;
+        const ErrorRecord alone = minimiseError(m, tree, solver, error, ids, out.stream());
+        const ErrorRecord helped = minimiseError(m, tree, solver, error, ids, out.stream(), &silent);
+        EXPECT_EQ(helped.labels, alone.labels);
+        ASSERT_FALSE(silent.told.empty());
+        ASSERT_EQ(silent.firstAsked.size(), silent.told.size());
+        for (size_t i = 0; i < silent.told.size(); ++i)
+            EXPECT_EQ(std::count(silent.told[i].begin(), silent.told[i].end(), silent.firstAsked[i]), 0) << i;
+    });
+}
+
 // A minimisation tells its watch what each pass kept: the second pass
 // keeps a subset of the first one's labels, tells each label it keeps in
 // ascending order (every label of the error among them), and stops telling
