@@ -258,6 +258,9 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             ahead->guessFilters(children);
         };
         MinimisationWatch watch;
+        watch.firstPassKnown = [&]() -> std::optional<LabelSet> {
+            return ahead ? ahead->firstPassKept(conflict) : std::nullopt;
+        };
         watch.firstPass = [&](const LabelSet& kept) {
             if (guessing()) guessFrom(kept, Speculation::kGuessedFilters);
         };

@@ -132,6 +132,16 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
     return kept;
 }
 
+// The first pass tries the labels of the error's binders; its other labels
+// are kept.
+LabelSet firstPass(const MinimisedEnv& m, const LabelSet& conflict, CheckSolver& solver, SolvesAhead*& ahead,
+                   const std::function<SolvesAhead*()>*& startAhead) {
+    std::vector<int32_t> tried;
+    std::vector<int32_t> trusted;
+    for (int32_t l : conflict) (recordsBinder(m, l) ? tried : trusted).push_back(l);
+    return keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead, startAhead);
+}
+
 EnvP filteredUnits(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters,
                    UnitSummaryUse::Initial initial) {
     UnitSummaryUse use;
@@ -141,6 +151,12 @@ EnvP filteredUnits(const MinimisedEnv& m, const LabelSet& removed, const LabelSe
 }
 
 }  // namespace
+
+LabelSet firstPassKept(const MinimisedEnv& m, const LabelSet& conflict, CheckSolver& solver) {
+    SolvesAhead* none = nullptr;
+    const std::function<SolvesAhead*()>* noStart = nullptr;
+    return firstPass(m, conflict, solver, none, noStart);
+}
 
 void solveAsHelper(CheckSolver& solver) {
     solver.settings.out = nullptr;
@@ -292,10 +308,6 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
                           const std::function<SolvesAhead*()>* startAhead,
                           const MinimisationWatch* watch) {
     const EnvP& env = m.env;
-    std::vector<int32_t> tried;
-    std::vector<int32_t> trusted;
-    for (int32_t l : conflict) (recordsBinder(m, l) ? tried : trusted).push_back(l);
-
     // The second pass tries every label the first one keeps, which are most
     // of an error's labels: for an error of many, the helpers are asked for
     // at once, and they are started by then.
@@ -303,8 +315,8 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
         ahead = (*startAhead)();
         startAhead = nullptr;
     }
-    const LabelSet kept1 =
-        keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead, startAhead);
+    std::optional<LabelSet> known = watch && watch->firstPassKnown ? watch->firstPassKnown() : std::nullopt;
+    const LabelSet kept1 = known ? std::move(*known) : firstPass(m, conflict, solver, ahead, startAhead);
     if (watch && watch->firstPass) watch->firstPass(kept1);
     const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead, startAhead,
                                       watch && watch->secondPassKept ? &watch->secondPassKept : nullptr);

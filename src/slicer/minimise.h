@@ -175,10 +175,17 @@ public:
 // most of the error's labels are kept in) until that returns true; and the
 // labels the second pass kept.
 struct MinimisationWatch {
+    // The labels the first pass keeps, where a helper has worked them out
+    // already (none: the pass is made here).
+    std::function<std::optional<LabelSet>()> firstPassKnown;
     std::function<void(const LabelSet&)> firstPass;
     std::function<bool(int32_t)> secondPassKept;
     std::function<void(const LabelSet&)> secondPass;
 };
+
+// The labels the first pass of the minimisation of an error with the labels
+// conflict keeps, worked out by solves of its own.
+LabelSet firstPassKept(const MinimisedEnv& m, const LabelSet& conflict, CheckSolver& solver);
 
 // The error of the final solve of env restricted to the minimal label set of
 // found, as an error record over program (its id drawn from errorIds). Label

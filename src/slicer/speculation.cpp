@@ -42,6 +42,18 @@ std::string encodeStep(uint32_t round, int32_t base, int32_t label, const LabelS
     return out;
 }
 
+// The first pass of the minimisation of an error: the round, kFirstPassWord
+// and the error's labels.
+constexpr int32_t kFirstPassWord = INT32_MIN;
+
+std::string encodeFirstPass(uint32_t round, const LabelSet& conflict) {
+    std::string out;
+    appendWord(out, int32_t(round));
+    appendWord(out, kFirstPassWord);
+    appendLabels(out, conflict);
+    return out;
+}
+
 // The base of the steps a helper was sent last, by number.
 struct StepBase {
     int32_t number = -1;
@@ -52,12 +64,17 @@ struct StepBase {
 // when the request carries it, replaces the helper's. False for a step of a
 // base the helper does not have.
 bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::optional<LabelSet>& kept,
-            StepBase& base, bool& whole) {
+            StepBase& base, bool& whole, bool& firstPass) {
     std::vector<int32_t> words = wordsOf(text);
     if (words.empty()) return false;
     round = uint32_t(words[0]);
     words.erase(words.begin());
     if (words.empty()) return true;
+    if (words[0] == kFirstPassWord) {
+        firstPass = true;
+        removed = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 1, words.end()));
+        return true;
+    }
     if (words[0] == -1) {
         if (words.size() < 3) return false;
         if (words.size() > 3)
@@ -80,8 +97,9 @@ constexpr uint32_t kGuessRound = UINT32_MAX;
 // ready (see the helpers' serve).
 constexpr size_t kColdWholeSolves = 2;
 
-// Answers a helper sends back (passed over: not solved).
-constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P';
+// Answers a helper sends back (passed over: not solved; kept: the labels a
+// first pass keeps).
+constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P', kKept = 'K';
 // Requests each helper holds at once: enough that a helper seldom waits for
 // the search to ask again, and that most filters can go to the helper they
 // prefer.
@@ -147,6 +165,7 @@ std::vector<uint32_t> unitIndices(const MinimisedEnv& m) {
 size_t Speculation::RequestHash::operator()(const Request& r) const { return r.hash != 0 ? r.hash : Request::hashOf(r); }
 
 size_t Speculation::Request::hashOf(const Request& r) {
+    if (r.firstPass) return LabelSetHash{}(r.removed) * 31 + 7;
     if (r.base < 0) return LabelSetHash{}(r.removed);
     // A step's request has no removed labels: its base and label.
     return size_t((uint64_t(uint32_t(r.base)) << 32 | uint32_t(r.label)) * 0x9e3779b97f4a7c15u);
@@ -179,10 +198,16 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
           uint32_t asked = 0;
           LabelSet removed;
           std::optional<LabelSet> kept;
-          bool whole = false;
+          bool whole = false, firstPass = false;
           // (A step whose base did not come is passed over: the search solves it.)
-          if (!decode(request, asked, removed, kept, *base, whole) || (asked != round.load() && asked != kGuessRound))
+          if (!decode(request, asked, removed, kept, *base, whole, firstPass) ||
+              (asked != round.load() && asked != kGuessRound))
               return std::string(1, kPassedOver);
+          if (firstPass) {
+              std::string answer(1, kKept);
+              appendLabels(answer, qx::firstPassKept(m, removed, solver));
+              return answer;
+          }
           // (Given up once a later round makes it moot: a minimisation's
           // steps may wait behind it.)
           // The declarations' outcomes do not tell the labels of an error,
@@ -237,6 +262,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
       urgent_(pool_.size(), false),
       guessing_(pool_.size(), false),
       answered_(pool_.size(), false),
+      firstPassing_(pool_.size(), false),
       units_(m.units) {}
 
 size_t Speculation::preferredHelper(const LabelSet& removed) const {
@@ -264,8 +290,9 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
             ++firstTag_;
         }
         if (!at) continue;
-        answered_[at->second.helper] = true;
-        if (at->second.guess) guessing_[at->second.helper] = false;
+        const size_t w = at->second.helper;
+        answered_[w] = true;
+        if (at->second.guess) guessing_[w] = firstPassing_[w] = false;
         if (at->second.dropped) {
             requests_.erase(Request(at->first));  // (a copy: the key goes with the entry)
             continue;
@@ -273,9 +300,16 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
         const std::optional<std::string>& a = r.answer;
         if (a && a->size() == 1 && ((*a)[0] == kSolvable || (*a)[0] == kUnsolvable)) {
             at->second.answer = (*a)[0] == kSolvable ? 1 : 0;
-        } else if (a && !a->empty() && (*a)[0] == kUnsolvable && (a->size() - 1) % sizeof(int32_t) == 0) {
-            at->second.answer = 0;
+        } else if (a && !a->empty() && ((*a)[0] == kUnsolvable || (*a)[0] == kKept) &&
+                   (a->size() - 1) % sizeof(int32_t) == 0) {
+            at->second.answer = (*a)[0] == kKept ? 1 : 0;
             at->second.errorLabels = LabelSet::fromLabels(wordsOf(std::string_view(*a).substr(1)));
+            // A guessed filter with an error most often holds the next error
+            // the search minimises: the helper that met it goes on with the
+            // first pass of its minimisation, which the search would make
+            // itself only once it gets there.
+            if ((*a)[0] == kUnsolvable && at->second.guess && !at->first.firstPass)
+                beginFirstPass(w, *at->second.errorLabels);
         } else {
             requests_.erase(Request(at->first));  // (a copy: the key goes with the entry)
         }
@@ -293,7 +327,9 @@ void Speculation::ask(size_t w) {
     for (const Entry* e : batch) {
         const Request& r = e->first;
         std::string text;
-        if (r.base >= 0) {
+        if (r.firstPass) {
+            text = encodeFirstPass(kGuessRound, r.removed);
+        } else if (r.base >= 0) {
             text = encodeStep(round, r.base, r.label, baseSent_[w] == r.base ? nullptr : &baseLabels_);
             baseSent_[w] = r.base;
         } else {
@@ -305,7 +341,7 @@ void Speculation::ask(size_t w) {
     const bool sent = pool_.send(w, messages);
     for (Entry* e : batch) {
         if (!sent) {
-            if (e->second.guess) guessing_[w] = false;
+            if (e->second.guess) guessing_[w] = firstPassing_[w] = false;
             requests_.erase(Request(e->first));
             continue;
         }
@@ -336,6 +372,38 @@ void Speculation::guessFilters(const std::vector<LabelSet>& filters) {
         outbox_[*to].push_back(&*at);
         ask(*to);
     }
+}
+
+void Speculation::beginFirstPass(size_t w, const LabelSet& conflict) {
+    // (A few at a time: each holds its helper for a pass of many solves.)
+    size_t begun = 0;
+    for (size_t v = 0; v < pool_.size(); ++v) begun += firstPassing_[v] ? 1 : 0;
+    if (begun >= kFirstPasses || !pool_.alive(w)) return;
+    Request r = Request::firstPassOf(conflict);
+    r.hashed();
+    auto [at, fresh] = requests_.emplace(std::move(r), Asked{w, -1, std::nullopt});
+    if (!fresh) return;
+    at->second.guess = true;
+    at->second.sentAt = std::chrono::steady_clock::now();
+    guessing_[w] = true;
+    firstPassing_[w] = true;
+    outbox_[w].push_back(&*at);
+    ask(w);
+}
+
+std::optional<LabelSet> Speculation::firstPassKept(const LabelSet& conflict) {
+    Request r = Request::firstPassOf(conflict);
+    r.hashed();
+    const auto at = requests_.find(r);
+    if (at == requests_.end()) return std::nullopt;
+    // Begun a while ago, it is likely to end sooner than the search's own
+    // pass would: it is waited for about as long as it has run, within
+    // bounds.
+    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at->second.sentAt).count();
+    const auto wait = std::chrono::microseconds(int64_t(1000 * std::clamp(ms, 0.0, double(kFirstPassWaitMs))));
+    std::optional<Outcome> o = answer(r, true, wait);
+    if (!o || !o->solvable || !o->errorLabels) return std::nullopt;
+    return std::move(o->errorLabels);
 }
 
 std::optional<double> Speculation::guessedFor(const LabelSet& c) { return guessedFor(Request{c}.hashed()); }

@@ -117,6 +117,13 @@ public:
     size_t helpers() const { return pool_.size(); }
     static constexpr int64_t kGuessWaitMs = 10;
     void guessFilters(const std::vector<LabelSet>& filters);
+    // The labels the first pass of the minimisation of the error with the
+    // labels conflict keeps, where the helper that met that error in a
+    // guessed filter has worked them out (it is waited for a while where it
+    // is still at it); none otherwise.
+    std::optional<LabelSet> firstPassKept(const LabelSet& conflict);
+    static constexpr size_t kFirstPasses = 2;
+    static constexpr int64_t kFirstPassWaitMs = 3;
     // Whether c was guessed and its answer is still to come, and since how
     // many milliseconds it has been asked for.
     std::optional<double> guessedFor(const LabelSet& c);
@@ -158,14 +165,18 @@ private:
         // Its hash, once worked out (0: not yet): a request is looked up
         // several times, and a filter's hash reads every label.
         size_t hash = 0;
+        // The first pass of the minimisation of the error with the labels
+        // removed: the labels it keeps.
+        bool firstPass = false;
         static Request step(int32_t base, int32_t label) { return Request{{}, base, label}; }
+        static Request firstPassOf(const LabelSet& conflict) { return Request{conflict, -1, 0, false, 0, true}; }
         static size_t hashOf(const Request& r);
         Request& hashed() {
             hash = hashOf(*this);
             return *this;
         }
         friend bool operator==(const Request& a, const Request& b) {
-            return a.base == b.base && a.label == b.label && a.removed == b.removed;
+            return a.base == b.base && a.label == b.label && a.firstPass == b.firstPass && a.removed == b.removed;
         }
     };
     struct RequestHash {
@@ -262,6 +273,10 @@ private:
     // By helper: whether a guessed filter of it is still to be answered,
     // and whether it has answered anything yet.
     std::vector<bool> guessing_, answered_;
+    // By helper: whether it was given a first pass (it then takes nothing
+    // else until it answers).
+    std::vector<bool> firstPassing_;
+    void beginFirstPass(size_t w, const LabelSet& conflict);
     // The helper a look-ahead filter goes to when it has room: by the
     // filter's labels in the largest unit it removes labels of. A helper
     // keeps the outcomes of the units it solved, and that unit's solves,

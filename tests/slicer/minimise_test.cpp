@@ -518,5 +518,58 @@ TEST(Minimisation, TellsItsWatchWhatEachPassKept) {
     });
 }
 
+// A guessed filter that meets an error is followed by the first pass of
+// that error's minimisation in the helper that met it; a minimisation that
+// takes the labels the pass kept from there instead of making the pass
+// solves less and finds the error it finds alone.
+TEST(SolvesAhead, AGuessedFilterWithAnErrorGoesOnWithItsFirstPass) {
+    onFirstError("paxos-broken-3.vrx", [](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver,
+                                          const TermP& tree, const Unsolvable& error) {
+        const LabelSet conflict = error.error.labels;
+        std::optional<UnitVerdicts> verdicts;
+        Speculation ahead(2, m, all, solver, verdicts);
+        for (int i = 0; i < 5000 && !ahead.helpersStarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(ahead.helpersStarted());
+        // Nothing removed: the error the search met.
+        ahead.guessFilters({LabelSet()});
+        std::optional<SolvesAhead::Outcome> o;
+        for (int i = 0; i < 50000 && !o; ++i) {
+            o = ahead.filterOutcome(LabelSet(), /*wait=*/false);
+            if (!o) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        ASSERT_TRUE(o.has_value());
+        ASSERT_FALSE(o->solvable);
+        ASSERT_EQ(o->errorLabels, conflict);
+        std::optional<LabelSet> known;
+        for (int i = 0; i < 20000 && !known; ++i) {
+            known = ahead.firstPassKept(conflict);
+            if (!known) std::this_thread::sleep_for(std::chrono::microseconds(500));
+        }
+        ASSERT_TRUE(known.has_value());
+        EXPECT_EQ(*known, firstPassKept(m, conflict, solver));
+        // Taken once.
+        EXPECT_FALSE(ahead.firstPassKept(conflict).has_value());
+
+        test::CapturedOut out;
+        Counter ids;
+        auto minimised = [&](bool told) {
+            std::vector<LabelSet> firstPass;
+            MinimisationWatch watch;
+            if (told) watch.firstPassKnown = [&] { return known; };
+            watch.firstPass = [&](const LabelSet& k) { firstPass.push_back(k); };
+            const int64_t before = solver.runs;
+            const ErrorRecord r = minimiseError(m, tree, solver, conflict, [&] { return error; }, ids, out.stream(),
+                                                nullptr, nullptr, &watch);
+            EXPECT_EQ(firstPass, std::vector<LabelSet>{*known});
+            return std::pair{r, solver.runs - before};
+        };
+        const auto [alone, aloneRuns] = minimised(false);
+        const auto [told, toldRuns] = minimised(true);
+        EXPECT_EQ(told.labels, alone.labels);
+        EXPECT_EQ(toStringErrorKind(told.kind), toStringErrorKind(alone.kind));
+        EXPECT_LT(toldRuns, aloneRuns);
+    });
+}
+
 }  // namespace
 }  // namespace qx
