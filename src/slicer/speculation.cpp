@@ -105,6 +105,14 @@ constexpr char kSolvable = 'S', kUnsolvable = 'U', kPassedOver = 'P', kKept = 'K
 // prefer.
 constexpr size_t kDepth = 32, kStartingDepth = 2;
 constexpr size_t kStepsPerTopUp = 64;
+// Once the copy is this many filters ahead of the search, it takes only a
+// few steps a call: its steps are the search's own time (a fold costs
+// microseconds, tens of them where many filters are pending), and what it
+// does past the next error is lost, while filters that far ahead are
+// answered before the search gets there all the same. (Taking the full
+// number all the way, the copy did three to four times the steps the search
+// took between two errors.)
+constexpr size_t kFarAhead = 128, kStepsFarAhead = 4;
 // Far ahead of the search, a helper's look-ahead filters wait until this
 // many are ready for it: each write to its pipe wakes it, which costs the
 // search more than the helper takes to answer most of them. Filters the
@@ -614,7 +622,7 @@ void Speculation::topUp() {
     // the search has its own work to do.
     // (The helpers with room are counted, so that the one with the fewest
     // is looked for only when it is needed.)
-    size_t budget = kStepsPerTopUp;
+    size_t budget = met_.size() >= kFarAhead ? kStepsFarAhead : kStepsPerTopUp;
     auto load = [&](size_t w) { return pool_.outstanding(w) + outbox_[w].size(); };
     size_t withRoom = 0;
     for (size_t w = 0; w < pool_.size(); ++w) withRoom += room(w) ? 1 : 0;
