@@ -262,6 +262,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             return ahead ? ahead->firstPassKept(conflict) : std::nullopt;
         };
         watch.firstPass = [&](const LabelSet& kept) {
+            if (ahead) ahead->forgetFirstPass(conflict);
             if (guessing()) guessFrom(kept, Speculation::kGuessedFilters);
         };
         // The second pass drops some of the labels the first one kept: the

@@ -46,9 +46,12 @@ void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int
 constexpr size_t kOwnStepsBeforeHelpers = 8, kStepsLeftForHelpers = kLabelsForSolvesAhead;
 
 // onKept, if given, is told each label a step keeps until it returns true.
+// known, if given, is asked before each step for the labels the pass keeps,
+// where they were worked out elsewhere meanwhile: they end the pass.
 LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const MinimisedEnv& m, CheckSolver& solver,
                     SolvesAhead*& ahead, const std::function<SolvesAhead*()>* startAhead,
-                    const std::function<bool(int32_t)>* onKept = nullptr) {
+                    const std::function<bool(int32_t)>* onKept = nullptr,
+                    const std::function<std::optional<LabelSet>()>* known = nullptr) {
     size_t next = 0, own = 0;
     // How long the search's own steps take lately: a wait for a helper's
     // answer lasts no longer, after which the search solves the step itself
@@ -67,6 +70,11 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
         told = true;
     }
     while (next < candidates.size()) {
+        if (known)
+            if (std::optional<LabelSet> k = (*known)()) {
+                kept = std::move(*k);
+                break;
+            }
         if (!ahead && startAhead && own >= kOwnStepsBeforeHelpers && candidates.size() - next >= kStepsLeftForHelpers) {
             ahead = (*startAhead)();
             startAhead = nullptr;
@@ -134,12 +142,15 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
 
 // The first pass tries the labels of the error's binders; its other labels
 // are kept.
+// (known as keepNeeded's.)
 LabelSet firstPass(const MinimisedEnv& m, const LabelSet& conflict, CheckSolver& solver, SolvesAhead*& ahead,
-                   const std::function<SolvesAhead*()>*& startAhead) {
+                   const std::function<SolvesAhead*()>*& startAhead,
+                   const std::function<std::optional<LabelSet>()>* known = nullptr) {
     std::vector<int32_t> tried;
     std::vector<int32_t> trusted;
     for (int32_t l : conflict) (recordsBinder(m, l) ? tried : trusted).push_back(l);
-    return keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead, startAhead);
+    return keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead, startAhead,
+                      nullptr, known);
 }
 
 EnvP filteredUnits(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters,
@@ -315,8 +326,8 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
         ahead = (*startAhead)();
         startAhead = nullptr;
     }
-    std::optional<LabelSet> known = watch && watch->firstPassKnown ? watch->firstPassKnown() : std::nullopt;
-    const LabelSet kept1 = known ? std::move(*known) : firstPass(m, conflict, solver, ahead, startAhead);
+    const LabelSet kept1 = firstPass(m, conflict, solver, ahead, startAhead,
+                                     watch && watch->firstPassKnown ? &watch->firstPassKnown : nullptr);
     if (watch && watch->firstPass) watch->firstPass(kept1);
     const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead, startAhead,
                                       watch && watch->secondPassKept ? &watch->secondPassKept : nullptr);

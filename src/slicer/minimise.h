@@ -176,7 +176,8 @@ public:
 // labels the second pass kept.
 struct MinimisationWatch {
     // The labels the first pass keeps, where a helper has worked them out
-    // already (none: the pass is made here).
+    // by now (none: the pass goes on here). Asked before each of the pass's
+    // steps, it should not wait.
     std::function<std::optional<LabelSet>()> firstPassKnown;
     std::function<void(const LabelSet&)> firstPass;
     std::function<bool(int32_t)> secondPassKept;

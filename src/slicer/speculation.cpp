@@ -402,16 +402,31 @@ void Speculation::beginFirstPass(size_t w, const LabelSet& conflict) {
 std::optional<LabelSet> Speculation::firstPassKept(const LabelSet& conflict) {
     Request r = Request::firstPassOf(conflict);
     r.hashed();
-    const auto at = requests_.find(r);
+    // (Asked between the search's own steps: the pipes are read only where
+    // the pass is still under way, and at most so often.)
+    auto at = requests_.find(r);
     if (at == requests_.end()) return std::nullopt;
-    // Begun a while ago, it is likely to end sooner than the search's own
-    // pass would: it is waited for about as long as it has run, within
-    // bounds.
-    const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - at->second.sentAt).count();
-    const auto wait = std::chrono::microseconds(int64_t(1000 * std::clamp(ms, 0.0, double(kFirstPassWaitMs))));
-    std::optional<Outcome> o = answer(r, true, wait);
-    if (!o || !o->solvable || !o->errorLabels) return std::nullopt;
-    return std::move(o->errorLabels);
+    if (at->second.answer < 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - lastCollect_ < kCollectEvery) return std::nullopt;
+        lastCollect_ = now;
+        take(pool_.collect());
+        at = requests_.find(r);
+        if (at == requests_.end() || at->second.answer < 0) return std::nullopt;
+    }
+    std::optional<LabelSet> kept = at->second.answer == 1 ? std::move(at->second.errorLabels) : std::nullopt;
+    requests_.erase(at);
+    return kept;
+}
+
+void Speculation::forgetFirstPass(const LabelSet& conflict) {
+    Request r = Request::firstPassOf(conflict);
+    r.hashed();
+    auto at = requests_.find(r);
+    if (at == requests_.end()) return;
+    // (One still under way is dropped when its answer comes.)
+    if (at->second.answer >= 0) requests_.erase(at);
+    else at->second.dropped = true;
 }
 
 std::optional<double> Speculation::guessedFor(const LabelSet& c) { return guessedFor(Request{c}.hashed()); }

@@ -119,11 +119,12 @@ public:
     void guessFilters(const std::vector<LabelSet>& filters);
     // The labels the first pass of the minimisation of the error with the
     // labels conflict keeps, where the helper that met that error in a
-    // guessed filter has worked them out (it is waited for a while where it
-    // is still at it); none otherwise.
+    // guessed filter has worked them out by now (without waiting); none
+    // otherwise. Once the search has made the pass itself, the helper's is
+    // forgotten.
     std::optional<LabelSet> firstPassKept(const LabelSet& conflict);
+    void forgetFirstPass(const LabelSet& conflict);
     static constexpr size_t kFirstPasses = 2;
-    static constexpr int64_t kFirstPassWaitMs = 3;
     // Whether c was guessed and its answer is still to come, and since how
     // many milliseconds it has been asked for.
     std::optional<double> guessedFor(const LabelSet& c);
