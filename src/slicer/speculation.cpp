@@ -388,7 +388,6 @@ void Speculation::beginFirstPass(size_t w, const LabelSet& conflict) {
     for (size_t v = 0; v < pool_.size(); ++v) begun += firstPassing_[v] ? 1 : 0;
     if (begun >= kFirstPasses || !pool_.alive(w)) return;
     Request r = Request::firstPassOf(conflict);
-    r.hashed();
     auto [at, fresh] = requests_.emplace(std::move(r), Asked{w, -1, std::nullopt});
     if (!fresh) return;
     at->second.guess = true;
@@ -401,7 +400,6 @@ void Speculation::beginFirstPass(size_t w, const LabelSet& conflict) {
 
 std::optional<LabelSet> Speculation::firstPassKept(const LabelSet& conflict) {
     Request r = Request::firstPassOf(conflict);
-    r.hashed();
     // (Asked between the search's own steps: the pipes are read only where
     // the pass is still under way, and at most so often.)
     auto at = requests_.find(r);
@@ -421,7 +419,6 @@ std::optional<LabelSet> Speculation::firstPassKept(const LabelSet& conflict) {
 
 void Speculation::forgetFirstPass(const LabelSet& conflict) {
     Request r = Request::firstPassOf(conflict);
-    r.hashed();
     auto at = requests_.find(r);
     if (at == requests_.end()) return;
     // (One still under way is dropped when its answer comes.)

@@ -170,7 +170,11 @@ private:
         // removed: the labels it keeps.
         bool firstPass = false;
         static Request step(int32_t base, int32_t label) { return Request{{}, base, label}; }
-        static Request firstPassOf(const LabelSet& conflict) { return Request{conflict, -1, 0, false, 0, true}; }
+        static Request firstPassOf(const LabelSet& conflict) {
+            Request r{conflict, -1, 0, false, 0, true};
+            r.hashed();
+            return r;
+        }
         static size_t hashOf(const Request& r);
         Request& hashed() {
             hash = hashOf(*this);
