@@ -25,7 +25,9 @@
 // --max-decls N (generated programs larger than N are left out; with a
 // small N and limit this is the smoke run), --no-plain (grouped search
 // only), --only TEXT (inputs whose name holds TEXT), --save FILE and
-// --before FILE (see above).
+// --before FILE (see above), --runs N (the grouped search N times per
+// input, judged by the median of each error's times and of the end: a
+// single run moves by a tenth to a third with a busy machine's load).
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -146,6 +148,7 @@ struct Settings {
     bool plain = true;
     std::string only;
     std::optional<std::string> saveFile, beforeFile;
+    int runs = 1;
     fs::path dir;
 };
 
@@ -176,6 +179,46 @@ Outcome runPlain(const Settings& s, const std::string& file) {
             });
         },
         s.dir / "plain.out", deadlineOf(s));
+}
+
+int64_t median(std::vector<int64_t> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Runs of one search as one: each error's time and the end are the
+// medians over the runs (an error counts where at least half of them found
+// it), finished where at least half of them finished; the reports are the
+// first finished run's (the others' are checked against the plain search
+// apart).
+Outcome medianOf(const std::vector<Outcome>& runs) {
+    Outcome m = runs.front();
+    if (runs.size() == 1) return m;
+    size_t finished = 0, ran = 0;
+    std::vector<int64_t> ends;
+    for (const Outcome& o : runs) {
+        finished += o.finished ? 1 : 0;
+        ran += o.ran ? 1 : 0;
+        m.killed = m.killed || o.killed;
+        if (o.ran) ends.push_back(o.endMs);
+    }
+    m.ran = 2 * ran >= runs.size();
+    m.finished = 2 * finished >= runs.size();
+    for (const Outcome& o : runs)
+        if (o.finished) {
+            m.reports = o.reports;
+            break;
+        }
+    if (!ends.empty()) m.endMs = median(ends);
+    m.errorMs.clear();
+    for (size_t n = 0;; ++n) {
+        std::vector<int64_t> times;
+        for (const Outcome& o : runs)
+            if (n < o.errorMs.size()) times.push_back(o.errorMs[n]);
+        if (2 * times.size() < runs.size()) break;
+        m.errorMs.push_back(median(times));
+    }
+    return m;
 }
 
 std::string ending(const Outcome& o) {
@@ -294,10 +337,11 @@ bool parseArgs(int argc, char** argv, Settings& s) {
         else if (a == "--only" && hasValue) s.only = argv[++i];
         else if (a == "--save" && hasValue) s.saveFile = argv[++i];
         else if (a == "--before" && hasValue) s.beforeFile = argv[++i];
+        else if (a == "--runs" && hasValue) s.runs = std::atoi(argv[++i]);
         else if (a == "--no-plain") s.plain = false;
         else return false;
     }
-    return s.limitMs > 0;
+    return s.limitMs > 0 && s.runs > 0;
 }
 
 }  // namespace
@@ -312,7 +356,7 @@ int main(int argc, char** argv) {
     if (!parseArgs(argc, argv, s)) {
         std::fprintf(stderr,
                      "usage: bench_enumeration [--limit MS] [--max-decls N] [--no-plain] [--only TEXT] "
-                     "[--save FILE] [--before FILE]\n");
+                     "[--save FILE] [--before FILE] [--runs N]\n");
         return 2;
     }
     char tmpl[] = "/tmp/qx_bench_enumeration_XXXXXX";
@@ -345,13 +389,16 @@ int main(int argc, char** argv) {
     }
 
     const auto before = s.beforeFile ? readTimes(*s.beforeFile) : std::map<std::string, std::vector<int64_t>>{};
-    std::printf("time limit per run: %lld ms; grouped: %s; plain: in-process, %s\n\n", (long long)s.limitMs,
-                QX_BINARY, s.plain ? "on" : "off");
+    std::printf("time limit per run: %lld ms; grouped: %s", (long long)s.limitMs, QX_BINARY);
+    if (s.runs > 1) std::printf(" (medians of %d runs)", s.runs);
+    std::printf("; plain: in-process, %s\n\n", s.plain ? "on" : "off");
     Totals totals;
     for (const Input& in : inputs) {
         if (!s.only.empty() && in.name.find(s.only) == std::string::npos) continue;
         std::printf("%s\n", in.name.c_str());
-        const Outcome g = runGrouped(s, in.file);
+        std::vector<Outcome> runs;
+        for (int r = 0; r < s.runs; ++r) runs.push_back(runGrouped(s, in.file));
+        const Outcome g = medianOf(runs);
         printSide("grouped", g);
         std::optional<Outcome> p;
         if (s.plain) {
@@ -360,6 +407,15 @@ int main(int argc, char** argv) {
         }
         std::fflush(stdout);
         checkGoals(in, g, p, before, totals);
+        // Every run, not only the one whose reports the median carries, must
+        // agree with the plain search.
+        for (size_t r = 0; r < runs.size(); ++r)
+            if (p && p->finished && runs[r].finished && runs[r].reports != g.reports &&
+                p->reports != runs[r].reports) {
+                totals.misses.push_back(in.name + ": grouped run " + std::to_string(r + 1) +
+                                        " and plain reports differ");
+                ++totals.wrong;
+            }
     }
 
     if (!totals.ratios.empty()) {
@@ -374,12 +430,9 @@ int main(int argc, char** argv) {
     if (!totals.groupedByN.empty()) {
         std::printf("\ntime to the n-th error, medians over the inputs where both searches found it:\n"
                     "     n  inputs  grouped ms  plain ms\n");
-        auto median = [](std::vector<int64_t> v) {
-            std::sort(v.begin(), v.end());
-            return (long long)v[v.size() / 2];
-        };
         for (const auto& [n, times] : totals.groupedByN)
-            std::printf("  %4zu  %6zu  %10lld  %8lld\n", n, times.size(), median(times), median(totals.plainByN[n]));
+            std::printf("  %4zu  %6zu  %10lld  %8lld\n", n, times.size(), (long long)median(times),
+                        (long long)median(totals.plainByN[n]));
     }
     if (s.saveFile) writeTimes(*s.saveFile, totals.saved);
     std::printf("\n%zu goal(s) missed\n", totals.misses.size());
