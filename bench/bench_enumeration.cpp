@@ -188,22 +188,23 @@ int64_t median(std::vector<int64_t> v) {
 
 // Runs of one search as one: each error's time and the end are the
 // medians over the runs (an error counts where at least half of them found
-// it), finished where at least half of them finished; the reports are the
-// first finished run's (the others' are checked against the plain search
-// apart).
+// it), finished (or killed) where at least half of them were; the reports
+// are the first finished run's (the others' are checked against the plain
+// search apart, and a run killed by the watchdog is reported apart).
 Outcome medianOf(const std::vector<Outcome>& runs) {
     Outcome m = runs.front();
     if (runs.size() == 1) return m;
-    size_t finished = 0, ran = 0;
+    size_t finished = 0, ran = 0, killed = 0;
     std::vector<int64_t> ends;
     for (const Outcome& o : runs) {
         finished += o.finished ? 1 : 0;
         ran += o.ran ? 1 : 0;
-        m.killed = m.killed || o.killed;
+        killed += o.killed ? 1 : 0;
         if (o.ran) ends.push_back(o.endMs);
     }
     m.ran = 2 * ran >= runs.size();
     m.finished = 2 * finished >= runs.size();
+    m.killed = 2 * killed >= runs.size();
     for (const Outcome& o : runs)
         if (o.finished) {
             m.reports = o.reports;
@@ -409,13 +410,16 @@ int main(int argc, char** argv) {
         checkGoals(in, g, p, before, totals);
         // Every run, not only the one whose reports the median carries, must
         // agree with the plain search.
-        for (size_t r = 0; r < runs.size(); ++r)
+        for (size_t r = 0; r < runs.size(); ++r) {
             if (p && p->finished && runs[r].finished && runs[r].reports != g.reports &&
                 p->reports != runs[r].reports) {
                 totals.misses.push_back(in.name + ": grouped run " + std::to_string(r + 1) +
                                         " and plain reports differ");
                 ++totals.wrong;
             }
+            if (runs.size() > 1 && runs[r].killed && !g.killed)
+                totals.misses.push_back(in.name + ": grouped run " + std::to_string(r + 1) + " " + ending(runs[r]));
+        }
     }
 
     if (!totals.ratios.empty()) {
