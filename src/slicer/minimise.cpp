@@ -141,8 +141,7 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
 }
 
 // The first pass tries the labels of the error's binders; its other labels
-// are kept.
-// (known as keepNeeded's.)
+// are kept. (known: as for keepNeeded.)
 LabelSet firstPass(const MinimisedEnv& m, const LabelSet& conflict, CheckSolver& solver, SolvesAhead*& ahead,
                    const std::function<SolvesAhead*()>*& startAhead,
                    const std::function<std::optional<LabelSet>()>* known = nullptr) {

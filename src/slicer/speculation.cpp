@@ -390,8 +390,9 @@ void Speculation::beginFirstPass(size_t w, const LabelSet& conflict) {
     Request r = Request::firstPassOf(conflict);
     auto [at, fresh] = requests_.emplace(std::move(r), Asked{w, -1, std::nullopt});
     if (!fresh) return;
+    // (Held as a guess, out of the steps and filters, until it answers; the
+    // search never waits for it, so no time of asking is kept.)
     at->second.guess = true;
-    at->second.sentAt = std::chrono::steady_clock::now();
     guessing_[w] = true;
     firstPassing_[w] = true;
     outbox_[w].push_back(&*at);
