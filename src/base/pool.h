@@ -117,7 +117,7 @@ public:
         reset();
         return *this;
     }
-    ~Shared() { release(); }
+    [[gnu::always_inline]] ~Shared() { release(); }
 
     T* get() const noexcept { return p_; }
     T& operator*() const noexcept { return *p_; }
@@ -147,14 +147,16 @@ private:
     void retain() const noexcept {
         if (p_) ++box(p_)->refs;
     }
-    void release() noexcept {
-        if (p_ && --box(p_)->refs == 0) {
-            auto* b = box(p_);
-            using Box = std::remove_pointer_t<decltype(b)>;
-            p_ = nullptr;
-            b->~Box();
-            pool::deallocate(b, sizeof(Box));
-        }
+    // Dropping a pointer is most often only a count taken down: that much
+    // is inlined where pointers die, the node's end is not.
+    [[gnu::always_inline]] void release() noexcept {
+        if (p_ && --box(p_)->refs == 0) destroy(std::exchange(p_, nullptr));
+    }
+    [[gnu::noinline]] static void destroy(T* p) noexcept {
+        auto* b = box(p);
+        using Box = std::remove_pointer_t<decltype(b)>;
+        b->~Box();
+        pool::deallocate(b, sizeof(Box));
     }
     T* p_ = nullptr;
 };

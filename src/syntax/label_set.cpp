@@ -215,7 +215,11 @@ void LabelSet::destroyLazy(const Lazy* first) noexcept {
     }
 }
 
-void LabelSet::releaseTree(const Node* n) noexcept { NodeP::adopt(n); }
+void LabelSet::destroyBits(uintptr_t bits) noexcept {
+    if (bits & 1) destroySmall(reinterpret_cast<const Small*>(bits - 1));
+    else if (bits & 2) destroyLazy(reinterpret_cast<const Lazy*>(bits - 2));
+    else NodeP::destroy(reinterpret_cast<const Node*>(bits));
+}
 
 uint32_t LabelSet::lazyNodes() const {
     const Lazy* z = lazy();

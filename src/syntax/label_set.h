@@ -74,6 +74,7 @@ public:
         friend bool operator==(const NodeP& a, const NodeP& b) { return a.p_ == b.p_; }
 
     private:
+        friend class LabelSet;
         static inline void retain(const Node* p) noexcept;
         static inline void release(const Node* p) noexcept;
         static void destroy(const Node* p) noexcept;
@@ -134,7 +135,7 @@ public:
         std::swap(bits_, t.bits_);
         return *this;
     }
-    ~LabelSet() { release(bits_); }
+    [[gnu::always_inline]] ~LabelSet() { release(bits_); }
 
     // Any order, duplicates allowed.
     static LabelSet fromLabels(std::vector<int32_t> labels);
@@ -205,12 +206,14 @@ private:
     const Small* small() const { return bits_ & 1 ? reinterpret_cast<const Small*>(bits_ - 1) : nullptr; }
     const Lazy* lazy() const { return bits_ & 2 ? reinterpret_cast<const Lazy*>(bits_ - 2) : nullptr; }
     const Node* root() const { return bits_ & 3 ? nullptr : reinterpret_cast<const Node*>(bits_); }
-    static inline void retain(uintptr_t bits) noexcept;
-    static inline void release(uintptr_t bits) noexcept;
+    // (Inlined where sets die, most of which only take a count down: the
+    // end of a set is not.)
+    [[gnu::always_inline]] static inline void retain(uintptr_t bits) noexcept;
+    [[gnu::always_inline]] static inline void release(uintptr_t bits) noexcept;
+    static void destroyBits(uintptr_t bits) noexcept;
     static void destroySmall(const Small* s) noexcept;
     static void destroyLazy(const Lazy* z) noexcept;
     // (Out of line: sets of trees are few.)
-    static void releaseTree(const Node* n) noexcept;
 
     // One word, so that the many types and constraints that hold a set stay
     // small: 0 for the empty set, a tree's root, a small array's block with
@@ -298,15 +301,11 @@ inline void LabelSet::retain(uintptr_t bits) noexcept {
     else if (bits) ++reinterpret_cast<const Node*>(bits)->owners;
 }
 inline void LabelSet::release(uintptr_t bits) noexcept {
-    if (bits & 1) {
-        const Small* s = reinterpret_cast<const Small*>(bits - 1);
-        if (--s->owners == 0) destroySmall(s);
-    } else if (bits & 2) {
-        const Lazy* z = reinterpret_cast<const Lazy*>(bits - 2);
-        if (--z->owners == 0) destroyLazy(z);
-    } else if (bits) {
-        releaseTree(reinterpret_cast<const Node*>(bits));
-    }
+    if (!bits) return;
+    uint32_t& owners = bits & 1   ? reinterpret_cast<const Small*>(bits - 1)->owners
+                       : bits & 2 ? reinterpret_cast<const Lazy*>(bits - 2)->owners
+                                  : reinterpret_cast<const Node*>(bits)->owners;
+    if (--owners == 0) destroyBits(bits);
 }
 
 }  // namespace qx
