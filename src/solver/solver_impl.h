@@ -41,6 +41,12 @@ private:
         LabelSet labels;
         int32_t acc;
         std::optional<Constraint> cst;
+        Task(EnvP e, LabelSet l, int32_t a, std::optional<Constraint> c) noexcept
+            : env(std::move(e)), labels(std::move(l)), acc(a), cst(std::move(c)) {}
+        Task(Task&&) noexcept = default;
+        Task& operator=(Task&&) noexcept = default;
+        // (Inlined where the walk drops each task it took.)
+        [[gnu::always_inline]] ~Task() {}
     };
     using Stack = std::vector<Task>;
 

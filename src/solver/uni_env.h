@@ -184,8 +184,11 @@ struct MonoCell {
     ~MonoCell();  // (a long list is let go of without recursion)
 };
 struct MonoLeaves {
-    EnvP entry;                      // holds the nodes below
-    std::vector<const Env*> leaves;  // in the order a walk of the chain meets them
+    // (From the pool, as the link itself: a walk appends one for most
+    // binders.)
+    using Leaves = std::vector<const Env*, PoolAllocator<const Env*>>;
+    EnvP entry;     // holds the nodes below
+    Leaves leaves;  // in the order a walk of the chain meets them
     std::shared_ptr<const MonoLeaves> older;
     struct Kept {
         bool made = false;
@@ -193,7 +196,7 @@ struct MonoLeaves {
         std::shared_ptr<const MonoCell> binders;
     };
     mutable Kept kept;
-    MonoLeaves(EnvP e, std::vector<const Env*> l, std::shared_ptr<const MonoLeaves> o)
+    MonoLeaves(EnvP e, Leaves l, std::shared_ptr<const MonoLeaves> o)
         : entry(std::move(e)), leaves(std::move(l)), older(std::move(o)) {}
     ~MonoLeaves();  // (as MonoCell's)
 };

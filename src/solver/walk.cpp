@@ -142,9 +142,10 @@ Tyc Solver::appendTyc(Tyc tyc, RunMaps& run, const EnvP& entry, const LabelSet& 
     // A walk of the chain takes the newer part of each pair first, the
     // opposite of the order above.
     if (!leaves.empty()) {
-        std::vector<const Env*> newestFirst(leaves.begin(), leaves.end());
+        MonoLeaves::Leaves newestFirst(leaves.begin(), leaves.end());
         std::reverse(newestFirst.begin(), newestFirst.end());
-        r.monoLeaves = std::make_shared<MonoLeaves>(entry, std::move(newestFirst), std::move(r.monoLeaves));
+        r.monoLeaves = std::allocate_shared<MonoLeaves>(PoolAllocator<MonoLeaves>{}, entry, std::move(newestFirst),
+                                                        std::move(r.monoLeaves));
     }
     return r;
 }
