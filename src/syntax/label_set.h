@@ -123,7 +123,7 @@ public:
     };
 
     LabelSet() = default;
-    LabelSet(const LabelSet& o) noexcept : bits_(o.bits_) { retain(bits_); }
+    [[gnu::always_inline]] LabelSet(const LabelSet& o) noexcept : bits_(o.bits_) { retain(bits_); }
     LabelSet(LabelSet&& o) noexcept : bits_(o.bits_) { o.bits_ = 0; }
     LabelSet& operator=(const LabelSet& o) noexcept {
         LabelSet t(o);
