@@ -213,7 +213,6 @@ private:
     static void destroyBits(uintptr_t bits) noexcept;
     static void destroySmall(const Small* s) noexcept;
     static void destroyLazy(const Lazy* z) noexcept;
-    // (Out of line: sets of trees are few.)
 
     // One word, so that the many types and constraints that hold a set stay
     // small: 0 for the empty set, a tree's root, a small array's block with
