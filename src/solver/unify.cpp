@@ -329,7 +329,8 @@ void Solver::unifyIty(ItyP t1, ItyP t2, UniEnv& u, LabelSet L, Stack& st) {
             auto [d1, k1] = extractDepsItycon(c1->con);
             LabelSet L2 = unionOf(L, unionOf(d1, d2));
             pushCst(st, CsSeq{c2->seq, c1->seq}, L2);
-            pushCst(st, CsNam{c2->con, c1->con}, std::move(L2));
+            // The names' task would be the next one taken: unified at once.
+            unifyNam(c2->con, c1->con, std::move(L2));
             return;
         }
         const auto& o2 = std::get<ItyOr>(t2->v);
@@ -405,7 +406,9 @@ void Solver::unifySeq(ItySeqP s1, ItySeqP s2, UniEnv& u, LabelSet L, Stack& st) 
                                  ArityEndpoint{int32_t(x2.items.size()), x2.label}},
                   std::move(L));
         const LabelSet shared = std::move(L);
-        for (size_t i = x1.items.size(); i-- > 0;) pushCst(st, CsIty{x2.items[i], x1.items[i]}, shared);
+        // The first items' task would be the next one taken: unified at once.
+        for (size_t i = x1.items.size(); i-- > 1;) pushCst(st, CsIty{x2.items[i], x1.items[i]}, shared);
+        if (!x1.items.empty()) unifyIty(x2.items[0], x1.items[0], u, shared, st);
         return;
     }
 }
