@@ -250,10 +250,21 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
         case formIndex<EnvNul, EnvForm>:
             return;
         case formIndex<EnvApp, EnvForm>: {
-            const EnvApp& a = *std::get_if<EnvApp>(&form);
-            st.push_back(Task{a.second, t.labels, t.acc, std::nullopt});
-            st.push_back(Task{a.first, t.labels, t.acc, std::nullopt});
-            return;
+            // A pair's task would be taken next and only push its parts: a
+            // nest of pairs in first places pushes its parts at once, in the
+            // same order, and empty parts, which do nothing, are left out.
+            const EnvApp* a = std::get_if<EnvApp>(&form);
+            for (;;) {
+                if (!std::holds_alternative<EnvNul>(a->second->v))
+                    st.push_back(Task{a->second, t.labels, t.acc, std::nullopt});
+                const EnvForm& first = a->first->v;
+                if (const EnvApp* inner = std::get_if<EnvApp>(&first)) {
+                    a = inner;
+                    continue;
+                }
+                if (!std::holds_alternative<EnvNul>(first)) st.push_back(Task{a->first, t.labels, t.acc, std::nullopt});
+                return;
+            }
         }
         case formIndex<EnvSet, EnvForm>: {
             const EnvSet& s = *std::get_if<EnvSet>(&form);
