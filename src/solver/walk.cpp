@@ -676,7 +676,8 @@ void Solver::accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t a
                 if (isDummyType(in.type)) return;
                 ItyP ty = relabelIty(in.type, r.origin == Origin::PRELUDE, acc);
                 push(st, in.env, L);
-                pushCst(st, CsIty{ty, mkItyVar(x.var, kNeq)}, L);
+                // (Its task would be taken next: unified at once.)
+                unifyIty(std::move(ty), mkItyVar(x.var, kNeq), u, L, st);
             },
             [&](const AccAtm& x) {
                 TycSearch r = searchTyc(u.tyc, kAtmKey, x.id);
@@ -714,7 +715,8 @@ void Solver::accessor(const Accessor& a, UniEnv& u, const LabelSet& L, int32_t a
                 body = relabelIty(body, prelude, acc);
                 params = relabelItyseq(params, prelude, acc);
                 pushCst(st, CsIty{body, mkItyVar(x.var, kNeq)}, L);
-                pushCst(st, CsSeq{mkItySeqVar(x.seqVar), params}, L);
+                // (Its task would be taken next: unified at once.)
+                unifySeq(mkItySeqVar(x.seqVar), std::move(params), u, L, st);
             },
         },
         a);
