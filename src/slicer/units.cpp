@@ -21,8 +21,9 @@ namespace {
 // kDescriberStackBytes), in blocks of kDescribedBlock declarations: a
 // thousand take about 3 ms on one thread and 1 on eight, which a large
 // program's table, completed after its first error, spends before the
-// second.
-constexpr size_t kDescribedAlone = 512, kMostDescribers = 8, kDescribedBlock = 64;
+// second. (A description mostly waits for memory: a hundred thousand took
+// 90 ms on four threads, 53 on eight and 34 on twelve.)
+constexpr size_t kDescribedAlone = 512, kMostDescribers = 16, kDescribedBlock = 64;
 constexpr size_t kDescriberStackBytes = size_t(16) << 20;
 
 // The n parts of a list that list2env made: its ENVAPP spine split n ways.
@@ -98,6 +99,7 @@ struct UnitFacts {
     Span blockers, binderLabels, termLabels;
     Span binds, uses;            // keys
     int32_t mostTermLabel = -1;  // the largest of its tree's labels
+    int32_t mostLabel = -1;      // the largest of its labels
     bool bareTop = false, typeVariables = false, reordered = false;
     bool done = false;           // the description ran to its end
 };
@@ -272,6 +274,7 @@ void describe(const EnvP& env, const Term& declaration, Describer& d, Described&
     std::sort(at, ints.end());
     ints.erase(std::unique(at, ints.end()), ints.end());
     f.labels = {labelsFrom, ints.size()};
+    if (ints.size() > labelsFrom) f.mostLabel = ints.back();
     f.blockers.from = ints.size();
     ints.insert(ints.end(), blockers.begin(), blockers.end());
     f.blockers.to = f.binderLabels.from = ints.size();
@@ -428,6 +431,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
     constexpr uint32_t kUnnumbered = UINT32_MAX;
     std::vector<std::vector<uint32_t>> tableNumbers(scratch.size());
     size_t labelsListed = 0, keysListed = 0;
+    int32_t mostLabel = -1;
     for (size_t i = from; i < to; ++i) {
         UnitFacts& f = facts[i - from];
         if (!f.done) {
@@ -436,7 +440,18 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         }
         labelsListed += (f.blockers.to - f.blockers.from) + (f.binderLabels.to - f.binderLabels.from);
         keysListed += (f.uses.to - f.uses.from) + (f.binds.to - f.binds.from);
+        mostLabel = std::max(mostLabel, f.mostLabel);
     }
+    // The tables by label grow by the units described now, taken in their
+    // order after the units before them, as a pass over every unit would
+    // fill them, while their labels are at hand: each label's first owner,
+    // and every owner of a label that several units share, in the order of
+    // the units. (The units not described yet count as without a point:
+    // they come after every unit a filter of the table takes.)
+    if (mostLabel >= 0 && size_t(mostLabel) >= t.firstOwner.size())
+        t.firstOwner.resize(size_t(mostLabel) + 1, UnitTable::kNoUnit);
+    t.bareTopsBefore.resize(n + 1);
+    if (from == 0) t.bareTopsBefore[0] = 0;
     int32_t* labelList = nullptr;
     uint32_t* keyList = nullptr;
     if (labelsListed > 0) labelList = t.labelLists.emplace_back(new int32_t[labelsListed]).get();
@@ -455,6 +470,18 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         Unit& u = t.units[i];
         const int32_t* ints = out.ints.data();
         u.labels = LabelSet::fromSortedLabels(ints + f.labels.from, ints + f.labels.to);
+        for (const int32_t* l = ints + f.labels.from; l != ints + f.labels.to; ++l) {
+            if (*l < 0) return false;
+            uint32_t& first = t.firstOwner[size_t(*l)];
+            if (first == UnitTable::kNoUnit) {
+                first = uint32_t(i);
+            } else {
+                auto& all = t.sharedOwners[*l];
+                if (all.empty()) all.push_back(first);
+                all.push_back(uint32_t(i));
+            }
+        }
+        t.bareTopsBefore[i + 1] = t.bareTopsBefore[i] + (f.bareTop ? 1 : 0);
         u.blockers = listed(ints + f.blockers.from, ints + f.blockers.to);
         u.binderLabels = listed(ints + f.binderLabels.from, ints + f.binderLabels.to);
         u.typeVariables = f.typeVariables;
@@ -480,27 +507,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         keys(f.binds, u.binds);
     }
     t.described = to;
-    int32_t most = -1;
-    for (size_t i = 0; i < to; ++i)
-        if (!t.units[i].labels.empty()) most = std::max(most, t.units[i].labels.max());
-    t.firstOwner.assign(most < 0 ? 0 : size_t(most) + 1, UnitTable::kNoUnit);
-    t.sharedOwners.clear();
-    for (uint32_t i = 0; i < to; ++i)
-        for (int32_t l : t.units[i].labels) {
-            if (l < 0) return false;
-            uint32_t& first = t.firstOwner[size_t(l)];
-            if (first == UnitTable::kNoUnit) {
-                first = i;
-            } else {
-                auto& all = t.sharedOwners[l];
-                if (all.empty()) all.push_back(first);
-                all.push_back(i);
-            }
-        }
-    // (The units not described yet count as without a point: they come
-    // after every unit a filter of the table takes.)
-    t.bareTopsBefore.assign(n + 1, 0);
-    for (size_t i = 0; i < n; ++i) t.bareTopsBefore[i + 1] = t.bareTopsBefore[i] + (t.units[i].bareTop ? 1 : 0);
+    for (size_t i = to; i < n; ++i) t.bareTopsBefore[i + 1] = t.bareTopsBefore[i];
     return true;
 }
 
