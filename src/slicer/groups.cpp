@@ -286,8 +286,8 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
         if (r == i) roots.push_back(i);
         groups_[r].units.push_back(i);
     }
-    // (Ascending: each goes in at the end.)
-    for (uint32_t r : roots) cleanUnknown_.insert(cleanUnknown_.end(), r);
+    cleanUnknown_.reserve(n);
+    for (uint32_t r : roots) cleanUnknown_.insert(r);
     for (const UnitFile& f : t_.files) fileLabels_.insert(f.label);
     monotone_ = removingNeverMakesErrors(t_, solver_.subtyping);
 }
@@ -314,14 +314,14 @@ bool ErrorGroups::summariesFit(const LabelSet& removed) const {
     return !summariesOff_ && !solver_.subtyping && t_.walksUnchangedOutside(removed);
 }
 
-ErrorGroups::Plan ErrorGroups::planFor(const std::vector<uint32_t>& units, const LabelSet& removed, uint32_t limit) {
+ErrorGroups::Plan ErrorGroups::planFor(std::span<const uint32_t> units, const LabelSet& removed, uint32_t limit) {
     if (++stamp_ == 0) {
         std::fill(mark_.begin(), mark_.end(), 0);
         std::fill(summaryMark_.begin(), summaryMark_.end(), 0);
         stamp_ = 1;
     }
     Plan plan;
-    plan.asked = units;
+    plan.asked.assign(units.begin(), units.end());
     plan.limit = limit;
     const bool summaries = summariesFit(removed);
     std::vector<uint32_t>& out = plan.walked;
@@ -364,7 +364,7 @@ ErrorGroups::Plan ErrorGroups::planFor(const std::vector<uint32_t>& units, const
 
 uint32_t ErrorGroups::absorbReaders(uint32_t r) {
     std::set<uint32_t> roots{r};
-    std::vector<uint32_t> todo(groups_.at(r).units);
+    std::vector<uint32_t> todo(groups_.at(r).units.begin(), groups_.at(r).units.end());
     while (!todo.empty()) {
         const uint32_t u = todo.back();
         todo.pop_back();
@@ -417,7 +417,7 @@ uint32_t ErrorGroups::merge(const std::set<uint32_t>& roots) {
     uint32_t big = a;
     for (uint32_t r : roots)
         if (groups_.at(r).units.size() > groups_.at(big).units.size()) big = r;
-    std::vector<uint32_t> units = std::move(groups_.at(big).units);
+    auto units = std::move(groups_.at(big).units);
     std::vector<LabelSet> errors = std::move(groups_.at(big).errors);
     for (uint32_t b : roots) {
         if (b == big) continue;
@@ -687,7 +687,7 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
         if (status(root, removed) == Status::UNSOLVABLE) unsolvable.push_back(root);
         if (status(root, removed) != Status::SOLVABLE) open.push_back(root);
     }
-    auto untouched = [&](const std::set<uint32_t>& s) {
+    auto untouched = [&](const auto& s) {
         return std::all_of(touched.begin(), touched.end(), [&](uint32_t r) { return !s.count(r); });
     };
     while (unsolvable.empty() && cleanUnsolvable_.empty() && !cleanUnknown_.empty())

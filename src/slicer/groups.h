@@ -58,6 +58,76 @@ namespace qx {
 // too many on the way).
 std::optional<std::vector<LabelSet>> minimalHittingSets(const std::vector<LabelSet>& errors, size_t most);
 
+// A set of units (group roots) in ascending order, by a bit per unit: a
+// large program starts with a group for nearly every declaration, and a
+// tree of them took an allocation each.
+class UnitSet {
+public:
+    class Iterator {
+    public:
+        using value_type = uint32_t;
+        using difference_type = std::ptrdiff_t;
+        Iterator() = default;
+        Iterator(const std::vector<uint64_t>* words, size_t at) : words_(words), at_(at) { settle(); }
+        uint32_t operator*() const { return uint32_t(at_); }
+        Iterator& operator++() {
+            ++at_;
+            settle();
+            return *this;
+        }
+        Iterator operator++(int) {
+            Iterator r = *this;
+            ++*this;
+            return r;
+        }
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.at_ == b.at_; }
+
+    private:
+        // On the first member at or after at_, or at the end.
+        void settle() {
+            const size_t end = words_->size() * 64;
+            while (at_ < end) {
+                const uint64_t w = (*words_)[at_ / 64] >> (at_ % 64);
+                if (w != 0) {
+                    at_ += size_t(__builtin_ctzll(w));
+                    return;
+                }
+                at_ = (at_ / 64 + 1) * 64;
+            }
+            at_ = end;
+        }
+        const std::vector<uint64_t>* words_ = nullptr;
+        size_t at_ = 0;
+    };
+
+    void reserve(size_t units) {
+        if ((units + 63) / 64 > words_.size()) words_.resize((units + 63) / 64, 0);
+    }
+    void insert(uint32_t u) {
+        reserve(size_t(u) + 1);
+        uint64_t& w = words_[u / 64];
+        const uint64_t bit = uint64_t(1) << (u % 64);
+        size_ += (w & bit) ? 0 : 1;
+        w |= bit;
+    }
+    void erase(uint32_t u) {
+        if (!count(u)) return;
+        words_[u / 64] &= ~(uint64_t(1) << (u % 64));
+        --size_;
+    }
+    size_t count(uint32_t u) const {
+        return u / 64 < words_.size() && ((words_[u / 64] >> (u % 64)) & 1) != 0 ? 1 : 0;
+    }
+    size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    Iterator begin() const { return Iterator(&words_, 0); }
+    Iterator end() const { return Iterator(&words_, words_.size() * 64); }
+
+private:
+    std::vector<uint64_t> words_;
+    size_t size_ = 0;
+};
+
 // The labels of the whole environment, as the filters of it need them.
 using AllLabels = std::function<const LabelSet&()>;
 
@@ -150,7 +220,9 @@ private:
         size_t hittingSetsKept = 0;  // the sets it holds
     };
     struct Group {
-        std::vector<uint32_t> units;  // ascending
+        // Ascending. (From the pool: most groups of a large program are
+        // one unit each, and each list was an allocation of its own.)
+        std::vector<uint32_t, PoolAllocator<uint32_t>> units;
         std::vector<LabelSet> errors;  // found errors, without label 0 and file labels
         Learnt& learnt() {
             if (!learnt_) learnt_ = std::make_unique<Learnt>();
@@ -217,7 +289,7 @@ private:
     // What a solve of these units under removed must walk: every provider
     // of each and the whole group of each provider, up to the unit limit,
     // but for the providers whose summary it can append instead.
-    Plan planFor(const std::vector<uint32_t>& units, const LabelSet& removed, uint32_t limit = UINT32_MAX);
+    Plan planFor(std::span<const uint32_t> units, const LabelSet& removed, uint32_t limit = UINT32_MAX);
     // Summaries fit a solve under removed: it removes labels of units only.
     bool summariesFit(const LabelSet& removed) const;
     // The root of r joined with every group that reads one of its units.
@@ -265,7 +337,8 @@ private:
     GroupTable groups_;
     std::unordered_map<int32_t, uint32_t> attached_;  // labels no unit has, by a unit of their group
     std::set<int32_t> fileLabels_, foundFiles_;
-    std::set<uint32_t> withErrors_, cleanUnknown_, cleanUnsolvable_;
+    std::set<uint32_t> withErrors_, cleanUnsolvable_;
+    UnitSet cleanUnknown_;
 };
 
 }  // namespace qx
