@@ -1,4 +1,5 @@
-// Hitting sets of error label sets, against a brute-force enumeration.
+// Hitting sets of error label sets, against a brute-force enumeration; the
+// set of units the groups keep their roots in, against std::set.
 #include "slicer/groups.h"
 
 #include <gtest/gtest.h>
@@ -77,6 +78,45 @@ TEST(MinimalHittingSets, AreTheMinimalOnesOrNoneWhenTooMany) {
             EXPECT_EQ(got->size(), expected.size()) << "round " << round;
         }
     }
+}
+
+// Random inserts and erases, on both sides of word boundaries and far past
+// the room reserved: the members, their order, the count and each lookup
+// are those of a std::set, also for iterations that stop part way.
+TEST(UnitSet, BehavesAsAnOrderedSet) {
+    std::mt19937 rng(7);
+    for (uint32_t range : {1u, 63u, 64u, 65u, 200u, 1000u}) {
+        UnitSet bits;
+        bits.reserve(range / 2);
+        std::set<uint32_t> ref;
+        for (int step = 0; step < 2000; ++step) {
+            const uint32_t u = rng() % range;
+            if (rng() % 3 == 0) {
+                bits.erase(u);
+                ref.erase(u);
+            } else {
+                bits.insert(u);
+                ref.insert(u);
+            }
+            ASSERT_EQ(bits.size(), ref.size());
+            ASSERT_EQ(bits.empty(), ref.empty());
+            ASSERT_EQ(bits.count(u), ref.count(u));
+        }
+        EXPECT_EQ(std::vector<uint32_t>(bits.begin(), bits.end()), std::vector<uint32_t>(ref.begin(), ref.end()));
+        const uint32_t last = range / 2;
+        std::vector<uint32_t> upTo, refUpTo;
+        for (auto it = bits.begin(); it != bits.end() && *it <= last; ++it) upTo.push_back(*it);
+        for (auto it = ref.begin(); it != ref.end() && *it <= last; ++it) refUpTo.push_back(*it);
+        EXPECT_EQ(upTo, refUpTo);
+        if (!ref.empty()) {
+            EXPECT_EQ(*bits.begin(), *ref.begin());
+        }
+    }
+    UnitSet none;
+    EXPECT_TRUE(none.begin() == none.end());
+    EXPECT_EQ(none.count(5), 0u);
+    none.erase(5);
+    EXPECT_TRUE(none.empty());
 }
 
 }  // namespace
