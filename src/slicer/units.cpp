@@ -87,6 +87,12 @@ struct alignas(64) Describer {
     std::vector<std::string> keys;
     std::unordered_map<int32_t, std::vector<std::string>> vars;
     Described out;
+    // What its descriptions come to, for the room the table makes for them:
+    // counted as they are made, since a pass over a large program's facts
+    // afterwards read each from the cache of the thread that wrote it.
+    size_t labelsListed = 0, keysListed = 0;
+    int32_t mostLabel = -1, mostTermLabel = -1;
+    size_t failed = 0;  // descriptions that failed on a side thread
 };
 
 struct Span {
@@ -103,6 +109,13 @@ struct UnitFacts {
     bool bareTop = false, typeVariables = false, reordered = false;
     bool done = false;           // the description ran to its end
 };
+
+void count(Describer& d, const UnitFacts& f) {
+    d.labelsListed += (f.blockers.to - f.blockers.from) + (f.binderLabels.to - f.binderLabels.from);
+    d.keysListed += (f.uses.to - f.uses.from) + (f.binds.to - f.binds.from);
+    d.mostLabel = std::max(d.mostLabel, f.mostLabel);
+    d.mostTermLabel = std::max(d.mostTermLabel, f.mostTermLabel);
+}
 
 char keyKindOf(const Accessor& a) {
     return std::visit(Overloaded{
@@ -307,7 +320,7 @@ void describe(const EnvP& env, const Term& declaration, Describer& d, Described&
 size_t UnitKeys::slotOf(std::string_view k, size_t hash) const {
     for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
         const Slot& s = slots_[at];
-        if (s.number == 0 || (s.hash == hash && texts_[s.number - 1] == k)) return at;
+        if (s.number == 0 || (s.hash == uint32_t(hash) && texts_[s.number - 1] == k)) return at;
     }
 }
 
@@ -317,7 +330,7 @@ uint32_t UnitKeys::number(std::string_view k) {
     Slot& s = slots_[slotOf(k, hash)];
     if (s.number != 0) return s.number - 1;
     texts_.emplace_back(k);
-    s = Slot{uint32_t(texts_.size()), hash};
+    s = Slot{uint32_t(texts_.size()), uint32_t(hash)};
     if (2 * texts_.size() > slots_.size()) grow(texts_.size());
     return uint32_t(texts_.size() - 1);
 }
@@ -331,7 +344,7 @@ std::optional<uint32_t> UnitKeys::find(std::string_view k) const {
 
 void UnitKeys::grow(size_t keys) {
     size_t slots = 16;
-    while (slots < 4 * keys) slots *= 2;
+    while (slots < 2 * keys) slots *= 2;
     std::vector<Slot> old = std::exchange(slots_, std::vector<Slot>(slots));
     mask_ = slots - 1;
     for (const Slot& s : old)
@@ -390,6 +403,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         for (; !left.empty() && to < n && (to - from) * kPartialShare <= n; ++to) {
             UnitFacts& f = facts[to - from];
             describe(t.units[to].env, *trees[to], d, d.out, f);
+            count(d, f);
             const int32_t* ints = d.out.ints.data();
             next.clear();
             std::set_difference(left.begin(), left.end(), ints + f.labels.from, ints + f.labels.to,
@@ -414,34 +428,38 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
                                    try {
                                        f.thread = thread;
                                        describe(t.units[i].env, *trees[i], d, d.out, f);
+                                       count(d, f);
                                    } catch (...) {
                                        f = UnitFacts{};
+                                       ++d.failed;
                                    }
                                }
                            });
         to = n;
     }
-    t.keys.reserve(t.keys.size() + (to - from) + 1024);
-    {
-        int32_t most = -1;
-        for (size_t i = from; i < to; ++i) most = std::max(most, facts[i - from].mostTermLabel);
-        index.reserveLabels(size_t(most) + 1);
+    size_t failed = 0;
+    for (const Describer& d : scratch) failed += d.failed;
+    if (failed > 0)
+        for (size_t i = from; i < to; ++i) {
+            UnitFacts& f = facts[i - from];
+            if (f.done) continue;
+            f = UnitFacts{};
+            describe(t.units[i].env, *trees[i], scratch[0], scratch[0].out, f);
+            count(scratch[0], f);
+        }
+    size_t labelsListed = 0, keysListed = 0;
+    int32_t mostLabel = -1, mostTermLabel = -1;
+    for (const Describer& d : scratch) {
+        labelsListed += d.labelsListed;
+        keysListed += d.keysListed;
+        mostLabel = std::max(mostLabel, d.mostLabel);
+        mostTermLabel = std::max(mostTermLabel, d.mostTermLabel);
     }
+    t.keys.reserve(t.keys.size() + (to - from) + 1024);
+    index.reserveLabels(size_t(mostTermLabel) + 1);
     // By describing thread: the table's numbers of its keys, as they come.
     constexpr uint32_t kUnnumbered = UINT32_MAX;
     std::vector<std::vector<uint32_t>> tableNumbers(scratch.size());
-    size_t labelsListed = 0, keysListed = 0;
-    int32_t mostLabel = -1;
-    for (size_t i = from; i < to; ++i) {
-        UnitFacts& f = facts[i - from];
-        if (!f.done) {
-            f = UnitFacts{};
-            describe(t.units[i].env, *trees[i], scratch[0], scratch[0].out, f);
-        }
-        labelsListed += (f.blockers.to - f.blockers.from) + (f.binderLabels.to - f.binderLabels.from);
-        keysListed += (f.uses.to - f.uses.from) + (f.binds.to - f.binds.from);
-        mostLabel = std::max(mostLabel, f.mostLabel);
-    }
     // The tables by label grow by the units described now, taken in their
     // order after the units before them, as a pass over every unit would
     // fill them, while their labels are at hand: each label's first owner,

@@ -66,16 +66,18 @@ public:
     uint32_t number(std::string_view k);
     // Room for so many keys without growing.
     void reserve(size_t keys) {
-        if (4 * keys > slots_.size()) grow(keys);
+        if (2 * keys > slots_.size()) grow(keys);
     }
     std::optional<uint32_t> find(std::string_view k) const;
     const std::string& text(uint32_t k) const { return texts_[k]; }
     size_t size() const { return texts_.size(); }
 
 private:
+    // (Half full at most, and of two words: a large program's table is
+    // written anew at each growth, every page of it faulted in.)
     struct Slot {
         uint32_t number = 0;  // 0 when free, else the key's number plus one
-        size_t hash = 0;
+        uint32_t hash = 0;    // the low bits of its hash
     };
     void grow(size_t keys);
     // The slot that holds k (of that hash), or the free one where it goes.

@@ -114,6 +114,26 @@ TEST(UnitTable, ALargeProgramDescribedOnSeveralThreadsIsDescribedAsOnOne) {
     });
 }
 
+// A declaration nested too deeply for a side thread's stack is described
+// again on the checker's own: the table, with the room it makes for every
+// unit's lists, is the one a single thread makes.
+TEST(UnitTable, ADescriptionTooDeepForASideThreadIsMadeAgain) {
+    std::string text = "let v0 = 1 ;;\n";
+    for (int i = 1; i < 600; ++i) text += "let v" + std::to_string(i) + " = v" + std::to_string(i - 1) + " + 1 ;;\n";
+    text += "let z =";
+    for (int i = 0; i < 100000; ++i) text += " let a = 1 in";
+    text += " 0 ;;\nlet w = v599 + 1 ;;\n";
+    onText(text, [](const TermP& tree, const EnvP& env, ConstraintCounters&) {
+        std::optional<UnitTable> one = buildUnitTable(env, tree, 1);
+        std::optional<UnitTable> many = buildUnitTable(env, tree, 8);
+        if (!one || !many) {
+            ADD_FAILURE() << "no units";
+            return;
+        }
+        expectSameTables(*one, *many);
+    });
+}
+
 // A table of the first units serves the filters of their labels because of
 // what constraint generation makes: every labelled part that a walk of a
 // declaration's bare structure meets holds a label that no earlier
