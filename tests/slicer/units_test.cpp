@@ -118,6 +118,11 @@ TEST(UnitTable, ALargeProgramDescribedOnSeveralThreadsIsDescribedAsOnOne) {
 // again on the checker's own: the table, with the room it makes for every
 // unit's lists, is the one a single thread makes.
 TEST(UnitTable, ADescriptionTooDeepForASideThreadIsMadeAgain) {
+#if defined(__SANITIZE_ADDRESS__)
+    // (The sanitizer's frames are several times larger: a nest deep enough
+    // for a side thread's stack to run out ends the checker's too.)
+    GTEST_SKIP() << "stack depths differ under the address sanitizer";
+#endif
     std::string text = "let v0 = 1 ;;\n";
     for (int i = 1; i < 600; ++i) text += "let v" + std::to_string(i) + " = v" + std::to_string(i - 1) + " + 1 ;;\n";
     text += "let z =";
