@@ -29,21 +29,24 @@ public:
                 if (size_t(l) >= m.size()) m.resize(std::max(size_t(l) + 1, 2 * m.size()), 0);
                 m[size_t(l)] |= bit;
             }
+        // (Read at every child a walk tests: held here rather than reached
+        // through the thread's storage each time. Nothing resizes the marks
+        // while this query holds them.)
+        marks_ = m.data();
+        marked_ = m.size();
     }
     ~LabelMarks() {
         if (!owner_) return;
-        std::vector<uint8_t>& m = marks();
         for (std::span<const int32_t> xs : {first_, second_})
             for (int32_t l : xs)
-                if (l >= 0 && size_t(l) < m.size()) m[size_t(l)] = 0;
+                if (l >= 0 && size_t(l) < marked_) marks_[size_t(l)] = 0;
         busy() = false;
     }
     LabelMarks(const LabelMarks&) = delete;
     LabelMarks& operator=(const LabelMarks&) = delete;
 
     uint8_t of(int32_t l) const {
-        const std::vector<uint8_t>& m = marks();
-        if (owner_ && l >= 0 && l < kMostMarked) return size_t(l) < m.size() ? m[size_t(l)] : 0;
+        if (owner_ && l >= 0 && l < kMostMarked) return size_t(l) < marked_ ? marks_[size_t(l)] : 0;
         return uint8_t((std::binary_search(first_.begin(), first_.end(), l) ? kFirst : 0) |
                        (std::binary_search(second_.begin(), second_.end(), l) ? kSecond : 0));
     }
@@ -51,8 +54,8 @@ public:
     // Notes l, a label of second, for the rest of the query where the marks
     // hold it (false: the caller keeps the note itself).
     bool note(int32_t l) {
-        if (!owner_ || l < 0 || l >= kMostMarked || size_t(l) >= marks().size()) return false;
-        marks()[size_t(l)] |= kNoted;
+        if (!owner_ || l < 0 || l >= kMostMarked || size_t(l) >= marked_) return false;
+        marks_[size_t(l)] |= kNoted;
         return true;
     }
 
@@ -70,6 +73,8 @@ private:
     }
     std::span<const int32_t> first_, second_;
     bool owner_;
+    uint8_t* marks_ = nullptr;  // the thread's marks, while this query holds them
+    size_t marked_ = 0;         // their number
 };
 
 // The first index of the ascending xs whose label lies above l.
@@ -496,19 +501,22 @@ class CoveredMarks {
 public:
     CoveredMarks(const std::vector<int32_t>& ls, const std::vector<int32_t>& marked)
         : usable(ls.empty() || (ls.front() >= 0 && ls.back() < kMost)), marked_(marked) {
-        if (usable && !ls.empty() && size_t(ls.back()) >= marks().size()) marks().resize(size_t(ls.back()) + 1, 0);
+        std::vector<uint8_t>& m = marks();
+        if (usable && !ls.empty() && size_t(ls.back()) >= m.size()) m.resize(size_t(ls.back()) + 1, 0);
+        // (Held here, as LabelMarks holds its marks.)
+        m_ = m.data();
     }
     ~CoveredMarks() {
         if (usable)
-            for (int32_t l : marked_) marks()[size_t(l)] = 0;
+            for (int32_t l : marked_) m_[size_t(l)] = 0;
     }
     CoveredMarks(const CoveredMarks&) = delete;
     CoveredMarks& operator=(const CoveredMarks&) = delete;
     // Marks the labels of `marked` from index from on.
     void markFrom(size_t from) {
-        for (size_t i = from; i < marked_.size(); ++i) marks()[size_t(marked_[i])] = 1;
+        for (size_t i = from; i < marked_.size(); ++i) m_[size_t(marked_[i])] = 1;
     }
-    bool has(int32_t l) const { return marks()[size_t(l)] != 0; }
+    bool has(int32_t l) const { return m_[size_t(l)] != 0; }
     const bool usable;
 
 private:
@@ -518,6 +526,7 @@ private:
         return m;
     }
     const std::vector<int32_t>& marked_;
+    uint8_t* m_;
 };
 
 }  // namespace
