@@ -110,7 +110,7 @@ struct UnitFacts {
     bool done = false;           // the description ran to its end
 };
 
-void count(Describer& d, const UnitFacts& f) {
+void countFacts(Describer& d, const UnitFacts& f) {
     d.labelsListed += (f.blockers.to - f.blockers.from) + (f.binderLabels.to - f.binderLabels.from);
     d.keysListed += (f.uses.to - f.uses.from) + (f.binds.to - f.binds.from);
     d.mostLabel = std::max(d.mostLabel, f.mostLabel);
@@ -403,7 +403,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         for (; !left.empty() && to < n && (to - from) * kPartialShare <= n; ++to) {
             UnitFacts& f = facts[to - from];
             describe(t.units[to].env, *trees[to], d, d.out, f);
-            count(d, f);
+            countFacts(d, f);
             const int32_t* ints = d.out.ints.data();
             next.clear();
             std::set_difference(left.begin(), left.end(), ints + f.labels.from, ints + f.labels.to,
@@ -428,7 +428,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
                                    try {
                                        f.thread = thread;
                                        describe(t.units[i].env, *trees[i], d, d.out, f);
-                                       count(d, f);
+                                       countFacts(d, f);
                                    } catch (...) {
                                        f = UnitFacts{};
                                        ++d.failed;
@@ -445,7 +445,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
             if (f.done) continue;
             f = UnitFacts{};
             describe(t.units[i].env, *trees[i], scratch[0], scratch[0].out, f);
-            count(scratch[0], f);
+            countFacts(scratch[0], f);
         }
     size_t labelsListed = 0, keysListed = 0;
     int32_t mostLabel = -1, mostTermLabel = -1;
@@ -468,8 +468,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
     // they come after every unit a filter of the table takes.)
     if (mostLabel >= 0 && size_t(mostLabel) >= t.firstOwner.size())
         t.firstOwner.resize(size_t(mostLabel) + 1, UnitTable::kNoUnit);
-    t.bareTopsBefore.resize(n + 1);
-    if (from == 0) t.bareTopsBefore[0] = 0;
+    t.bareTopsBefore.resize(n + 1);  // (its first entry, the first call's, is 0)
     int32_t* labelList = nullptr;
     uint32_t* keyList = nullptr;
     if (labelsListed > 0) labelList = t.labelLists.emplace_back(new int32_t[labelsListed]).get();
