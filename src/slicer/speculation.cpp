@@ -21,14 +21,16 @@ namespace {
 
 // A request on the pipe, in words: for a filter of every label, the round it
 // was asked in, the number of removed labels (-2 minus that number for one
-// to solve whole at once) and the removed labels; for a
+// to solve whole at once), the removed labels and, for one of the copy's,
+// its number; for a
 // step of a minimisation, the round, -1, the number of its base, its label,
 // and the labels of the base where the helper does not have them.
-std::string encode(uint32_t round, const LabelSet& removed, bool whole) {
+std::string encode(uint32_t round, const LabelSet& removed, bool whole, uint32_t number) {
     std::string out;
     appendWord(out, int32_t(round));
     appendWord(out, whole ? -2 - int32_t(removed.size()) : int32_t(removed.size()));
     appendLabels(out, removed);
+    if (number != 0) appendWord(out, int32_t(number));
     return out;
 }
 
@@ -64,7 +66,7 @@ struct StepBase {
 // when the request carries it, replaces the helper's. False for a step of a
 // base the helper does not have.
 bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::optional<LabelSet>& kept,
-            StepBase& base, bool& whole, bool& firstPass) {
+            StepBase& base, bool& whole, bool& firstPass, uint32_t& number) {
     std::vector<int32_t> words = wordsOf(text);
     if (words.empty()) return false;
     round = uint32_t(words[0]);
@@ -88,6 +90,7 @@ bool decode(const std::string& text, uint32_t& round, LabelSet& removed, std::op
     const int64_t count = whole ? -2 - int64_t(words[0]) : words[0];
     const size_t n = std::min(size_t(std::max<int64_t>(count, 0)), words.size() - 1);
     removed = LabelSet::fromLabels(std::vector<int32_t>(words.begin() + 1, words.begin() + 1 + std::ptrdiff_t(n)));
+    if (words.size() > 1 + n) number = uint32_t(words[1 + n]);
     return true;
 }
 
@@ -197,19 +200,20 @@ size_t speculationWorkers(int setting) {
 
 Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver,
                          std::optional<UnitVerdicts>& verdicts, const std::vector<WorkerPool*>& alongside)
-    : pool_(workers, [&m, &labels, &solver, &round = round_, all = unitIndices(m),
+    : pool_(workers, [&m, &labels, &solver, &round = round_, &moot = moot_, all = unitIndices(m),
                       initial = std::make_shared<InitialSummary>(), base = std::make_shared<StepBase>(),
                       coldWhole = std::make_shared<size_t>(0),
                       verdicts = &verdicts](const std::string& request) -> std::optional<std::string> {
           // In the helper: its own copy of the check.
           solveAsHelper(solver);
-          uint32_t asked = 0;
+          uint32_t asked = 0, number = 0;
           LabelSet removed;
           std::optional<LabelSet> kept;
           bool whole = false, firstPass = false;
+          auto beyond = [&] { return number != 0 && moot.test(number); };
           // (A step whose base did not come is passed over: the search solves it.)
-          if (!decode(request, asked, removed, kept, *base, whole, firstPass) ||
-              (asked != round.load() && asked != kGuessRound))
+          if (!decode(request, asked, removed, kept, *base, whole, firstPass, number) ||
+              (asked != round.load() && asked != kGuessRound) || beyond())
               return std::string(1, kPassedOver);
           if (firstPass) {
               std::string answer(1, kKept);
@@ -232,7 +236,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
                   ++*coldWhole;
               } else {
                   if (!*verdicts) verdicts->emplace(*m.units, solver);
-                  const std::function<bool()> moot = [&] { return round.load() != asked; };
+                  const std::function<bool()> moot = [&] { return round.load() != asked || beyond(); };
                   if ((*verdicts)->solvable(removed, moot) == true) return std::string(1, kSolvable);
                   if (moot()) return std::string(1, kPassedOver);
               }
@@ -312,6 +316,7 @@ void Speculation::take(std::vector<WorkerPool::Reply> replies) {
                    (a->size() - 1) % sizeof(int32_t) == 0) {
             at->second.answer = (*a)[0] == kKept ? 1 : 0;
             at->second.errorLabels = LabelSet::fromLabels(wordsOf(std::string_view(*a).substr(1)));
+            if ((*a)[0] == kUnsolvable && at->second.number != 0) haltAt(at->second.number, *at->second.errorLabels);
             // A guessed filter with an error most often holds the next error
             // the search minimises: the helper that met it goes on with the
             // first pass of its minimisation, which the search would make
@@ -341,7 +346,7 @@ void Speculation::ask(size_t w) {
             text = encodeStep(round, r.base, r.label, baseSent_[w] == r.base ? nullptr : &baseLabels_);
             baseSent_[w] = r.base;
         } else {
-            text = encode(e->second.guess ? kGuessRound : round, r.removed, r.whole);
+            text = encode(e->second.guess ? kGuessRound : round, r.removed, r.whole, e->second.number);
         }
         messages.push_back({std::move(text), nextTag + messages.size()});
     }
@@ -477,7 +482,29 @@ void Speculation::expectSteps(const LabelSet& base, const std::vector<int32_t>& 
     topUp();
 }
 
+void Speculation::haltAt(uint32_t number, const LabelSet& errorLabels) {
+    // (A filter asked for before the last follow() and not met since lies
+    // in no order the search is to follow.)
+    if (number < firstNumber_ || number >= halt_) return;
+    halt_ = number;
+    haltLabels_ = errorLabels;
+    auto moot = [&](const Entry& e) {
+        return e.second.number > number && e.second.answer < 0 && !intersects(e.first.removed, haltLabels_);
+    };
+    for (size_t w = 0; w < outbox_.size(); ++w)
+        std::erase_if(outbox_[w], [&](const Entry* e) {
+            if (!moot(*e)) return false;
+            requests_.erase(Request(e->first));  // (a copy: the key goes with the entry)
+            return true;
+        });
+    for (const Entry& e : requests_)
+        if (e.second.sent && moot(e)) moot_.set(e.second.number);
+}
+
 void Speculation::follow(const Enumeration& e) {
+    halt_ = UINT32_MAX;
+    haltLabels_ = LabelSet();
+    firstNumber_ = lastNumber_ + 1;
     ahead_ = e;
     sinceFollow_ = 0;
     freshSinceFollow_ = 0;
@@ -610,9 +637,13 @@ void Speculation::topUp() {
     };
     // (The copy meets each filter once, and a minimisation expects each
     // step once: a request is new unless it was asked before.)
-    auto add = [&](size_t w, Request r, bool urgent) {
+    auto add = [&](size_t w, Request r, bool urgent, uint32_t number = 0) {
         r.hashed();
         auto [at, fresh] = requests_.emplace(std::move(r), Asked{w, -1, std::nullopt});
+        // (One asked for before keeps its helper, and takes its place in
+        // the copy's order now; a number's bit is cleared before it goes out.)
+        if (number != 0) moot_.clear(number);
+        at->second.number = number;
         if (!fresh) return;
         outbox_[w].push_back(&*at);
         if (urgent) urgent_[w] = true;
@@ -642,6 +673,10 @@ void Speculation::topUp() {
     while (withRoom > 0 && expected_.empty() && met_.size() < kMostAhead) {
         std::optional<LabelSet> c = nextGuess(budget);
         if (!c) break;
+        if (halt_ != UINT32_MAX && !intersects(*c, haltLabels_)) {
+            met_.push_back(std::move(*c));
+            continue;
+        }
         // The first filters after an error are solved whole, each by the
         // helper that holds the fewest.
         const bool whole = sinceFollow_ < kWholeAfterError;
@@ -664,7 +699,7 @@ void Speculation::topUp() {
                 if (room(v) && (!room(w) || load(v) < load(w))) w = v;
         }
         met_.push_back(*c);
-        add(w, Request{std::move(*c), -1, 0, whole}, whole);
+        add(w, Request{std::move(*c), -1, 0, whole}, whole, ++lastNumber_);
         if (!room(w)) --withRoom;
     }
     const bool soon = met_.size() < kBatchedLead;

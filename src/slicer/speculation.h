@@ -210,6 +210,20 @@ private:
     // earlier round, a look-ahead's before an error or a minimisation's
     // steps before it expected others.
     SharedWord round_;
+    // The copy's filters are numbered as it asks for them (from 1). Once a
+    // helper finds one unsolvable, the search meets an error there or
+    // before, whose labels are among that filter's error's: a filter the copy
+    // meets after it that removes none of them is folded under that error,
+    // never solved. The copy asks for none of those until the next
+    // follow(), and a helper passes over those it was asked for already
+    // (their numbers' bits are set). (Shared before the helpers are forked;
+    // the copy is never that many filters ahead.)
+    static constexpr size_t kMootBits = size_t(1) << 15;
+    SharedBits moot_{kMootBits};
+    uint32_t lastNumber_ = 0, firstNumber_ = 1;  // (the first since the last follow())
+    uint32_t halt_ = UINT32_MAX;
+    LabelSet haltLabels_;
+    void haltAt(uint32_t number, const LabelSet& errorLabels);
     WorkerPool pool_;
     std::chrono::steady_clock::time_point lastCollect_;  // when topUp() last read the pipes
     Enumeration ahead_;  // the copy of the bookkeeping
@@ -260,6 +274,7 @@ private:
         // dropped when it comes, unless it is asked for again first.
         bool dropped = false;
         bool guess = false;  // one of guessFilters', asked for at sentAt
+        uint32_t number = 0;  // the copy's number of a filter it asked for (0: none)
         std::chrono::steady_clock::time_point sentAt{};
     };
     // (An entry stays where it is until erased: the lists below point at

@@ -352,30 +352,47 @@ void lookingAheadOfThreeErrors(F f) {
 // The look-ahead's filters, taken in order as the search takes them while
 // the copy of its bookkeeping runs far ahead (its requests then go to the
 // helpers in batches): each answer is that of the search's own solve of its
-// filter.
+// filter. Once a helper finds one unsolvable, where the search meets an
+// error, the filters after it that remove none of that error's labels,
+// which the search folds under it, mostly go unanswered; the others are
+// answered as before.
 TEST(SolvesAhead, HelpersAnswerLookAheadFiltersFarAhead) {
     lookingAheadOfThreeErrors([](Speculation& ahead, const Enumeration&, const MinimisedEnv& m, const LabelSet& all,
                                  CheckSolver& solver) {
-        int answered = 0, unsolvable = 0;
-        for (int taken = 0; taken < test::sized(600, 250);) {
+        int taken = 0, answered = 0, firstUnsolvable = 0;
+        int hitting = 0, missing = 0, answeredHitting = 0, answeredMissing = 0;
+        LabelSet errorLabels;
+        const int past = test::sized(400, 150);
+        while (firstUnsolvable == 0 || taken < firstUnsolvable + past) {
+            ASSERT_LT(taken, 100000) << "no filter is unsolvable";
             ahead.topUp();
             const Speculation::Next next = ahead.nextFilter();
             ASSERT_FALSE(next.finished);
             if (!next.filter) continue;
             ++taken;
             const std::optional<SolvesAhead::Outcome> o = ahead.filterOutcome(*next.filter);
+            if (firstUnsolvable > 0) {
+                const bool hits = intersects(*next.filter, errorLabels);
+                (hits ? hitting : missing) += 1;
+                (hits ? answeredHitting : answeredMissing) += o ? 1 : 0;
+                continue;
+            }
             if (!o) continue;
             ++answered;
             const SolveResult own = solver.solve(filterEnv(*next.filter, m.env, all, solver.counters));
             ASSERT_EQ(o->solvable, std::holds_alternative<Solved>(own)) << "filter " << taken;
             if (o->solvable) continue;
-            ++unsolvable;
+            firstUnsolvable = taken;
+            errorLabels = std::get<Unsolvable>(own).error.labels;
             if (o->errorLabels) {
                 EXPECT_EQ(*o->errorLabels, std::get<Unsolvable>(own).error.labels);
             }
         }
-        EXPECT_GT(answered, test::sized(300, 100));
-        EXPECT_GT(unsolvable, 0);
+        EXPECT_GT(answered, test::sized(100, 50));
+        EXPECT_GT(hitting, 0);
+        EXPECT_GT(answeredHitting, hitting / 2);
+        EXPECT_GT(missing, 0);
+        EXPECT_LE(answeredMissing, missing / 2);
     });
 }
 
