@@ -31,5 +31,34 @@ TEST(SharedWord, HelpersReadWhatIsStoredAfterTheyStarted) {
     }
 }
 
+// Shared bits the same way, numbered modulo their count: a bit set or
+// cleared after the helpers started is what they read, and numbers a whole
+// count apart share one.
+TEST(SharedBits, HelpersReadWhatIsSetAfterTheyStarted) {
+    SharedBits bits(128);
+    WorkerPool pool(1, [&](const std::string& request) -> std::optional<std::string> {
+        return bits.test(std::stoull(request)) ? "1" : "0";
+    });
+    ASSERT_EQ(pool.size(), 1u);
+    auto helperSees = [&](uint64_t i) {
+        EXPECT_TRUE(pool.send(0, std::to_string(i), i));
+        std::vector<WorkerPool::Reply> replies = pool.next(0);
+        return replies.size() == 1 && replies[0].answer == std::string("1");
+    };
+    for (uint64_t i : {0u, 63u, 64u, 127u}) EXPECT_FALSE(helperSees(i)) << i;
+    bits.set(63);
+    bits.set(64);
+    EXPECT_TRUE(helperSees(63));
+    EXPECT_TRUE(helperSees(64));
+    EXPECT_TRUE(helperSees(64 + 128));
+    EXPECT_FALSE(helperSees(62));
+    EXPECT_FALSE(helperSees(65));
+    bits.clear(64 + 128);
+    EXPECT_FALSE(helperSees(64));
+    EXPECT_TRUE(helperSees(63));
+    EXPECT_TRUE(bits.test(63));
+    EXPECT_FALSE(bits.test(64));
+}
+
 }  // namespace
 }  // namespace qx
