@@ -375,12 +375,12 @@ TEST(SolvesAhead, HelpersAnswerLookAheadFiltersFarAhead) {
                 const bool hits = intersects(*next.filter, errorLabels);
                 (hits ? hitting : missing) += 1;
                 (hits ? answeredHitting : answeredMissing) += o ? 1 : 0;
-                continue;
             }
             if (!o) continue;
-            ++answered;
             const SolveResult own = solver.solve(filterEnv(*next.filter, m.env, all, solver.counters));
             ASSERT_EQ(o->solvable, std::holds_alternative<Solved>(own)) << "filter " << taken;
+            if (firstUnsolvable > 0) continue;
+            ++answered;
             if (o->solvable) continue;
             firstUnsolvable = taken;
             errorLabels = std::get<Unsolvable>(own).error.labels;
