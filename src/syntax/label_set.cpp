@@ -245,6 +245,39 @@ namespace {
 thread_local std::vector<uint64_t> seenLabels;
 constexpr uint32_t kMostSeen = uint32_t(1) << 26;
 
+// The lazy nodes met so far while a lazy set of many paths is worked out:
+// an open-addressed table of their addresses, emptied again slot by slot.
+constexpr uint32_t kPathsWalkedAlone = 64;
+struct VisitedNodes {
+    std::vector<uintptr_t> slots;
+    std::vector<size_t> used;
+    size_t mask = 0;
+    // Room for the nodes of so many paths, at most half full.
+    void start(uint32_t paths) {
+        size_t n = 64;
+        while (n < 4 * size_t(paths)) n *= 2;
+        if (slots.size() < n) slots.assign(n, 0);
+        mask = n - 1;
+    }
+    // False where the node was met before.
+    bool insert(const void* p) {
+        const uintptr_t k = reinterpret_cast<uintptr_t>(p);
+        for (size_t at = size_t((k >> 4) * 0x9e3779b97f4a7c15u >> 20) & mask;; at = (at + 1) & mask) {
+            if (slots[at] == k) return false;
+            if (slots[at] == 0) {
+                slots[at] = k;
+                used.push_back(at);
+                return true;
+            }
+        }
+    }
+    void clear() {
+        for (size_t at : used) slots[at] = 0;
+        used.clear();
+    }
+};
+thread_local VisitedNodes visitedNodes;
+
 }  // namespace
 
 LabelSet LabelSet::flatten(const LabelSet& a, const LabelSet& b) {
@@ -254,11 +287,19 @@ LabelSet LabelSet::flatten(const LabelSet& a, const LabelSet& b) {
     todo.push_back(&b);
     const LabelSet* largest = nullptr;
     size_t largestSize = 0;
+    // Unions of unions may share their parts (the bounds of nested
+    // subtypings do, many times over): a node or set reached along many
+    // paths is taken once, so that the work grows with the number of nodes
+    // and sets, not of paths. (Below a few paths, the walk alone is cheaper.)
+    const uint32_t paths = a.lazyNodes() + b.lazyNodes();
+    VisitedNodes* visited = paths > kPathsWalkedAlone ? &visitedNodes : nullptr;
+    if (visited) visited->start(paths);
     while (!todo.empty()) {
         const LabelSet* s = todo.back();
         todo.pop_back();
         if (const Lazy* z = s->lazy()) {
             if (z->flat.empty()) {
+                if (visited && !visited->insert(z)) continue;
                 todo.push_back(&z->b);
                 todo.push_back(&z->a);
                 continue;
@@ -267,6 +308,24 @@ LabelSet LabelSet::flatten(const LabelSet& a, const LabelSet& b) {
         }
         if (s->empty()) continue;
         leaves.push_back(s);
+    }
+    // (Of a set reached more than once, the first in the walk's order
+    // stays, where it was.)
+    if (visited && leaves.size() > 2) {
+        SmallList<std::pair<uintptr_t, size_t>, 64> order;
+        for (size_t i = 0; i < leaves.size(); ++i) order.push_back({leaves[i]->bits_, i});
+        std::sort(order.begin(), order.end());
+        SmallList<char, 64> repeated;
+        for (size_t i = 0; i < leaves.size(); ++i) repeated.push_back(0);
+        for (size_t i = 1; i < order.size(); ++i)
+            if (order[i].first == order[i - 1].first) repeated[order[i].second] = 1;
+        size_t kept = 0;
+        for (size_t i = 0; i < leaves.size(); ++i)
+            if (!repeated[i]) leaves[kept++] = leaves[i];
+        while (leaves.size() > kept) leaves.pop_back();
+    }
+    if (visited) visited->clear();
+    for (const LabelSet* s : leaves) {
         const size_t n = s->size();
         if (n > largestSize) {
             largest = s;

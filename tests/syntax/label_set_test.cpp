@@ -147,6 +147,39 @@ TEST(LabelSet, UnionsAcrossTheArrayAndTreeForms) {
 
 // Unions are worked out only when read: long chains and shared shapes made
 // without reading, read in either order, and dropped unread.
+// Unions whose parts are shared along many paths (as the bounds of nested
+// subtypings make them): large parts of both forms and small ones, each
+// reached from many unions, give the same labels as an ordered set does,
+// read in any order.
+TEST(LabelSet, UnionsOfSharedPartsGiveEachLabelOnce) {
+    std::set<int32_t> all;
+    auto range = [&](int32_t from, int32_t to) {
+        std::vector<int32_t> v;
+        for (int32_t l = from; l < to; ++l) v.push_back(l);
+        all.insert(v.begin(), v.end());
+        return LabelSet::fromLabels(v);
+    };
+    const LabelSet tree = range(0, 5000), array = range(10000, 10100);
+    std::vector<LabelSet> level{unionOf(tree, array)};
+    std::vector<std::set<int32_t>> expected{all};
+    for (int32_t k = 1; k < 40; ++k) {
+        // Each level reaches the one below twice, and the large parts again.
+        const LabelSet own = LabelSet::fromLabels({20000 + k, 2 * k});
+        LabelSet next = unionOf(unionOf(level.back(), own), unionOf(tree, level.back()));
+        if (k % 3 == 0) next = unionOf(next, array);
+        level.push_back(next);
+        std::set<int32_t> e = expected.back();
+        e.insert({20000 + k, 2 * k});
+        expected.push_back(e);
+    }
+    // The deepest first, then sets it was made from.
+    for (size_t k : {size_t(39), size_t(20), size_t(38), size_t(3), size_t(0)}) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(level[k].size(), expected[k].size());
+        EXPECT_TRUE(std::equal(level[k].begin(), level[k].end(), expected[k].begin(), expected[k].end()));
+    }
+}
+
 TEST(LabelSet, UnionsReadLateOrNever) {
     const int32_t n = test::sized(300000, 30000);
     // A chain of unions, each new label on one side, then the other.
