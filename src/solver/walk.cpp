@@ -944,13 +944,28 @@ Solver::Generalised Solver::generaliseBinding(PolKind k, const UniEnv& u, const 
     g.mon = mon;
     auto [T2, B] = generaliseIty(k, T, *mon);
     g.type = std::move(T2);
+    // The bounds of the pending or-constraints and of the subtypings go into
+    // one set each, made a bound once at the end: merged bound by bound,
+    // each merge copied every variable gathered so far, which a binder with
+    // thousands of subtypings (nested injections under subtyping) made
+    // quadratic.
+    Bound gathered;
+    bool grew = false;
+    auto gather = [&](const BoundP& b) {
+        if (b->empty()) return;
+        gathered.orVars.insert(b->orVars.begin(), b->orVars.end());
+        gathered.etvs.insert(b->etvs.begin(), b->etvs.end());
+        gathered.tyVars.insert(b->tyVars.begin(), b->tyVars.end());
+        grew = true;
+    };
     // The pending or-constraints: their variables join the bound too, so
     // that every instance gets fresh ones.
     for (const auto& [key, list] : *u.ove) {
         for (const auto& c : list) {
             auto [s2, b2] = generaliseItyseq(k, c.second.seq, *mon);
             auto [s1, b1] = generaliseItyseq(k, c.first.seq, *mon);
-            B = mergeBound(mergeBound(B, b2), b1);
+            gather(b2);
+            gather(b1);
             g.overloads.push_back(OverloadingConstraint{c.labels, OrSeq{std::move(s1), c.first.orVar, c.first.label},
                                                         OrSeq{std::move(s2), c.second.orVar, c.second.label}});
         }
@@ -961,26 +976,34 @@ Solver::Generalised Solver::generaliseBinding(PolKind k, const UniEnv& u, const 
                 [&](const SubIty& x) -> Subtyping {
                     auto [r, br] = generaliseIty(k, x.right, *mon);
                     auto [l, bl] = generaliseIty(k, x.left, *mon);
-                    B = mergeBound(mergeBound(B, br), bl);
+                    gather(br);
+                    gather(bl);
                     return SubIty{std::move(l), std::move(r)};
                 },
                 [&](const SubNam& x) -> Subtyping { return x; },
                 [&](const SubSeq& x) -> Subtyping {
                     auto [l, bl] = generaliseItyseq(k, x.left, *mon);
                     auto [r, br] = generaliseItyseq(k, x.right, *mon);
-                    B = mergeBound(mergeBound(B, bl), br);
+                    gather(bl);
+                    gather(br);
                     return SubSeq{std::move(l), std::move(r)};
                 },
                 [&](const SubImp& x) -> Subtyping {
                     auto [l, bl] = generaliseItyseq(k, x.left, *mon);
                     auto [r, br] = generaliseItyseq(k, x.right, *mon);
-                    B = mergeBound(mergeBound(B, bl), br);
+                    gather(bl);
+                    gather(br);
                     return SubImp{std::move(l), std::move(r)};
                 },
             },
             c));
     }
-    g.bound = std::move(B);
+    if (grew) {
+        gather(B);
+        g.bound = mkBound(std::move(gathered));
+    } else {
+        g.bound = std::move(B);
+    }
     return g;
 }
 
