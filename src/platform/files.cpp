@@ -190,9 +190,35 @@ bool writeAll(int fd, std::string_view text) {
     return true;
 }
 
+// A device, pipe or socket in the output's place (such as /dev/null, or a
+// pipe given as /dev/fd/N) is written into as it stands: renamed onto, it
+// would be replaced by a plain file. True where that was done; false where
+// the name holds (by the time it is opened) a plain file or a directory, or
+// nothing, which the temporary file and the rename are for.
+bool writeIntoSpecialFile(const std::string& name, std::string_view text) {
+    struct stat st;
+    if (::stat(name.c_str(), &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) return false;
+    int fd;
+    do fd = ::open(name.c_str(), O_WRONLY | O_CLOEXEC);
+    while (fd < 0 && errno == EINTR);
+    if (fd < 0) throw OutputFileFailure("openOut", name);
+    // (What was opened is what counts: the name may have changed since.)
+    if (::fstat(fd, &st) != 0 || S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    if (!writeAll(fd, text)) {
+        ::close(fd);
+        throw OutputFileFailure("output", name);
+    }
+    if (::close(fd) != 0) throw OutputFileFailure("closeOut", name);
+    return true;
+}
+
 }  // namespace
 
 void writeOutputFile(const std::string& name, std::string_view text) {
+    if (writeIntoSpecialFile(name, text)) return;
     const std::string tmp = name + ".tmp";
     int fd = createExclusive(tmp);
     if (!writeAll(fd, text)) {

@@ -81,10 +81,13 @@ private:
 // Every file the program writes goes through writeOutputFile: the text is
 // written to NAME.tmp, created exclusively (never through an existing file or
 // link), closed and renamed onto NAME, so that NAME is either its old self or
-// the complete new text. On every failure NAME.tmp is removed again.
+// the complete new text. On every failure NAME.tmp is removed again. Where
+// NAME is a device, pipe or socket (/dev/null, a pipe as /dev/fd/N), the text
+// is written into it instead, which a rename would replace by a plain file.
 
 // NAME.tmp could not be created, written or closed. function is the failed
-// step ("openOut", "output" or "closeOut") and name the temporary file's name.
+// step ("openOut", "output" or "closeOut") and name the temporary file's name
+// (or NAME, where that is a device, pipe or socket written into).
 struct OutputFileFailure : std::runtime_error {
     std::string function;
     std::string name;

@@ -8,6 +8,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fstream>
+#include <iterator>
+#include <thread>
+
 #include "../slicer/slicer_helpers.h"
 #include "platform/files.h"
 
@@ -79,6 +83,35 @@ TEST_F(OutputFile, FailedRenameRemovesTheTemporaryFile) {
     EXPECT_THROW(writeOutputFile(name, "text"), OutputRenameFailure);
     EXPECT_FALSE(fs::exists(tmp));
     EXPECT_TRUE(fs::is_directory(name));
+}
+
+// A pipe in the output's place (as /dev/null or /dev/fd/N may be) is written
+// into and stays a pipe; a rename would have put a plain file there.
+TEST_F(OutputFile, APipeInTheOutputsPlaceIsWrittenInto) {
+    ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+    // What a reader of the pipe gets of one write to the name given.
+    auto writtenThrough = [&](const std::string& written, std::string_view text) {
+        std::string got;
+        std::thread reader([&] {
+            std::ifstream in(name, std::ios::binary);
+            got.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        });
+        writeOutputFile(written, text);
+        reader.join();
+        return got;
+    };
+    EXPECT_EQ(writtenThrough(name, "through the pipe"), "through the pipe");
+    struct stat st;
+    ASSERT_EQ(::lstat(name.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+    EXPECT_FALSE(fs::exists(tmp));
+    // Reached through a link, as /dev/stdout is, it is written into too, and
+    // the link stays.
+    const std::string link = dir.file("link.el");
+    fs::create_symlink(name, link);
+    EXPECT_EQ(writtenThrough(link, "again"), "again");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_FALSE(fs::exists(link + ".tmp"));
 }
 
 // A write cut short by the file size limit: neither NAME nor NAME.tmp stays.
