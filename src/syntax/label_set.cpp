@@ -252,7 +252,7 @@ struct VisitedNodes {
     std::vector<uintptr_t> slots;
     std::vector<size_t> used;
     size_t mask = 0;
-    // Room for the nodes of so many paths, at most half full.
+    // Room for the nodes of so many paths, at most a quarter full.
     void start(uint32_t paths) {
         size_t n = 64;
         while (n < 4 * size_t(paths)) n *= 2;
@@ -294,6 +294,14 @@ LabelSet LabelSet::flatten(const LabelSet& a, const LabelSet& b) {
     const uint32_t paths = a.lazyNodes() + b.lazyNodes();
     VisitedNodes* visited = paths > kPathsWalkedAlone ? &visitedNodes : nullptr;
     if (visited) visited->start(paths);
+    // (Emptied however this ends: a node's address met in a later walk may
+    // be another node's by then.)
+    struct Emptied {
+        VisitedNodes* v;
+        ~Emptied() {
+            if (v) v->clear();
+        }
+    } emptied{visited};
     while (!todo.empty()) {
         const LabelSet* s = todo.back();
         todo.pop_back();
@@ -324,7 +332,6 @@ LabelSet LabelSet::flatten(const LabelSet& a, const LabelSet& b) {
             if (!repeated[i]) leaves[kept++] = leaves[i];
         while (leaves.size() > kept) leaves.pop_back();
     }
-    if (visited) visited->clear();
     for (const LabelSet* s : leaves) {
         const size_t n = s->size();
         if (n > largestSize) {
