@@ -245,23 +245,24 @@ namespace {
 thread_local std::vector<uint64_t> seenLabels;
 constexpr uint32_t kMostSeen = uint32_t(1) << 26;
 
-// The lazy nodes met so far while a lazy set of many paths is worked out:
-// an open-addressed table of their addresses, emptied again slot by slot.
+// The lazy nodes and the sets under them met so far while a lazy set of many
+// paths is worked out: an open-addressed table of their addresses (a set's
+// by its word), emptied again slot by slot.
 constexpr uint32_t kPathsWalkedAlone = 64;
 struct VisitedNodes {
     std::vector<uintptr_t> slots;
     std::vector<size_t> used;
     size_t mask = 0;
-    // Room for the nodes of so many paths, at most a quarter full.
+    // Room for the nodes of so many paths and the sets under them (at most
+    // two a node), at most three eighths full.
     void start(uint32_t paths) {
         size_t n = 64;
-        while (n < 4 * size_t(paths)) n *= 2;
+        while (n < 8 * size_t(paths)) n *= 2;
         if (slots.size() < n) slots.assign(n, 0);
         mask = n - 1;
     }
-    // False where the node was met before.
-    bool insert(const void* p) {
-        const uintptr_t k = reinterpret_cast<uintptr_t>(p);
+    // False where k (not 0) was met before.
+    bool insert(uintptr_t k) {
         for (size_t at = size_t((k >> 4) * 0x9e3779b97f4a7c15u >> 20) & mask;; at = (at + 1) & mask) {
             if (slots[at] == k) return false;
             if (slots[at] == 0) {
@@ -307,7 +308,7 @@ LabelSet LabelSet::flatten(const LabelSet& a, const LabelSet& b) {
         todo.pop_back();
         if (const Lazy* z = s->lazy()) {
             if (z->flat.empty()) {
-                if (visited && !visited->insert(z)) continue;
+                if (visited && !visited->insert(reinterpret_cast<uintptr_t>(z))) continue;
                 todo.push_back(&z->b);
                 todo.push_back(&z->a);
                 continue;
@@ -315,24 +316,10 @@ LabelSet LabelSet::flatten(const LabelSet& a, const LabelSet& b) {
             s = &z->flat;
         }
         if (s->empty()) continue;
+        // (Of a set reached more than once, the first in the walk's order
+        // stays.)
+        if (visited && !visited->insert(s->bits_)) continue;
         leaves.push_back(s);
-    }
-    // (Of a set reached more than once, the first in the walk's order
-    // stays, where it was.)
-    if (visited && leaves.size() > 2) {
-        SmallList<std::pair<uintptr_t, size_t>, 64> order;
-        for (size_t i = 0; i < leaves.size(); ++i) order.push_back({leaves[i]->bits_, i});
-        std::sort(order.begin(), order.end());
-        SmallList<char, 64> repeated;
-        for (size_t i = 0; i < leaves.size(); ++i) repeated.push_back(0);
-        for (size_t i = 1; i < order.size(); ++i)
-            if (order[i].first == order[i - 1].first) repeated[order[i].second] = 1;
-        size_t kept = 0;
-        for (size_t i = 0; i < leaves.size(); ++i)
-            if (!repeated[i]) leaves[kept++] = leaves[i];
-        while (leaves.size() > kept) leaves.pop_back();
-    }
-    for (const LabelSet* s : leaves) {
         const size_t n = s->size();
         if (n > largestSize) {
             largest = s;
