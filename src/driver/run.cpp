@@ -66,7 +66,10 @@ void runLibrary(DriverContext& ctx, const RunSettings& s) {
     const int64_t start = realClockReading();
     const zarvo::constantTypeMap map = zarvo::terms2typemap(terms, out);
     if (print) {
-        for (const zarvo::zarvo_term& t : terms) printLine(out, zarvo::toStringAsciiTerm("", t));
+        for (const zarvo::zarvo_term& t : terms) {
+            zarvo::writeAsciiTerm(out, "", t);
+            printLine(out, "");
+        }
     }
     const int64_t seconds = checkRealTimer(start) / 1000000000;
     if (print) printLine(out, "[end mapping: " + std::to_string(seconds) + "s]");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "zarvo/ascii/ascii_names.h"
 #include "term_helpers.h"
 
@@ -94,4 +96,25 @@ TEST(AsciiWriter, TextSizeIsToldWithoutWritingAndNeverOverstated) {
         EXPECT_GT(text, uint64_t(1500) * 1500 / 2);
         EXPECT_TRUE(asciiTextExceeds({chain}, 2, text - text / 20));
     }
+}
+
+// Written to a stream as it is made, the text is the same, also where it
+// is many times the size of the pieces it goes out in.
+TEST(AsciiWriter, StreamedTextIsTheWholeText) {
+    zarvo_term plainChain = num(1), lambdaChain = var("x");
+    for (int i = 0; i < 600; ++i) {
+        plainChain = mk_zarvo_term("not", {}, {plainBterm(std::move(plainChain))});
+        lambdaChain = lam("x", std::move(lambdaChain));
+    }
+    zarvo_term three = mk_zarvo_term("f", {}, {plainBterm(num(1)), plainBterm(num(2)), plainBterm(num(3))});
+    const zarvo_term cases[] = {mk_zarvo_term("a", {}, {}), app(lam("x", var("x")), num(5)), three,
+                                plainChain, lambdaChain};
+    for (const std::string indentation : {"", "  "})
+        for (const zarvo_term& t : cases) {
+            std::ostringstream out;
+            out << "before";
+            writeAsciiTerm(out, indentation, t);
+            EXPECT_EQ(out.str(), "before" + toStringAsciiTerm(indentation, t));
+        }
+    EXPECT_GT(toStringAsciiTerm("", lambdaChain).size(), size_t(4) << 16);
 }

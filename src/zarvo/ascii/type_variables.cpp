@@ -21,7 +21,7 @@ NameSet getVariablesZarvoType(const zarvo_term& root, std::ostream& out) {
         }
         for (const auto& b : t.bterms()) {
             if (b.vars.empty() || (b.vars.size() == 1 && b.vars[0].empty())) continue;
-            out << toStringAsciiTerm("", t);
+            writeAsciiTerm(out, "", t);
             out.flush();
             throw Impossible("dest_simple_term");
         }

@@ -1,5 +1,7 @@
 #include "zarvo/ascii/writer.h"
 
+#include <ostream>
+
 #include "base/format.h"
 #include "zarvo/ascii/ascii_names.h"
 
@@ -9,7 +11,9 @@ namespace {
 
 class Writer {
 public:
-    explicit Writer(const std::string& base) : base_(base) {}
+    // With a sink, the text goes there in pieces of about kPiece bytes
+    // instead of being kept whole.
+    explicit Writer(const std::string& base, std::ostream* sink = nullptr) : base_(base), sink_(sink) {}
 
     std::string run(const zarvo_term* t, const zarvo_bterm* b) {
         if (t) todo_.push_back({Item::Term, t, nullptr, 0});
@@ -26,7 +30,9 @@ public:
                     break;
                 case Item::Close: out_ += ')'; break;
             }
+            if (sink_ && out_.size() >= kPiece) pour();
         }
+        if (sink_) pour();
         return std::move(out_);
     }
 
@@ -38,6 +44,12 @@ private:
         const zarvo_bterm* b;
         size_t extra;
     };
+
+    static constexpr size_t kPiece = size_t(1) << 16;
+    void pour() {
+        sink_->write(out_.data(), std::streamsize(out_.size()));
+        out_.clear();
+    }
 
     void indent(size_t extra) {
         out_ += base_;
@@ -95,6 +107,7 @@ private:
     }
 
     const std::string& base_;
+    std::ostream* sink_;
     std::string out_;
     std::vector<Item> todo_;
 };
@@ -103,6 +116,10 @@ private:
 
 std::string toStringAsciiTerm(const std::string& indentation, const zarvo_term& t) {
     return Writer(indentation).run(&t, nullptr);
+}
+
+void writeAsciiTerm(std::ostream& out, const std::string& indentation, const zarvo_term& t) {
+    Writer(indentation, &out).run(&t, nullptr);
 }
 
 std::string toStringAsciiBterm(const std::string& indentation, const zarvo_bterm& b) {

@@ -11,6 +11,7 @@
 // \x62ound_id, so that every term reads back as itself.
 #pragma once
 #include <cstdint>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -22,6 +23,11 @@ namespace qx::zarvo {
 // `indentation`. No leading indentation, no trailing newline. Never fails;
 // walks without recursion.
 std::string toStringAsciiTerm(const std::string& indentation, const zarvo_term& t);
+
+// The same text written to out as it is made, in pieces: the text of a
+// deeply nested term grows with the square of its depth (each level is
+// indented once more), far beyond the term itself, and is never held whole.
+void writeAsciiTerm(std::ostream& out, const std::string& indentation, const zarvo_term& t);
 
 // The text of one bound term at the given indentation.
 std::string toStringAsciiBterm(const std::string& indentation, const zarvo_bterm& b);

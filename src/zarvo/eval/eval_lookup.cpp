@@ -60,7 +60,7 @@ Outcome lookupAndUnfold(const Step& s) {
         for (const auto& b : bs) {
             if (b.vars.empty()) continue;
             try {
-                *s.ctx.out << toStringAsciiTerm("", *node);
+                writeAsciiTerm(*s.ctx.out, "", *node);
                 s.ctx.out->flush();
             } catch (const std::bad_alloc&) {
                 throw;

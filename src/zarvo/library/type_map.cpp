@@ -247,7 +247,7 @@ constantTypeMap terms2typemap(const std::vector<zarvo_term>& terms, std::ostream
             if (!bindsNothing(b)) wrongFormat();
             const zarvo_term& object = b.body;
             if (!isLibraryObject(object)) {
-                out << toStringAsciiTerm("", object);
+                writeAsciiTerm(out, "", object);
                 out.flush();
                 wrongFormat();
             }
