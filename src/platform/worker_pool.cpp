@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/prctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -38,6 +39,11 @@ uint32_t getLength(const char* p) {
     for (int i = 0; i < 4; ++i) n |= uint32_t(static_cast<unsigned char>(p[i])) << (8 * i);
     return n;
 }
+
+// The niceness of a helper that yields its cores: well below the search's
+// and its other helpers' (the scheduler gives them about ten times its
+// share of a contended core), yet not idle.
+constexpr int kYieldingNiceness = 10;
 
 // An answer that took longer than this goes to the pool at once, which may
 // be waiting for it.
@@ -241,6 +247,14 @@ void WorkerPool::adoptPipes(bool forked) {
         workers_.push_back(std::move(w));
     }
     unstarted_.clear();
+}
+
+void WorkerPool::yieldCores() {
+    // (Raising one's own niceness needs no privilege; failing, it changes
+    // nothing.)
+    errno = 0;
+    const int now = getpriority(PRIO_PROCESS, 0);
+    if (errno == 0 && now < kYieldingNiceness) setpriority(PRIO_PROCESS, 0, kYieldingNiceness);
 }
 
 WorkerPool::WorkerPool(size_t count, const Serve& serve, Later, const Idle& idle)

@@ -52,6 +52,11 @@ public:
     WorkerPool(const WorkerPool&) = delete;
     WorkerPool& operator=(const WorkerPool&) = delete;
 
+    // Called in a helper: it gives way to the other processes on the same
+    // cores from then on (it runs when they leave a core idle, and shares
+    // less with those waiting on it).
+    static void yieldCores();
+
     // Waits, for at most bound, until every helper (and spawner) of the
     // pools destroyed so far has ended and been reaped. A killed helper
     // still runs for a while as it exits, and a process that ends while

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/process.h"
 #include "slicer/pipe_words.h"
@@ -137,7 +138,13 @@ PassOverHelper::PassOverHelper(const UnitTable& units, CheckSolver& solver, std:
 
 WorkerPool::Serve PassOverHelper::serve(const UnitTable& units, CheckSolver& solver,
                                         std::optional<UnitVerdicts>& verdicts, const SharedWord& round) {
-    return [&units, &solver, &verdicts, &round](const std::string& request) -> std::optional<std::string> {
+    // Its answers serve the search only when the look-ahead meets their
+    // filters, later: these helpers give way to the search and the
+    // look-ahead's helpers, whose solves it waits for now (the helpers
+    // together outnumber the cores).
+    return [&units, &solver, &verdicts, &round, yielded = false](const std::string& request) mutable
+           -> std::optional<std::string> {
+        if (!std::exchange(yielded, true)) WorkerPool::yieldCores();
         solveAsHelper(solver);
         uint32_t asked = 0;
         LabelSet filter;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -363,6 +364,32 @@ TEST(WorkerPool, PoolsStartedAlongsideShareOneSpawner) {
     std::sort(helpers.begin(), helpers.end());
     EXPECT_EQ(std::unique(helpers.begin(), helpers.end()), helpers.end());
     expectAllGone(helpers);
+}
+
+// A helper that yields its cores runs at a lower priority from then on;
+// this process and the other helpers keep theirs.
+TEST(WorkerPool, AYieldingHelperLowersOnlyItsOwnPriority) {
+    auto niceness = [] {
+        errno = 0;
+        const int n = getpriority(PRIO_PROCESS, 0);
+        return std::to_string(errno == 0 ? n : -100);
+    };
+    const std::string own = niceness();
+    WorkerPool pool(2, [&](const std::string& q) -> std::optional<std::string> {
+        if (q == "yield") WorkerPool::yieldCores();
+        return niceness();
+    });
+    ASSERT_EQ(pool.size(), 2u);
+    auto ask = [&](size_t w, const std::string& q) {
+        EXPECT_TRUE(pool.send(w, q, 1));
+        std::vector<WorkerPool::Reply> r = pool.next(w);
+        return r.size() == 1 && r[0].answer ? *r[0].answer : std::string("none");
+    };
+    const std::string lowered = std::to_string(std::max(std::stoi(own), 10));
+    EXPECT_EQ(ask(0, "yield"), lowered);
+    EXPECT_EQ(ask(0, "again"), lowered);
+    EXPECT_EQ(ask(1, "other"), own);
+    EXPECT_EQ(niceness(), own);
 }
 
 TEST(WorkerPool, NoHelpersNoAnswers) {
