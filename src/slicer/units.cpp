@@ -22,8 +22,11 @@ namespace {
 // thousand take about 3 ms on one thread and 1 on eight, which a large
 // program's table, completed after its first error, spends before the
 // second. (A description mostly waits for memory: a hundred thousand took
-// 90 ms on four threads, 53 on eight and 34 on twelve.)
-constexpr size_t kDescribedAlone = 512, kMostDescribers = 16, kDescribedBlock = 64;
+// 90 ms on four threads, 53 on eight and 34 on twelve.) Each thread takes
+// kBlocksPerDescriber blocks at least: one started for a single block costs
+// about as much as the block (a thousand took 1.6 ms on fifteen threads,
+// 1.3 on eight).
+constexpr size_t kDescribedAlone = 512, kMostDescribers = 16, kDescribedBlock = 64, kBlocksPerDescriber = 2;
 constexpr size_t kDescriberStackBytes = size_t(16) << 20;
 
 // The n parts of a list that list2env made: its ENVAPP spine split n ways.
@@ -417,7 +420,10 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         // failed on a side thread (its stack is smaller) is made again
         // here, where a failure ends the check as any other would.
         const size_t start = to;
-        size_t threads = n - start >= kDescribedAlone ? std::min(usableCores(), kMostDescribers) : 1;
+        const size_t blocks = (n - start + kDescribedBlock - 1) / kDescribedBlock;
+        size_t threads = n - start >= kDescribedAlone
+                             ? std::min({usableCores(), kMostDescribers, blocks / kBlocksPerDescriber})
+                             : 1;
         if (describers != 0) threads = std::min(threads, describers);
         scratch.resize(std::max<size_t>(threads, 1));
         forBlocksOnThreads(n - start, kDescribedBlock, threads, kDescriberStackBytes,
