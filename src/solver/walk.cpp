@@ -950,13 +950,10 @@ Solver::Generalised Solver::generaliseBinding(PolKind k, const UniEnv& u, const 
     // thousands of subtypings (nested injections under subtyping) made
     // quadratic.
     Bound gathered;
-    bool grew = false;
     auto gather = [&](const BoundP& b) {
-        if (b->empty()) return;
         gathered.orVars.insert(b->orVars.begin(), b->orVars.end());
         gathered.etvs.insert(b->etvs.begin(), b->etvs.end());
         gathered.tyVars.insert(b->tyVars.begin(), b->tyVars.end());
-        grew = true;
     };
     // The pending or-constraints: their variables join the bound too, so
     // that every instance gets fresh ones.
@@ -998,7 +995,8 @@ Solver::Generalised Solver::generaliseBinding(PolKind k, const UniEnv& u, const 
             },
             c));
     }
-    if (grew) {
+    // (Where nothing was gathered the bound stays the same object.)
+    if (!gathered.empty()) {
         gather(B);
         g.bound = mkBound(std::move(gathered));
     } else {
