@@ -174,7 +174,8 @@ void PassOverHelper::collect() {
 
 std::optional<size_t> PassOverHelper::idle() const {
     const bool quick = answers_ >= kAnswersToJudge && meanAnswerMs_ < kQuickAnswerMs;
-    const size_t usable = quick ? pool_.size() : pool_.size() - std::min(kExtraHelpers, pool_.size() / 2);
+    const bool quiet = !lastError_ || std::chrono::steady_clock::now() - *lastError_ >= kQuietMs;
+    const size_t usable = quick && quiet ? pool_.size() : pool_.size() - std::min(kExtraHelpers, pool_.size() / 2);
     for (size_t w = 0; w < usable; ++w)
         if (pool_.alive(w) && pool_.started(w) && pool_.outstanding(w) == 0) return w;
     return std::nullopt;
@@ -196,6 +197,7 @@ size_t MissedErrors::count(const LabelSet& filter, const std::vector<LabelSet>& 
 }
 
 void PassOverHelper::errorFound() {
+    lastError_ = std::chrono::steady_clock::now();
     round_.store(round_.load() + 1);
     // Their answers still count: a yes holds with more errors.
     asked_.clear();

@@ -111,6 +111,8 @@ public:
     bool passesOver(const LabelSet& filter) const { return !yes_.empty() && yes_.holdsSubsetOf(filter); }
     // Some question waits for its answer.
     bool waiting() const { return !waiting_.empty(); }
+    // The questions that wait for their answers.
+    size_t questionsOut() const { return waiting_.size(); }
     // Every helper has been started (they take questions once started).
     bool helpersStarted() const { return pool_.allStarted(); }
     WorkerPool& pool() { return pool_; }
@@ -123,13 +125,19 @@ private:
     // average (over the last few, once kAnswersToJudge have come): then the
     // look-ahead passes over their filters before it reaches them. Where
     // answers are slow, more of them would only take cores from the
-    // look-ahead's own helpers. Half the cores this process may run on, 2
-    // to kHelpers of them: on a small machine more would leave the search
-    // and the look-ahead too few.
+    // look-ahead's own helpers. Nor do they take any within kQuietMs of an
+    // error: errors then tend to come close together, and each drops the
+    // questions asked before it, so that most of their answers would be
+    // lost while the minimisations' steps wait for cores (with them, the
+    // errors of gossip-broken-3 and kv_store-broken-2 from about the sixth
+    // on came 10-18% later, and finishing times moved by under 10%). Half
+    // the cores this process may run on, 2 to kHelpers of them: on a small
+    // machine more would leave the search and the look-ahead too few.
     static constexpr size_t kHelpers = 8, kExtraHelpers = 4, kMostScanned = 256;
     static size_t helpersHere();
     static constexpr double kQuickAnswerMs = 10;
     static constexpr size_t kAnswersToJudge = 8;
+    static constexpr std::chrono::milliseconds kQuietMs{25};
     void collect();
     // The helper that takes a question now, if any.
     std::optional<size_t> idle() const;
@@ -146,6 +154,7 @@ private:
     // The time answers took, on average over the last few, and how many came.
     double meanAnswerMs_ = 0;
     size_t answers_ = 0;
+    std::optional<std::chrono::steady_clock::time_point> lastError_;
     std::unordered_set<LabelSet, LabelSetHash> asked_;
     SolvedSets yes_;  // the filters answered yes
     MissedErrors missed_;

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
+#include <string>
 #include <thread>
 
 #include "../common/parse_helpers.h"
@@ -146,6 +148,75 @@ TEST(PassOverHelper, ShowsOfFiltersThatNoNewErrorLiesAboveThem) {
         EXPECT_FALSE(helper.passesOver(LabelSet::singleton(errors[0].max())));
         helper.errorFound();
         EXPECT_TRUE(helper.passesOver(filter));
+    });
+}
+
+// Errors tend to come close together, each dropping the questions asked
+// before it: right after one, the extra helpers take no question, however
+// quick the answers; once no error has come for a while, they take
+// questions again where the answers are quick.
+TEST(PassOverHelper, LeavesItsExtraHelpersOutRightAfterAnError) {
+    test::ScratchDir dir;
+    std::string program = "specification p\n"
+                          "let a = 1 + true ;;\n"
+                          "let b = if 2 then 3 else 4 ;;\n"
+                          "let c = true + 1 ;;\n";
+    for (int i = 0; i < 12; ++i) program += "let k" + std::to_string(i) + " = " + std::to_string(i) + " + 1 ;;\n";
+    const std::string path = dir.write("p.vrx", program);
+    test::onProgram(path, [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
+        const std::vector<LabelSet> errors = errorsInTurn(env, solver, 3);
+        ASSERT_EQ(errors.size(), 3u);
+        const std::vector<LabelSet> two(errors.begin(), errors.begin() + 2);
+        // Filters of one label in none of the errors: each misses both.
+        std::vector<LabelSet> pending;
+        for (int32_t l : getLabEnv(env)) {
+            bool inError = false;
+            for (const LabelSet& e : errors) inError = inError || e.contains(l);
+            if (!inError && l != 0 && units.ownerOf(l) != UnitTable::kNoUnit) pending.push_back(LabelSet::singleton(l));
+        }
+        std::optional<UnitVerdicts> verdicts;
+        PassOverHelper helper(units, solver, verdicts);
+        const size_t helpers = helper.pool().size();
+        const size_t extra = std::min<size_t>(4, helpers / 2);
+        ASSERT_GE(pending.size(), 2 * helpers + 1);
+        for (int i = 0; i < 20000 && !helper.helpersStarted(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(helper.helpersStarted());
+        // Enough answers to judge them, each to the first filter alone (a no:
+        // the third error lies above it), asked again after each error.
+        const std::vector<LabelSet> firstOnly = {pending.front()};
+        auto scanFirst = [&](auto f) { f(firstOnly.front()); };
+        auto longest = std::chrono::steady_clock::duration::zero();
+        for (int k = 0; k < 10; ++k) {
+            helper.errorFound();
+            const auto from = std::chrono::steady_clock::now();
+            helper.topUp(scanFirst, two);
+            ASSERT_EQ(helper.questionsOut(), 1u);
+            for (int i = 0; i < 20000 && helper.waiting(); ++i) {
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+                helper.topUp(scanFirst, two);
+            }
+            ASSERT_FALSE(helper.waiting()) << "no answer";
+            longest = std::max(longest, std::chrono::steady_clock::now() - from);
+        }
+        auto scanRest = [&](auto f) {
+            for (size_t i = 1; i < pending.size(); ++i)
+                if (!f(pending[i])) return;
+        };
+        helper.errorFound();
+        helper.topUp(scanRest, two);
+        EXPECT_EQ(helper.questionsOut(), helpers - extra);
+        // (Where the answers came in well under the mark, they were quick.)
+        if (longest >= std::chrono::milliseconds(5)) GTEST_SKIP() << "answers too slow to count as quick here";
+        // (Its answers read as they come, so that they count as quick.)
+        auto scanNone = [](auto) {};
+        for (const auto quietFrom = std::chrono::steady_clock::now();
+             std::chrono::steady_clock::now() - quietFrom < std::chrono::milliseconds(60);) {
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            helper.topUp(scanNone, two);
+        }
+        helper.topUp(scanRest, two);
+        EXPECT_EQ(helper.questionsOut(), helpers);
     });
 }
 
