@@ -206,15 +206,16 @@ TEST(PassOverHelper, LeavesItsExtraHelpersOutRightAfterAnError) {
         helper.errorFound();
         helper.topUp(scanRest, two);
         EXPECT_EQ(helper.questionsOut(), helpers - extra);
-        // (Where the answers came in well under the mark, they were quick.)
-        if (longest >= std::chrono::milliseconds(5)) GTEST_SKIP() << "answers too slow to count as quick here";
-        // (Its answers read as they come, so that they count as quick.)
+        // Its answers read as they come, so that they count as quick where
+        // they come in well under the mark.
         auto scanNone = [](auto) {};
-        for (const auto quietFrom = std::chrono::steady_clock::now();
-             std::chrono::steady_clock::now() - quietFrom < std::chrono::milliseconds(60);) {
+        const auto quietFrom = std::chrono::steady_clock::now();
+        while (std::chrono::steady_clock::now() - quietFrom < std::chrono::milliseconds(60)) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
             helper.topUp(scanNone, two);
+            if (helper.waiting()) longest = std::max(longest, std::chrono::steady_clock::now() - quietFrom);
         }
+        if (longest >= std::chrono::milliseconds(5)) GTEST_SKIP() << "answers too slow to count as quick here";
         helper.topUp(scanRest, two);
         EXPECT_EQ(helper.questionsOut(), helpers);
     });
