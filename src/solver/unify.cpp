@@ -196,7 +196,10 @@ void Solver::bindItyvar(const ItyP& type, UniEnv& u, const LabelSet& L, int32_t 
             labels.unite(why);
             raise(ek::EQTYPE{eff.label, conv.failure->first}, std::move(labels));
         }
-        T = std::move(*r);
+        // The variables it made equality ones owe that to v's requirement:
+        // its labels go with the binding, as the labels of a wrapper that
+        // made an equality status go with the types it reaches.
+        T = applyDepsIty(std::move(*r), why);
     }
     if (v != 0) {
         if (settings_.subtypingSwitch) countVarLink(run, T, run.uni.tyvarSubst, v);

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 2)
+                (regions . (("prog.vrx" . ((L (4 13 4 13) P) (L (4 14 4 14) R) (L (4 15 4 18) B)))))
+                (slice . "⟨..⟨..⟩ + true;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Bool and Int"))
+                (remove . ())
+                (minimal . true)))
+  )

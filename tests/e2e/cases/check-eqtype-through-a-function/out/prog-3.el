@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 3)
+                (regions . (("prog.vrx" . ((L (1 1 1 3) R) (L (1 12 1 12) R) (L (1 5 1 6) R) (L (1 8 1 8) R) (L (1 16 1 16) R) (L (1 13 1 13) R) (L (1 15 1 15) R) (L (1 14 1 14) R) (L (2 1 2 3) R) (L (2 9 2 9) R) (L (2 5 2 5) R) (L (2 7 2 7) R) (L (2 13 2 13) R) (L (2 11 2 12) R) (L (2 14 2 14) R) (L (3 10 3 10) R) (L (3 9 3 9) R) (L (3 11 3 11) R) (L (3 17 3 17) R) (L (3 12 3 12) P) (L (3 14 3 14) P)))))
+                (slice . "⟨..let eq x ⟨..⟩ = x = ⟨..⟩;;\nlet f a = ⟨..eq a..⟩;;\nf (\\⟨..⟩.⟨..⟩);;\n..⟩")
+                (assumptions . ())
+                (kind . (EQT "equality type is not respected"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 4)
+                (regions . (("prog.vrx" . ((L (1 1 1 3) R) (L (1 12 1 12) R) (L (1 5 1 6) R) (L (1 16 1 16) B) (L (1 13 1 13) R) (L (2 1 2 3) R) (L (2 9 2 9) R) (L (2 5 2 5) R) (L (2 15 2 15) R) (L (2 10 2 10) R) (L (2 13 2 13) R) (L (2 11 2 12) R) (L (4 13 4 13) P) (L (4 10 4 10) R) (L (4 12 4 12) R) (L (4 9 4 9) R)))))
+                (slice . "⟨..let eq ⟨..⟩ = ⟨..⟩ = ⟨..⟩;;\nlet f ⟨..⟩ = eq ⟨..⟩ ⟨..⟩;;\nf ⟨..⟩ + ⟨..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (TYP "type constructor clash between Bool and Int"))
+                (remove . ())
+                (minimal . true)))
+  )

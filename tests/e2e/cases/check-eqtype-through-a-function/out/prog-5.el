@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 5)
+                (regions . (("prog.vrx" . ((L (1 1 1 3) R) (L (1 12 1 12) R) (L (1 5 1 6) R) (L (1 8 1 8) R) (L (1 16 1 16) R) (L (1 13 1 13) R) (L (1 15 1 15) R) (L (1 14 1 14) R) (L (5 9 5 9) R) (L (5 7 5 7) R) (L (5 14 5 14) R) (L (5 12 5 13) R) (L (5 15 5 15) R) (L (5 23 5 23) P) (L (5 22 5 22) R)))))
+                (slice . "⟨..let eq x ⟨..⟩ = x = ⟨..⟩;;\n⟨..⟩ ⟨..q..⟩ = ⟨..eq q..q ⟨..⟩..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (EQT "equality type is not respected"))
+                (remove . ())
+                (minimal . true)))
+  )

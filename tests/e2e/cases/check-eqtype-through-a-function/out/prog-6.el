@@ -1,0 +1,8 @@
+(setq qiv-slice-data '(((id . 6)
+                (regions . (("prog.vrx" . ((L (1 1 1 3) R) (L (1 12 1 12) R) (L (1 5 1 6) R) (L (1 10 1 10) R) (L (1 16 1 16) R) (L (1 13 1 13) R) (L (1 17 1 17) R) (L (1 18 1 18) R) (L (5 9 5 9) R) (L (5 7 5 7) R) (L (5 16 5 16) R) (L (5 14 5 14) R) (L (5 12 5 13) R) (L (5 17 5 17) R) (L (5 19 5 19) R) (L (5 18 5 18) R) (L (5 23 5 23) P) (L (5 22 5 22) R)))))
+                (slice . "⟨..let eq ⟨..⟩ y = ⟨..⟩ = y;;\n⟨..⟩ ⟨..q..⟩ = ⟨..eq ⟨..⟩ [q]..q ⟨..⟩..⟩;;\n..⟩")
+                (assumptions . ())
+                (kind . (EQT "equality type is not respected"))
+                (remove . ())
+                (minimal . true)))
+  )

@@ -1,0 +1,1 @@
+(setq qiv-finished-message "slicer worked OK, Program is not typable and therefore not sane")
