@@ -420,6 +420,26 @@ TEST_P(CorpusDiff, BrokenVariants) {
     }
 }
 
+// A filter passed over as holding no new error, where it holds no found
+// error either, is solvable: it counts as solved, as the plain search's
+// solve makes it, so that the folds after it leave out the filters that
+// hold it. Here (the ring election with an extra argument in a recursive
+// call) the plain search ends in about two seconds; the grouped one, had it
+// not counted them, would have passed over tens of thousands of such
+// filters more and taken about a minute.
+TEST(EnumerationDiff, PassedOverFiltersCountAsSolved) {
+#ifdef QX_REDUCED_SIZES
+    GTEST_SKIP() << "the plain search takes too long in a slow build";
+#endif
+    const std::string file = std::string(QX_SOURCE_DIR) + "/tests/driver/fixtures/ring_election-extra-argument.vrx";
+    test::ScratchDir dir;
+    const Outcome plain = checkFile(dir, file, std::nullopt, false, true, TimeLimit::fromInt(30000));
+    if (!plain.finished) GTEST_SKIP() << "the plain search did not end in time here";
+    const Outcome grouped = checkFile(dir, file, std::nullopt, false, false, kGroupedLimit);
+    ASSERT_TRUE(grouped.finished) << "the plain search finished, the grouped one did not";
+    expectSameOutcome(grouped, plain);
+}
+
 // Files whose later errors lie far along the enumeration, which the
 // look-ahead reaches by passing over filters above which no new error lies:
 // with helpers (which show that of them) the search finds what it finds
