@@ -125,11 +125,14 @@ bool takeNextFilter(Enumeration& e) {
 bool foldKnownErrors(Enumeration& e, size_t& budget, const PassOver* passOver) {
     for (;;) {
         const bool over = passOver && (*passOver)(e.current);
-        const ErrorRecord* known = over ? nullptr : errorUnderFilter(e);
+        const ErrorRecord* known = errorUnderFilter(e);
         if (!over && !known) return true;
         if (budget == 0) return false;
         --budget;
-        if (known) e.candidates = foldLabelSets(known->labels, e.current, std::move(e.candidates));
+        // One passed over that holds no found error is solvable, and counts
+        // as solved, as the search's solve of it would make it.
+        if (over && !known) e.candidates.solved.insert(e.current);
+        else if (!over) e.candidates = foldLabelSets(known->labels, e.current, std::move(e.candidates));
         if (!takeNextFilter(e)) return false;
     }
 }

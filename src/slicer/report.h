@@ -98,7 +98,7 @@ using PassOver = std::function<bool(const LabelSet& filter)>;
 // after it, until e.current is a filter no found error lies under (true).
 // False when no filter is left (e.finished) or after budget folds. Where
 // passOver says so, a filter is passed over instead, whether a found error
-// lies under it or not.
+// lies under it or not; one that holds no found error counts as solved.
 bool foldKnownErrors(Enumeration& e, size_t& budget, const PassOver* passOver = nullptr);
 
 // Brings e to the filter target that the enumeration meets from e when

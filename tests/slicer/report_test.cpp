@@ -498,6 +498,39 @@ TEST(AdvanceTo, StopsAtEachFilterTheEnumerationMeets) {
     EXPECT_THROW(advanceTo(lost, L({1, 2}), [] { return true; }), Impossible);
 }
 
+// A filter passed over that holds no found error is solvable: it counts as
+// solved, as the search's solve of it would make it. One that holds a
+// found error is passed over without its fold, and is not solved.
+TEST(FoldKnownErrors, AFilterPassedOverThatHoldsNoErrorCountsAsSolved) {
+    Enumeration start;
+    start.current = L({});
+    for (auto labels : {L({0, 3, 4}), L({0, 1, 2})}) start.found.push_back(ErrorRecord{0, nullptr, {}, ek::FREEID{"x"}, labels});
+    // By hand: {1,3} taken as solvable, then the next filter met.
+    Enumeration byHand = start;
+    size_t budget = SIZE_MAX;
+    ASSERT_TRUE(foldKnownErrors(byHand, budget));
+    ASSERT_EQ(byHand.current, L({1, 3}));
+    byHand.candidates.solved.insert(byHand.current);
+    ASSERT_TRUE(takeNextFilter(byHand));
+    ASSERT_TRUE(foldKnownErrors(byHand, budget));
+
+    const PassOver overSolvable = [](const LabelSet& f) { return f == L({1, 3}); };
+    Enumeration e = start;
+    ASSERT_TRUE(foldKnownErrors(e, budget, &overSolvable));
+    EXPECT_EQ(e.current, L({2, 3}));
+    EXPECT_EQ(e.current, byHand.current);
+    EXPECT_EQ(e.candidates.pending, byHand.candidates.pending);
+    EXPECT_EQ(e.candidates.solved, byHand.candidates.solved);
+
+    // {3} holds the error {1,2}: passed over, it makes neither {1,3} nor
+    // {2,3}, and nothing counts as solved.
+    const PassOver overFold = [](const LabelSet& f) { return f == L({3}); };
+    Enumeration f = start;
+    ASSERT_TRUE(foldKnownErrors(f, budget, &overFold));
+    EXPECT_EQ(f.current, L({1, 4}));
+    EXPECT_TRUE(f.candidates.solved.empty());
+}
+
 // A long way to the filter (three errors of twenty labels: 8,000 filters,
 // or a long run of folds) stops once the time is up, and is walked whole
 // while it is not.
