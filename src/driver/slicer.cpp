@@ -448,12 +448,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         // later stays the same (a filter they would have kept out as
         // holding a solved one is passed over in its turn).
         if (!first && groups && groups->nothingNewAbove(e.current, [&] { return !timeUp(); }, kSolvesPerPass)) {
-            // One that holds no found error hits them all, so that it is
-            // solvable itself: it counts as solved, as a solve would have
-            // made it, so that the folds after it leave out the filters
-            // that hold it.
-            if (!errorUnderFilter(e)) e.candidates.solved.insert(e.current);
-            if (!takeNextFilter(e)) return e;
+            if (!passOverFilter(e, errorUnderFilter(e))) return e;
             continue;
         }
         if (const ErrorRecord* known = errorUnderFilter(e)) {

@@ -122,6 +122,12 @@ bool takeNextFilter(Enumeration& e) {
     return true;
 }
 
+bool passOverFilter(Enumeration& e, const ErrorRecord* under) {
+    // It hits every found error, and no new error lies above it: solvable.
+    if (!under) e.candidates.solved.insert(e.current);
+    return takeNextFilter(e);
+}
+
 bool foldKnownErrors(Enumeration& e, size_t& budget, const PassOver* passOver) {
     for (;;) {
         const bool over = passOver && (*passOver)(e.current);
@@ -129,10 +135,11 @@ bool foldKnownErrors(Enumeration& e, size_t& budget, const PassOver* passOver) {
         if (!over && !known) return true;
         if (budget == 0) return false;
         --budget;
-        // One passed over that holds no found error is solvable, and counts
-        // as solved, as the search's solve of it would make it.
-        if (over && !known) e.candidates.solved.insert(e.current);
-        else if (!over) e.candidates = foldLabelSets(known->labels, e.current, std::move(e.candidates));
+        if (over) {
+            if (!passOverFilter(e, known)) return false;
+            continue;
+        }
+        e.candidates = foldLabelSets(known->labels, e.current, std::move(e.candidates));
         if (!takeNextFilter(e)) return false;
     }
 }

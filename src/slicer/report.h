@@ -94,11 +94,18 @@ bool takeNextFilter(Enumeration& e);
 // later, and their order, stay the same.
 using PassOver = std::function<bool(const LabelSet& filter)>;
 
+// Passes over e.current, a filter above which no new error lies, and takes
+// the next filter (false: none is left). One that holds no found error
+// (under: errorUnderFilter(e)) is solvable, and counts as solved, as a
+// solve of it would make it: the folds after it then leave out the filters
+// that hold it.
+bool passOverFilter(Enumeration& e, const ErrorRecord* under);
+
 // Folds each found error that lies under e.current, taking the next filter
 // after it, until e.current is a filter no found error lies under (true).
 // False when no filter is left (e.finished) or after budget folds. Where
 // passOver says so, a filter is passed over instead, whether a found error
-// lies under it or not; one that holds no found error counts as solved.
+// lies under it or not (passOverFilter).
 bool foldKnownErrors(Enumeration& e, size_t& budget, const PassOver* passOver = nullptr);
 
 // Brings e to the filter target that the enumeration meets from e when
