@@ -496,7 +496,7 @@ void ErrorGroups::addError(const LabelSet& labels) {
     for (int32_t l : labels)
         if (l != 0 && !fileLabels_.count(l)) own.push_back(l);
     groups_.at(r).errors.push_back(LabelSet::fromLabels(std::move(own)));
-    groups_.at(r).learnt().clearAbove.clear();
+    groups_.at(r).learnt().clearAbove = SolvedSets();
     file(r);
 }
 
@@ -764,7 +764,7 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
         auto it = removedOf.find(root);
         static const std::vector<int32_t> nothing;
         const std::vector<int32_t>& ownLabels = it == removedOf.end() ? nothing : it->second;
-        if (k.clearAbove.count(ownLabels)) continue;
+        if (k.clearAbove.holdsSubsetOf(std::span<const int32_t>(ownLabels))) continue;
         // Nothing is known of a large group's solves (its filters go to the
         // helpers): the first set asked about would be unknown.
         if (large(root) && k.solvable.empty()) return false;
@@ -808,7 +808,7 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
                     break;
             }
         }
-        if (unknown.size() == before) k.clearAbove.insert(ownLabels);
+        if (unknown.size() == before) k.clearAbove.insert(LabelSet::fromLabels(std::vector<int32_t>(ownLabels)));
         else pending.push_back(root);
     }
     for (const auto& [root, s] : unknown) {
@@ -820,7 +820,8 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
     }
     for (uint32_t root : pending) {
         auto it = removedOf.find(root);
-        groups_.at(root).learnt().clearAbove.insert(it == removedOf.end() ? std::vector<int32_t>() : it->second);
+        groups_.at(root).learnt().clearAbove.insert(
+            it == removedOf.end() ? LabelSet() : LabelSet::fromLabels(std::vector<int32_t>(it->second)));
     }
     while (!cleanUnknown_.empty())
         if (!timeLeft() || !scanClean() || !cleanUnsolvable_.empty()) return false;

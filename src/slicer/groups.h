@@ -47,6 +47,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "slicer/candidates.h"
 #include "slicer/minimise.h"
 #include "slicer/units.h"
 #include "syntax/label_set.h"
@@ -212,8 +213,10 @@ private:
         // removed labels, by the same, with the units that solve walked.
         std::map<LabelSet, std::pair<Plan, Unsolvable>> errorOf;
         // Removed labels of the group under which every set that hits its
-        // errors as well is solvable, while the errors stay the same.
-        std::set<std::vector<int32_t>> clearAbove;
+        // errors as well is solvable, while the errors stay the same. (So
+        // are those above any larger set of removed labels: each one holds
+        // one of the former.)
+        SolvedSets clearAbove;
         // The minimal hitting sets of some of its errors, by their places
         // in errors (none: too many to solve).
         std::map<std::vector<uint32_t>, std::optional<std::vector<LabelSet>>> hittingSetsOf;

@@ -427,17 +427,37 @@ TEST_P(CorpusDiff, BrokenVariants) {
 // call) the plain search ends in about two seconds; the grouped one, had it
 // not counted them, would have passed over tens of thousands of such
 // filters more and taken about a minute.
-TEST(EnumerationDiff, PassedOverFiltersCountAsSolved) {
-#ifdef QX_REDUCED_SIZES
-    GTEST_SKIP() << "the plain search takes too long in a slow build";
-#endif
-    const std::string file = std::string(QX_SOURCE_DIR) + "/tests/driver/fixtures/ring_election-extra-argument.vrx";
+void expectEndsWherePlainDoes(const std::string& fixture) {
+    const std::string file = std::string(QX_SOURCE_DIR) + "/tests/driver/fixtures/" + fixture;
     test::ScratchDir dir;
     const Outcome plain = checkFile(dir, file, std::nullopt, false, true, TimeLimit::fromInt(30000));
     if (!plain.finished) GTEST_SKIP() << "the plain search did not end in time here";
     const Outcome grouped = checkFile(dir, file, std::nullopt, false, false, kGroupedLimit);
     ASSERT_TRUE(grouped.finished) << "the plain search finished, the grouped one did not";
     expectSameOutcome(grouped, plain);
+}
+
+TEST(EnumerationDiff, PassedOverFiltersCountAsSolved) {
+#ifdef QX_REDUCED_SIZES
+    GTEST_SKIP() << "the plain search takes too long in a slow build";
+#endif
+    expectEndsWherePlainDoes("ring_election-extra-argument.vrx");
+}
+
+// A filter that holds one above which no new error lies has none above it
+// either: it is passed over without a solve. The plain search folds the
+// filters under a found error fast (a hundred thousand a second) and keeps
+// out the many that hold a solved one; the grouped one passes over such a
+// filter instead, with the filters it would make, and then meets the many
+// that hold it. Here (that ring election, its start sending to an unknown
+// node as well) the plain search ends in about two seconds; the grouped
+// one, had it solved groups for each of those (five thousand a second),
+// would not have ended within minutes.
+TEST(EnumerationDiff, FiltersAboveAPassedOverOneArePassedOverWithoutSolves) {
+#ifdef QX_REDUCED_SIZES
+    GTEST_SKIP() << "the plain search takes too long in a slow build";
+#endif
+    expectEndsWherePlainDoes("ring_election-start-to-unknown-node.vrx");
 }
 
 // Files whose later errors lie far along the enumeration, which the
