@@ -33,6 +33,9 @@ constexpr size_t kSolvesPerPass = 4;
 // until the last error is found it can only fail, and most of the searches
 // that find many errors would find them later by as much as it takes.
 constexpr int64_t kDeclarationsFirstMs = 30, kDeclarationsShare = 4;
+// The first slice of the groups' test where removing labels may make an
+// error (see groupsExhausted).
+constexpr uint64_t kFirstGroupsSliceMs = 20;
 // A solve of the whole program this quick makes guessing the search's next
 // filters at its first error worth a helper's time.
 constexpr double kQuickWholeSolveMs = 5;
@@ -192,7 +195,32 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         completeness->ask(foundLabels(), groups->monotone());
     };
     bool groupsTestOwed = false;  // the groups' test, put off until the helper answers
-    auto groupsExhausted = [&] { return groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr); };
+    // Where removing labels may make an error, the groups' test tries every
+    // hitting set the search could still reach, each a solve of its group,
+    // and may cost far more than the walk it would spare (raft_election-
+    // broken-1 with subtyping: 630 ms against the walk's 65). It then runs
+    // in slices, each as long as the walk has run since the one before (the
+    // first after an error kFirstGroupsSliceMs), and a slice that is cut
+    // leaves the test owed: it takes about half of the search's time at
+    // most, and what its solves showed is kept for the next slice.
+    uint64_t groupsSliceEnd = 0, groupsSliceMs = 0;
+    auto groupsTestDue = [&] {
+        return groups->monotone() || elapsedMs(start) >= groupsSliceEnd + groupsSliceMs;
+    };
+    auto groupsExhausted = [&] {
+        if (groups->monotone()) return groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
+        const uint64_t from = elapsedMs(start);
+        groupsSliceMs = std::max<uint64_t>(kFirstGroupsSliceMs, groupsSliceEnd == 0 ? 0 : from - groupsSliceEnd);
+        bool cut = false;
+        const bool r = groups->exhausted([&] {
+            if (timeUp()) return false;
+            cut = elapsedMs(start) >= from + groupsSliceMs;
+            return !cut;
+        });
+        groupsSliceEnd = elapsedMs(start);
+        if (!r && cut) groupsTestOwed = true;
+        return r;
+    };
     auto everyHittingSetSolvable = [&]() -> std::optional<bool> {
         if (!verdicts) verdicts.emplace(*units, c.solver);
         const std::vector<LabelSet> found = foundLabels();
@@ -340,6 +368,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         // The groups' test of the hitting sets waits for the helper's
         // answer, which may make it needless.
         groupsTestOwed = false;
+        groupsSliceEnd = 0;
         if (byDeclarations == true) complete = true;
         else if (!byDeclarations && completeness && completeness->waiting())
             groupsTestOwed = true;
@@ -370,14 +399,14 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             if (now != completenessCheckedMs) {
                 completenessCheckedMs = now;
                 complete = complete || completeness->complete();
-                if (!complete && groupsTestOwed && !completeness->waiting()) {
+                if (!complete && groupsTestOwed && !completeness->waiting() && groupsTestDue()) {
                     groupsTestOwed = false;
                     if (completeness->untold() || !groups->monotone()) complete = groupsExhausted();
                 }
             }
         } else {
             // A helper that is gone tells nothing: the search's own tests.
-            if (groupsTestOwed) {
+            if (groupsTestOwed && groupsTestDue()) {
                 groupsTestOwed = false;
                 complete = groupsExhausted();
             }

@@ -420,13 +420,30 @@ TEST_P(CorpusDiff, BrokenVariants) {
     }
 }
 
-// A filter passed over as holding no new error, where it holds no found
-// error either, is solvable: it counts as solved, as the plain search's
-// solve makes it, so that the folds after it leave out the filters that
-// hold it. Here (the ring election with an extra argument in a recursive
-// call) the plain search ends in about two seconds; the grouped one, had it
-// not counted them, would have passed over tens of thousands of such
-// filters more and taken about a minute.
+// With subtyping, where removing labels may make an error, the groups' test
+// runs in slices beside the walk, and goes on where the last one stopped:
+// the search finds what the plain one finds, with helpers and without.
+TEST(EnumerationDiff, SubtypingSearchesWithTheGroupsTestInSlices) {
+#ifdef QX_REDUCED_SIZES
+    const std::vector<std::string> names = {"raft_election-broken-1", "two_phase_commit-broken-2"};
+#else
+    const std::vector<std::string> names = {"raft_election-broken-1", "two_phase_commit-broken-2",
+                                            "clock_sync-broken-1", "token_ring-broken-1", "paxos-broken-2"};
+#endif
+    test::ScratchDir dir;
+    for (const std::string& name : names) {
+        const std::filesystem::path file = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus" / (name + ".vrx");
+        SCOPED_TRACE(file.string());
+        const Outcome plain = checkFile(dir, file.string(), std::nullopt, true, true, TimeLimit::fromInt(30000));
+        if (!plain.finished) continue;
+        for (int helpers : {3, 0}) {
+            const Outcome grouped = checkFile(dir, file.string(), std::nullopt, true, false, kGroupedLimit, helpers);
+            ASSERT_TRUE(grouped.finished) << "the plain search finished, the grouped one did not";
+            expectSameOutcome(grouped, plain);
+        }
+    }
+}
+
 void expectEndsWherePlainDoes(const std::string& fixture) {
     const std::string file = std::string(QX_SOURCE_DIR) + "/tests/driver/fixtures/" + fixture;
     test::ScratchDir dir;
@@ -437,6 +454,13 @@ void expectEndsWherePlainDoes(const std::string& fixture) {
     expectSameOutcome(grouped, plain);
 }
 
+// A filter passed over as holding no new error, where it holds no found
+// error either, is solvable: it counts as solved, as the plain search's
+// solve makes it, so that the folds after it leave out the filters that
+// hold it. Here (the ring election with an extra argument in a recursive
+// call) the plain search ends in about two seconds; the grouped one, had it
+// not counted them, would have passed over tens of thousands of such
+// filters more and taken about a minute.
 TEST(EnumerationDiff, PassedOverFiltersCountAsSolved) {
 #ifdef QX_REDUCED_SIZES
     GTEST_SKIP() << "the plain search takes too long in a slow build";
