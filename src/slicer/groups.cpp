@@ -57,12 +57,15 @@ constexpr size_t kMaxKeptHittingSets = size_t(1) << 16;
 
 // The label sets the enumeration can remove from a group: each label hits
 // an error of the group that the labels before it miss. None when there
-// are too many to solve.
-std::optional<std::vector<LabelSet>> reachableHittingSets(const std::vector<LabelSet>& errors, size_t units) {
+// are too many to solve, or once timeLeft() is false (making them may take
+// longer than their solves: tens of thousands of sets for many errors).
+std::optional<std::vector<LabelSet>> reachableHittingSets(const std::vector<LabelSet>& errors, size_t units,
+                                                          const std::function<bool()>& timeLeft) {
     std::set<LabelSet> seen{LabelSet()};
     std::vector<LabelSet> todo{LabelSet()};
     std::vector<LabelSet> leaves;
-    while (!todo.empty()) {
+    for (size_t made = 1; !todo.empty(); ++made) {
+        if (made % 256 == 0 && !timeLeft()) return std::nullopt;
         LabelSet s = std::move(todo.back());
         todo.pop_back();
         bool hitsAll = true;
@@ -859,7 +862,8 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
     for (uint32_t root : roots) {
         const std::vector<LabelSet> errors = groups_.at(root).errors;
         std::optional<std::vector<LabelSet>> sets =
-            monotone_ ? minimalHittingSets(errors, mostMinimalSets(groups_.at(root).units.size())) : reachableHittingSets(errors, groups_.at(root).units.size());
+            monotone_ ? minimalHittingSets(errors, mostMinimalSets(groups_.at(root).units.size()))
+                      : reachableHittingSets(errors, groups_.at(root).units.size(), timeLeft);
         if (!sets) return false;
         // Only where the group is most of the program does a solve of the
         // whole environment cost about what the group's solve costs.

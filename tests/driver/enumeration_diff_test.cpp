@@ -421,18 +421,23 @@ TEST_P(CorpusDiff, BrokenVariants) {
 }
 
 // With subtyping, where removing labels may make an error, the groups' test
-// runs in slices beside the walk, and goes on where the last one stopped:
-// the search finds what the plain one finds, with helpers and without.
+// runs in slices beside the walk, and goes on where the last one stopped
+// (even within the making of its hitting sets, which for the 48 errors of
+// one application take longer than the walk): the search finds what the
+// plain one finds, with helpers and without.
 TEST(EnumerationDiff, SubtypingSearchesWithTheGroupsTestInSlices) {
-#ifdef QX_REDUCED_SIZES
-    const std::vector<std::string> names = {"raft_election-broken-1", "two_phase_commit-broken-2"};
-#else
-    const std::vector<std::string> names = {"raft_election-broken-1", "two_phase_commit-broken-2",
-                                            "clock_sync-broken-1", "token_ring-broken-1", "paxos-broken-2"};
+    const std::filesystem::path source(QX_SOURCE_DIR);
+    const std::filesystem::path corpus = source / "bench" / "corpus";
+    const std::filesystem::path fixtures = source / "tests" / "driver" / "fixtures";
+    std::vector<std::filesystem::path> files = {corpus / "raft_election-broken-1.vrx",
+                                                corpus / "two_phase_commit-broken-2.vrx",
+                                                fixtures / "many-errors-in-one-application.vrx"};
+#ifndef QX_REDUCED_SIZES
+    for (const char* name : {"clock_sync-broken-1", "token_ring-broken-1", "paxos-broken-2"})
+        files.push_back(corpus / (std::string(name) + ".vrx"));
 #endif
     test::ScratchDir dir;
-    for (const std::string& name : names) {
-        const std::filesystem::path file = std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus" / (name + ".vrx");
+    for (const std::filesystem::path& file : files) {
         SCOPED_TRACE(file.string());
         const Outcome plain = checkFile(dir, file.string(), std::nullopt, true, true, TimeLimit::fromInt(30000));
         if (!plain.finished) continue;
