@@ -199,10 +199,12 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
     // hitting set the search could still reach, each a solve of its group,
     // and may cost far more than the walk it would spare (raft_election-
     // broken-1 with subtyping: 630 ms against the walk's 65). It then runs
-    // in slices, each as long as the walk has run since the one before (the
-    // first after an error kFirstGroupsSliceMs), and a slice that is cut
-    // leaves the test owed: it takes about half of the search's time at
-    // most, and what its solves showed is kept for the next slice.
+    // in slices, kFirstGroupsSliceMs after an error and each twice as long
+    // as the one before, and a slice that is cut leaves the test owed until
+    // the walk has run as long as that slice: the test takes about half of
+    // the search's time at most, what its solves showed is kept for the next
+    // slice, and a part that cannot be cut short (making the hitting sets)
+    // gets a slice long enough in the end.
     uint64_t groupsSliceEnd = 0, groupsSliceMs = 0;
     auto groupsTestDue = [&] {
         return groups->monotone() || elapsedMs(start) >= groupsSliceEnd + groupsSliceMs;
@@ -210,7 +212,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
     auto groupsExhausted = [&] {
         if (groups->monotone()) return groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
         const uint64_t from = elapsedMs(start);
-        groupsSliceMs = std::max<uint64_t>(kFirstGroupsSliceMs, groupsSliceEnd == 0 ? 0 : from - groupsSliceEnd);
+        groupsSliceMs = groupsSliceEnd == 0 ? kFirstGroupsSliceMs : 2 * groupsSliceMs;
         bool cut = false;
         const bool r = groups->exhausted([&] {
             if (timeUp()) return false;
