@@ -55,36 +55,54 @@ constexpr size_t kMaxMinimalSets = size_t(1) << 10;
 constexpr size_t kMaxKeptHittingSets = size_t(1) << 16;
 
 
+}  // namespace
+
 // The label sets the enumeration can remove from a group: each label hits
 // an error of the group that the labels before it miss. None when there
 // are too many to solve, or once timeLeft() is false (making them may take
-// longer than their solves: tens of thousands of sets for many errors).
-std::optional<std::vector<LabelSet>> reachableHittingSets(const std::vector<LabelSet>& errors, size_t units,
-                                                          const std::function<bool()>& timeLeft) {
-    std::set<LabelSet> seen{LabelSet()};
-    std::vector<LabelSet> todo{LabelSet()};
-    std::vector<LabelSet> leaves;
-    for (size_t made = 1; !todo.empty(); ++made) {
-        if (made % 256 == 0 && !timeLeft()) return std::nullopt;
-        LabelSet s = std::move(todo.back());
-        todo.pop_back();
+// longer than their solves: tens of thousands of sets for many errors; the
+// next call goes on from where this one stopped, while the errors are the
+// same).
+std::optional<std::vector<LabelSet>> ErrorGroups::reachableHittingSets(Learnt& k, const std::vector<LabelSet>& errors,
+                                                                       size_t units,
+                                                                       const std::function<bool()>& timeLeft) {
+    if (!k.reachable || k.reachable->of != errors) {
+        k.reachable = std::make_unique<Making>();
+        k.reachable->of = errors;
+    }
+    Making& m = *k.reachable;
+    auto end = [&](std::optional<std::vector<LabelSet>> made) {
+        m.over = true;
+        m.made = std::move(made);
+        m.seen.clear();
+        m.todo.clear();
+        m.leaves.clear();
+        return m.made;
+    };
+    for (size_t step = 1; !m.over && !m.todo.empty(); ++step) {
+        if (step % 256 == 0 && !timeLeft()) return std::nullopt;
+        LabelSet s = std::move(m.todo.back());
+        m.todo.pop_back();
         bool hitsAll = true;
         for (const LabelSet& e : errors) {
             if (intersects(e, s)) continue;
             hitsAll = false;
             for (int32_t l : e) {
                 LabelSet next = s.with(l);
-                if (seen.insert(next).second) todo.push_back(std::move(next));
+                if (m.seen.insert(next).second) m.todo.push_back(std::move(next));
             }
         }
-        if (seen.size() > 16 * kMaxHittingSets) return std::nullopt;
+        if (m.seen.size() > 16 * kMaxHittingSets) return end(std::nullopt);
         if (!hitsAll) continue;
-        leaves.push_back(std::move(s));
+        m.leaves.push_back(std::move(s));
         // Each one costs a solve of the group.
-        if (leaves.size() > kMaxHittingSets || leaves.size() * units > kMaxVerifiedUnits) return std::nullopt;
+        if (m.leaves.size() > kMaxHittingSets || m.leaves.size() * units > kMaxVerifiedUnits) return end(std::nullopt);
     }
-    return leaves;
+    if (!m.over) return end(std::move(m.leaves));
+    return m.made;
 }
+
+namespace {
 
 // The minimal hitting sets a group of this many units is given to solve at
 // most: each costs a solve of it.
@@ -863,7 +881,7 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
         const std::vector<LabelSet> errors = groups_.at(root).errors;
         std::optional<std::vector<LabelSet>> sets =
             monotone_ ? minimalHittingSets(errors, mostMinimalSets(groups_.at(root).units.size()))
-                      : reachableHittingSets(errors, groups_.at(root).units.size(), timeLeft);
+                      : reachableHittingSets(groups_.at(root).learnt(), errors, groups_.at(root).units.size(), timeLeft);
         if (!sets) return false;
         // Only where the group is most of the program does a solve of the
         // whole environment cost about what the group's solve costs.

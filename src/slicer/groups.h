@@ -207,6 +207,19 @@ private:
     // What the search has learnt of a group, made the first time it learns
     // something: a large program has a group for nearly every declaration,
     // and most of them never get one.
+    // The making of the label sets the enumeration can remove from a group
+    // (where removing labels may make an error), kept where a slice of the
+    // groups' test cut it short, so that the next goes on from it: for the
+    // errors it is made of, what it has seen and has still to look at, the
+    // sets made, and the outcome once it is over (none: too many).
+    struct Making {
+        std::vector<LabelSet> of;
+        std::set<LabelSet> seen{LabelSet()};
+        std::vector<LabelSet> todo{LabelSet()};
+        std::vector<LabelSet> leaves;
+        bool over = false;
+        std::optional<std::vector<LabelSet>> made;
+    };
     struct Learnt {
         std::map<LabelSet, bool> solvable;  // by the removed labels of the group
         // The error of a solve in which the group is the only one with
@@ -220,6 +233,7 @@ private:
         // The minimal hitting sets of some of its errors, by their places
         // in errors (none: too many to solve).
         std::map<std::vector<uint32_t>, std::optional<std::vector<LabelSet>>> hittingSetsOf;
+        std::unique_ptr<Making> reachable;
         size_t hittingSetsKept = 0;  // the sets it holds
     };
     struct Group {
@@ -285,6 +299,9 @@ private:
     // none for a label that belongs to no group.
     std::optional<std::set<uint32_t>> groupsOf(const LabelSet& s, bool attach);
     Status status(uint32_t root, const LabelSet& removed);
+    static std::optional<std::vector<LabelSet>> reachableHittingSets(Learnt& k, const std::vector<LabelSet>& errors,
+                                                                     size_t units,
+                                                                     const std::function<bool()>& timeLeft);
     // Solves the plan under removed and learns from the result; false when
     // the result does not fit the groups.
     bool learn(Plan plan, const std::map<uint32_t, LabelSet>& removedOf, const LabelSet& removed,
