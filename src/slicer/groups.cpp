@@ -54,7 +54,6 @@ constexpr size_t kMaxMinimalSets = size_t(1) << 10;
 // Hitting sets a group keeps for the test above filters, at most.
 constexpr size_t kMaxKeptHittingSets = size_t(1) << 16;
 
-
 }  // namespace
 
 // The label sets the enumeration can remove from a group: each label hits
@@ -881,7 +880,8 @@ bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* 
         const std::vector<LabelSet> errors = groups_.at(root).errors;
         std::optional<std::vector<LabelSet>> sets =
             monotone_ ? minimalHittingSets(errors, mostMinimalSets(groups_.at(root).units.size()))
-                      : reachableHittingSets(groups_.at(root).learnt(), errors, groups_.at(root).units.size(), timeLeft);
+                      : reachableHittingSets(groups_.at(root).learnt(), errors, groups_.at(root).units.size(),
+                                             timeLeft);
         if (!sets) return false;
         // Only where the group is most of the program does a solve of the
         // whole environment cost about what the group's solve costs.

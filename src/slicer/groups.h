@@ -204,9 +204,6 @@ private:
         std::vector<std::unique_ptr<const TycSummary>> byUnit_;
         std::unique_ptr<const TycSummary> initial_;  // of the initial environment
     };
-    // What the search has learnt of a group, made the first time it learns
-    // something: a large program has a group for nearly every declaration,
-    // and most of them never get one.
     // The making of the label sets the enumeration can remove from a group
     // (where removing labels may make an error), kept where a slice of the
     // groups' test cut it short, so that the next goes on from it: for the
@@ -220,6 +217,9 @@ private:
         bool over = false;
         std::optional<std::vector<LabelSet>> made;
     };
+    // What the search has learnt of a group, made the first time it learns
+    // something: a large program has a group for nearly every declaration,
+    // and most of them never get one.
     struct Learnt {
         std::map<LabelSet, bool> solvable;  // by the removed labels of the group
         // The error of a solve in which the group is the only one with
@@ -233,8 +233,8 @@ private:
         // The minimal hitting sets of some of its errors, by their places
         // in errors (none: too many to solve).
         std::map<std::vector<uint32_t>, std::optional<std::vector<LabelSet>>> hittingSetsOf;
-        std::unique_ptr<Making> reachable;
         size_t hittingSetsKept = 0;  // the sets it holds
+        std::unique_ptr<Making> reachable;  // (see Making)
     };
     struct Group {
         // Ascending. (From the pool: most groups of a large program are
