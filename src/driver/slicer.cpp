@@ -205,14 +205,14 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
     // the search's time at most, what its solves showed is kept for the next
     // slice, and a part that cannot be cut short (making the hitting sets)
     // gets a slice long enough in the end.
-    uint64_t groupsSliceEnd = 0, groupsSliceMs = 0;
+    uint64_t groupsSliceEnd = 0, groupsSliceMs = 0;  // the last slice's end and length (0: none since the error)
     auto groupsTestDue = [&] {
         return groups->monotone() || elapsedMs(start) >= groupsSliceEnd + groupsSliceMs;
     };
     auto groupsExhausted = [&] {
         if (groups->monotone()) return groups->exhausted([&] { return !timeUp(); }, ahead ? &*ahead : nullptr);
         const uint64_t from = elapsedMs(start);
-        groupsSliceMs = groupsSliceEnd == 0 ? kFirstGroupsSliceMs : 2 * groupsSliceMs;
+        groupsSliceMs = groupsSliceMs == 0 ? kFirstGroupsSliceMs : 2 * groupsSliceMs;
         bool cut = false;
         const bool r = groups->exhausted([&] {
             if (timeUp()) return false;
@@ -370,7 +370,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         // The groups' test of the hitting sets waits for the helper's
         // answer, which may make it needless.
         groupsTestOwed = false;
-        groupsSliceEnd = 0;
+        groupsSliceMs = 0;
         if (byDeclarations == true) complete = true;
         else if (!byDeclarations && completeness && completeness->waiting())
             groupsTestOwed = true;
