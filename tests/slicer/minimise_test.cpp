@@ -185,6 +185,37 @@ void onFirstError(const std::string& name, F f) {
     onFirstErrorOf((std::filesystem::path(QX_SOURCE_DIR) / "bench" / "corpus" / name).string(), f);
 }
 
+// A minimisation's step keeps only its kept set: a binder outside it goes,
+// and its uses then read an outer binder of their name, or none, where a
+// filter of the search leaves a removed binder as a dummy that binds its
+// name to nothing. So a step whose kept set holds none of a solvable
+// filter's labels may still be unsolvable: no shortcut leads from the
+// search's solved filters to the steps.
+TEST(Minimisation, AStepLosesTheBindersOutsideItsKeptSetWhereAFilterKeepsDummies) {
+    test::ScratchDir dir;
+    for (const auto& [text, kind] :
+         {std::pair{"let k = true ;;\nlet f k = k + 1 ;;\n", ErrorKind(ek::TYCONSCLASH{}).index()},
+          std::pair{"let j = true ;;\nlet f k = k + 1 ;;\n", ErrorKind(ek::FREEID{}).index()}}) {
+        test::onProgram(dir.write("p.vrx", text), [&, kind = kind](const EnvP& env, const UnitTable& units,
+                                                                    CheckSolver& solver) {
+            ASSERT_TRUE(std::holds_alternative<Solved>(solver.solve(env)));
+            const MinimisedEnv m = minimisedEnv(env, &units);
+            const LabelSet all = getLabEnv(env);
+            std::vector<size_t> stepErrors;
+            for (int32_t b : getLabBind(env)) {
+                if (b == 0) continue;
+                const SolveResult filtered = solver.solve(filterEnv(LabelSet::singleton(b), env, all, solver.counters));
+                EXPECT_TRUE(std::holds_alternative<Solved>(filtered)) << b;
+                // The step that removes no label and keeps every other one.
+                const SolveResult step = solveFiltered(m, LabelSet(), all.without(b).with(0), solver);
+                if (const Unsolvable* u = std::get_if<Unsolvable>(&step)) stepErrors.push_back(u->error.kind.index());
+            }
+            // The parameter's binder: its use reads the outer k, or no k.
+            EXPECT_EQ(stepErrors, std::vector<size_t>{kind}) << text;
+        });
+    }
+}
+
 // A minimisation's steps answered by helpers: whether each is solvable, and
 // the labels of the error of each one that is not, as the search's own
 // solve finds them.
