@@ -777,7 +777,8 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
     for (uint32_t root : withErrors_)
         if (root != lastFailed_) order.push_back(root);
     std::vector<std::pair<uint32_t, LabelSet>> unknown;
-    std::vector<uint32_t> pending;  // groups clear once their unknown sets are solvable
+    // Groups clear once their unknown sets are solvable, with their removed labels.
+    std::vector<std::pair<uint32_t, LabelSet>> pending;
     for (uint32_t root : order) {
         Group& g = groups_.at(root);
         Learnt& k = g.learnt();
@@ -828,8 +829,8 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
                     break;
             }
         }
-        if (unknown.size() == before) k.clearAbove.insert(LabelSet::fromLabels(std::vector<int32_t>(ownLabels)));
-        else pending.push_back(root);
+        if (unknown.size() == before) k.clearAbove.insert(own);
+        else pending.emplace_back(root, own);
     }
     for (const auto& [root, s] : unknown) {
         if (!timeLeft() || !verify(root, s)) return false;
@@ -838,11 +839,7 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
             return false;
         }
     }
-    for (uint32_t root : pending) {
-        auto it = removedOf.find(root);
-        groups_.at(root).learnt().clearAbove.insert(
-            it == removedOf.end() ? LabelSet() : LabelSet::fromLabels(std::vector<int32_t>(it->second)));
-    }
+    for (const auto& [root, own] : pending) groups_.at(root).learnt().clearAbove.insert(own);
     while (!cleanUnknown_.empty())
         if (!timeLeft() || !scanClean() || !cleanUnsolvable_.empty()) return false;
     return cleanUnsolvable_.empty();
