@@ -552,7 +552,9 @@ INSTANTIATE_TEST_SUITE_P(Protocols, CorpusDiff,
                          ::testing::Values("ring_election", "two_phase_commit", "ping_pong"),
 #else
                          ::testing::Values("ring_election", "two_phase_commit", "heartbeat", "kv_store", "ping_pong",
-                                           "reliable_broadcast", "token_ring", "paxos", "gossip", "clock_sync", "raft_election"),
+                                           "reliable_broadcast", "token_ring", "paxos", "gossip", "clock_sync", "raft_election",
+                                           "chandy_lamport", "bully_election", "ricart_agrawala", "three_phase_commit",
+                                           "chain_replication", "vector_clocks", "dolev_strong", "pubsub_broker"),
 #endif
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
