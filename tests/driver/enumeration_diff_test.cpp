@@ -554,7 +554,8 @@ INSTANTIATE_TEST_SUITE_P(Protocols, CorpusDiff,
                          ::testing::Values("ring_election", "two_phase_commit", "heartbeat", "kv_store", "ping_pong",
                                            "reliable_broadcast", "token_ring", "paxos", "gossip", "clock_sync", "raft_election",
                                            "chandy_lamport", "bully_election", "ricart_agrawala", "three_phase_commit",
-                                           "chain_replication", "vector_clocks", "dolev_strong", "pubsub_broker"),
+                                           "chain_replication", "vector_clocks", "dolev_strong", "pubsub_broker",
+                                           "mutual_exclusion"),
 #endif
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
