@@ -37,22 +37,27 @@ bool setsOf(const std::vector<int32_t>& words, size_t from, std::vector<LabelSet
 }
 
 // A question on the pipe, in 4-byte words: the round it was asked in,
-// whether removing labels never makes an error, then the errors.
-std::string encode(uint32_t round, bool monotone, const std::vector<LabelSet>& errors) {
+// whether removing labels never makes an error, the share asked for and
+// the number of shares, then the errors.
+std::string encode(uint32_t round, bool monotone, UnitVerdicts::Share share, const std::vector<LabelSet>& errors) {
     std::string out;
     appendWord(out, int32_t(round));
     appendWord(out, monotone ? 1 : 0);
+    appendWord(out, int32_t(share.index));
+    appendWord(out, int32_t(share.count));
     appendSets(out, errors);
     return out;
 }
 
-bool decode(std::string_view text, uint32_t& round, bool& monotone, std::vector<LabelSet>& errors) {
+bool decode(std::string_view text, uint32_t& round, bool& monotone, UnitVerdicts::Share& share,
+            std::vector<LabelSet>& errors) {
     if (text.size() % sizeof(int32_t) != 0) return false;
     const std::vector<int32_t> words = wordsOf(text);
-    if (words.size() < 2) return false;
+    if (words.size() < 4 || words[3] < 1 || words[2] < 0 || words[2] >= words[3]) return false;
     round = uint32_t(words[0]);
     monotone = words[1] != 0;
-    return setsOf(words, 2, errors);
+    share = UnitVerdicts::Share{size_t(words[2]), size_t(words[3])};
+    return setsOf(words, 4, errors);
 }
 
 // A question above a filter: the round, then the filter and the errors.
@@ -77,13 +82,22 @@ bool decodeAbove(std::string_view text, uint32_t& round, LabelSet& filter, std::
 
 }  // namespace
 
+size_t CompletenessHelper::sharesHere() { return std::clamp<size_t>(usableCores() / 3, 1, kMostShares); }
+
 CompletenessHelper::CompletenessHelper(const UnitTable& units, CheckSolver& solver,
-                                       std::optional<UnitVerdicts>& verdicts)
-    : pool_(1, serve(units, solver, verdicts, round_)) {}
+                                       std::optional<UnitVerdicts>& verdicts, std::chrono::milliseconds spreadAfter)
+    : pool_(sharesHere(), serve(units, solver, verdicts, round_)), spreadAfter_(spreadAfter) {}
 
 CompletenessHelper::CompletenessHelper(const UnitTable& units, CheckSolver& solver,
                                        std::optional<UnitVerdicts>& verdicts, WorkerPool::Later later)
-    : pool_(1, serve(units, solver, verdicts, round_), later) {}
+    : pool_(sharesHere(), serve(units, solver, verdicts, round_), later) {}
+
+bool CompletenessHelper::alive() const {
+    if (pool_.size() == 0) return false;
+    for (size_t w = 0; w < pool_.size(); ++w)
+        if (!pool_.alive(w)) return false;
+    return true;
+}
 
 WorkerPool::Serve CompletenessHelper::serve(const UnitTable& units, CheckSolver& solver,
                                             std::optional<UnitVerdicts>& verdicts, const SharedWord& round) {
@@ -92,21 +106,33 @@ WorkerPool::Serve CompletenessHelper::serve(const UnitTable& units, CheckSolver&
         solveAsHelper(solver);
         uint32_t asked = 0;
         bool monotone = false;
+        UnitVerdicts::Share share{0, 1};
         std::vector<LabelSet> errors;
-        if (!decode(request, asked, monotone, errors)) return std::string(1, kUnknown);
+        if (!decode(request, asked, monotone, share, errors)) return std::string(1, kUnknown);
         if (asked != round.load()) return std::string(1, kUnknown);
         if (!verdicts) verdicts.emplace(units, solver);
         // A later question makes this one moot.
         const std::optional<bool> r = verdicts->everyHittingSetSolvable(
-            errors, monotone, [&] { return round.load() == asked; }, UINT64_MAX);
+            errors, monotone, [&] { return round.load() == asked; }, UINT64_MAX, nullptr, share);
         return std::string(1, !r ? kUnknown : *r ? kYes : kNo);
     };
 }
 
 void CompletenessHelper::ask(const std::vector<LabelSet>& errors, bool monotone) {
+    errors_ = errors;
+    monotone_ = monotone;
+    asked_ = std::chrono::steady_clock::now();
+    send(1);
+}
+
+void CompletenessHelper::send(size_t shares) {
     round_.store(round_.load() + 1);
     untold_ = false;
-    open_ = alive() && pool_.send(0, encode(round_.load(), monotone, errors), ++tag_);
+    open_ = alive();
+    shares_ = shares;
+    yes_.assign(shares, 0);
+    for (size_t w = 0; w < shares && open_; ++w)
+        open_ = pool_.send(w, encode(round_.load(), monotone_, UnitVerdicts::Share{w, shares}, errors_), ++tag_);
 }
 
 void CompletenessHelper::cancel() {
@@ -117,14 +143,29 @@ void CompletenessHelper::cancel() {
 
 bool CompletenessHelper::complete() {
     if (!open_) return false;
-    bool yes = false;
-    for (const WorkerPool::Reply& r : pool_.collect())
-        if (r.tag == tag_) {
-            open_ = false;
-            yes = r.answer && *r.answer == std::string_view(&kYes, 1);
-            untold_ = !r.answer || *r.answer == std::string_view(&kUnknown, 1);
+    for (const WorkerPool::Reply& r : pool_.collect()) {
+        // The question asked last has the last tags, helper w's the w-th.
+        if (!open_ || r.tag > tag_ || r.tag + shares_ <= tag_) continue;
+        if (r.answer && *r.answer == std::string_view(&kYes, 1)) {
+            yes_[shares_ - 1 - (tag_ - r.tag)] = 1;
+            continue;
         }
-    return yes;
+        // One share's no, or its not telling, answers for all: the others
+        // stop.
+        open_ = false;
+        untold_ = !r.answer || *r.answer == std::string_view(&kUnknown, 1);
+        round_.store(round_.load() + 1);
+    }
+    if (!open_) return false;
+    if (std::find(yes_.begin(), yes_.end(), 0) == yes_.end()) {
+        open_ = false;
+        return true;
+    }
+    // A question that no error has followed for a while is a hard one: the
+    // helpers share it (the one that worked on it whole keeps what it found
+    // and goes on with its share).
+    if (shares_ == 1 && pool_.size() > 1 && std::chrono::steady_clock::now() - asked_ >= spreadAfter_) send(pool_.size());
+    return false;
 }
 
 size_t PassOverHelper::helpersHere() { return std::clamp<size_t>(usableCores() / 2, 2, kHelpers); }

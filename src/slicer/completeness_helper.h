@@ -39,25 +39,36 @@ private:
 
 class CompletenessHelper {
 public:
-    // The helper starts from a copy of verdicts as it stands (its outcomes
-    // found so far), or from none.
-    CompletenessHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts);
-    // The same, its helper started by another pool's fork (see WorkerPool),
+    // A question goes to one helper, and to all of them in shares once it
+    // has waited this long: while errors come, and where the search soon
+    // ends by itself, the other helpers would only take cores (and the
+    // cache and memory they share) from the search and its look-ahead
+    // (token_ring-broken-3, which the search ends in 320 ms, took 430 ms
+    // with four shares from the start).
+    static constexpr std::chrono::milliseconds kSpreadAfter{250};
+    // The helpers start from a copy of verdicts as it stands (its outcomes
+    // found so far), or from none. Each answers a share of each question
+    // (see UnitVerdicts::Share): with several cores the test ends sooner,
+    // and a share keeps fewer partial sets, which the whole test may have
+    // too many of.
+    CompletenessHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
+                       std::chrono::milliseconds spreadAfter = kSpreadAfter);
+    // The same, its helpers started by another pool's fork (see WorkerPool),
     // from a copy of this process as it is then.
     CompletenessHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
                        WorkerPool::Later);
     CompletenessHelper(const CompletenessHelper&) = delete;
     CompletenessHelper& operator=(const CompletenessHelper&) = delete;
 
-    // False once the helper could not start or is gone.
-    bool alive() const { return pool_.size() == 1 && pool_.alive(0); }
+    // False once a helper could not start or is gone.
+    bool alive() const;
     // Asks whether every set that hits each of the errors leaves the
     // program solvable (as UnitVerdicts::everyHittingSetSolvable), dropping
     // any question asked before.
     void ask(const std::vector<LabelSet>& errors, bool monotone);
     // Drops the question asked last.
     void cancel();
-    // The helper has answered yes to the question asked last.
+    // Every helper has answered yes to the question asked last.
     bool complete();
     // It has answered that it cannot tell (as read by complete()).
     bool untold() const { return untold_; }
@@ -68,10 +79,22 @@ public:
 private:
     static WorkerPool::Serve serve(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
                                    const SharedWord& round);
+    // A third of the cores this process may run on, 1 to kMostShares: the
+    // search, its look-ahead and the pass-over helpers run beside them.
+    static constexpr size_t kMostShares = 4;
+    static size_t sharesHere();
+    // Sends the question asked last to the first shares helpers, a share each.
+    void send(size_t shares);
     SharedWord round_;
     WorkerPool pool_;
-    size_t tag_ = 0;     // of the question asked last
-    bool open_ = false;  // a question waits for its answer
+    std::chrono::milliseconds spreadAfter_ = kSpreadAfter;
+    std::vector<LabelSet> errors_;  // the question asked last
+    bool monotone_ = false;
+    std::chrono::steady_clock::time_point asked_;
+    size_t shares_ = 1;      // the helpers it went to
+    size_t tag_ = 0;         // of the last share sent (one tag a helper)
+    std::vector<char> yes_;  // by helper: its share answered yes
+    bool open_ = false;      // a question waits for its answer
     bool untold_ = false;
 };
 

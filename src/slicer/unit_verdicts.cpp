@@ -1098,14 +1098,14 @@ bool UnitVerdicts::solvableWithout(int32_t file) {
 
 std::optional<bool> UnitVerdicts::everyHittingSetSolvable(const std::vector<LabelSet>& errors, bool monotone,
                                                           const std::function<bool()>& timeLeft, uint64_t mostSolves,
-                                                          bool* outOfTime) {
-    return everyHittingSetAboveSolvable(LabelSet(), errors, monotone, timeLeft, mostSolves, outOfTime);
+                                                          bool* outOfTime, Share share) {
+    return everyHittingSetAboveSolvable(LabelSet(), errors, monotone, timeLeft, mostSolves, outOfTime, share);
 }
 
 std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& filter,
                                                                const std::vector<LabelSet>& allErrors, bool monotone,
                                                                const std::function<bool()>& timeLeft,
-                                                               uint64_t mostSolves, bool* outOfTime) {
+                                                               uint64_t mostSolves, bool* outOfTime, Share share) {
     if (outOfTime) *outOfTime = false;
     // The errors the filter hits are hit by every set above it.
     std::vector<LabelSet> missed;
@@ -1250,6 +1250,26 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
         for (size_t c : chosen) take(c, -1);
         return out;
     };
+    // Where the shares part: the declaration with the most labels of the
+    // errors (the first of them), where the sets grow most.
+    uint32_t splitAt = UINT32_MAX;
+    if (share.count > 1) {
+        size_t most = 0;
+        for (uint32_t u = 0; u < n; ++u)
+            if (labelsOf[u].size() > most) {
+                most = labelsOf[u].size();
+                splitAt = u;
+            }
+    }
+    auto inShare = [&](const PartialSet& s, const std::vector<int32_t>& picked) {
+        uint64_t h = 0x9e3779b97f4a7c15u;
+        for (uint64_t w : s.hit) h = (h ^ w) * 0x100000001b3u;
+        for (int32_t l : picked) h = (h ^ uint32_t(l)) * 0x100000001b3u;
+        h ^= h >> 29;
+        h *= 0xbf58476d1ce4e5b9u;
+        h ^= h >> 32;
+        return h % share.count == share.index;
+    };
     enum class Stop : uint8_t { NO, UNSOLVABLE, UNKNOWN } stop = Stop::NO;
     bool anyBarrier = false;  // a set has met a unit that left a blocking variable
     for (uint32_t u = 0; u < n && stop == Stop::NO; ++u) {
@@ -1292,6 +1312,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
             }
             std::vector<int32_t> withFixed;
             for (const std::vector<int32_t>& picked : picks ? *picks : std::vector<std::vector<int32_t>>{}) {
+                if (u == splitAt && !inShare(s, picked)) continue;
                 if (fixed) {
                     withFixed.clear();
                     std::merge(picked.begin(), picked.end(), fixed->begin(), fixed->end(), std::back_inserter(withFixed));

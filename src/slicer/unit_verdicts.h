@@ -59,17 +59,30 @@ public:
     // than a bound of partial sets, or once timeLeft() is false or it has
     // made mostSolves solves of units (then outOfTime, if given, is set: a
     // later call may go on from the outcomes kept).
+    //
+    // A share of the test (index of count) tries only some of the sets: at
+    // the declaration with the most labels of the errors, the partial sets
+    // and that declaration's labels added to them go to the shares by a
+    // hash of the errors they hit and those labels, so that every set lies
+    // in exactly one share. Every share computes the same partial sets
+    // before that declaration (up to the numbers of their kinds, which stand
+    // for the same summaries), so the shares together answer as the whole
+    // test: all yes where it says yes, some no where it says no.
+    struct Share {
+        size_t index, count;
+    };
     static constexpr uint64_t kMostUnitSolves = 2048;
     std::optional<bool> everyHittingSetSolvable(const std::vector<LabelSet>& errors, bool monotone,
                                                 const std::function<bool()>& timeLeft,
-                                                uint64_t mostSolves = kMostUnitSolves, bool* outOfTime = nullptr);
+                                                uint64_t mostSolves = kMostUnitSolves, bool* outOfTime = nullptr,
+                                                Share share = Share{0, 1});
     // The same for the sets that remove the labels of filter besides:
     // whether every filter larger than it that hits each of the errors
     // leaves the environment solvable (none where it hits them all).
     std::optional<bool> everyHittingSetAboveSolvable(const LabelSet& filter, const std::vector<LabelSet>& errors,
                                                      bool monotone, const std::function<bool()>& timeLeft,
                                                      uint64_t mostSolves = kMostUnitSolves,
-                                                     bool* outOfTime = nullptr);
+                                                     bool* outOfTime = nullptr, Share share = Share{0, 1});
 
     // A summary's kind: its entries with their labels dropped and their
     // bound variables numbered in order of appearance; none when it holds

@@ -63,8 +63,13 @@ TEST(CompletenessHelper, AnswersForTheErrorsAskedLast) {
     test::onProgram(path, [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
         const std::vector<LabelSet> errors = errorsInTurn(env, solver, 2);
         ASSERT_EQ(errors.size(), 2u);
+        // Asked of one helper, and (where there are several) of all of them
+        // in shares as soon as it is asked: the same answers.
+        for (const std::chrono::milliseconds spreadAfter :
+             {CompletenessHelper::kSpreadAfter, std::chrono::milliseconds(0)}) {
+        SCOPED_TRACE(spreadAfter.count());
         std::optional<UnitVerdicts> verdicts;
-        CompletenessHelper helper(units, solver, verdicts);
+        CompletenessHelper helper(units, solver, verdicts, spreadAfter);
         ASSERT_TRUE(helper.alive());
         helper.ask({errors[0]}, true);
         EXPECT_FALSE(answerOf(helper));
@@ -87,6 +92,7 @@ TEST(CompletenessHelper, AnswersForTheErrorsAskedLast) {
         EXPECT_FALSE(helper.untold());
         EXPECT_TRUE(answerOf(helper));
         EXPECT_FALSE(helper.untold());
+        }
     });
 }
 

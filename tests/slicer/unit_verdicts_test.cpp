@@ -224,6 +224,20 @@ void hittingSetsAgreeOn(const std::string& path, int& answered, int& complete) {
                     ++answered;
                     EXPECT_EQ(*v, !error.has_value()) << path << " after " << errors.size() << " errors, " << monotone;
                 }
+                // In three shares (each from verdicts of its own, as a
+                // helper's): all say yes where there is no error left, and
+                // some says no where there is one.
+                std::optional<bool> allYes = true;
+                for (size_t k = 0; k < 3 && allYes; ++k) {
+                    UnitVerdicts own(units, solver);
+                    const std::optional<bool> v = own.everyHittingSetSolvable(
+                        errors, true, [] { return true; }, UnitVerdicts::kMostUnitSolves, nullptr, UnitVerdicts::Share{k, 3});
+                    allYes = v ? std::optional<bool>(*allYes && *v) : std::nullopt;
+                }
+                if (allYes) {
+                    ++answered;
+                    EXPECT_EQ(*allYes, !error.has_value()) << path << " after " << errors.size() << " errors, in shares";
+                }
                 // Above a filter of a label or two of the errors: every set
                 // that holds it and hits the errors it misses.
                 // (One filter a round in the reduced sizes.)
