@@ -1261,9 +1261,14 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
                 splitAt = u;
             }
     }
-    auto inShare = [&](const PartialSet& s, const std::vector<int32_t>& picked) {
+    // (By what every share computes alike: the errors hit and the labels,
+    // not the kinds, whose numbers differ between processes.)
+    auto hitsHash = [](const PartialSet& s) {
         uint64_t h = 0x9e3779b97f4a7c15u;
         for (uint64_t w : s.hit) h = (h ^ w) * 0x100000001b3u;
+        return h;
+    };
+    auto inShare = [&](uint64_t h, const std::vector<int32_t>& picked) {
         for (int32_t l : picked) h = (h ^ uint32_t(l)) * 0x100000001b3u;
         h ^= h >> 29;
         h *= 0xbf58476d1ce4e5b9u;
@@ -1311,8 +1316,9 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
                 stop = Stop::UNKNOWN;
             }
             std::vector<int32_t> withFixed;
+            const uint64_t sHash = u == splitAt ? hitsHash(s) : 0;
             for (const std::vector<int32_t>& picked : picks ? *picks : std::vector<std::vector<int32_t>>{}) {
-                if (u == splitAt && !inShare(s, picked)) continue;
+                if (u == splitAt && !inShare(sHash, picked)) continue;
                 if (fixed) {
                     withFixed.clear();
                     std::merge(picked.begin(), picked.end(), fixed->begin(), fixed->end(), std::back_inserter(withFixed));

@@ -67,31 +67,31 @@ TEST(CompletenessHelper, AnswersForTheErrorsAskedLast) {
         // in shares as soon as it is asked: the same answers.
         for (const std::chrono::milliseconds spreadAfter :
              {CompletenessHelper::kSpreadAfter, std::chrono::milliseconds(0)}) {
-        SCOPED_TRACE(spreadAfter.count());
-        std::optional<UnitVerdicts> verdicts;
-        CompletenessHelper helper(units, solver, verdicts, spreadAfter);
-        ASSERT_TRUE(helper.alive());
-        helper.ask({errors[0]}, true);
-        EXPECT_FALSE(answerOf(helper));
-        helper.ask(errors, true);
-        EXPECT_TRUE(answerOf(helper));
-        // A question dropped is not answered, and a later one is.
-        helper.ask(errors, true);
-        helper.cancel();
-        EXPECT_FALSE(helper.waiting());
-        EXPECT_FALSE(helper.complete());
-        helper.ask({errors[1]}, true);
-        EXPECT_FALSE(answerOf(helper));
-        EXPECT_FALSE(helper.untold());
-        // An error with a label of no declaration: the test cannot tell,
-        // and says so, until the next question.
-        helper.ask({LabelSet::fromLabels({1 << 30})}, true);
-        EXPECT_FALSE(answerOf(helper));
-        EXPECT_TRUE(helper.untold());
-        helper.ask(errors, true);
-        EXPECT_FALSE(helper.untold());
-        EXPECT_TRUE(answerOf(helper));
-        EXPECT_FALSE(helper.untold());
+            SCOPED_TRACE(spreadAfter.count());
+            std::optional<UnitVerdicts> verdicts;
+            CompletenessHelper helper(units, solver, verdicts, spreadAfter);
+            ASSERT_TRUE(helper.alive());
+            helper.ask({errors[0]}, true);
+            EXPECT_FALSE(answerOf(helper));
+            helper.ask(errors, true);
+            EXPECT_TRUE(answerOf(helper));
+            // A question dropped is not answered, and a later one is.
+            helper.ask(errors, true);
+            helper.cancel();
+            EXPECT_FALSE(helper.waiting());
+            EXPECT_FALSE(helper.complete());
+            helper.ask({errors[1]}, true);
+            EXPECT_FALSE(answerOf(helper));
+            EXPECT_FALSE(helper.untold());
+            // An error with a label of no declaration: the test cannot tell,
+            // and says so, until the next question.
+            helper.ask({LabelSet::fromLabels({1 << 30})}, true);
+            EXPECT_FALSE(answerOf(helper));
+            EXPECT_TRUE(helper.untold());
+            helper.ask(errors, true);
+            EXPECT_FALSE(helper.untold());
+            EXPECT_TRUE(answerOf(helper));
+            EXPECT_FALSE(helper.untold());
         }
     });
 }

@@ -228,7 +228,7 @@ void hittingSetsAgreeOn(const std::string& path, int& answered, int& complete) {
                 // helper's): all say yes where there is no error left, and
                 // some says no where there is one.
                 std::optional<bool> allYes = true;
-                for (size_t k = 0; k < 3 && allYes; ++k) {
+                for (size_t k = 0; k < 3 && allYes.has_value(); ++k) {
                     UnitVerdicts own(units, solver);
                     const std::optional<bool> v = own.everyHittingSetSolvable(
                         errors, true, [] { return true; }, UnitVerdicts::kMostUnitSolves, nullptr, UnitVerdicts::Share{k, 3});
