@@ -39,6 +39,9 @@ constexpr uint64_t kFirstGroupsSliceMs = 20;
 // A solve of the whole program this quick makes guessing the search's next
 // filters at its first error worth a helper's time.
 constexpr double kQuickWholeSolveMs = 5;
+// Room for the outcomes of units that the helpers share: 64 MiB, taken only
+// as it fills (the hard tests of the corpus fill a few).
+constexpr size_t kSharedOutcomeBytes = size_t(64) << 20;
 
 uint64_t elapsedMs(int64_t start) { return uint64_t(checkRealTimer(start) / kNsPerMs); }
 
@@ -78,6 +81,9 @@ struct SearchState {
     std::optional<ErrorGroups> groups;
     std::optional<SolveResult> firstError;  // the first solve's, until the groups are made
     std::optional<MinimisedEnv> minimising;  // made at the first error
+    // The outcomes of units that the helpers below share, made before the
+    // first of them is forked (its room taken as it fills).
+    std::optional<SharedTable> unitOutcomes;
     // Helpers that solve ahead of the search where one large group holds
     // most of the program (from the first error on), or where a
     // minimisation needs many solves: a minimisation's steps, and in that
@@ -128,6 +134,10 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         }
     } passOverDropped{ahead};
     std::optional<CompletenessHelper>& completeness = state.completeness;
+    auto sharedOutcomes = [&] {
+        if (!state.unitOutcomes) state.unitOutcomes.emplace(kSharedOutcomeBytes);
+        return &*state.unitOutcomes;
+    };
     // The helpers of the test that no error is left and of the passing over
     // (where removing labels never makes an error) are started by the same
     // fork as the look-ahead's, which they would otherwise each cost the
@@ -141,16 +151,16 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         std::vector<WorkerPool*> alongside;
         if (withOthers && units && (groups ? !groups->broken() : units->complete())) {
             if (!completeness) {
-                completeness.emplace(*units, c.solver, verdicts, WorkerPool::Later{});
+                completeness.emplace(*units, c.solver, verdicts, sharedOutcomes(), WorkerPool::Later{});
                 alongside.push_back(&completeness->pool());
             }
             if (!passOvers &&
                 (groups ? groups->monotone() : removingNeverMakesErrors(*units, c.solver.subtyping))) {
-                passOvers.emplace(*units, c.solver, verdicts, WorkerPool::Later{});
+                passOvers.emplace(*units, c.solver, verdicts, sharedOutcomes(), WorkerPool::Later{});
                 alongside.push_back(&passOvers->pool());
             }
         }
-        ahead.emplace(n, *minimising, allLabels(), c.solver, verdicts, alongside);
+        ahead.emplace(n, *minimising, allLabels(), c.solver, verdicts, alongside, sharedOutcomes());
         ahead->passOverBy(&passOver);
     };
     Enumeration e;
@@ -190,7 +200,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
     auto askHelper = [&] {
         if (!completeness) {
             if (!helperAllowed()) return;
-            completeness.emplace(*units, c.solver, verdicts);
+            completeness.emplace(*units, c.solver, verdicts, sharedOutcomes());
         }
         completeness->ask(foundLabels(), groups->monotone());
     };
@@ -392,7 +402,7 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
             // filters costs more than a filter.)
             if (now != passOversAskedMs) {
                 passOversAskedMs = now;
-                if (!passOvers && helperAllowed()) passOvers.emplace(*units, c.solver, verdicts);
+                if (!passOvers && helperAllowed()) passOvers.emplace(*units, c.solver, verdicts, sharedOutcomes());
                 if (passOvers) passOvers->topUp([&](auto f) { ahead->scanPending(f); }, foundLabels());
             }
         }

@@ -85,12 +85,14 @@ bool decodeAbove(std::string_view text, uint32_t& round, LabelSet& filter, std::
 size_t CompletenessHelper::sharesHere() { return std::clamp<size_t>(usableCores() / 3, 1, kMostShares); }
 
 CompletenessHelper::CompletenessHelper(const UnitTable& units, CheckSolver& solver,
-                                       std::optional<UnitVerdicts>& verdicts, std::chrono::milliseconds spreadAfter)
-    : pool_(sharesHere(), serve(units, solver, verdicts, round_)), spreadAfter_(spreadAfter) {}
+                                       std::optional<UnitVerdicts>& verdicts, SharedTable* outcomes,
+                                       std::chrono::milliseconds spreadAfter)
+    : pool_(sharesHere(), serve(units, solver, verdicts, round_, outcomes)), spreadAfter_(spreadAfter) {}
 
 CompletenessHelper::CompletenessHelper(const UnitTable& units, CheckSolver& solver,
-                                       std::optional<UnitVerdicts>& verdicts, WorkerPool::Later later)
-    : pool_(sharesHere(), serve(units, solver, verdicts, round_), later) {}
+                                       std::optional<UnitVerdicts>& verdicts, SharedTable* outcomes,
+                                       WorkerPool::Later later)
+    : pool_(sharesHere(), serve(units, solver, verdicts, round_, outcomes), later) {}
 
 bool CompletenessHelper::alive() const {
     if (pool_.size() == 0) return false;
@@ -100,8 +102,9 @@ bool CompletenessHelper::alive() const {
 }
 
 WorkerPool::Serve CompletenessHelper::serve(const UnitTable& units, CheckSolver& solver,
-                                            std::optional<UnitVerdicts>& verdicts, const SharedWord& round) {
-    return [&units, &solver, &verdicts, &round](const std::string& request) -> std::optional<std::string> {
+                                            std::optional<UnitVerdicts>& verdicts, const SharedWord& round,
+                                            SharedTable* outcomes) {
+    return [&units, &solver, &verdicts, &round, outcomes](const std::string& request) -> std::optional<std::string> {
         // In the helper: its own copy of the check.
         solveAsHelper(solver);
         uint32_t asked = 0;
@@ -111,6 +114,7 @@ WorkerPool::Serve CompletenessHelper::serve(const UnitTable& units, CheckSolver&
         if (!decode(request, asked, monotone, share, errors)) return std::string(1, kUnknown);
         if (asked != round.load()) return std::string(1, kUnknown);
         if (!verdicts) verdicts.emplace(units, solver);
+        verdicts->shareOutcomes(outcomes);
         // A later question makes this one moot.
         const std::optional<bool> r = verdicts->everyHittingSetSolvable(
             errors, monotone, [&] { return round.load() == asked; }, UINT64_MAX, nullptr, share);
@@ -170,20 +174,22 @@ bool CompletenessHelper::complete() {
 
 size_t PassOverHelper::helpersHere() { return std::clamp<size_t>(usableCores() / 2, 2, kHelpers); }
 
-PassOverHelper::PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts)
-    : pool_(helpersHere(), serve(units, solver, verdicts, round_), /*background=*/true) {}
+PassOverHelper::PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
+                               SharedTable* outcomes)
+    : pool_(helpersHere(), serve(units, solver, verdicts, round_, outcomes), /*background=*/true) {}
 
 PassOverHelper::PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
-                               WorkerPool::Later later)
-    : pool_(helpersHere(), serve(units, solver, verdicts, round_), later) {}
+                               SharedTable* outcomes, WorkerPool::Later later)
+    : pool_(helpersHere(), serve(units, solver, verdicts, round_, outcomes), later) {}
 
 WorkerPool::Serve PassOverHelper::serve(const UnitTable& units, CheckSolver& solver,
-                                        std::optional<UnitVerdicts>& verdicts, const SharedWord& round) {
+                                        std::optional<UnitVerdicts>& verdicts, const SharedWord& round,
+                                        SharedTable* outcomes) {
     // Its answers serve the search only when the look-ahead meets their
     // filters, later: these helpers give way to the search and the
     // look-ahead's helpers, whose solves it waits for now (the helpers
     // together outnumber the cores).
-    return [&units, &solver, &verdicts, &round, yielded = false](const std::string& request) mutable
+    return [&units, &solver, &verdicts, &round, outcomes, yielded = false](const std::string& request) mutable
            -> std::optional<std::string> {
         if (!std::exchange(yielded, true)) WorkerPool::yieldCores();
         solveAsHelper(solver);
@@ -193,6 +199,7 @@ WorkerPool::Serve PassOverHelper::serve(const UnitTable& units, CheckSolver& sol
         if (!decodeAbove(request, asked, filter, errors) || filter.empty() || asked != round.load())
             return std::string(1, kUnknown);
         if (!verdicts) verdicts.emplace(units, solver);
+        verdicts->shareOutcomes(outcomes);
         // Only asked where removing labels never makes an error.
         const std::optional<bool> r = verdicts->everyHittingSetAboveSolvable(
             filter, errors, /*monotone=*/true, [&] { return round.load() == asked; });

@@ -51,12 +51,14 @@ public:
     // (see UnitVerdicts::Share): with several cores the test ends sooner,
     // and a share keeps fewer partial sets, which the whole test may have
     // too many of.
+    // Given outcomes (made before the helpers are forked), they share the
+    // outcomes of units through it (see UnitVerdicts::shareOutcomes).
     CompletenessHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
-                       std::chrono::milliseconds spreadAfter = kSpreadAfter);
+                       SharedTable* outcomes = nullptr, std::chrono::milliseconds spreadAfter = kSpreadAfter);
     // The same, its helpers started by another pool's fork (see WorkerPool),
     // from a copy of this process as it is then.
     CompletenessHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
-                       WorkerPool::Later);
+                       SharedTable* outcomes, WorkerPool::Later);
     CompletenessHelper(const CompletenessHelper&) = delete;
     CompletenessHelper& operator=(const CompletenessHelper&) = delete;
 
@@ -78,7 +80,7 @@ public:
 
 private:
     static WorkerPool::Serve serve(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
-                                   const SharedWord& round);
+                                   const SharedWord& round, SharedTable* outcomes);
     // A third of the cores this process may run on, 1 to kMostShares: the
     // search, its look-ahead and the pass-over helpers run beside them.
     static constexpr size_t kMostShares = 4;
@@ -108,10 +110,12 @@ private:
 // answer never goes stale, and one that comes late costs nothing.
 class PassOverHelper {
 public:
-    PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts);
+    // (Sharing the outcomes of units through outcomes, as the test's.)
+    PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
+                   SharedTable* outcomes = nullptr);
     // The same, its helpers started by another pool's fork.
     PassOverHelper(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
-                   WorkerPool::Later);
+                   SharedTable* outcomes, WorkerPool::Later);
     PassOverHelper(const PassOverHelper&) = delete;
     PassOverHelper& operator=(const PassOverHelper&) = delete;
 
@@ -142,7 +146,7 @@ public:
 
 private:
     static WorkerPool::Serve serve(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
-                                   const SharedWord& round);
+                                   const SharedWord& round, SharedTable* outcomes);
     // Helpers, of which the last half (at most kExtraHelpers) take
     // questions only while the answers come in under kQuickAnswerMs on
     // average (over the last few, once kAnswersToJudge have come): then the

@@ -199,11 +199,12 @@ size_t speculationWorkers(int setting) {
 }
 
 Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver,
-                         std::optional<UnitVerdicts>& verdicts, const std::vector<WorkerPool*>& alongside)
+                         std::optional<UnitVerdicts>& verdicts, const std::vector<WorkerPool*>& alongside,
+                         SharedTable* outcomes)
     : pool_(workers, [&m, &labels, &solver, &round = round_, &moot = moot_, all = unitIndices(m),
                       initial = std::make_shared<InitialSummary>(), base = std::make_shared<StepBase>(),
                       coldWhole = std::make_shared<size_t>(0),
-                      verdicts = &verdicts](const std::string& request) -> std::optional<std::string> {
+                      verdicts = &verdicts, outcomes](const std::string& request) -> std::optional<std::string> {
           // In the helper: its own copy of the check.
           solveAsHelper(solver);
           uint32_t asked = 0, number = 0;
@@ -236,6 +237,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
                   ++*coldWhole;
               } else {
                   if (!*verdicts) verdicts->emplace(*m.units, solver);
+                  (*verdicts)->shareOutcomes(outcomes);
                   const std::function<bool()> moot = [&] { return round.load() != asked || beyond(); };
                   if ((*verdicts)->solvable(removed, moot) == true) return std::string(1, kSolvable);
                   if (moot()) return std::string(1, kPassedOver);
@@ -263,10 +265,11 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
       // The declarations' outcomes with nothing removed, which the first
       // filter's answer would wait for, are made while the helper has no
       // step to solve.
-      [&m, &solver, verdicts = &verdicts](const std::function<bool()>& waiting) {
+      [&m, &solver, verdicts = &verdicts, outcomes](const std::function<bool()>& waiting) {
           if (!m.units) return false;
           solveAsHelper(solver);
           if (!*verdicts) verdicts->emplace(*m.units, solver);
+          (*verdicts)->shareOutcomes(outcomes);
           return !(*verdicts)->warm(waiting);
       }, alongside),
       baseSent_(pool_.size(), -1),

@@ -45,9 +45,11 @@ public:
     // copy of verdicts as it stands (its outcomes found so far), or from
     // their own.
     // The same fork starts the helpers of the pools alongside (see
-    // WorkerPool).
+    // WorkerPool). Given outcomes (made before), the helpers share the
+    // outcomes of declarations through it (see UnitVerdicts::shareOutcomes).
     Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& labels, CheckSolver& solver,
-                std::optional<UnitVerdicts>& verdicts, const std::vector<WorkerPool*>& alongside = {});
+                std::optional<UnitVerdicts>& verdicts, const std::vector<WorkerPool*>& alongside = {},
+                SharedTable* outcomes = nullptr);
 
     // The filters after an error that helpers solve whole: the likeliest to
     // hold the next one, and their removals are new, so that their

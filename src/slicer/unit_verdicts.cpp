@@ -483,11 +483,90 @@ int32_t UnitVerdicts::outcome(uint32_t i, const std::vector<int32_t>& removed, c
         stopIfAsked();
         ++keptOutcomes_;
         it = outcomes_[i].emplace(key, Outcome{kUnknown}).first;
-        it->second = solveUnit(i, removed, barrier);
+        std::vector<int32_t> global;
+        uint64_t hash = 0;
+        if (shared_ && sharedKey(i, removed, barrier)) {
+            global = sharedKeyBuffer_;
+            hash = SharedTable::hashOf(global);
+            if (std::optional<int32_t> v = shared_->find(global, hash)) {
+                if (*v == kUnsolvable) {
+                    it->second = Outcome{kUnsolvable};
+                    ++sharedFound_;
+                } else if (auto k = kindOfShared_.find((uint64_t(i) << 32) | uint32_t(*v)); k != kindOfShared_.end()) {
+                    it->second = Outcome{k->second};
+                    ++sharedFound_;
+                }
+            }
+        }
+        if (it->second.kind == kUnknown) {
+            it->second = solveUnit(i, removed, barrier);
+            // Only a closed kind (or none) that fixed nothing of what the
+            // unit read means the same in another process.
+            const Outcome& o = it->second;
+            if (!global.empty() && o.updates < 0 && o.past < 0) {
+                if (o.kind == kUnsolvable) {
+                    shared_->insert(global, hash, kUnsolvable);
+                } else if (o.kind >= 0 && !openKind(o.kind) && size_t(o.kind) < sharedKind_.size() &&
+                           sharedKind_[size_t(o.kind)] >= 0) {
+                    shared_->insert(global, hash, sharedKind_[size_t(o.kind)]);
+                }
+            }
+        }
     }
     if (updates) *updates = it->second.updates < 0 ? nullptr : &updates_[size_t(it->second.updates)];
     if (past) *past = it->second.past;
     return it->second.kind;
+}
+
+void UnitVerdicts::shareOutcomes(SharedTable* table) {
+    if (table == shared_) return;
+    shared_ = table && table->usable() ? table : nullptr;
+    if (!shared_) return;
+    // What was found before is known by its text too.
+    for (uint32_t u = 0; u < kinds_.size(); ++u)
+        for (const auto& [text, kind] : kinds_[u]) shareKind(u, kind, text);
+    for (const auto& [text, read] : readTexts_) shareRead(read, text);
+}
+
+int32_t UnitVerdicts::sharedNumber(int32_t tag, uint32_t unit, const std::string& text) {
+    std::vector<int32_t>& w = textWords_;
+    w.assign({tag, int32_t(unit), int32_t(text.size())});
+    for (size_t i = 0; i < text.size(); i += 4) {
+        uint32_t x = 0;
+        for (size_t j = 0; j < 4 && i + j < text.size(); ++j) x |= uint32_t(uint8_t(text[i + j])) << (8 * j);
+        w.push_back(int32_t(x));
+    }
+    const uint64_t hash = SharedTable::hashOf(w);
+    std::optional<int32_t> n = shared_->find(w, hash);
+    if (!n) n = shared_->insert(w, hash, shared_->draw());
+    return n ? *n : -1;
+}
+
+void UnitVerdicts::shareKind(uint32_t unit, int32_t kind, const std::string& text) {
+    const int32_t n = sharedNumber(-7, unit, text);
+    if (size_t(kind) >= sharedKind_.size()) sharedKind_.resize(size_t(kind) + 1, -1);
+    sharedKind_[size_t(kind)] = n;
+    if (n >= 0) kindOfShared_.try_emplace((uint64_t(unit) << 32) | uint32_t(n), kind);
+}
+
+void UnitVerdicts::shareRead(int32_t read, const std::string& text) {
+    if (size_t(read) >= sharedRead_.size()) sharedRead_.resize(size_t(read) + 1, -1);
+    sharedRead_[size_t(read)] = sharedNumber(-8, 0, text);
+}
+
+bool UnitVerdicts::sharedKey(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier) {
+    if (barrier) return false;
+    std::vector<int32_t>& key = sharedKeyBuffer_;
+    key.assign({int32_t(i)});
+    key.insert(key.end(), removed.begin(), removed.end());
+    key.push_back(-1);
+    for (uint32_t p : readFrom_[i]) {
+        if (current_[p] < 0) return false;
+        const int32_t read = readKind(i, current_[p]);
+        if (read < 0 || size_t(read) >= sharedRead_.size() || sharedRead_[size_t(read)] < 0) return false;
+        key.push_back(sharedRead_[size_t(read)]);
+    }
+    return true;
 }
 
 int32_t UnitVerdicts::readKind(uint32_t reader, int32_t kind) {
@@ -511,7 +590,9 @@ int32_t UnitVerdicts::readKind(uint32_t reader, int32_t kind) {
     }
     std::optional<std::string> text = kindOf(s);
     if (!text) return it->second = kOpenKindKey - kind;
-    return it->second = readTexts_.try_emplace(std::move(*text), int32_t(readTexts_.size())).first->second;
+    const auto [at, added] = readTexts_.try_emplace(std::move(*text), int32_t(readTexts_.size()));
+    if (added && shared_) shareRead(at->second, at->first);
+    return it->second = at->second;
 }
 
 bool UnitVerdicts::reclosed(const std::vector<uint32_t>& read, RunMaps& run, Updates& updates) {
@@ -566,7 +647,10 @@ bool UnitVerdicts::reclosed(const std::vector<uint32_t>& read, RunMaps& run, Upd
         std::optional<std::string> text = kindOf(next);
         if (!text) return false;
         auto [it, fresh] = kinds_[p].try_emplace(std::move(*text), int32_t(summaries_.size()));
-        if (fresh) summaries_.push_back(std::move(next));
+        if (fresh) {
+            summaries_.push_back(std::move(next));
+            if (shared_) shareKind(p, it->second, it->first);
+        }
         updates.emplace_back(p, it->second);
     }
     return true;
@@ -651,7 +735,10 @@ UnitVerdicts::Outcome UnitVerdicts::solveUnit(uint32_t i, const std::vector<int3
         if (!barrier || p > barrier->unit) read.push_back(p);
     if (!reclosed(read, *std::get<Solved>(*r).uni.run, updates)) return kUnknown;
     auto [it, fresh] = kinds_[i].try_emplace(std::move(*text), int32_t(summaries_.size()));
-    if (fresh) summaries_.push_back(std::move(*view.got));
+    if (fresh) {
+        summaries_.push_back(std::move(*view.got));
+        if (shared_) shareKind(i, it->second, it->first);
+    }
     if (updates.empty()) return it->second;
     updates_.push_back(std::move(updates));
     return Outcome(it->second, int32_t(updates_.size() - 1));
@@ -1261,14 +1348,12 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
                 splitAt = u;
             }
     }
-    // (By what every share computes alike: the errors hit and the labels,
-    // not the kinds, whose numbers differ between processes.)
-    auto hitsHash = [](const PartialSet& s) {
+    // (By the labels added there alone, which every share computes alike,
+    // unlike the kinds, whose numbers differ between processes: the pairs
+    // that remove the same labels of that unit, and share its solve, fall to
+    // one share.)
+    auto inShare = [&](const std::vector<int32_t>& picked) {
         uint64_t h = 0x9e3779b97f4a7c15u;
-        for (uint64_t w : s.hit) h = (h ^ w) * 0x100000001b3u;
-        return h;
-    };
-    auto inShare = [&](uint64_t h, const std::vector<int32_t>& picked) {
         for (int32_t l : picked) h = (h ^ uint32_t(l)) * 0x100000001b3u;
         h ^= h >> 29;
         h *= 0xbf58476d1ce4e5b9u;
@@ -1291,20 +1376,59 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
         here.erase(std::unique(here.begin(), here.end()), here.end());
         std::unordered_map<std::vector<int32_t>, std::optional<std::vector<std::vector<int32_t>>>, KeyHash> picksOf;
         std::vector<int32_t> pattern;
+        const std::vector<int32_t>* fixed = filterOf.empty() || filterOf[u].empty() ? nullptr : &filterOf[u];
+        auto picksFor = [&](const PartialSet& s) -> const std::optional<std::vector<std::vector<int32_t>>>& {
+            pattern.assign((here.size() + 31) / 32, 0);
+            for (size_t k = 0; k < here.size(); ++k)
+                if (s.hits(here[k])) pattern[k / 32] = int32_t(uint32_t(pattern[k / 32]) | (uint32_t(1) << (k % 32)));
+            auto known = picksOf.find(pattern);
+            if (known == picksOf.end()) known = picksOf.emplace(pattern, pickings(s, ls, endingAt[u])).first;
+            return known->second;
+        };
+        std::vector<int32_t> withFixed;
+        auto removedBy = [&](const std::vector<int32_t>& picked) -> const std::vector<int32_t>& {
+            if (!fixed) return picked;
+            withFixed.clear();
+            std::merge(picked.begin(), picked.end(), fixed->begin(), fixed->end(), std::back_inserter(withFixed));
+            return withFixed;
+        };
+        // Where the shares' processes share outcomes, each first solves the
+        // outcomes of this unit that fall to it by their key, so that the
+        // others find them instead of solving them too. (At the unit where
+        // the shares part, each has pairs of its own.)
+        if (shared_ && share.count > 1 && u != splitAt) {
+            for (size_t si = 0, asked = 0; si < sets.size() && stop == Stop::NO; ++si) {
+                const PartialSet& s = sets[si];
+                if (s.barrierId >= 0) continue;
+                if (ls.empty() && !fixed && s.kinds.empty()) continue;
+                const std::optional<std::vector<std::vector<int32_t>>>& picks = picksFor(s);
+                // (The pass below stops at this set, reading why the search
+                // for its pickings failed, which no later search may change.)
+                if (!picks) break;
+                for (const auto& [p, kind] : s.kinds) current_[p] = kind;
+                for (const std::vector<int32_t>& picked : *picks) {
+                    if (++asked % 64 == 0 && !timeLeft()) {
+                        stop = Stop::UNKNOWN;
+                        if (outOfTime) *outOfTime = true;
+                        break;
+                    }
+                    const std::vector<int32_t>& removed = removedBy(picked);
+                    if (!sharedKey(u, removed, nullptr) ||
+                        SharedTable::hashOf(sharedKeyBuffer_) % share.count != share.index)
+                        continue;
+                    if (outcome(u, removed, nullptr) == kUnsolvable) break;
+                }
+                for (const auto& [p, kind] : s.kinds) current_[p] = base_[p];
+            }
+        }
         for (size_t si = 0; si < sets.size() && stop == Stop::NO; ++si) {
             const PartialSet& s = sets[si];
             std::optional<Barrier> barrier;
             if (s.barrierId >= 0) barrier = Barrier{s.barrierUnit, s.barrierId};
             // The kinds this set's units left, for the units this one reads.
             for (const auto& [p, kind] : s.kinds) current_[p] = kind;
-            const std::vector<int32_t>* fixed = filterOf.empty() || filterOf[u].empty() ? nullptr : &filterOf[u];
             const bool asWithNothingRemoved = ls.empty() && !fixed && !barrier && s.kinds.empty();
-            pattern.assign((here.size() + 31) / 32, 0);
-            for (size_t k = 0; k < here.size(); ++k)
-                if (s.hits(here[k])) pattern[k / 32] = int32_t(uint32_t(pattern[k / 32]) | (uint32_t(1) << (k % 32)));
-            auto known = picksOf.find(pattern);
-            if (known == picksOf.end()) known = picksOf.emplace(pattern, pickings(s, ls, endingAt[u])).first;
-            const std::optional<std::vector<std::vector<int32_t>>>& picks = known->second;
+            const std::optional<std::vector<std::vector<int32_t>>>& picks = picksFor(s);
             if (!picks) {
                 // A search cut short by the time says nothing of how many
                 // there are.
@@ -1315,15 +1439,9 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
                 }
                 stop = Stop::UNKNOWN;
             }
-            std::vector<int32_t> withFixed;
-            const uint64_t sHash = u == splitAt ? hitsHash(s) : 0;
             for (const std::vector<int32_t>& picked : picks ? *picks : std::vector<std::vector<int32_t>>{}) {
-                if (u == splitAt && !inShare(sHash, picked)) continue;
-                if (fixed) {
-                    withFixed.clear();
-                    std::merge(picked.begin(), picked.end(), fixed->begin(), fixed->end(), std::back_inserter(withFixed));
-                }
-                const std::vector<int32_t>& removed = fixed ? withFixed : picked;
+                if (u == splitAt && !inShare(picked)) continue;
+                const std::vector<int32_t>& removed = removedBy(picked);
                 // The time is read every few tries, and after every few
                 // solves, which cost most.
                 if (tried % 256 == 255 || unitSolves_ - solvesChecked >= 8) {

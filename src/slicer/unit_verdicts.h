@@ -27,6 +27,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/shared_word.h"
 #include "slicer/minimise.h"
 #include "slicer/units.h"
 #include "solver/uni_env.h"
@@ -63,8 +64,7 @@ public:
     // A share of the test (index of count) tries only some of the sets: at
     // the declaration with the most labels of the errors, the partial sets
     // and that declaration's labels added to them go to the shares by a
-    // hash of the errors they hit and those labels, so that every set lies
-    // in exactly one share. Every share computes the same partial sets
+    // hash of those labels, so that every set lies in exactly one share. Every share computes the same partial sets
     // before that declaration (up to the numbers of their kinds, which stand
     // for the same summaries), so the shares together answer as the whole
     // test: all yes where it says yes, some no where it says no.
@@ -88,6 +88,16 @@ public:
     // bound variables numbered in order of appearance; none when it holds
     // an entry of another form.
     static std::optional<std::string> kindOf(const TycSummary& s);
+
+    // Outcomes of units shared with the other processes that share table
+    // (the helpers of one search, forked after it was made), each found by
+    // one of them: an outcome depends only on the unit, its removed labels
+    // and the texts of the kinds it reads, and its kind is known by its
+    // text. A share of the test first solves the outcomes that fall to it,
+    // so that the other shares find them. (None: each keeps its own.)
+    void shareOutcomes(SharedTable* table);
+    // Outcomes taken from the table so far, not solved here.
+    size_t outcomesFoundShared() const { return sharedFound_; }
 
 private:
     // Outcomes of a unit's solve besides its kind: unsolvable, not known,
@@ -206,6 +216,24 @@ private:
     void stopIfAsked() const {
         if (stopped_ && (*stopped_)()) throw Stopped{};
     }
+
+    // The numbers that the sharing processes give kinds (by kind; -1 where
+    // it has none) and the kinds of texts read (by their number here), and
+    // the kind of a unit by its shared number (unit << 32 | number).
+    SharedTable* shared_ = nullptr;
+    std::vector<int32_t> sharedKind_, sharedRead_;
+    size_t sharedFound_ = 0;
+    std::unordered_map<uint64_t, int32_t> kindOfShared_;
+    std::vector<int32_t> sharedKeyBuffer_, textWords_;
+    // The shared number of a text of kind tag (of unit), drawn where it is
+    // new; -1 where the table is full.
+    int32_t sharedNumber(int32_t tag, uint32_t unit, const std::string& text);
+    void shareKind(uint32_t unit, int32_t kind, const std::string& text);
+    void shareRead(int32_t read, const std::string& text);
+    // Makes sharedKeyBuffer_ the key of unit i's outcome under removed (and
+    // the current kinds of the units it reads) in shared numbers: false
+    // where it has none (a barrier, an open kind, a kind not shared).
+    bool sharedKey(uint32_t i, const std::vector<int32_t>& removed, const Barrier* barrier);
 
     const UnitTable& t_;
     CheckSolver& solver_;

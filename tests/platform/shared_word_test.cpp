@@ -60,5 +60,63 @@ TEST(SharedBits, HelpersReadWhatIsSetAfterTheyStarted) {
     EXPECT_FALSE(bits.test(64));
 }
 
+// A shared table: what the helpers add, this process and the other helpers
+// find; a key keeps its first value; numbers drawn anywhere differ; a key
+// that differs in one word, or only in its length, is another key; once
+// its room is spent, nothing more goes in and what is in stays.
+TEST(SharedTable, HelpersFindWhatOthersAddedAndKeepTheFirstValue) {
+    SharedTable table(size_t(1) << 16);
+    ASSERT_TRUE(table.usable());
+    auto key = [](int32_t n) { return std::vector<int32_t>{n, -1, n * 7}; };
+    auto h = [](const std::vector<int32_t>& k) { return SharedTable::hashOf(k); };
+    // Request "a N": add key(N) with a drawn number; "f N": find key(N).
+    WorkerPool pool(2, [&](const std::string& request) -> std::optional<std::string> {
+        const int32_t n = std::stoi(request.substr(2));
+        const std::vector<int32_t> k = key(n);
+        std::optional<int32_t> v =
+            request[0] == 'a' ? table.insert(k, h(k), 1000 + table.draw()) : table.find(k, h(k));
+        return v ? std::to_string(*v) : "none";
+    });
+    ASSERT_EQ(pool.size(), 2u);
+    auto ask = [&](size_t w, const std::string& q) {
+        EXPECT_TRUE(pool.send(w, q, 0));
+        std::vector<WorkerPool::Reply> replies = pool.next(w);
+        return replies.size() == 1 && replies[0].answer ? *replies[0].answer : std::string("lost");
+    };
+    const std::string first = ask(0, "a 5");
+    EXPECT_NE(first, "none");
+    EXPECT_EQ(ask(1, "f 5"), first);
+    EXPECT_EQ(ask(1, "a 5"), first);  // the first value stays
+    EXPECT_NE(ask(1, "a 6"), first);  // drawn anew
+    const std::vector<int32_t> five = key(5), six = key(6);
+    EXPECT_EQ(table.find(five, h(five)), std::stoi(first));
+    EXPECT_TRUE(table.find(six, h(six)).has_value());
+    EXPECT_EQ(ask(0, "f 7"), "none");
+    // Keys equal but for a word, or a prefix of another, with the same hash
+    // given: told apart by their words.
+    const std::vector<int32_t> a{1, 2, 3}, b{1, 2, 4}, c{1, 2};
+    EXPECT_EQ(table.insert(a, 42, 1), 1);
+    EXPECT_FALSE(table.find(b, 42).has_value());
+    EXPECT_FALSE(table.find(c, 42).has_value());
+    EXPECT_EQ(table.insert(b, 42, 2), 2);
+    EXPECT_EQ(table.insert(c, 42, 3), 3);
+    EXPECT_EQ(table.find(a, 42), 1);
+    // Filled to the end of its room: later keys are refused, earlier ones
+    // still found.
+    int32_t added = 0;
+    for (int32_t n = 100; n < 100000; ++n) {
+        const std::vector<int32_t> k = key(n);
+        if (!table.insert(k, h(k), n)) break;
+        ++added;
+    }
+    EXPECT_GT(added, 100);
+    EXPECT_LT(added, 100000 - 100);
+    const std::vector<int32_t> last = key(100 + added + 1);
+    EXPECT_FALSE(table.insert(last, h(last), 1).has_value());
+    EXPECT_EQ(table.find(five, h(five)), std::stoi(first));
+    const std::vector<int32_t> early = key(100);
+    EXPECT_EQ(table.find(early, h(early)), 100);
+}
+
 }  // namespace
 }  // namespace qx

@@ -64,12 +64,16 @@ TEST(CompletenessHelper, AnswersForTheErrorsAskedLast) {
         const std::vector<LabelSet> errors = errorsInTurn(env, solver, 2);
         ASSERT_EQ(errors.size(), 2u);
         // Asked of one helper, and (where there are several) of all of them
-        // in shares as soon as it is asked: the same answers.
-        for (const std::chrono::milliseconds spreadAfter :
-             {CompletenessHelper::kSpreadAfter, std::chrono::milliseconds(0)}) {
-            SCOPED_TRACE(spreadAfter.count());
+        // in shares as soon as it is asked, the shares sharing the outcomes
+        // of units or not: the same answers.
+        for (const auto& [spreadAfter, sharing] :
+             {std::pair{CompletenessHelper::kSpreadAfter, false}, std::pair{std::chrono::milliseconds(0), false},
+              std::pair{std::chrono::milliseconds(0), true}}) {
+            SCOPED_TRACE(std::to_string(spreadAfter.count()) + (sharing ? " sharing" : ""));
             std::optional<UnitVerdicts> verdicts;
-            CompletenessHelper helper(units, solver, verdicts, spreadAfter);
+            std::optional<SharedTable> outcomes;
+            if (sharing) outcomes.emplace(size_t(1) << 20);
+            CompletenessHelper helper(units, solver, verdicts, outcomes ? &*outcomes : nullptr, spreadAfter);
             ASSERT_TRUE(helper.alive());
             helper.ask({errors[0]}, true);
             EXPECT_FALSE(answerOf(helper));

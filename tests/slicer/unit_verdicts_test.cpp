@@ -195,7 +195,7 @@ TEST(UnitVerdicts, AgreeWithWholeSolvesPastEitherOfTwoBlockingDeclarations) {
 // overloaded constant, no subtyping). The errors are those the search
 // meets: each one the error of the first minimal hitting set of the ones
 // before it that leaves an error.
-void hittingSetsAgreeOn(const std::string& path, int& answered, int& complete) {
+void hittingSetsAgreeOn(const std::string& path, int& answered, int& complete, size_t* sharedFound = nullptr) {
     test::onProgram(path, [&](const EnvP& env, const UnitTable& units, CheckSolver& solver) {
         ConstraintCounters& counters = solver.counters;
         const LabelSet all = getLabEnv(env);
@@ -238,6 +238,24 @@ void hittingSetsAgreeOn(const std::string& path, int& answered, int& complete) {
                     ++answered;
                     EXPECT_EQ(*allYes, !error.has_value()) << path << " after " << errors.size() << " errors, in shares";
                 }
+                // The same with the outcomes shared, as the helpers share
+                // them: the later shares take what the first ones found
+                // (kinds known by their text, each numbered by its own).
+                SharedTable outcomes(size_t(1) << 22);
+                allYes = true;
+                for (size_t k = 0; k < 3 && allYes.has_value(); ++k) {
+                    UnitVerdicts own(units, solver);
+                    own.shareOutcomes(&outcomes);
+                    const std::optional<bool> v = own.everyHittingSetSolvable(
+                        errors, true, [] { return true; }, UnitVerdicts::kMostUnitSolves, nullptr, UnitVerdicts::Share{k, 3});
+                    allYes = v ? std::optional<bool>(*allYes && *v) : std::nullopt;
+                    if (sharedFound) *sharedFound += own.outcomesFoundShared();
+                }
+                if (allYes) {
+                    ++answered;
+                    EXPECT_EQ(*allYes, !error.has_value())
+                        << path << " after " << errors.size() << " errors, in shares that share outcomes";
+                }
                 // Above a filter of a label or two of the errors: every set
                 // that holds it and hits the errors it misses.
                 // (One filter a round in the reduced sizes.)
@@ -279,8 +297,9 @@ void hittingSetsAgreeOn(const std::string& path, int& answered, int& complete) {
 int hittingSetAnswersOn(test::ScratchDir& dir, const std::string& stem, const std::vector<std::string>& programs,
                         int* completeOut = nullptr) {
     int answered = 0, complete = 0;
+    size_t sharedFound = 0;
     for (size_t i = 0; i < programs.size(); ++i)
-        hittingSetsAgreeOn(dir.write(stem + std::to_string(i) + ".vrx", programs[i]), answered, complete);
+        hittingSetsAgreeOn(dir.write(stem + std::to_string(i) + ".vrx", programs[i]), answered, complete, &sharedFound);
     std::printf("answered %d, complete %d\n", answered, complete);
     if (completeOut) *completeOut = complete;
     return answered;
@@ -299,11 +318,14 @@ TEST_P(EveryHittingSet, AgreesWithWholeSolves) {
             files.push_back(e.path().string());
     std::sort(files.begin(), files.end());
     int answered = 0, complete = 0;
+    size_t sharedFound = 0;
     const size_t step = size_t(test::sized(1, 4));
     for (size_t i = 0; i < files.size(); i += step)
-        if (int(i / step) % kHittingSetShares == GetParam()) hittingSetsAgreeOn(files[i], answered, complete);
-    std::printf("answered %d, complete %d\n", answered, complete);
+        if (int(i / step) % kHittingSetShares == GetParam())
+            hittingSetsAgreeOn(files[i], answered, complete, &sharedFound);
+    std::printf("answered %d, complete %d, outcomes found shared %zu\n", answered, complete, sharedFound);
     EXPECT_GT(answered, test::sized(3, 0));
+    EXPECT_GE(sharedFound, size_t(test::sized(1, 0)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Shares, EveryHittingSet, ::testing::Range(0, kHittingSetShares));
