@@ -82,7 +82,7 @@ bool decodeAbove(std::string_view text, uint32_t& round, LabelSet& filter, std::
 
 }  // namespace
 
-size_t CompletenessHelper::sharesHere() { return std::clamp<size_t>(usableCores() / 3, 1, kMostShares); }
+size_t CompletenessHelper::sharesHere() { return std::clamp<size_t>(usableCores() * 2 / 5, 1, kMostShares); }
 
 CompletenessHelper::CompletenessHelper(const UnitTable& units, CheckSolver& solver,
                                        std::optional<UnitVerdicts>& verdicts, SharedTable* outcomes,

@@ -44,8 +44,11 @@ public:
     // ends by itself, the other helpers would only take cores (and the
     // cache and memory they share) from the search and its look-ahead
     // (token_ring-broken-3, which the search ends in 320 ms, took 430 ms
-    // with four shares from the start).
-    static constexpr std::chrono::milliseconds kSpreadAfter{250};
+    // with four shares from the start). Since the shares share outcomes,
+    // a tenth of a second: mutual_exclusion-broken-5 then ends in 0.96 s
+    // instead of 1.3 with six shares, token_ring-broken-3 in 370 ms instead
+    // of 300.
+    static constexpr std::chrono::milliseconds kSpreadAfter{100};
     // The helpers start from a copy of verdicts as it stands (its outcomes
     // found so far), or from none. Each answers a share of each question
     // (see UnitVerdicts::Share): with several cores the test ends sooner,
@@ -81,9 +84,9 @@ public:
 private:
     static WorkerPool::Serve serve(const UnitTable& units, CheckSolver& solver, std::optional<UnitVerdicts>& verdicts,
                                    const SharedWord& round, SharedTable* outcomes);
-    // A third of the cores this process may run on, 1 to kMostShares: the
-    // search, its look-ahead and the pass-over helpers run beside them.
-    static constexpr size_t kMostShares = 4;
+    // Two fifths of the cores this process may run on, 1 to kMostShares:
+    // the search, its look-ahead and the pass-over helpers run beside them.
+    static constexpr size_t kMostShares = 6;
     static size_t sharesHere();
     // Sends the question asked last to the first shares helpers, a share each.
     void send(size_t shares);
