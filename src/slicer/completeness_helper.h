@@ -44,10 +44,10 @@ public:
     // ends by itself, the other helpers would only take cores (and the
     // cache and memory they share) from the search and its look-ahead
     // (token_ring-broken-3, which the search ends in 320 ms, took 430 ms
-    // with four shares from the start). Since the shares share outcomes,
-    // a tenth of a second: mutual_exclusion-broken-5 then ends in 0.96 s
-    // instead of 1.3 with six shares, token_ring-broken-3 in 370 ms instead
-    // of 300.
+    // with four shares from the start). With the outcomes shared, six
+    // shares after a tenth of a second end mutual_exclusion-broken-5 in
+    // 0.96 s, where four after a quarter second took 1.3 s; the cost is
+    // token_ring-broken-3's 370 ms instead of 300.
     static constexpr std::chrono::milliseconds kSpreadAfter{100};
     // The helpers start from a copy of verdicts as it stands (its outcomes
     // found so far), or from none. Each answers a share of each question

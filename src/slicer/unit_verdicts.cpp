@@ -1353,12 +1353,7 @@ std::optional<bool> UnitVerdicts::everyHittingSetAboveSolvable(const LabelSet& f
     // that remove the same labels of that unit, and share its solve, fall to
     // one share.)
     auto inShare = [&](const std::vector<int32_t>& picked) {
-        uint64_t h = 0x9e3779b97f4a7c15u;
-        for (int32_t l : picked) h = (h ^ uint32_t(l)) * 0x100000001b3u;
-        h ^= h >> 29;
-        h *= 0xbf58476d1ce4e5b9u;
-        h ^= h >> 32;
-        return h % share.count == share.index;
+        return SharedTable::hashOf(picked) % share.count == share.index;
     };
     enum class Stop : uint8_t { NO, UNSOLVABLE, UNKNOWN } stop = Stop::NO;
     bool anyBarrier = false;  // a set has met a unit that left a blocking variable
