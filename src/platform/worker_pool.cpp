@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
@@ -14,6 +15,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 namespace qx {
 
@@ -49,13 +51,73 @@ constexpr int kYieldingNiceness = 10;
 // be waiting for it.
 constexpr std::chrono::microseconds kLongAnswer{50};
 
+// A process forked is put off the core its parent runs on at the fork:
+// otherwise the system may leave both there until it next balances its
+// load, milliseconds later, and one of them waits all that time (the parent
+// in its fork, or the helper before its first answer; at a first error this
+// held the search up by 2 to 4 ms in half of the runs). A helper is kept off
+// the core of the process it helps too, and takes every core that process
+// had once its first request comes (by then it has been placed).
+struct Placement {
+    cpu_set_t allowed;  // the cores of the process helped
+    cpu_set_t away;     // the ones the new process may start on
+    bool moves = false;  // false where the cores are not known, or only one is allowed
+};
+
+// The placement of a process forked here, from the cores of the process
+// helped (where this is not that process, it is kept off the core that
+// process ran on, given as kept).
+Placement placementFrom(const cpu_set_t& allowed, const cpu_set_t* kept = nullptr) {
+    Placement p;
+    p.allowed = allowed;
+    p.away = kept ? *kept : allowed;
+    const int core = sched_getcpu();
+    if (core < 0 || core >= CPU_SETSIZE || !CPU_ISSET(core, &p.allowed)) return p;
+    CPU_CLR(core, &p.away);
+    if (CPU_COUNT(&p.away) == 0) {
+        p.away = allowed;
+        CPU_CLR(core, &p.away);
+    }
+    p.moves = CPU_COUNT(&p.away) > 0;
+    return p;
+}
+
+Placement placementHere() {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0) return Placement{allowed, allowed, false};
+    return placementFrom(allowed);
+}
+
+// In the parent, as soon as the fork returns: the child goes to another
+// core at once.
+void placeChild(const Placement& p, pid_t child) {
+    if (p.moves && child > 0) sched_setaffinity(child, sizeof p.away, &p.away);
+}
+
+// In the child, first: off its parent's core where it starts there (the
+// parent has not placed it yet, and waits for it on that core).
+void leaveParentCore(const Placement& p) {
+    if (!p.moves) return;
+    const int core = sched_getcpu();
+    if (core < 0 || core >= CPU_SETSIZE || !CPU_ISSET(core, &p.away)) sched_setaffinity(0, sizeof p.away, &p.away);
+}
+
+// A helper once placed: every core of the process it helps again.
+void allowEveryCore(const Placement& p) {
+    if (p.moves) sched_setaffinity(0, sizeof p.allowed, &p.allowed);
+}
+
 // The helper's side: answers requests until the pool closes its pipe.
 // Requests that came together are answered together, in one write: each
 // write wakes the pool's process, and most answers take far less time than
 // that wake-up.
 // Before it waits for requests, it does its idle work while there is some
 // and none has come.
-[[noreturn]] void serveRequests(int in, int out, const WorkerPool::Serve& serve, const WorkerPool::Idle& idle) {
+// Once its first request comes, it takes every core of placed, where given
+// (see Placement).
+[[noreturn]] void serveRequests(int in, int out, const WorkerPool::Serve& serve, const WorkerPool::Idle& idle,
+                                const Placement* placed = nullptr) {
     std::string inbox, replies;
     char buffer[1 << 16];
     bool idleLeft = bool(idle);
@@ -74,6 +136,7 @@ constexpr std::chrono::microseconds kLongAnswer{50};
         const ssize_t k = ::read(in, buffer, sizeof buffer);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) _exit(0);
+        if (placed) allowEveryCore(*std::exchange(placed, nullptr));
         inbox.append(buffer, size_t(k));
         auto since = std::chrono::steady_clock::now();
         size_t at = 0;
@@ -163,8 +226,9 @@ struct Start {
 // The spawner: forks a helper for each start, one after the other,
 // counting them in their pool's started, then waits for them. Each helper
 // dies with the spawner (which dies with the pool's process) and keeps only
-// its own ends; they end when the pool closes their pipes.
-[[noreturn]] void runSpawner(const std::vector<Start>& ends) {
+// its own ends; they end when the pool closes their pipes. The spawner stays
+// off the pool's process's core (see Placement), as placed.
+[[noreturn]] void runSpawner(const std::vector<Start>& ends, const Placement& placed) {
     for (const Start& e : ends) {
         ::close(e.to[1]);
         ::close(e.from[0]);
@@ -183,8 +247,10 @@ struct Start {
         // (A SIGTERM waits until the new helper is counted.)
         sigset_t before;
         sigprocmask(SIG_BLOCK, &term, &before);
+        const Placement here = placementFrom(placed.allowed, &placed.away);
         const pid_t h = fork();
         if (h == 0) {
+            leaveParentCore(here);
             signal(SIGTERM, SIG_DFL);
             sigprocmask(SIG_SETMASK, &before, nullptr);
             prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -193,8 +259,9 @@ struct Start {
                 ::close(ends[j].to[0]);
                 ::close(ends[j].from[1]);
             }
-            serveRequests(ends[i].to[0], ends[i].from[1], *ends[i].serve, *ends[i].idle);
+            serveRequests(ends[i].to[0], ends[i].from[1], *ends[i].serve, *ends[i].idle, &here);
         }
+        placeChild(here, h);
         if (h > 0) {
             spawned[spawnedCount] = h;
             spawnedCount = spawnedCount + 1;
@@ -281,12 +348,15 @@ WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background, const 
         };
         add(*this, serve, idle);
         for (const WorkerPool* p : alongside) add(*p, p->serve_, p->idle_);
+        const Placement here = placementHere();
         const pid_t pid = starts.empty() ? -1 : fork();
         if (pid == 0) {
+            leaveParentCore(here);
             prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (getppid() != parent) _exit(0);
-            runSpawner(starts);
+            runSpawner(starts, here);
         }
+        placeChild(here, pid);
         adoptPipes(pid > 0);
         for (WorkerPool* p : alongside) p->adoptPipes(pid > 0);
         spawner_ = pid;
@@ -301,12 +371,14 @@ WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background, const 
             ::close(to[1]);
             break;
         }
+        const Placement here = placementHere();
         const pid_t pid = fork();
         if (pid < 0) {
             for (int fd : {to[0], to[1], from[0], from[1]}) ::close(fd);
             break;
         }
         if (pid == 0) {
+            leaveParentCore(here);
             // Only this helper's own ends stay open, so that each helper
             // sees the end of its requests when the pool closes its pipe.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
@@ -317,8 +389,9 @@ WorkerPool::WorkerPool(size_t count, const Serve& serve, bool background, const 
             }
             ::close(to[1]);
             ::close(from[0]);
-            serveRequests(to[0], from[1], serve, idle);
+            serveRequests(to[0], from[1], serve, idle, &here);
         }
+        placeChild(here, pid);
         ::close(to[0]);
         ::close(from[1]);
         fcntl(from[0], F_SETFL, fcntl(from[0], F_GETFL) | O_NONBLOCK);

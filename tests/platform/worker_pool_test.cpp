@@ -4,6 +4,7 @@
 #include "platform/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -234,6 +235,36 @@ TEST(WorkerPool, HelpersStartedInTheBackgroundEndWithThePool) {
     EXPECT_NE(parents.front(), long(getpid()));
     EXPECT_EQ(std::count(parents.begin(), parents.end(), parents.front()), 4);
     expectAllGone(helpers);
+}
+
+// The cores a process may run on, as text.
+std::string allowedCores() {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (sched_getaffinity(0, sizeof cores, &cores) != 0) return "unknown";
+    std::string out;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &cores)) out += std::to_string(c) + " ";
+    return out;
+}
+
+// A helper is put off its maker's core when it is forked, and answers with
+// every core its maker had: forked directly and by the spawner.
+TEST(WorkerPool, HelpersAnswerWithEveryCoreOfTheirMaker) {
+    const std::string here = allowedCores();
+    for (bool background : {false, true}) {
+        WorkerPool pool(3, [](const std::string&) -> std::optional<std::string> { return allowedCores(); },
+                        background);
+        ASSERT_EQ(pool.size(), 3u);
+        for (int i = 0; i < 5000 && !pool.allStarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        for (size_t w = 0; w < 3; ++w) {
+            ASSERT_TRUE(pool.send(w, "cores", w));
+            auto got = answersOf(pool.next(w));
+            ASSERT_TRUE(got[w]) << w;
+            EXPECT_EQ(*got[w], here) << "helper " << w << (background ? " (background)" : "");
+        }
+    }
+    EXPECT_EQ(allowedCores(), here);  // the maker's own cores stay
 }
 
 // A helper's idle work runs in its own state while no request waits: it
