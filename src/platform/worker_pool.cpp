@@ -95,8 +95,9 @@ void placeChild(const Placement& p, pid_t child) {
     if (p.moves && child > 0) sched_setaffinity(child, sizeof p.away, &p.away);
 }
 
-// In the child, first: off its parent's core where it starts there (the
-// parent has not placed it yet, and waits for it on that core).
+// In the child, first: off a core it is kept off (its parent's, or the
+// helped process's), where it starts on one; the parent has not placed it
+// yet, and may be waiting for it there.
 void leaveParentCore(const Placement& p) {
     if (!p.moves) return;
     const int core = sched_getcpu();
