@@ -113,10 +113,9 @@ WorkerPool::Serve CompletenessHelper::serve(const UnitTable& units, CheckSolver&
         std::vector<LabelSet> errors;
         if (!decode(request, asked, monotone, share, errors)) return std::string(1, kUnknown);
         if (asked != round.load()) return std::string(1, kUnknown);
-        if (!verdicts) verdicts.emplace(units, solver);
-        verdicts->shareOutcomes(outcomes);
+        UnitVerdicts& v = UnitVerdicts::ofHelper(verdicts, units, solver, outcomes);
         // A later question makes this one moot.
-        const std::optional<bool> r = verdicts->everyHittingSetSolvable(
+        const std::optional<bool> r = v.everyHittingSetSolvable(
             errors, monotone, [&] { return round.load() == asked; }, UINT64_MAX, nullptr, share);
         return std::string(1, !r ? kUnknown : *r ? kYes : kNo);
     };
@@ -198,10 +197,9 @@ WorkerPool::Serve PassOverHelper::serve(const UnitTable& units, CheckSolver& sol
         std::vector<LabelSet> errors;
         if (!decodeAbove(request, asked, filter, errors) || filter.empty() || asked != round.load())
             return std::string(1, kUnknown);
-        if (!verdicts) verdicts.emplace(units, solver);
-        verdicts->shareOutcomes(outcomes);
+        UnitVerdicts& v = UnitVerdicts::ofHelper(verdicts, units, solver, outcomes);
         // Only asked where removing labels never makes an error.
-        const std::optional<bool> r = verdicts->everyHittingSetAboveSolvable(
+        const std::optional<bool> r = v.everyHittingSetAboveSolvable(
             filter, errors, /*monotone=*/true, [&] { return round.load() == asked; });
         return std::string(1, r == true ? kYes : kNo);
     };

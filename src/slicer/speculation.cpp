@@ -236,10 +236,9 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
               if (cold && *coldWhole < kColdWholeSolves) {
                   ++*coldWhole;
               } else {
-                  if (!*verdicts) verdicts->emplace(*m.units, solver);
-                  (*verdicts)->shareOutcomes(outcomes);
+                  UnitVerdicts& v = UnitVerdicts::ofHelper(*verdicts, *m.units, solver, outcomes);
                   const std::function<bool()> moot = [&] { return round.load() != asked || beyond(); };
-                  if ((*verdicts)->solvable(removed, moot) == true) return std::string(1, kSolvable);
+                  if (v.solvable(removed, moot) == true) return std::string(1, kSolvable);
                   if (moot()) return std::string(1, kPassedOver);
               }
           }
@@ -268,9 +267,7 @@ Speculation::Speculation(size_t workers, const MinimisedEnv& m, const LabelSet& 
       [&m, &solver, verdicts = &verdicts, outcomes](const std::function<bool()>& waiting) {
           if (!m.units) return false;
           solveAsHelper(solver);
-          if (!*verdicts) verdicts->emplace(*m.units, solver);
-          (*verdicts)->shareOutcomes(outcomes);
-          return !(*verdicts)->warm(waiting);
+          return !UnitVerdicts::ofHelper(*verdicts, *m.units, solver, outcomes).warm(waiting);
       }, alongside),
       baseSent_(pool_.size(), -1),
       outbox_(pool_.size()),

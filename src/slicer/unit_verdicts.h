@@ -64,10 +64,11 @@ public:
     // A share of the test (index of count) tries only some of the sets: at
     // the declaration with the most labels of the errors, the partial sets
     // and that declaration's labels added to them go to the shares by a
-    // hash of those labels, so that every set lies in exactly one share. Every share computes the same partial sets
-    // before that declaration (up to the numbers of their kinds, which stand
-    // for the same summaries), so the shares together answer as the whole
-    // test: all yes where it says yes, some no where it says no.
+    // hash of those labels, so that every set lies in exactly one share.
+    // Every share computes the same partial sets before that declaration
+    // (up to the numbers of their kinds, which stand for the same
+    // summaries), so the shares together answer as the whole test: all yes
+    // where it says yes, some no where it says no.
     struct Share {
         size_t index, count;
     };
@@ -98,6 +99,14 @@ public:
     void shareOutcomes(SharedTable* table);
     // Outcomes taken from the table so far, not solved here.
     size_t outcomesFoundShared() const { return sharedFound_; }
+    // A helper's verdicts: its copy of verdicts (made here where there is
+    // none), sharing outcomes through table.
+    static UnitVerdicts& ofHelper(std::optional<UnitVerdicts>& verdicts, const UnitTable& units, CheckSolver& solver,
+                                  SharedTable* table) {
+        if (!verdicts) verdicts.emplace(units, solver);
+        verdicts->shareOutcomes(table);
+        return *verdicts;
+    }
 
 private:
     // Outcomes of a unit's solve besides its kind: unsolvable, not known,
