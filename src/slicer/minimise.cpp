@@ -4,9 +4,13 @@
 #include <chrono>
 #include <cstddef>
 #include <functional>
+#include <optional>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
+#include "slicer/groups.h"
 #include "slicer/report.h"
 #include "slicer/slice.h"
 #include "slicer/units.h"
@@ -22,21 +26,76 @@ namespace {
 // without it; a run that meets another error narrows the kept set and the
 // remaining candidates to that error's labels.
 
+// The steps of a minimisation known to keep their labels without a solve.
+// Where removing labels never makes an error, a step found solvable stays
+// solvable under every smaller base, as long as the labels the base lost
+// hold no binder, environment variable or file: those parts disappear from
+// a step's environment, where a filter would leave a dummy in their place,
+// and a lookup may then reach another binder of the name. A base that
+// loses one of those, or that is not a subset of the one before, forgets
+// what was known.
+class KnownKept {
+public:
+    // The base of the steps of candidates from `from` on, with kept.
+    static LabelSet baseOf(const LabelSet& kept, const std::vector<int32_t>& candidates, size_t from = 0) {
+        std::vector<int32_t> all(candidates.begin() + std::ptrdiff_t(from), candidates.end());
+        all.push_back(0);
+        return unionOf(kept, LabelSet::fromLabels(std::move(all)));
+    }
+
+    KnownKept(const MinimisedEnv& m, bool subtyping) : m_(m), subtyping_(subtyping) {}
+    bool has(int32_t l) const { return kept_.count(l) != 0; }
+    // The step of l, under the current base, is solvable.
+    void add(int32_t l) { kept_.insert(l); }
+    // The labels every step keeps (its own among them) from now on.
+    bool rebase(LabelSet base) {
+        const bool carried = base_ && carries(*base_, base);
+        if (!carried) kept_.clear();
+        base_ = std::move(base);
+        return carried;
+    }
+    const LabelSet& base() const { return *base_; }
+
+private:
+    bool carries(const LabelSet& from, const LabelSet& to) {
+        if (!m_.units || !to.isSubsetOf(from)) return false;
+        if (!monotone_) monotone_ = removingNeverMakesErrors(*m_.units, subtyping_);
+        if (!*monotone_) return false;
+        for (int32_t l : from)
+            if (!to.contains(l) && bindsUnder(l)) return false;
+        return true;
+    }
+    // Whether l labels a binder, an environment variable or a file (or a
+    // part this cannot tell of).
+    bool bindsUnder(int32_t l) {
+        auto [at, fresh] = binds_.try_emplace(l, true);
+        if (fresh) at->second = bindsUnderLabel(*m_.units, l);
+        return at->second;
+    }
+    const MinimisedEnv& m_;
+    bool subtyping_;
+    std::optional<bool> monotone_;
+    std::optional<LabelSet> base_;
+    std::unordered_set<int32_t> kept_;
+    std::unordered_map<int32_t, bool> binds_;
+};
+
 // With solves ahead, the steps still to come are expected to keep their
 // labels (most do): step j then solves without candidates[j] and keeps the
 // others, so all of them can be worked out at once. A step that meets
 // another error changes the rest, and the expectation is made again.
-// (The steps of candidates from `from` on. The first of them is left out:
-// the search solves it itself, sooner than its answer could come, and a
+// (The steps of candidates from `from` on, but those known to keep their
+// labels, which need no solve. The first of them is left out too: the
+// search solves it itself, sooner than its answer could come, and a
 // helper's solve of it would only hold up the helper's next step.)
-void expectSteps(SolvesAhead& ahead, const LabelSet& kept, const std::vector<int32_t>& candidates, size_t from = 0) {
-    std::vector<int32_t> all(candidates.begin() + std::ptrdiff_t(from), candidates.end());
-    all.push_back(0);
+void expectSteps(SolvesAhead& ahead, const std::vector<int32_t>& candidates, const KnownKept& known,
+                 bool carried, size_t from = 0) {
     std::vector<int32_t> steps;
     bool first = true;
     for (size_t i = from; i < candidates.size(); ++i)
-        if (candidates[i] != 0 && !std::exchange(first, false)) steps.push_back(candidates[i]);
-    ahead.expectSteps(unionOf(kept, LabelSet::fromLabels(std::move(all))), steps);
+        if (candidates[i] != 0 && !known.has(candidates[i]) && !std::exchange(first, false))
+            steps.push_back(candidates[i]);
+    ahead.expectSteps(known.base(), steps, carried);
 }
 
 // A minimisation without solves ahead asks for them once it has made this
@@ -49,7 +108,7 @@ constexpr size_t kOwnStepsBeforeHelpers = 8, kStepsLeftForHelpers = kLabelsForSo
 // known, if given, is asked before each step for the labels the pass keeps,
 // where they were worked out elsewhere meanwhile: they end the pass.
 LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const MinimisedEnv& m, CheckSolver& solver,
-                    SolvesAhead*& ahead, const std::function<SolvesAhead*()>* startAhead,
+                    KnownKept& knownKept, SolvesAhead*& ahead, const std::function<SolvesAhead*()>* startAhead,
                     const std::function<bool(int32_t)>* onKept = nullptr,
                     const std::function<std::optional<LabelSet>()>* known = nullptr) {
     size_t next = 0, own = 0;
@@ -66,7 +125,8 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
     // The helpers have just been told the steps to come.
     bool told = false;
     if (ahead) {
-        expectSteps(*ahead, kept, candidates);
+        const bool carried = knownKept.rebase(KnownKept::baseOf(kept, candidates));
+        expectSteps(*ahead, candidates, knownKept, carried);
         told = true;
     }
     while (next < candidates.size()) {
@@ -79,13 +139,18 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
             ahead = (*startAhead)();
             startAhead = nullptr;
             if (ahead) {
-                expectSteps(*ahead, kept, candidates, next);
+                const bool carried = knownKept.rebase(KnownKept::baseOf(kept, candidates, next));
+                expectSteps(*ahead, candidates, knownKept, carried, next);
                 told = true;
             }
         }
         const int32_t l = candidates[next++];
         if (l == 0) {
             kept.insert(0);
+            continue;
+        }
+        if (ahead && knownKept.has(l)) {
+            keepLabel(l);
             continue;
         }
         // A helper's answer serves as the search's own solve would: where the
@@ -103,6 +168,7 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
             if (std::optional<SolvesAhead::Outcome> o =
                     ahead->stepOutcome(l, !first, ownStep.value_or(std::chrono::microseconds(-1)))) {
                 if (o->solvable) {
+                    knownKept.add(l);
                     keepLabel(l);
                     continue;
                 }
@@ -119,6 +185,7 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
             const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - from);
             ownStep = ownStep ? (*ownStep * 3 + took) / 4 : took;
             if (std::holds_alternative<Solved>(r)) {
+                if (ahead) knownKept.add(l);
                 keepLabel(l);
                 continue;
             }
@@ -132,7 +199,10 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
         candidates = std::move(rest);
         next = 0;
         if (ahead) {
-            expectSteps(*ahead, kept, candidates);
+            // The helpers' answers under the base before are kept where they hold.
+            for (int32_t a : ahead->answeredSolvable(candidates)) knownKept.add(a);
+            const bool carried = knownKept.rebase(KnownKept::baseOf(kept, candidates));
+            expectSteps(*ahead, candidates, knownKept, carried);
             told = true;
         }
     }
@@ -142,14 +212,15 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
 
 // The first pass tries the labels of the error's binders; its other labels
 // are kept. (known: as for keepNeeded.)
-LabelSet firstPass(const MinimisedEnv& m, const LabelSet& conflict, CheckSolver& solver, SolvesAhead*& ahead,
+LabelSet firstPass(const MinimisedEnv& m, const LabelSet& conflict, CheckSolver& solver, KnownKept& knownKept,
+                   SolvesAhead*& ahead,
                    const std::function<SolvesAhead*()>*& startAhead,
                    const std::function<std::optional<LabelSet>()>* known = nullptr) {
     std::vector<int32_t> tried;
     std::vector<int32_t> trusted;
     for (int32_t l : conflict) (recordsBinder(m, l) ? tried : trusted).push_back(l);
-    return keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, ahead, startAhead,
-                      nullptr, known);
+    return keepNeeded(LabelSet::fromLabels(std::move(trusted)), std::move(tried), m, solver, knownKept, ahead,
+                      startAhead, nullptr, known);
 }
 
 EnvP filteredUnits(const MinimisedEnv& m, const LabelSet& removed, const LabelSet& kept, ConstraintCounters& counters,
@@ -165,7 +236,8 @@ EnvP filteredUnits(const MinimisedEnv& m, const LabelSet& removed, const LabelSe
 LabelSet firstPassKept(const MinimisedEnv& m, const LabelSet& conflict, CheckSolver& solver) {
     SolvesAhead* none = nullptr;
     const std::function<SolvesAhead*()>* noStart = nullptr;
-    return firstPass(m, conflict, solver, none, noStart);
+    KnownKept known(m, solver.subtyping);
+    return firstPass(m, conflict, solver, known, none, noStart);
 }
 
 void solveAsHelper(CheckSolver& solver) {
@@ -325,10 +397,11 @@ ErrorRecord minimiseError(const MinimisedEnv& m, const TermP& program, CheckSolv
         ahead = (*startAhead)();
         startAhead = nullptr;
     }
-    const LabelSet kept1 = firstPass(m, conflict, solver, ahead, startAhead,
+    KnownKept known(m, solver.subtyping);
+    const LabelSet kept1 = firstPass(m, conflict, solver, known, ahead, startAhead,
                                      watch && watch->firstPassKnown ? &watch->firstPassKnown : nullptr);
     if (watch && watch->firstPass) watch->firstPass(kept1);
-    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, ahead, startAhead,
+    const LabelSet kept2 = keepNeeded(LabelSet(), kept1.toVector(), m, solver, known, ahead, startAhead,
                                       watch && watch->secondPassKept ? &watch->secondPassKept : nullptr);
     if (watch && watch->secondPass) watch->secondPass(kept2);
 

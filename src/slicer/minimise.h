@@ -156,17 +156,26 @@ public:
     // filteredEnv({l}, base without l), for the base expected last, is
     // solvable, with the labels of its error where it is not and they are
     // known. Said this way, a step costs neither a set of its own nor
-    // sending one.
+    // sending one. With carried, every step solvable under the base
+    // expected before is solvable under this one too: a step of it still
+    // being solved need not be solved again, where that one is solvable.
     struct Outcome {
         bool solvable;
         std::optional<LabelSet> errorLabels;
     };
-    virtual void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) = 0;
+    virtual void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels, bool carried = false) = 0;
     // (Without waiting: none unless the answer has come; with a longest
     // wait that is not negative, none unless it comes within that, and none
     // from a helper that is still starting.)
     virtual std::optional<Outcome> stepOutcome(int32_t l, bool wait = true,
                                                std::chrono::microseconds longestWait = std::chrono::microseconds(-1)) = 0;
+    // Of the steps of these labels, for the base expected last, the ones
+    // answered solvable by now (without waiting, and without taking the
+    // answers: stepOutcome still gives them).
+    virtual std::vector<int32_t> answeredSolvable(const std::vector<int32_t>& labels) {
+        (void)labels;
+        return {};
+    }
 };
 
 // What a minimisation tells as it goes, so that what comes after it can be

@@ -466,20 +466,61 @@ void Speculation::dropUnsent() {
 void Speculation::expect(const std::vector<LabelSet>& removed) {
     // The steps expected before are done with or changed.
     round_.store(round_.load() + 1);
+    carried_.clear();
+    carryFrom_ = INT32_MAX;
     dropUnsent();
     expected_.clear();
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) expected_.push_back(Request{*it});
     topUp();
 }
 
-void Speculation::expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) {
-    round_.store(round_.load() + 1);
+void Speculation::expectSteps(const LabelSet& base, const std::vector<int32_t>& labels, bool carried) {
+    // Steps carried over go on being solved: the round stays, so that the
+    // helpers neither give them up nor pass over those sent, and a label
+    // whose step is among them is not asked for again.
+    // (A step of an earlier round may still be answered, where its helper
+    // ended the solve before it saw the round move: only the bases since
+    // the round last moved carry.)
+    if (carried && carryFrom_ <= base_) {
+        for (const Entry* e : byTag_)
+            if (e && e->first.base >= carryFrom_ && !e->first.firstPass && e->second.answer < 0 && !e->second.dropped)
+                carried_.insert_or_assign(e->first.label, e->first);
+    } else {
+        round_.store(round_.load() + 1);
+        carried_.clear();
+        carryFrom_ = base_ + 1;
+    }
     dropUnsent();
     baseLabels_ = base;
     ++base_;
     expected_.clear();
-    for (auto it = labels.rbegin(); it != labels.rend(); ++it) expected_.push_back(Request::step(base_, *it));
+    for (auto it = labels.rbegin(); it != labels.rend(); ++it)
+        if (!carried_.count(*it)) expected_.push_back(Request::step(base_, *it));
     topUp();
+}
+
+std::optional<SolvesAhead::Outcome> Speculation::stepOutcome(int32_t l, bool wait,
+                                                              std::chrono::microseconds longestWait) {
+    if (auto c = carried_.find(l); c != carried_.end()) {
+        const Request old = c->second;
+        carried_.erase(c);
+        // Unsolvable under the larger base tells nothing of this one.
+        if (requests_.count(old) != 0)
+            if (std::optional<Outcome> o = answer(old, wait, longestWait, longestWait.count() >= 0); o && o->solvable)
+                return o;
+        return std::nullopt;
+    }
+    return answer(Request::step(base_, l).hashed(), wait, longestWait, longestWait.count() >= 0);
+}
+
+std::vector<int32_t> Speculation::answeredSolvable(const std::vector<int32_t>& labels) {
+    std::vector<int32_t> out;
+    if (base_ < 0) return out;
+    take(pool_.collect());
+    for (int32_t l : labels)
+        if (auto at = requests_.find(Request::step(base_, l).hashed()); at != requests_.end() && at->second.answer == 1)
+            out.push_back(l);
+    return out;
 }
 
 void Speculation::haltAt(uint32_t number, const LabelSet& errorLabels) {
@@ -519,6 +560,8 @@ void Speculation::follow(const Enumeration& e) {
 void Speculation::pause() {
     aheadDone_ = true;
     round_.store(round_.load() + 1);
+    carried_.clear();
+    carryFrom_ = INT32_MAX;
     dropUnsent();
 }
 

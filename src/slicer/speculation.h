@@ -147,13 +147,12 @@ public:
 
     // The groups' and the minimisation's side.
     void expect(const std::vector<LabelSet>& removed) override;
-    void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels) override;
+    void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels, bool carried = false) override;
     // (A wait limited to a step's own time is not spent on a helper that
     // is still starting.)
     std::optional<Outcome> stepOutcome(int32_t l, bool wait = true,
-                                       std::chrono::microseconds longestWait = std::chrono::microseconds(-1)) override {
-        return answer(Request::step(base_, l).hashed(), wait, longestWait, longestWait.count() >= 0);
-    }
+                                       std::chrono::microseconds longestWait = std::chrono::microseconds(-1)) override;
+    std::vector<int32_t> answeredSolvable(const std::vector<int32_t>& labels) override;
 
 private:
     // A filter of every label but the removed ones; or a minimisation's
@@ -264,6 +263,11 @@ private:
     int32_t base_ = -1;
     LabelSet baseLabels_;
     std::vector<int32_t> baseSent_;
+    // By label: its step under an earlier base whose solvable answer holds
+    // for the base expected last, sent and not answered when that base was
+    // expected (see expectSteps).
+    std::unordered_map<int32_t, Request> carried_;
+    int32_t carryFrom_ = INT32_MAX;  // the first base whose solvable steps hold for the base expected last
     // Looked up for every filter the search meets: hashed, not ordered.
     // By request: its helper and its answer (1 solvable, 0 unsolvable, -1
     // not come yet), with the labels of the error of an unsolvable step.

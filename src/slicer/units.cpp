@@ -580,6 +580,32 @@ bool completeUnitTable(UnitTable& t, const TermP& program, size_t describers) {
     return true;
 }
 
+bool bindsUnderLabel(const UnitTable& t, int32_t l) {
+    if (l == 0 || t.initialLabels.contains(l)) return true;
+    for (const UnitFile& f : t.files)
+        if (f.label == l) return true;
+    bool owned = false, binds = false;
+    std::vector<int32_t> nest;
+    std::vector<const Env*> todo;
+    t.forEachOwner(l, [&](uint32_t u) {
+        owned = true;
+        todo.assign(1, t.units[u].env.get());
+        while (!binds && !todo.empty()) {
+            const Env* e = todo.back();
+            todo.pop_back();
+            nest.clear();
+            const Env* body = nestBody(*e, nest);
+            if (!nest.empty() && (std::holds_alternative<EnvBin>(body->v) || std::holds_alternative<EnvVar>(body->v)) &&
+                std::find(nest.begin(), nest.end(), l) != nest.end()) {
+                binds = true;
+                break;
+            }
+            forEachInner(*body, [&](const Env* inner) { todo.push_back(inner); });
+        }
+    });
+    return binds || !owned;
+}
+
 std::vector<uint32_t> unitsTouching(const UnitTable& t, const LabelSet& a, const LabelSet& b) {
     std::vector<uint32_t> r;
     for (const LabelSet* s : {&a, &b})

@@ -160,6 +160,38 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& program, s
 // above); false where the table is not to be had after all.
 bool completeUnitTable(UnitTable& t, const TermP& program, size_t describers = 0);
 
+// Calls f on each environment directly inside e: the parts of its
+// structure and the environment of an environment constraint (not the body
+// of a labelled part).
+template <class F>
+void forEachInner(const Env& e, F f) {
+    std::visit(Overloaded{
+                   [&](const EnvFil& x) { f(x.env.get()); },
+                   [&](const EnvLoc& x) {
+                       f(x.local.get());
+                       f(x.body.get());
+                   },
+                   [&](const EnvApp& x) {
+                       f(x.first.get());
+                       f(x.second.get());
+                   },
+                   [&](const EnvSet& x) {
+                       for (const EnvP& s : x.envs) f(s.get());
+                   },
+                   [&](const EnvPol& x) { f(x.env.get()); },
+                   [&](const EnvCst& x) {
+                       if (auto* c = std::get_if<CsEnv>(&x.cst)) f(c->env.get());
+                   },
+                   [](const auto&) {},
+               },
+               e.v);
+}
+
+// Whether l labels a binder, an environment variable or a file: leaving it
+// out of a kept set then changes what later lookups find. Also true for the
+// initial environment's labels and for a label of no unit described.
+bool bindsUnderLabel(const UnitTable& t, int32_t l);
+
 // The units (ascending indices) that have a labelled part under one of the
 // labels of a or b, label 0 aside.
 std::vector<uint32_t> unitsTouching(const UnitTable& t, const LabelSet& a, const LabelSet& b);

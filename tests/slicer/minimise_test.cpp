@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <set>
 #include <thread>
 
 #include "../common/test_sizes.h"
 #include "slicer/error_text.h"
+#include "slicer/groups.h"
 #include "slicer/report.h"
 #include "slicer/slice.h"
 #include "slicer/speculation.h"
@@ -516,6 +518,138 @@ TEST(SolvesAhead, AMinimisationOfManyLabelsStartsHelpersAtOnce) {
     });
 }
 
+// The labels under which leaving a part out of a step's kept set changes
+// what later lookups find: every binder's, the file's and the initial
+// environment's, but not those of constraints and lookups.
+TEST(MinimisedEnv, TellsTheLabelsWhoseLeavingOutChangesWhatLookupsFind) {
+    test::ScratchDir dir;
+    test::onProgram(dir.write("p.vrx", "let j = true ;;\nlet f k = if j then k + 1 else k ;;\n"),
+                    [](const EnvP& env, const UnitTable& units, CheckSolver&) {
+                        const MinimisedEnv m = minimisedEnv(env, &units);
+                        size_t binders = 0, others = 0;
+                        for (int32_t l : getLabEnv(env)) {
+                            if (recordsBinder(m, l)) {
+                                ++binders;
+                                EXPECT_TRUE(bindsUnderLabel(units, l)) << l;
+                            } else if (!bindsUnderLabel(units, l)) {
+                                ++others;
+                            }
+                        }
+                        EXPECT_GE(binders, 3u);
+                        EXPECT_GE(others, 5u);
+                        ASSERT_FALSE(units.files.empty());
+                        for (const UnitFile& f : units.files) EXPECT_TRUE(bindsUnderLabel(units, f.label));
+                        EXPECT_TRUE(bindsUnderLabel(units, 0));
+                    });
+}
+
+// Helpers that answer every step they are told of, as the search's own
+// solve would. Where removing labels never makes an error, a narrowing
+// whose base lost no binder, environment variable or file keeps what the
+// steps before it showed: it says so, and the steps answered solvable since
+// are not told again (a base that lost a binder starts afresh). The
+// minimisation finds what it finds alone.
+TEST(Minimisation, AStepKeptUnderALargerBaseIsNotAskedAgainWhereNothingBoundWasLost) {
+    onFirstError("kv_store-broken-2.vrx", [](const MinimisedEnv& m, const LabelSet&, CheckSolver& solver,
+                                             const TermP& tree, const Unsolvable& error) {
+        ASSERT_TRUE(removingNeverMakesErrors(*m.units, solver.subtyping));
+        struct Exact : SolvesAhead {
+            Exact(const MinimisedEnv& m, CheckSolver& solver) : m(m), solver(solver) {}
+            const MinimisedEnv& m;
+            CheckSolver& solver;
+            struct Telling {
+                LabelSet base;
+                std::vector<int32_t> labels;
+                bool carried;
+            };
+            std::vector<Telling> told;
+            std::set<int32_t> solvableSince;  // answered solvable since a telling that did not carry
+            size_t toldAgain = 0;
+            void expect(const std::vector<LabelSet>&) override {}
+            std::optional<bool> solvable(const LabelSet&) override { return std::nullopt; }
+            void expectSteps(const LabelSet& base, const std::vector<int32_t>& labels, bool carried) override {
+                if (!carried) solvableSince.clear();
+                for (int32_t l : labels) toldAgain += solvableSince.count(l);
+                told.push_back({base, labels, carried});
+            }
+            std::optional<Outcome> stepOutcome(int32_t l, bool, std::chrono::microseconds) override {
+                if (told.empty() || std::count(told.back().labels.begin(), told.back().labels.end(), l) == 0)
+                    return std::nullopt;
+                const SolveResult r = solveFiltered(m, LabelSet::singleton(l), told.back().base.without(l), solver);
+                if (std::holds_alternative<Solved>(r)) {
+                    solvableSince.insert(l);
+                    return Outcome{true, std::nullopt};
+                }
+                return Outcome{false, std::get<Unsolvable>(r).error.labels};
+            }
+        } exact(m, solver);
+        test::CapturedOut out;
+        Counter ids;
+        const ErrorRecord alone = minimiseError(m, tree, solver, error, ids, out.stream());
+        const ErrorRecord helped = minimiseError(m, tree, solver, error, ids, out.stream(), &exact);
+        EXPECT_EQ(helped.labels, alone.labels);
+        EXPECT_EQ(toStringErrorKind(helped.kind), toStringErrorKind(alone.kind));
+        EXPECT_EQ(exact.toldAgain, 0u);
+        size_t carried = 0, afresh = 0;
+        for (size_t i = 1; i < exact.told.size(); ++i) {
+            const LabelSet& before = exact.told[i - 1].base;
+            const LabelSet& now = exact.told[i].base;
+            bool lostBound = !now.isSubsetOf(before);
+            for (int32_t l : before) lostBound = lostBound || (!now.contains(l) && bindsUnderLabel(*m.units, l));
+            EXPECT_EQ(exact.told[i].carried, !lostBound) << i;
+            ++(exact.told[i].carried ? carried : afresh);
+        }
+        EXPECT_GT(carried, 0u);
+        EXPECT_GT(afresh, 0u);
+    });
+}
+
+// Steps told again under a smaller base, which lost a label of no binder,
+// environment variable or file, saying that their answers carry: the steps
+// of the larger base still being solved go on, and every step is answered
+// as the search's own solve under the smaller base finds it.
+TEST(SolvesAhead, StepsCarriedToASmallerBaseAreAnsweredAsItsOwn) {
+    onFirstError("kv_store-broken-2.vrx", [](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver,
+                                             const TermP&, const Unsolvable& error) {
+        ASSERT_TRUE(removingNeverMakesErrors(*m.units, solver.subtyping));
+        const LabelSet base = error.error.labels.with(0);
+        std::vector<int32_t> steps;
+        int32_t lost = 0;
+        for (int32_t l : base) {
+            if (l == 0) continue;
+            if (lost == 0 && !bindsUnderLabel(*m.units, l))
+                lost = l;
+            else
+                steps.push_back(l);
+        }
+        ASSERT_NE(lost, 0);
+        std::optional<UnitVerdicts> verdicts;
+        Speculation ahead(2, m, all, solver, verdicts);
+        for (int i = 0; i < 5000 && !ahead.helpersStarted(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        ASSERT_TRUE(ahead.helpersStarted());
+        std::vector<int32_t> withLost = steps;
+        withLost.insert(withLost.begin(), lost);
+        ahead.expectSteps(base, withLost);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        const LabelSet smaller = base.without(lost);
+        ahead.expectSteps(smaller, steps, /*carried=*/true);
+        size_t answered = 0, solvable = 0;
+        for (int32_t l : steps) {
+            const std::optional<SolvesAhead::Outcome> o = ahead.stepOutcome(l);
+            if (!o) continue;
+            ++answered;
+            const SolveResult own = solveFiltered(m, LabelSet::singleton(l), smaller.without(l), solver);
+            ASSERT_EQ(o->solvable, std::holds_alternative<Solved>(own)) << l;
+            solvable += o->solvable ? 1 : 0;
+            if (!o->solvable && o->errorLabels) {
+                EXPECT_EQ(*o->errorLabels, std::get<Unsolvable>(own).error.labels);
+            }
+        }
+        EXPECT_GT(answered, steps.size() / 2);
+        EXPECT_GT(solvable, 0u);
+    });
+}
+
 // Each time a minimisation tells the helpers its next steps, it solves the
 // first of them itself at once, sooner than a helper's answer could come:
 // the helpers are not asked for that one. (Helpers that answer nothing: the
@@ -528,7 +662,9 @@ TEST(SolvesAhead, TheStepTheSearchSolvesAtOnceIsNotAskedOfTheHelpers) {
             std::vector<int32_t> firstAsked;  // by telling, the first step asked for after it
             void expect(const std::vector<LabelSet>&) override {}
             std::optional<bool> solvable(const LabelSet&) override { return std::nullopt; }
-            void expectSteps(const LabelSet&, const std::vector<int32_t>& labels) override { told.push_back(labels); }
+            void expectSteps(const LabelSet&, const std::vector<int32_t>& labels, bool) override {
+                told.push_back(labels);
+            }
             std::optional<Outcome> stepOutcome(int32_t l, bool, std::chrono::microseconds) override {
                 if (firstAsked.size() < told.size()) firstAsked.push_back(l);
                 return std::nullopt;

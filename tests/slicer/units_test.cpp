@@ -199,29 +199,10 @@ TEST(UnitTable, EachDeclarationsPartsHoldALabelOfItsOwn) {
                     EXPECT_TRUE(own) << "a part of unit " << j << " holds earlier labels only";
                     continue;
                 }
-                std::visit(Overloaded{
-                               [&](const EnvFil& x) {
-                                   EXPECT_FALSE(held(x.label)) << "unit " << j;
-                                   todo.push_back(x.env.get());
-                               },
-                               [&](const EnvLoc& x) {
-                                   todo.push_back(x.local.get());
-                                   todo.push_back(x.body.get());
-                               },
-                               [&](const EnvApp& x) {
-                                   todo.push_back(x.first.get());
-                                   todo.push_back(x.second.get());
-                               },
-                               [&](const EnvSet& x) {
-                                   for (const EnvP& c : x.envs) todo.push_back(c.get());
-                               },
-                               [&](const EnvPol& x) { todo.push_back(x.env.get()); },
-                               [&](const EnvCst& x) {
-                                   if (auto* c = std::get_if<CsEnv>(&x.cst)) todo.push_back(c->env.get());
-                               },
-                               [](const auto&) {},
-                           },
-                           e->v);
+                if (auto* f = std::get_if<EnvFil>(&e->v)) {
+                    EXPECT_FALSE(held(f->label)) << "unit " << j;
+                }
+                forEachInner(*e, [&](const Env* inner) { todo.push_back(inner); });
             }
             std::vector<const Term*> nodes{trees[j]};
             while (!nodes.empty()) {
