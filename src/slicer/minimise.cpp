@@ -58,9 +58,10 @@ public:
 
 private:
     bool carries(const LabelSet& from, const LabelSet& to) {
-        if (!m_.units || !to.isSubsetOf(from)) return false;
-        if (!monotone_) monotone_ = removingNeverMakesErrors(*m_.units, subtyping_);
-        if (!*monotone_) return false;
+        if (!m_.units || !m_.monotone || !to.isSubsetOf(from)) return false;
+        std::optional<bool>& monotone = *m_.monotone;
+        if (!monotone) monotone = removingNeverMakesErrors(*m_.units, subtyping_);
+        if (!*monotone) return false;
         for (int32_t l : from)
             if (!to.contains(l) && bindsUnder(l)) return false;
         return true;
@@ -74,7 +75,6 @@ private:
     }
     const MinimisedEnv& m_;
     bool subtyping_;
-    std::optional<bool> monotone_;
     std::optional<LabelSet> base_;
     std::unordered_set<int32_t> kept_;
     std::unordered_map<int32_t, bool> binds_;
@@ -357,13 +357,20 @@ SolveResult solveFiltered(const MinimisedEnv& m, const LabelSet& removed, const 
 
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units) {
     if (!units)
-        return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr, nullptr, nullptr, nullptr};
+        return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr, nullptr, nullptr, nullptr,
+                            nullptr};
     // (The units' binders are looked up in the units that hold a label: a
     // set of all of them costs a large program milliseconds.)
     auto initial = std::make_shared<InitialSummary>();
     auto steps = std::make_shared<StepSummaries>(initial);
-    return MinimisedEnv{env,     LabelSet::fromLabels(getLabBind(units->initial)), units, units->declarations,
-                        std::make_shared<KeptFilters>(), std::move(initial), std::move(steps)};
+    return MinimisedEnv{env,
+                        LabelSet::fromLabels(getLabBind(units->initial)),
+                        units,
+                        units->declarations,
+                        std::make_shared<KeptFilters>(),
+                        std::move(initial),
+                        std::move(steps),
+                        std::make_shared<std::optional<bool>>()};
 }
 
 bool recordsBinder(const MinimisedEnv& m, int32_t l) {

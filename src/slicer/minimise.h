@@ -92,6 +92,9 @@ struct MinimisedEnv {
     std::shared_ptr<KeptFilters> filtered;
     std::shared_ptr<InitialSummary> initial;
     std::shared_ptr<StepSummaries> steps;  // (with the initial summary)
+    // With the units, whether removing labels never makes an error in them,
+    // once a minimisation asked (a pass over every unit).
+    std::shared_ptr<std::optional<bool>> monotone;
 };
 // The walks of the units that come before a minimisation step's removed
 // label, kept from the step that walked them: the steps of a pass remove
