@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <functional>
 #include <optional>
-#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -58,26 +57,18 @@ public:
 
 private:
     bool carries(const LabelSet& from, const LabelSet& to) {
-        if (!m_.units || !m_.monotone || !to.isSubsetOf(from)) return false;
+        if (!m_.units || !m_.monotone || !m_.binding || !to.isSubsetOf(from)) return false;
         std::optional<bool>& monotone = *m_.monotone;
         if (!monotone) monotone = removingNeverMakesErrors(*m_.units, subtyping_);
         if (!*monotone) return false;
         for (int32_t l : from)
-            if (!to.contains(l) && bindsUnder(l)) return false;
+            if (!to.contains(l) && m_.binding->has(l)) return false;
         return true;
-    }
-    // Whether l labels a binder, an environment variable or a file (or a
-    // part this cannot tell of).
-    bool bindsUnder(int32_t l) {
-        auto [at, fresh] = binds_.try_emplace(l, true);
-        if (fresh) at->second = bindsUnderLabel(*m_.units, l);
-        return at->second;
     }
     const MinimisedEnv& m_;
     bool subtyping_;
     std::optional<LabelSet> base_;
     std::unordered_set<int32_t> kept_;
-    std::unordered_map<int32_t, bool> binds_;
 };
 
 // With solves ahead, the steps still to come are expected to keep their
@@ -358,7 +349,7 @@ SolveResult solveFiltered(const MinimisedEnv& m, const LabelSet& removed, const 
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units) {
     if (!units)
         return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr};
+                            nullptr, nullptr};
     // (The units' binders are looked up in the units that hold a label: a
     // set of all of them costs a large program milliseconds.)
     auto initial = std::make_shared<InitialSummary>();
@@ -370,7 +361,8 @@ MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units) {
                         std::make_shared<KeptFilters>(),
                         std::move(initial),
                         std::move(steps),
-                        std::make_shared<std::optional<bool>>()};
+                        std::make_shared<std::optional<bool>>(),
+                        std::make_shared<BindingLabels>(*units)};
 }
 
 bool recordsBinder(const MinimisedEnv& m, int32_t l) {

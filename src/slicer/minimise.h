@@ -36,6 +36,7 @@ struct CheckSolver {
 void solveAsHelper(CheckSolver& solver);
 
 struct UnitTable;
+class BindingLabels;
 struct KeptFilters;
 
 // A minimisation of an error of fewer labels than this never asks for
@@ -93,8 +94,10 @@ struct MinimisedEnv {
     std::shared_ptr<InitialSummary> initial;
     std::shared_ptr<StepSummaries> steps;  // (with the initial summary)
     // With the units, whether removing labels never makes an error in them,
-    // once a minimisation asked (a pass over every unit).
+    // once a minimisation asked (a pass over every unit), and the labels
+    // whose leaving out changes what lookups find.
     std::shared_ptr<std::optional<bool>> monotone;
+    std::shared_ptr<BindingLabels> binding;
 };
 // The walks of the units that come before a minimisation step's removed
 // label, kept from the step that walked them: the steps of a pass remove

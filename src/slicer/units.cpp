@@ -580,28 +580,31 @@ bool completeUnitTable(UnitTable& t, const TermP& program, size_t describers) {
     return true;
 }
 
-bool bindsUnderLabel(const UnitTable& t, int32_t l) {
-    if (l == 0 || t.initialLabels.contains(l)) return true;
-    for (const UnitFile& f : t.files)
+bool BindingLabels::has(int32_t l) {
+    if (l == 0 || t_.initialLabels.contains(l)) return true;
+    for (const UnitFile& f : t_.files)
         if (f.label == l) return true;
     bool owned = false, binds = false;
-    std::vector<int32_t> nest;
-    std::vector<const Env*> todo;
-    t.forEachOwner(l, [&](uint32_t u) {
+    t_.forEachOwner(l, [&](uint32_t u) {
         owned = true;
-        todo.assign(1, t.units[u].env.get());
-        while (!binds && !todo.empty()) {
-            const Env* e = todo.back();
-            todo.pop_back();
-            nest.clear();
-            const Env* body = nestBody(*e, nest);
-            if (!nest.empty() && (std::holds_alternative<EnvBin>(body->v) || std::holds_alternative<EnvVar>(body->v)) &&
-                std::find(nest.begin(), nest.end(), l) != nest.end()) {
-                binds = true;
-                break;
+        auto [at, fresh] = byUnit_.try_emplace(u);
+        std::vector<int32_t>& labels = at->second;
+        if (fresh) {
+            std::vector<int32_t> nest;
+            std::vector<const Env*> todo{t_.units[u].env.get()};
+            while (!todo.empty()) {
+                const Env* e = todo.back();
+                todo.pop_back();
+                nest.clear();
+                const Env* body = nestBody(*e, nest);
+                if (std::holds_alternative<EnvBin>(body->v) || std::holds_alternative<EnvVar>(body->v))
+                    labels.insert(labels.end(), nest.begin(), nest.end());
+                forEachInner(*body, [&](const Env* inner) { todo.push_back(inner); });
             }
-            forEachInner(*body, [&](const Env* inner) { todo.push_back(inner); });
+            std::sort(labels.begin(), labels.end());
+            labels.erase(std::unique(labels.begin(), labels.end()), labels.end());
         }
+        binds = binds || std::binary_search(labels.begin(), labels.end(), l);
     });
     return binds || !owned;
 }

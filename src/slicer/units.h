@@ -187,10 +187,22 @@ void forEachInner(const Env& e, F f) {
                e.v);
 }
 
-// Whether l labels a binder, an environment variable or a file: leaving it
-// out of a kept set then changes what later lookups find. Also true for the
-// initial environment's labels and for a label of no unit described.
-bool bindsUnderLabel(const UnitTable& t, int32_t l);
+// Whether a label labels a binder, an environment variable or a file:
+// leaving it out of a kept set then changes what later lookups find. Also
+// true for the initial environment's labels and for a label of no unit
+// described. Each unit is walked once, when one of its labels is first
+// asked about.
+class BindingLabels {
+public:
+    explicit BindingLabels(const UnitTable& t) : t_(t) {}
+    bool has(int32_t l);
+
+private:
+    const UnitTable& t_;
+    // By unit: the labels of its parts around binders and environment
+    // variables, ascending.
+    std::unordered_map<uint32_t, std::vector<int32_t>> byUnit_;
+};
 
 // The units (ascending indices) that have a labelled part under one of the
 // labels of a or b, label 0 aside.

@@ -526,20 +526,21 @@ TEST(MinimisedEnv, TellsTheLabelsWhoseLeavingOutChangesWhatLookupsFind) {
     test::onProgram(dir.write("p.vrx", "let j = true ;;\nlet f k = if j then k + 1 else k ;;\n"),
                     [](const EnvP& env, const UnitTable& units, CheckSolver&) {
                         const MinimisedEnv m = minimisedEnv(env, &units);
+                        BindingLabels binding(units);
                         size_t binders = 0, others = 0;
                         for (int32_t l : getLabEnv(env)) {
                             if (recordsBinder(m, l)) {
                                 ++binders;
-                                EXPECT_TRUE(bindsUnderLabel(units, l)) << l;
-                            } else if (!bindsUnderLabel(units, l)) {
+                                EXPECT_TRUE(binding.has(l)) << l;
+                            } else if (!binding.has(l)) {
                                 ++others;
                             }
                         }
                         EXPECT_GE(binders, 3u);
                         EXPECT_GE(others, 5u);
                         ASSERT_FALSE(units.files.empty());
-                        for (const UnitFile& f : units.files) EXPECT_TRUE(bindsUnderLabel(units, f.label));
-                        EXPECT_TRUE(bindsUnderLabel(units, 0));
+                        for (const UnitFile& f : units.files) EXPECT_TRUE(binding.has(f.label));
+                        EXPECT_TRUE(binding.has(0));
                     });
 }
 
@@ -595,7 +596,7 @@ TEST(Minimisation, AStepKeptUnderALargerBaseIsNotAskedAgainWhereNothingBoundWasL
             const LabelSet& before = exact.told[i - 1].base;
             const LabelSet& now = exact.told[i].base;
             bool lostBound = !now.isSubsetOf(before);
-            for (int32_t l : before) lostBound = lostBound || (!now.contains(l) && bindsUnderLabel(*m.units, l));
+            for (int32_t l : before) lostBound = lostBound || (!now.contains(l) && m.binding->has(l));
             EXPECT_EQ(exact.told[i].carried, !lostBound) << i;
             ++(exact.told[i].carried ? carried : afresh);
         }
@@ -617,7 +618,7 @@ TEST(SolvesAhead, StepsCarriedToASmallerBaseAreAnsweredAsItsOwn) {
         int32_t lost = 0;
         for (int32_t l : base) {
             if (l == 0) continue;
-            if (lost == 0 && !bindsUnderLabel(*m.units, l))
+            if (lost == 0 && !m.binding->has(l))
                 lost = l;
             else
                 steps.push_back(l);
