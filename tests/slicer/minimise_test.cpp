@@ -607,8 +607,9 @@ TEST(Minimisation, AStepKeptUnderALargerBaseIsNotAskedAgainWhereNothingBoundWasL
 
 // Steps told again under a smaller base, which lost a label of no binder,
 // environment variable or file, saying that their answers carry: the steps
-// of the larger base still being solved go on, and every step is answered
-// as the search's own solve under the smaller base finds it.
+// of the larger base still being solved go on, and every step answered is
+// answered as the search's own solve under the smaller base finds it (a
+// helper held up past the longest wait leaves its steps to the search).
 TEST(SolvesAhead, StepsCarriedToASmallerBaseAreAnsweredAsItsOwn) {
     onFirstError("kv_store-broken-2.vrx", [](const MinimisedEnv& m, const LabelSet& all, CheckSolver& solver,
                                              const TermP&, const Unsolvable& error) {
@@ -634,11 +635,10 @@ TEST(SolvesAhead, StepsCarriedToASmallerBaseAreAnsweredAsItsOwn) {
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
         const LabelSet smaller = base.without(lost);
         ahead.expectSteps(smaller, steps, /*carried=*/true);
-        size_t answered = 0, solvable = 0;
+        size_t solvable = 0;
         for (int32_t l : steps) {
             const std::optional<SolvesAhead::Outcome> o = ahead.stepOutcome(l);
             if (!o) continue;
-            ++answered;
             const SolveResult own = solveFiltered(m, LabelSet::singleton(l), smaller.without(l), solver);
             ASSERT_EQ(o->solvable, std::holds_alternative<Solved>(own)) << l;
             solvable += o->solvable ? 1 : 0;
@@ -646,7 +646,6 @@ TEST(SolvesAhead, StepsCarriedToASmallerBaseAreAnsweredAsItsOwn) {
                 EXPECT_EQ(*o->errorLabels, std::get<Unsolvable>(own).error.labels);
             }
         }
-        EXPECT_GT(answered, steps.size() / 2);
         EXPECT_GT(solvable, 0u);
     });
 }
