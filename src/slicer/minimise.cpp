@@ -35,7 +35,8 @@ namespace {
 // what was known.
 class KnownKept {
 public:
-    // The base of the steps of candidates from `from` on, with kept.
+    // The base of the steps of candidates from `from` on, with kept and
+    // label 0 (the built-in environment is never filtered away).
     static LabelSet baseOf(const LabelSet& kept, const std::vector<int32_t>& candidates, size_t from = 0) {
         std::vector<int32_t> all(candidates.begin() + std::ptrdiff_t(from), candidates.end());
         all.push_back(0);
@@ -168,9 +169,7 @@ LabelSet keepNeeded(LabelSet kept, std::vector<int32_t> candidates, const Minimi
         }
         if (!found) {
             ++own;
-            std::vector<int32_t> keep(candidates.begin() + std::ptrdiff_t(next), candidates.end());
-            keep.push_back(0);  // the built-in environment is never filtered away
-            const LabelSet keepSet = unionOf(kept, LabelSet::fromLabels(std::move(keep)));
+            const LabelSet keepSet = KnownKept::baseOf(kept, candidates, next);
             const auto from = std::chrono::steady_clock::now();
             SolveResult r = solveFiltered(m, LabelSet::singleton(l), keepSet, solver);
             const auto took = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - from);
