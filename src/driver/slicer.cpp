@@ -79,6 +79,7 @@ struct SearchState {
     // is reported), so a typable program never pays for them.
     std::optional<UnitTable> units;
     std::optional<ErrorGroups> groups;
+    bool tableLost = false;  // the table of units could not be described to its end
     std::optional<SolveResult> firstError;  // the first solve's, until the groups are made
     std::optional<MinimisedEnv> minimising;  // made at the first error
     // The outcomes of units that the helpers below share, made before the
@@ -115,6 +116,13 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
     };
     std::optional<UnitTable>& units = state.units;
     std::optional<ErrorGroups>& groups = state.groups;
+    std::vector<UnitCheckpoint> firstWalks;  // kept by the first solve
+    // (The groups keep it: it reads only what outlives them.)
+    const std::function<bool(size_t)> describeTo = [&state, program = c.program](size_t upTo) {
+        if (state.tableLost || !state.units) return false;
+        if (!extendUnitTable(*state.units, program, upTo)) state.tableLost = true;
+        return !state.tableLost;
+    };
     std::optional<SolveResult>& firstError = state.firstError;
     std::optional<MinimisedEnv>& minimising = state.minimising;
     std::optional<Speculation>& ahead = state.ahead;
@@ -145,7 +153,8 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
     // first error, before the groups, where the table of units is whole
     // (they then wait unused where the groups do not hold).
     auto startHelpers = [&](bool withOthers = false) {
-        if (ahead || c.cells.plainEnumeration || !minimising) return;
+        // (The helpers read the table of units to its end.)
+        if (ahead || c.cells.plainEnumeration || !minimising || (units && !units->complete())) return;
         const size_t n = speculationWorkers(c.cells.speculativeWorkers);
         if (n == 0) return;
         std::vector<WorkerPool*> alongside;
@@ -250,7 +259,21 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
     // e.current (solveAgain gives it whole); false when the enumeration is
     // to stop.
     auto onError = [&](const LabelSet& conflict, const std::function<Unsolvable()>& solveAgain) {
-        if (!minimising) minimising = minimisedEnv(c.env, units ? &*units : nullptr);
+        // The groups describe the table of units as their solves reach its
+        // last units described. A minimisation that may take helpers, which
+        // read the table to its end, or whose labels lie beyond them, has
+        // it described first.
+        if (groups && units && !units->complete()) {
+            bool beyond = conflict.size() >= kLabelsForSolvesAhead;
+            for (int32_t l : conflict)
+                beyond = beyond || !units->describedHolds(l);
+            if (beyond) describeTo(units->units.size());
+        }
+        // A table that could not be described further is not read again
+        // (the groups, broken, solve whole filters).
+        const UnitTable* table = units && !state.tableLost ? &*units : nullptr;
+        if (!minimising || (minimising->units && (!table || minimising->described != table->described)))
+            minimising = minimisedEnv(c.env, table);
         // What the look-ahead foresaw took this filter to be solvable.
         if (ahead) ahead->pause();
         // The helper's test of the errors found before this one can now
@@ -338,19 +361,17 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
         // groups and the helpers, which cost a large program hundreds of
         // milliseconds, would only hold up the line that says so.
         if (timeUp()) return true;
-        // The table of the first units has served the first error.
-        if (units && !units->complete()) {
-            if (!completeUnitTable(*units, c.program)) {
-                units = std::nullopt;
-                firstError = std::nullopt;
-            }
-            minimising = minimisedEnv(c.env, units ? &*units : nullptr);
-        }
-        // Made now, the groups cost the first error's report nothing.
+        // Made now, the groups cost the first error's report nothing. Made
+        // of the table of the first units, they have more of it described
+        // as their solves reach its last units described: the whole table
+        // takes a large program milliseconds, and most of it is seldom
+        // needed before the next errors.
         if (firstError) {
-            groups.emplace(*units, c.solver);
+            groups.emplace(*units, c.solver, describeTo);
             groups->noteFirstSolve(*std::exchange(firstError, std::nullopt));
             groups->addError(record.labels);
+            groups->takeWalks(firstWalks);
+            firstWalks = {};
             // Where one large group holds most of the program, the search's
             // solves walk most of it, and helpers pay from here on. Started
             // in the background, they cost the search one fork, and until
@@ -501,6 +522,25 @@ Enumeration enumerateErrors(Check& c, SearchState& state, int64_t start, const T
                 // environment is the environment itself.
                 const ConstraintCounters::Reading before = c.solver.counters.read();
                 const auto from = std::chrono::steady_clock::now();
+                // A large program's first solve keeps the walks of the
+                // declarations before its error, which the groups' solves
+                // append instead of walking them again.
+                std::vector<CapturedFile> capturing;
+                if (first && !c.cells.plainEnumeration) capturing = capturedFiles(*c.program);
+                struct Checkpointing {
+                    SolverSettings& s;
+                    ~Checkpointing() {
+                        s.capturedFiles = nullptr;
+                        s.checkpoints = nullptr;
+                    }
+                } checkpointing{c.solver.settings};
+                if (!capturing.empty()) {
+                    c.solver.settings.capturedFiles = &capturing;
+                    c.solver.settings.checkpoints = &firstWalks;
+                    size_t declarations = 0;
+                    for (const CapturedFile& f : capturing) declarations += f.declarations;
+                    firstWalks.reserve(declarations + 1);
+                }
                 SolveResult r =
                     c.solver.solve(first ? c.env : filterEnv(e.current, c.env, allLabels(), c.solver.counters));
                 if (first)

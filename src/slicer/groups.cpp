@@ -187,13 +187,24 @@ ErrorGroups::UnitLists ErrorGroups::unitLists(uint32_t n, const std::vector<std:
     return r;
 }
 
-ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
-    : t_(units), solver_(solver), summaries_(units.units.size()) {
-    const uint32_t n = uint32_t(t_.units.size());
+ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver, std::function<bool(size_t)> describeTo)
+    : t_(units), solver_(solver), describeTo_(std::move(describeTo)), summaries_(units.units.size()) {
+    // (Groups made at a program's first error: the next one tends to lie
+    // within as many units again.)
+    const size_t d = t_.described, n = t_.units.size();
+    const bool described = !describeTo_ || d == n || describeTo_(std::min(n, std::max(2 * d, d + kFirstDescribed)));
+    build();
+    if (!described) breakGroups();
+}
+
+void ErrorGroups::build() {
+    const uint32_t n = uint32_t(t_.described);
+    n_ = n;
     parent_.resize(n);
     std::iota(parent_.begin(), parent_.end(), 0u);
     mark_.assign(n, 0);
     summaryMark_.assign(n, 0);
+    stamp_ = 0;
     // By the number of each key, the units that bind it (ascending, once
     // each) and the units that look it up (in order), the lists laid end to
     // end: a large program has as many keys as declarations, and a list of
@@ -306,10 +317,80 @@ ErrorGroups::ErrorGroups(const UnitTable& units, CheckSolver& solver)
         if (r == i) roots.push_back(i);
         groups_[r].units.push_back(i);
     }
+    withErrors_.clear();
+    cleanUnsolvable_.clear();
+    cleanUnknown_ = UnitSet();
     cleanUnknown_.reserve(n);
     for (uint32_t r : roots) cleanUnknown_.insert(r);
+    attached_.clear();
+    foundFiles_.clear();
+    fileLabels_.clear();
     for (const UnitFile& f : t_.files) fileLabels_.insert(f.label);
+    failedScan_.reset();
     monotone_ = removingNeverMakesErrors(t_, solver_.subtyping);
+}
+
+bool ErrorGroups::extend(size_t upTo) {
+    if (broken_) return false;
+    // (Past a share of the table, the rest: each growth makes the groups
+    // anew.)
+    if (4 * upTo >= 3 * t_.units.size()) upTo = t_.units.size();
+    if (!describeTo_ || !describeTo_(upTo) || t_.described <= n_) {
+        breakGroups();
+        return false;
+    }
+    // What was learnt of a group holds for a group of the same units and
+    // errors (the groups only grow, and the units they take in come after
+    // every unit walked for what was learnt).
+    struct Old {
+        uint32_t root;
+        size_t units;
+        std::vector<LabelSet> errors;
+        std::unique_ptr<Learnt> learnt;
+    };
+    std::vector<Old> old;
+    groups_.forEach([&](uint32_t r, Group& g) {
+        if (std::unique_ptr<Learnt> k = g.takeLearnt())
+            old.push_back(Old{r, g.units.size(), std::move(g.errors), std::move(k)});
+    });
+    build();
+    if (firstError_) noteFirstError(*firstError_);
+    replaying_ = true;
+    for (const LabelSet& e : std::exchange(added_, {})) addError(e);
+    replaying_ = false;
+    if (broken_) return false;
+    for (Old& o : old) {
+        if (find(o.root) != o.root) continue;
+        Group& g = groups_.at(o.root);
+        if (g.units.size() != o.units || g.errors != o.errors) continue;
+        g.giveLearnt(std::move(o.learnt));
+        file(o.root);
+    }
+    // A group with found errors that holds most of the units described may
+    // well be most of the program: what depends on that is not put off.
+    if (!whole())
+        for (uint32_t r : withErrors_)
+            if (2 * groups_.at(r).units.size() >= n_) return extend(t_.units.size());
+    return true;
+}
+
+void ErrorGroups::breakGroups() {
+    broken_ = true;
+    if (!whole() && describeTo_) describeTo_(t_.units.size());
+}
+
+bool ErrorGroups::reachClean(const std::function<bool()>& timeLeft) {
+    while (!broken_ && !whole() && cleanUnsolvable_.empty()) {
+        if (!timeLeft()) return false;
+        // The next scan takes its units from those described.
+        const size_t first = cleanUnknown_.empty() ? n_ : *cleanUnknown_.begin();
+        if (first + scanUnits_ > n_) {
+            if (!extend(std::max(first + scanUnits_ + scanUnits_ / 2, 2 * size_t(n_)))) return false;
+            continue;
+        }
+        if (!scanClean()) return false;
+    }
+    return !broken_;
 }
 
 bool removingNeverMakesErrors(const UnitTable& units, bool subtyping) {
@@ -483,10 +564,11 @@ std::optional<std::set<uint32_t>> ErrorGroups::groupsOf(const LabelSet& s, bool 
 
 void ErrorGroups::addError(const LabelSet& labels) {
     if (broken_) return;
+    added_.push_back(labels);
     ++errorsAdded_;
     for (int32_t l : labels)
         if (fileLabels_.count(l)) foundFiles_.insert(l);
-    const uint32_t n = uint32_t(t_.units.size());
+    const uint32_t n = n_;
     for (int32_t l : labels) {
         // The first unit that has l as a blocker, among those with a part
         // under l (a blocker's label is one of its unit's).
@@ -507,7 +589,7 @@ void ErrorGroups::addError(const LabelSet& labels) {
         roots = groupsOf(labels, false);
     }
     if (!roots || roots->empty()) {
-        broken_ = true;
+        breakGroups();
         return;
     }
     // A group that may be filtered takes in every declaration that reads it.
@@ -518,6 +600,8 @@ void ErrorGroups::addError(const LabelSet& labels) {
     groups_.at(r).errors.push_back(LabelSet::fromLabels(std::move(own)));
     groups_.at(r).learnt().clearAbove = SolvedSets();
     file(r);
+    // (As where more units are described.)
+    if (!replaying_ && !whole() && 2 * groups_.at(r).units.size() >= n_) extend(t_.units.size());
 }
 
 ErrorGroups::Status ErrorGroups::status(uint32_t root, const LabelSet& removed) {
@@ -602,16 +686,30 @@ bool ErrorGroups::learn(Plan plan, const std::map<uint32_t, LabelSet>& removedOf
     return true;
 }
 
+void ErrorGroups::takeWalks(const std::vector<UnitCheckpoint>& checkpoints) {
+    if (broken_) return;
+    for (uint32_t u = 0; u < n_ && size_t(u) + 1 < checkpoints.size(); ++u) {
+        if (!summarisable_[u] || summaries_.has(u) || !groups_.at(find(u)).errors.empty()) continue;
+        if (std::optional<TycSummary> s = summaryBetween(checkpoints[u], checkpoints[u + 1], int32_t(u)))
+            summaries_.adopt(u, std::make_unique<const TycSummary>(std::move(*s)));
+    }
+}
+
 void ErrorGroups::noteFirstSolve(const SolveResult& r) {
     const Unsolvable* u = std::get_if<Unsolvable>(&r);
     if (!u) return;
-    std::optional<std::set<uint32_t>> roots = groupsOf(u->error.labels, false);
+    firstError_ = u->error.labels;
+    noteFirstError(u->error.labels);
+}
+
+void ErrorGroups::noteFirstError(const LabelSet& labels) {
+    std::optional<std::set<uint32_t>> roots = groupsOf(labels, false);
     if (!roots || roots->empty()) {
-        broken_ = true;
+        breakGroups();
         return;
     }
     uint32_t reached = 0;
-    for (int32_t l : u->error.labels)
+    for (int32_t l : labels)
         if (uint32_t owner = t_.ownerOf(l); owner != UnitTable::kNoUnit) reached = std::max(reached, owner);
     std::vector<uint32_t> before;
     for (uint32_t root : cleanUnknown_)
@@ -644,7 +742,7 @@ bool ErrorGroups::scanClean() {
     }
     std::optional<Unsolvable> found;
     const size_t before = cleanUnknown_.size();
-    if (!learn(planFor(included, LabelSet()), {}, LabelSet(), &found)) broken_ = true;
+    if (!learn(planFor(included, LabelSet()), {}, LabelSet(), &found)) breakGroups();
     // The next unsolvable group tends to lie about as far on as this one
     // did from the one a scan met before it (errors spread through a
     // program): the next scan takes a quarter more than that distance, so
@@ -672,7 +770,7 @@ bool ErrorGroups::scanClean() {
 
 bool ErrorGroups::verify(uint32_t root, const LabelSet& removed) {
     std::optional<Unsolvable> ignored;
-    if (!learn(planFor(groups_.at(root).units, removed), {{root, removed}}, removed, &ignored)) broken_ = true;
+    if (!learn(planFor(groups_.at(root).units, removed), {{root, removed}}, removed, &ignored)) breakGroups();
     return !broken_;
 }
 
@@ -686,6 +784,7 @@ std::optional<Unsolvable> ErrorGroups::fullSolve(const LabelSet& filter, const E
 
 std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const EnvP& env,
                                                    const AllLabels& allLabels) {
+    if (!whole() && !reachClean([] { return true; })) return fullSolve(filter, env, allLabels);
     if (broken_) return fullSolve(filter, env, allLabels);
     for (int32_t l : filter)
         if (fileLabels_.count(l)) return fullSolve(filter, env, allLabels);
@@ -739,7 +838,7 @@ std::optional<Unsolvable> ErrorGroups::solveFilter(const LabelSet& filter, const
     }
     std::optional<Unsolvable> r;
     if (!learn(std::move(plan), removedOf, filter, &r) || !r) {
-        broken_ = true;
+        breakGroups();
         return fullSolve(filter, env, allLabels);
     }
     return r;
@@ -749,6 +848,7 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
     // Without monotony a larger filter may have an error that a smaller one
     // lacks; a removed file blocks lookups across groups.
     if (broken_ || !monotone_ || !cleanUnsolvable_.empty()) return false;
+    if (!whole() && (!reachClean(timeLeft) || !whole())) return false;
     // A found file label is taken only where its file holds every
     // declaration: a filter that removes it leaves no declaration to fail.
     if (!foundFiles_.empty()) {
@@ -848,11 +948,15 @@ bool ErrorGroups::nothingNewAbove(const LabelSet& filter, const std::function<bo
 bool ErrorGroups::large(uint32_t root) const { return 2 * groups_.at(root).units.size() >= t_.units.size(); }
 
 bool ErrorGroups::oneLargeGroup() const {
-    return broken_ || std::any_of(withErrors_.begin(), withErrors_.end(), [&](uint32_t r) { return large(r); });
+    // (A table not described to its end is not read by other means.)
+    if (broken_) return t_.complete();
+    if (!whole()) return false;
+    return std::any_of(withErrors_.begin(), withErrors_.end(), [&](uint32_t r) { return large(r); });
 }
 
 bool ErrorGroups::exhausted(const std::function<bool()>& timeLeft, SolvesAhead* ahead) {
     if (broken_) return false;
+    if (!whole() && (!reachClean(timeLeft) || !whole())) return false;
     if (!foundFiles_.empty()) {
         // A removed file blocks the lookups of every later file: only a
         // tail of files without declarations may follow the first one.

@@ -137,12 +137,27 @@ using AllLabels = std::function<const LabelSet&()>;
 // every larger one.
 bool removingNeverMakesErrors(const UnitTable& units, bool subtyping);
 
+// The groups of a table whose first units only are described hold those
+// units. Given a way to describe more (describeTo: at least the units
+// before its argument, false where the table is not to be had), they take
+// in more of them as their solves reach the last ones described. What
+// they conclude of the filters holds as it does for the whole table: a
+// group of the units described is a group of the whole table but for the
+// units after them (which only join groups), and a walk meets the units
+// after them last, so that an unsolvable group among those described
+// settles the first error of a filter. Until every unit is described, no
+// test finds that no new error is left, and none finds one large group.
 class ErrorGroups {
 public:
-    ErrorGroups(const UnitTable& units, CheckSolver& solver);
+    ErrorGroups(const UnitTable& units, CheckSolver& solver, std::function<bool(size_t)> describeTo = {});
 
     // What the first solve, of the whole environment, showed.
     void noteFirstSolve(const SolveResult& r);
+    // The walks of units between the checkpoints a solve of the whole
+    // environment kept (see SolverSettings::capturedFiles): kept as the
+    // groups' own captures, for the units whose walks later solves may
+    // append.
+    void takeWalks(const std::vector<UnitCheckpoint>& checkpoints);
     // A new error of the enumeration, by its labels.
     void addError(const LabelSet& labels);
     // The error of filterEnv(filter, env, allLabels()), or none when it is
@@ -167,6 +182,8 @@ public:
     bool monotone() const { return monotone_; }
     // A solve did not fit the groups: what they conclude is not used.
     bool broken() const { return broken_; }
+    // The groups hold every unit of the table.
+    bool whole() const { return n_ == t_.units.size(); }
     // A group with found errors holds at least half of the units, so that a
     // solve of a filter walks most of the program.
     bool oneLargeGroup() const;
@@ -195,6 +212,7 @@ private:
             return const_cast<Summaries*>(this)->slot(unit).get();
         }
         bool has(uint32_t unit) const { return byUnit_[unit] != nullptr; }
+        void adopt(uint32_t unit, std::unique_ptr<const TycSummary> s) { byUnit_[unit] = std::move(s); }
         bool hasInitial() const { return initial_ != nullptr; }
 
     private:
@@ -250,6 +268,8 @@ private:
             return learnt_ ? *learnt_ : nothing;
         }
         void forgetLearnt() { learnt_.reset(); }
+        std::unique_ptr<Learnt> takeLearnt() { return std::move(learnt_); }
+        void giveLearnt(std::unique_ptr<Learnt> k) { learnt_ = std::move(k); }
 
     private:
         std::unique_ptr<Learnt> learnt_;
@@ -279,6 +299,11 @@ private:
             for (uint32_t r = 0; r < live_.size(); ++r)
                 if (live_[r]) f(r, slots_[r]);
         }
+        template <class F>
+        void forEach(F f) {
+            for (uint32_t r = 0; r < live_.size(); ++r)
+                if (live_[r]) f(r, slots_[r]);
+        }
 
     private:
         uint32_t checked(uint32_t root) const {
@@ -291,6 +316,23 @@ private:
 
     // The group holds at least half of the units.
     bool large(uint32_t root) const;
+    // The groups of the units described so far, with nothing learnt yet.
+    void build();
+    // The groups of the units before upTo at least (every unit of the table
+    // past a share of them), with the found errors added again and what was
+    // learnt of each group kept where the group stays as it was; false
+    // where the table is not to be had (the groups are then broken).
+    bool extend(size_t upTo);
+    // Scans and describes further until the units described hold an
+    // unsolvable group without found errors or every unit is described;
+    // false where it gives up first (timeLeft() false, a scan that settled
+    // nothing, a table not to be had).
+    bool reachClean(const std::function<bool()>& timeLeft);
+    // What the groups conclude is not used from now on. (The table is
+    // described to its end all the same: the other users of the table,
+    // told of a broken one, read all of it.)
+    void breakGroups();
+    void noteFirstError(const LabelSet& labels);
     uint32_t find(uint32_t u);
     uint32_t merge(const std::set<uint32_t>& roots);  // the root of their union
     void forget(uint32_t root);
@@ -322,6 +364,16 @@ private:
 
     const UnitTable& t_;
     CheckSolver& solver_;
+    std::function<bool(size_t)> describeTo_;
+    uint32_t n_ = 0;  // the units the groups hold: the first ones
+    // The labels of the first solve's error and the errors added, in their
+    // order, which the groups of more units take in again.
+    std::optional<LabelSet> firstError_;
+    std::vector<LabelSet> added_;
+    bool replaying_ = false;  // the errors are being added again
+    // Units described ahead of the first error's, at least, when the groups
+    // are made of a table not yet described to its end.
+    static constexpr size_t kFirstDescribed = 256;
     bool broken_ = false;
     bool monotone_ = false;  // removing labels never makes an error
     int64_t solves_ = 0;

@@ -348,7 +348,7 @@ SolveResult solveFiltered(const MinimisedEnv& m, const LabelSet& removed, const 
 MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units) {
     if (!units)
         return MinimisedEnv{env, LabelSet::fromLabels(getLabBind(env)), nullptr, nullptr, nullptr, nullptr, nullptr,
-                            nullptr, nullptr};
+                            nullptr, nullptr, 0};
     // (The units' binders are looked up in the units that hold a label: a
     // set of all of them costs a large program milliseconds.)
     auto initial = std::make_shared<InitialSummary>();
@@ -361,7 +361,8 @@ MinimisedEnv minimisedEnv(const EnvP& env, const UnitTable* units) {
                         std::move(initial),
                         std::move(steps),
                         std::make_shared<std::optional<bool>>(),
-                        std::make_shared<BindingLabels>(*units)};
+                        std::make_shared<BindingLabels>(*units),
+                        units->described};
 }
 
 bool recordsBinder(const MinimisedEnv& m, int32_t l) {

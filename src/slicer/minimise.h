@@ -98,6 +98,7 @@ struct MinimisedEnv {
     // whose leaving out changes what lookups find.
     std::shared_ptr<std::optional<bool>> monotone;
     std::shared_ptr<BindingLabels> binding;
+    size_t described = 0;  // the units described when it was made (what the above says holds for them)
 };
 // The walks of the units that come before a minimisation step's removed
 // label, kept from the step that walked them: the steps of a pass remove

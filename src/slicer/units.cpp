@@ -387,8 +387,8 @@ std::vector<const Term*> unitTrees(const Term& program) {
 // than a share of the program); adds their declarations to index and makes
 // the tables by label anew. False where a label is not one the tables hold.
 bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t describers,
-                   const LabelSet* covering, DeclarationIndex& index) {
-    const size_t n = t.units.size(), from = t.described;
+                   const LabelSet* covering, DeclarationIndex& index, size_t upTo = SIZE_MAX) {
+    const size_t n = std::min(t.units.size(), std::max(upTo, t.described)), from = t.described;
     std::vector<UnitFacts> facts(n - from);
     std::vector<Describer> scratch(1);
     size_t to = from;
@@ -474,7 +474,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
     // they come after every unit a filter of the table takes.)
     if (mostLabel >= 0 && size_t(mostLabel) >= t.firstOwner.size())
         t.firstOwner.resize(size_t(mostLabel) + 1, UnitTable::kNoUnit);
-    t.bareTopsBefore.resize(n + 1);  // (its first entry, the first call's, is 0)
+    t.bareTopsBefore.resize(t.units.size() + 1);  // (its first entry, the first call's, is 0)
     int32_t* labelList = nullptr;
     uint32_t* keyList = nullptr;
     if (labelsListed > 0) labelList = t.labelLists.emplace_back(new int32_t[labelsListed]).get();
@@ -530,7 +530,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         keys(f.binds, u.binds);
     }
     t.described = to;
-    for (size_t i = to; i < n; ++i) t.bareTopsBefore[i + 1] = t.bareTopsBefore[i];
+    for (size_t i = to; i < t.units.size(); ++i) t.bareTopsBefore[i + 1] = t.bareTopsBefore[i];
     return true;
 }
 
@@ -573,10 +573,14 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& programP, 
 }
 
 bool completeUnitTable(UnitTable& t, const TermP& program, size_t describers) {
-    if (t.complete()) return true;
-    auto index = std::make_shared<DeclarationIndex>(*t.declarations);
-    if (!describeUnits(t, unitTrees(*program), describers, nullptr, *index)) return false;
-    t.declarations = std::move(index);
+    return extendUnitTable(t, program, t.units.size(), describers);
+}
+
+bool extendUnitTable(UnitTable& t, const TermP& program, size_t upTo, size_t describers) {
+    if (t.described >= std::min(upTo, t.units.size())) return true;
+    // (Grown in place: what it tells of the units described before stays
+    // the same.)
+    if (!describeUnits(t, unitTrees(*program), describers, nullptr, *t.declarations, upTo)) return false;
     return true;
 }
 
@@ -765,6 +769,17 @@ EnvP filterUnits(const UnitTable& t, const std::vector<uint32_t>& included, cons
             return join(sentinel(kSummaryLabel, size_t(kInitialUnit)), std::move(acc));
     }
     return join(std::move(initial), std::move(acc));
+}
+
+std::vector<CapturedFile> capturedFiles(const Term& program) {
+    std::vector<CapturedFile> files;
+    size_t declarations = 0;
+    for (const TermP& f : program.children) {
+        files.push_back(CapturedFile{f->label, f->children.size()});
+        declarations += f->children.size();
+    }
+    if (declarations < kPartialFrom) files.clear();
+    return files;
 }
 
 void DeclarationIndex::add(const int32_t* first, const int32_t* last) {

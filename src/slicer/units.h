@@ -9,6 +9,7 @@
 // (or nothing, when the run has none), which makes the solves of small label
 // sets cost in proportion to what they keep, not to the program's size.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -25,6 +26,7 @@
 #include "constraints/counters.h"
 #include "constraints/env.h"
 #include "solver/filter.h"
+#include "solver/uni_env.h"
 #include "syntax/label_set.h"
 #include "syntax/term.h"
 
@@ -113,8 +115,10 @@ struct UnitTable {
     // top-level generalisation point (one more entry for the end).
     std::vector<uint32_t> bareTopsBefore;
     std::unordered_map<int32_t, std::vector<uint32_t>> sharedOwners;
-    // The declarations of the checked tree by label, made in the same walk.
-    std::shared_ptr<const DeclarationIndex> declarations;
+    // The declarations of the checked tree by label, made in the same walk
+    // (and grown as more units are described: what it tells of the labels
+    // of units described before stays the same).
+    std::shared_ptr<DeclarationIndex> declarations;
     // How many of the units, the first ones, are described (the others
     // have no labels nor points yet): all of them unless the table was made
     // for filters of a set of labels that lie in the first units only.
@@ -133,6 +137,12 @@ struct UnitTable {
         for (int32_t l : removed)
             if (l == 0 || ownerOf(l) == kNoUnit || initialLabels.contains(l)) return false;
         return true;
+    }
+    // The label is one of a unit described, of the initial environment or
+    // of a file.
+    bool describedHolds(int32_t l) const {
+        return ownerOf(l) != kNoUnit || initialLabels.contains(l) ||
+               std::any_of(files.begin(), files.end(), [&](const UnitFile& f) { return f.label == l; });
     }
     template <class F>
     void forEachOwner(int32_t l, F f) const {
@@ -159,6 +169,13 @@ std::optional<UnitTable> buildUnitTable(const EnvP& env, const TermP& program, s
 // Describes the units of t that are not yet (t made of env and program as
 // above); false where the table is not to be had after all.
 bool completeUnitTable(UnitTable& t, const TermP& program, size_t describers = 0);
+// The same for the units before upTo only.
+bool extendUnitTable(UnitTable& t, const TermP& program, size_t upTo, size_t describers = 0);
+
+// The declarations of each file of program, for a solve that keeps a
+// checkpoint between each two (see SolverSettings::capturedFiles), where
+// the program is one whose table is described in parts; none otherwise.
+std::vector<CapturedFile> capturedFiles(const Term& program);
 
 // Calls f on each environment directly inside e: the parts of its
 // structure and the environment of an environment constraint (not the body

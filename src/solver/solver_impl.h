@@ -99,6 +99,12 @@ private:
     void overloadCheck(const EnvOvl& e, const UniEnv& u, const LabelSet& L);
     // The ENVLAB nodes of captured and summarised units.
     void unitSummary(const EnvLab& l, UniEnv& u);
+    UnitCheckpoint checkpointOf(const UniEnv& u, bool since = true);
+    void captureStart(int32_t unit, const UniEnv& u);
+    void captureEnd(int32_t unit, const UniEnv& u);
+    // The declarations of a file (so many), with a checkpoint after each
+    // (see SolverSettings::capturedFiles).
+    UniEnv walkCapturing(const EnvP& list, UniEnv u, const LabelSet& L, int32_t acc, size_t count);
 
     // Unification of one constraint; structural parts are pushed on st.
     void unify(const Constraint& c, UniEnv& u, LabelSet L, Stack& st);
@@ -150,12 +156,11 @@ private:
     uint32_t tasksSinceLook_ = 0;  // tasks walked since the abandon word was last read
     struct Capture {
         int32_t unit;
-        EnvP chain;
-        int64_t barrier;
-        std::optional<int32_t> marker;
-        IeTyvars mon, since;
+        UnitCheckpoint before;
     };
     std::vector<Capture> captures_;
+    size_t filesCaptured_ = 0, unitsCaptured_ = 0;
+    bool capturesOff_ = false;  // a file not shaped as its count says
 };
 
 // The closing of a type for generalisation (also read by tests).

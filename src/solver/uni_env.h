@@ -268,9 +268,39 @@ struct SummaryRefused {};
 // its round: the answer is no longer wanted.
 struct SolveAbandoned {};
 
+// What a capture of a unit's walk reads of the state before the walk, or
+// after it: a solve that keeps these between its top-level declarations
+// (which costs it a few pointers each) can make the summary of any walk
+// between two of them afterwards, as a capture would have made it then.
+struct UnitCheckpoint {
+    EnvP chain;
+    int64_t barrier = -1;
+    std::optional<int32_t> marker;
+    std::shared_ptr<const IeTyvars> mon;
+    IeTyvars since;  // monOfTyc at the time
+    bool noPending = false;  // no overloading pending
+};
+// The summary of the walk of a unit (numbered unit) between two
+// checkpoints of one solve (the initial environment's aside); none where a
+// capture would have made none.
+std::optional<TycSummary> summaryBetween(const UnitCheckpoint& before, const UnitCheckpoint& after, int32_t unit);
+
+// A file of the checked program, by its label, with so many declarations.
+struct CapturedFile {
+    int32_t label;
+    size_t declarations;
+};
+
 // The record handed to every run of the process.
 struct SolverSettings {
     TycSummaries* summaries = nullptr;  // set by the error search around its group solves
+    // Where set, the declarations of these files (in order, the first ones
+    // the walk meets) are walked one by one, and the state before the first
+    // and after each is kept in checkpoints (see UnitCheckpoint), the
+    // declarations numbered in order over the files. Past a file that is not
+    // the next one, or not shaped as its count says, none are kept.
+    const std::vector<CapturedFile>* capturedFiles = nullptr;
+    std::vector<UnitCheckpoint>* checkpoints = nullptr;
     TermP placeholderSlice;
     bool subtypingSwitch = false;
     bool typeofSwitch = false;

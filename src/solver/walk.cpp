@@ -278,7 +278,15 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
         case formIndex<EnvFil, EnvForm>: {
             const EnvFil& f = *std::get_if<EnvFil>(&form);
             try {
-                u = walk(f.env, u, L.with(f.label), t.acc);
+                if (settings_.capturedFiles && settings_.checkpoints && !capturesOff_) {
+                    const std::vector<CapturedFile>& files = *settings_.capturedFiles;
+                    if (filesCaptured_ < files.size() && files[filesCaptured_].label == f.label)
+                        u = walkCapturing(f.env, u, L.with(f.label), t.acc, files[filesCaptured_++].declarations);
+                    else
+                        capturesOff_ = true;
+                }
+                if (!settings_.capturedFiles || !settings_.checkpoints || capturesOff_)
+                    u = walk(f.env, u, L.with(f.label), t.acc);
             } catch (TypeErrorEx& ex) {
                 ex.record.labels.insert(f.label);
                 ex.record.id = 0;
@@ -613,39 +621,104 @@ EnvP withHeadersClosed(const EnvP& piece, RunMaps& run, const TycSummaries& summ
 // monomorphic variable, a new barrier, a binder that instances do not copy).
 // A summarised unit appends that part, where the state before it is as it
 // was when captured.
+UniEnv Solver::walkCapturing(const EnvP& list, UniEnv u, const LabelSet& L, int32_t acc, size_t count) {
+    // (The list as the table of units splits it: its ENVAPP spine, the last
+    // declaration its tail.)
+    // (The state after the last declaration of the file before is the one
+    // this file starts from, or the declarations are not numbered so.)
+    std::vector<UnitCheckpoint>& kept = *settings_.checkpoints;
+    if (unitsCaptured_ > 0 && count > 0) {
+        const UnitCheckpoint& last = kept.back();
+        if (last.chain.get() != u.tyc.chain.get() || last.barrier != u.tyc.barrier || last.marker != u.marker ||
+            last.mon.get() != u.mon.get() || last.noPending != u.ove->empty()) {
+            capturesOff_ = true;
+            return walk(list, std::move(u), L, acc);
+        }
+    }
+    const EnvP* cur = &list;
+    for (size_t i = 0; i < count; ++i) {
+        const EnvP* part = cur;
+        const EnvApp* a = nullptr;
+        if (i + 1 < count) {
+            a = std::get_if<EnvApp>(&(*cur)->v);
+            if (!a) {
+                capturesOff_ = true;
+                return walk(*cur, std::move(u), L, acc);
+            }
+            part = &a->first;
+        }
+        if (unitsCaptured_++ == 0) kept.push_back(checkpointOf(u));
+        u = walk(*part, std::move(u), L, acc);
+        kept.push_back(checkpointOf(u));
+        if (a) cur = &a->second;
+    }
+    return count == 0 ? walk(list, std::move(u), L, acc) : u;
+}
+
+UnitCheckpoint Solver::checkpointOf(const UniEnv& u, bool since) {
+    return UnitCheckpoint{u.tyc.chain, u.tyc.barrier, u.marker, u.mon, since ? monOfTyc(u) : IeTyvars(), u.ove->empty()};
+}
+
+void Solver::captureStart(int32_t unit, const UniEnv& u) { captures_.push_back(Capture{unit, checkpointOf(u)}); }
+
+namespace {
+
+// The summary of the chain's part between before and after (given a way to
+// close the types of its headers, as the summaries want them closed), as a
+// capture makes it; none where the part cannot be summarised.
+std::optional<TycSummary> summaryOf(const UnitCheckpoint& before, const UnitCheckpoint& after, int32_t unit,
+                                    const std::function<EnvP(const EnvP&, OpenRenaming&)>* closeHeaders) {
+    if (!numberFree(*before.mon) || !numberFree(before.since)) return std::nullopt;
+    if (after.barrier != before.barrier || !after.noPending || !numberFree(*after.mon)) return std::nullopt;
+    TycSummary s;
+    if (after.marker != before.marker) s.marker = after.marker;
+    bool found = !s.marker;
+    OpenRenaming open{unit, {}, {}, {}, {}};
+    for (const Env* e = after.chain.get(); e != before.chain.get();) {
+        auto* a = std::get_if<EnvApp>(&e->v);
+        if (!a) return std::nullopt;
+        EnvP piece = closeHeaders ? (*closeHeaders)(a->second, open) : a->second;
+        if (!piece || !summarisable(piece, s.marker, found, unit == kInitialUnit, closeHeaders != nullptr, unit))
+            return std::nullopt;
+        s.pieces.push_back(std::move(piece));
+        e = a->first.get();
+    }
+    s.openTy = std::move(open.tyOrder);
+    s.openSeq = std::move(open.seqOrder);
+    if (!found) return std::nullopt;
+    std::reverse(s.pieces.begin(), s.pieces.end());
+    s.monBefore = *before.mon;
+    s.monSince = before.since;
+    s.monAfter = after.mon;
+    return s;
+}
+
+}  // namespace
+
+std::optional<TycSummary> summaryBetween(const UnitCheckpoint& before, const UnitCheckpoint& after, int32_t unit) {
+    return summaryOf(before, after, unit, nullptr);
+}
+
+void Solver::captureEnd(int32_t unit, const UniEnv& u) {
+    if (captures_.empty() || captures_.back().unit != unit) return;
+    Capture c = std::move(captures_.back());
+    captures_.pop_back();
+    const std::function<EnvP(const EnvP&, OpenRenaming&)> close = [&](const EnvP& piece, OpenRenaming& open) {
+        return withHeadersClosed(piece, *u.run, *settings_.summaries, open);
+    };
+    std::optional<TycSummary> s =
+        summaryOf(c.before, checkpointOf(u, false), unit, settings_.summaries->closedTypesToo() ? &close : nullptr);
+    if (s) settings_.summaries->captured(unit, std::move(*s));
+}
+
 void Solver::unitSummary(const EnvLab& l, UniEnv& u) {
     if (!settings_.summaries) return;
     if (l.label == kCaptureStartLabel) {
-        captures_.push_back(Capture{l.var, u.tyc.chain, u.tyc.barrier, u.marker, *u.mon, monOfTyc(u)});
-        if (!numberFree(captures_.back().mon) || !numberFree(captures_.back().since)) captures_.back().chain = nullptr;
+        captureStart(l.var, u);
         return;
     }
     if (l.label == kCaptureEndLabel) {
-        if (captures_.empty() || captures_.back().unit != l.var) return;
-        Capture c = std::move(captures_.back());
-        captures_.pop_back();
-        if (!c.chain || u.tyc.barrier != c.barrier || !u.ove->empty() || !numberFree(*u.mon)) return;
-        TycSummary s;
-        if (u.marker != c.marker) s.marker = u.marker;
-        bool found = !s.marker;
-        OpenRenaming open{l.var, {}, {}, {}, {}};
-        for (const Env* e = u.tyc.chain.get(); e != c.chain.get();) {
-            auto* a = std::get_if<EnvApp>(&e->v);
-            if (!a) return;
-            const bool closedTypes = settings_.summaries->closedTypesToo();
-            EnvP piece = closedTypes ? withHeadersClosed(a->second, *u.run, *settings_.summaries, open) : a->second;
-            if (!piece || !summarisable(piece, s.marker, found, l.var == kInitialUnit, closedTypes, l.var)) return;
-            s.pieces.push_back(std::move(piece));
-            e = a->first.get();
-        }
-        s.openTy = std::move(open.tyOrder);
-        s.openSeq = std::move(open.seqOrder);
-        if (!found) return;
-        std::reverse(s.pieces.begin(), s.pieces.end());
-        s.monBefore = std::move(c.mon);
-        s.monSince = std::move(c.since);
-        s.monAfter = u.mon;
-        settings_.summaries->captured(l.var, std::move(s));
+        captureEnd(l.var, u);
         return;
     }
     const TycSummary* s = settings_.summaries->summary(l.var);

@@ -1,5 +1,6 @@
 // Hitting sets of error label sets, against a brute-force enumeration; the
-// set of units the groups keep their roots in, against std::set.
+// set of units the groups keep their roots in, against std::set; groups of
+// a table described in parts, against whole solves.
 #include "slicer/groups.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,13 @@
 #include <random>
 #include <set>
 #include <vector>
+
+#include "../common/connected_program.h"
+#include "../common/test_sizes.h"
+#include "base/bigstack.h"
+#include "slicer/report.h"
+#include "slicer_helpers.h"
+#include "solver/filter.h"
 
 namespace qx {
 namespace {
@@ -117,6 +125,110 @@ TEST(UnitSet, BehavesAsAnOrderedSet) {
     EXPECT_EQ(none.count(5), 0u);
     none.erase(5);
     EXPECT_TRUE(none.empty());
+}
+
+// The groups of a large program's table of its first units, described
+// further as their solves reach its end, answer each filter the enumeration
+// can make as a solve of the whole filtered environment does: the same
+// error, once minimised, or none. The program's errors lie far apart, one
+// is read by the program's last declaration (its group grows as the table
+// does), names are declared again, and the first solve's walks serve the
+// groups' solves. Where the table cannot be described further, the groups
+// stop concluding and every answer still agrees.
+TEST(ErrorGroups, OfATableDescribedInPartsAgreeWithWholeSolves) {
+    std::string text = test::connectedProgram(300, 0);
+    text += "parameter p : Int ;;\nlet e = if p then 1 else 2 ;;\n";
+    text += test::connectedProgram(test::sized(1500, 700), 3);
+    text += "parameter p : Bool ;;\nlet p = 1 ;;\nlet z = p + e + true ;;\n";
+    test::ScratchDir dir;
+    TermP tree = test::parseText(dir, "program.vrx", text);
+    ASSERT_TRUE(tree);
+    for (const bool lost : {false, true}) {
+        SCOPED_TRACE(lost ? "table lost" : "table described");
+        runWithLargeStack([&] {
+            ConstraintCounters counters;
+            EnvP env = test::constraintEnv(tree, counters);
+            SolverSettings settings = makeSolverSettings();
+            CheckSolver solver{false, settings, counters};
+            const std::vector<CapturedFile> files = capturedFiles(*tree);
+            std::vector<UnitCheckpoint> checkpoints;
+            settings.capturedFiles = &files;
+            settings.checkpoints = &checkpoints;
+            const SolveResult first = solver.solve(env);
+            settings.capturedFiles = nullptr;
+            settings.checkpoints = nullptr;
+            const std::optional<UnitTable> whole = buildUnitTable(env, tree);
+            const Unsolvable* error = std::get_if<Unsolvable>(&first);
+            if (!error || !whole) {
+                ADD_FAILURE() << "no error or no units";
+                return 0;
+            }
+            std::optional<UnitTable> table = buildUnitTable(env, tree, 0, &error->error.labels);
+            EXPECT_FALSE(table->complete());
+            EXPECT_GT(checkpoints.size(), 300u);
+            size_t describes = 0;
+            ErrorGroups groups(*table, solver, [&](size_t upTo) {
+                ++describes;
+                return !(lost && describes > 1) && extendUnitTable(*table, tree, upTo);
+            });
+            const LabelSet all = getLabEnv(env);
+            const MinimisedEnv m = minimisedEnv(env, &*whole);
+            Counter ids;
+            test::CapturedOut out;
+            auto minimised = [&](const Unsolvable& u) {
+                return minimiseError(m, tree, solver, u, ids, out.stream()).labels;
+            };
+            auto wholeSolve = [&](const LabelSet& filter) -> std::optional<LabelSet> {
+                SolveResult r = solver.solve(filterEnv(filter, env, all, counters));
+                if (auto* u = std::get_if<Unsolvable>(&r)) return minimised(*u);
+                return std::nullopt;
+            };
+            std::vector<LabelSet> found{minimised(*error)};
+            groups.noteFirstSolve(first);
+            groups.addError(found.back());
+            groups.takeWalks(checkpoints);
+            const auto always = [] { return true; };
+            // Down one path of the enumeration: at each error, every filter
+            // it makes of the error's labels, and then the first of them.
+            LabelSet current;
+            for (size_t round = 0; round < 5; ++round) {
+                const LabelSet& e = found.back();
+                std::optional<LabelSet> next, nextFilter;
+                for (int32_t l : e) {
+                    if (l == 0) continue;
+                    const LabelSet f = current.with(l);
+                    SCOPED_TRACE(::testing::Message() << "round " << round << " label " << l);
+                    const std::optional<LabelSet> expected = wholeSolve(f);
+                    if (groups.nothingNewAbove(f, always, 64)) {
+                        EXPECT_FALSE(expected);
+                    }
+                    std::optional<Unsolvable> got = groups.solveFilter(f, env, [&]() -> const LabelSet& { return all; });
+                    EXPECT_EQ(got.has_value(), expected.has_value());
+                    if (got && expected) {
+                        EXPECT_EQ(minimised(*got), *expected);
+                    }
+                    if (expected && !next) {
+                        next = expected;
+                        nextFilter = f;
+                    }
+                    if (::testing::Test::HasFailure()) return 0;
+                }
+                if (!next) break;
+                found.push_back(*next);
+                current = *nextFilter;
+                groups.addError(*next);
+                // Errors are left that later filters find.
+                EXPECT_FALSE(groups.exhausted(always));
+            }
+            EXPECT_GE(found.size(), 5u);
+            if (lost) {
+                EXPECT_FALSE(groups.whole());
+                EXPECT_TRUE(groups.broken());
+            }
+            EXPECT_GT(describes, lost ? 1u : 2u);
+            return 0;
+        });
+    }
 }
 
 }  // namespace

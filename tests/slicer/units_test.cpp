@@ -223,7 +223,7 @@ TEST(UnitTable, EachDeclarationsPartsHoldALabelOfItsOwn) {
 // The first error of a large program, minimised with a table of the first
 // units, is the error minimised with the whole table, though later
 // declarations hold its labels (a parameter declared again, a redefined
-// one); the table, completed, is the whole table.
+// one); the table, described further in steps, is the whole table.
 TEST(UnitTable, ATableOfTheFirstUnitsServesTheFirstErrorAndCompletesToTheWholeTable) {
     std::string text = "parameter p : Int ;;\nlet e = if p then 1 else 2 ;;\n";
     text += test::connectedProgram(3000, 3);
@@ -263,6 +263,11 @@ TEST(UnitTable, ATableOfTheFirstUnitsServesTheFirstErrorAndCompletesToTheWholeTa
         EXPECT_NE(expected.find("clash"), std::string::npos) << expected;
         EXPECT_EQ(report(*first), expected);
 
+        // Described further in steps, as the groups have it described.
+        const size_t part = first->described + 700;
+        EXPECT_TRUE(extendUnitTable(*first, tree, part));
+        EXPECT_EQ(first->described, part);
+        EXPECT_EQ(report(*first), expected);
         EXPECT_TRUE(completeUnitTable(*first, tree));
         EXPECT_TRUE(first->complete());
         expectSameTables(*first, *whole);
