@@ -373,7 +373,7 @@ private:
     bool replaying_ = false;  // the errors are being added again
     // Units described ahead of the first error's, at least, when the groups
     // are made of a table not yet described to its end.
-    static constexpr size_t kFirstDescribed = 256;
+    static constexpr size_t kFirstDescribed = 1024;
     bool broken_ = false;
     bool monotone_ = false;  // removing labels never makes an error
     int64_t solves_ = 0;
