@@ -615,17 +615,11 @@ EnvP withHeadersClosed(const EnvP& piece, RunMaps& run, const TycSummaries& summ
 
 }  // namespace
 
-// A captured unit: what it leaves in the typing context is its part of the
-// chain, as long as the rest of the state after it holds nothing a later
-// part could tell from that of a walk of it (pending overloading left, a
-// monomorphic variable, a new barrier, a binder that instances do not copy).
-// A summarised unit appends that part, where the state before it is as it
-// was when captured.
 UniEnv Solver::walkCapturing(const EnvP& list, UniEnv u, const LabelSet& L, int32_t acc, size_t count) {
-    // (The list as the table of units splits it: its ENVAPP spine, the last
-    // declaration its tail.)
-    // (The state after the last declaration of the file before is the one
-    // this file starts from, or the declarations are not numbered so.)
+    // The list is split as the table of units splits it (its ENVAPP spine,
+    // the last declaration its tail), and the state after the last
+    // declaration of the file before is the one this file starts from, or
+    // the declarations are not numbered so.
     std::vector<UnitCheckpoint>& kept = *settings_.checkpoints;
     if (unitsCaptured_ > 0 && count > 0) {
         const UnitCheckpoint& last = kept.back();
@@ -660,6 +654,13 @@ UnitCheckpoint Solver::checkpointOf(const UniEnv& u, bool since) {
 }
 
 void Solver::captureStart(int32_t unit, const UniEnv& u) { captures_.push_back(Capture{unit, checkpointOf(u)}); }
+
+// A captured unit: what it leaves in the typing context is its part of the
+// chain, as long as the rest of the state after it holds nothing a later
+// part could tell from that of a walk of it (pending overloading left, a
+// monomorphic variable, a new barrier, a binder that instances do not copy).
+// A summarised unit appends that part, where the state before it is as it
+// was when captured.
 
 namespace {
 
