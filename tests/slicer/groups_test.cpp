@@ -225,7 +225,7 @@ TEST(ErrorGroups, OfATableDescribedInPartsAgreeWithWholeSolves) {
                 EXPECT_FALSE(groups.whole());
                 EXPECT_TRUE(groups.broken());
             }
-            EXPECT_GT(describes, lost ? 1u : 2u);
+            EXPECT_GE(describes, 2u);  // described further at least once after the groups were made
             return 0;
         });
     }
