@@ -136,9 +136,11 @@ TEST(UnitSet, BehavesAsAnOrderedSet) {
 // groups' solves. Where the table cannot be described further, the groups
 // stop concluding and every answer still agrees.
 TEST(ErrorGroups, OfATableDescribedInPartsAgreeWithWholeSolves) {
-    std::string text = test::connectedProgram(300, 0);
+    // (The first error within a quarter of the program: a table is made of
+    // its first units only.)
+    std::string text = test::connectedProgram(250, 0);
     text += "parameter p : Int ;;\nlet e = if p then 1 else 2 ;;\n";
-    text += test::connectedProgram(test::sized(1500, 700), 3);
+    text += test::connectedProgram(test::sized(1500, 1200), 3);
     text += "parameter p : Bool ;;\nlet p = 1 ;;\nlet z = p + e + true ;;\n";
     test::ScratchDir dir;
     TermP tree = test::parseText(dir, "program.vrx", text);
@@ -165,7 +167,7 @@ TEST(ErrorGroups, OfATableDescribedInPartsAgreeWithWholeSolves) {
             }
             std::optional<UnitTable> table = buildUnitTable(env, tree, 0, &error->error.labels);
             EXPECT_FALSE(table->complete());
-            EXPECT_GT(checkpoints.size(), 300u);
+            EXPECT_GT(checkpoints.size(), 250u);
             size_t describes = 0;
             ErrorGroups groups(*table, solver, [&](size_t upTo) {
                 ++describes;
