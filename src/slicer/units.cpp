@@ -389,7 +389,10 @@ std::vector<const Term*> unitTrees(const Term& program) {
 bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t describers,
                    const LabelSet* covering, DeclarationIndex& index, size_t upTo = SIZE_MAX) {
     const size_t n = std::min(t.units.size(), std::max(upTo, t.described)), from = t.described;
-    std::vector<UnitFacts> facts(n - from);
+    // (Grown as the units are described one by one: a large program's
+    // facts, made at once, were a megabyte of pages to fault in before the
+    // first error's few hundred units.)
+    std::vector<UnitFacts> facts;
     std::vector<Describer> scratch(1);
     size_t to = from;
     bool partial = false;  // the labels lie in the units described so far
@@ -404,7 +407,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         // would), until the labels are in or the share is spent.
         Describer& d = scratch[0];
         for (; !left.empty() && to < n && (to - from) * kPartialShare <= n; ++to) {
-            UnitFacts& f = facts[to - from];
+            UnitFacts& f = facts.emplace_back();
             describe(t.units[to].env, *trees[to], d, d.out, f);
             countFacts(d, f);
             const int32_t* ints = d.out.ints.data();
@@ -416,6 +419,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         partial = left.empty();
     }
     if (!partial) {
+        facts.resize(n - from);
         // The rest, side by side where there are many. A description that
         // failed on a side thread (its stack is smaller) is made again
         // here, where a failure ends the check as any other would.
