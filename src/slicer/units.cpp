@@ -582,10 +582,9 @@ bool completeUnitTable(UnitTable& t, const TermP& program, size_t describers) {
 
 bool extendUnitTable(UnitTable& t, const TermP& program, size_t upTo, size_t describers) {
     if (t.described >= std::min(upTo, t.units.size())) return true;
-    // (Grown in place: what it tells of the units described before stays
-    // the same.)
-    if (!describeUnits(t, unitTrees(*program), describers, nullptr, *t.declarations, upTo)) return false;
-    return true;
+    // (The index grows in place: what it tells of the units described
+    // before stays the same.)
+    return describeUnits(t, unitTrees(*program), describers, nullptr, *t.declarations, upTo);
 }
 
 bool BindingLabels::has(int32_t l) {
