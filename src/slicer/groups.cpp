@@ -385,7 +385,7 @@ bool ErrorGroups::reachClean(const std::function<bool()>& timeLeft) {
         // The next scan takes its units from those described.
         const size_t first = cleanUnknown_.empty() ? n_ : *cleanUnknown_.begin();
         if (first + scanUnits_ > n_) {
-            if (!extend(std::max(first + scanUnits_ + scanUnits_ / 2, 2 * size_t(n_)))) return false;
+            if (!extend(std::max(first + scanUnits_ + scanUnits_ / 2, size_t(n_) + n_ / 2))) return false;
             continue;
         }
         if (!scanClean()) return false;
