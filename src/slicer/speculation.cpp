@@ -463,11 +463,15 @@ void Speculation::dropUnsent() {
     }
 }
 
-void Speculation::expect(const std::vector<LabelSet>& removed) {
-    // The steps expected before are done with or changed.
+void Speculation::newRound(int32_t carryFrom) {
     round_.store(round_.load() + 1);
     carried_.clear();
-    carryFrom_ = INT32_MAX;
+    carryFrom_ = carryFrom;
+}
+
+void Speculation::expect(const std::vector<LabelSet>& removed) {
+    // The steps expected before are done with or changed.
+    newRound(INT32_MAX);
     dropUnsent();
     expected_.clear();
     for (auto it = removed.rbegin(); it != removed.rend(); ++it) expected_.push_back(Request{*it});
@@ -486,9 +490,7 @@ void Speculation::expectSteps(const LabelSet& base, const std::vector<int32_t>& 
             if (e && e->first.base >= carryFrom_ && !e->first.firstPass && e->second.answer < 0 && !e->second.dropped)
                 carried_.insert_or_assign(e->first.label, e->first);
     } else {
-        round_.store(round_.load() + 1);
-        carried_.clear();
-        carryFrom_ = base_ + 1;
+        newRound(base_ + 1);
     }
     dropUnsent();
     baseLabels_ = base;
@@ -559,9 +561,7 @@ void Speculation::follow(const Enumeration& e) {
 
 void Speculation::pause() {
     aheadDone_ = true;
-    round_.store(round_.load() + 1);
-    carried_.clear();
-    carryFrom_ = INT32_MAX;
+    newRound(INT32_MAX);
     dropUnsent();
 }
 

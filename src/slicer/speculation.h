@@ -268,6 +268,9 @@ private:
     // expected (see expectSteps).
     std::unordered_map<int32_t, Request> carried_;
     int32_t carryFrom_ = INT32_MAX;  // the first base whose solvable steps hold for the base expected last
+    // Moves the round on (what the helpers were asked is done with), with
+    // nothing carried and the bases from carryFrom on carrying from now.
+    void newRound(int32_t carryFrom);
     // Looked up for every filter the search meets: hashed, not ordered.
     // By request: its helper and its answer (1 solvable, 0 unsolvable, -1
     // not come yet), with the labels of the error of an unsolvable step.
