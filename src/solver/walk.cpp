@@ -12,8 +12,15 @@
 #include "solver/type_ops.h"
 #include "base/depth_guard.h"
 #include "base/failures.h"
+#include "base/prefetch.h"
 
 namespace qx {
+
+namespace {
+// What a generalisation point asks for around itself (see there): about
+// one small declaration's constraints before it, two after it.
+constexpr size_t kDeclarationBytesBelow = 4096, kDeclarationBytesAbove = 8192;
+}  // namespace
 
 SolverSettings makeSolverSettings() {
     SolverSettings s;
@@ -843,6 +850,12 @@ UniEnv Solver::local(const EnvLoc& e, UniEnv u, const LabelSet& L, int32_t acc) 
 }
 
 UniEnv Solver::generalisationPoint(const EnvPol& e, UniEnv u, const LabelSet& L, int32_t acc) {
+    // A top-level declaration's constraints were made together, the parts
+    // walked first last, just before this point, and the next declaration's
+    // right after them. Asked for now, while this one is walked, they come
+    // in as a stream instead of one miss per node: the walk of a large
+    // program waits on memory for most of its nodes otherwise.
+    if (e.kind == PolKind::TOP) prefetchAround(&e, kDeclarationBytesBelow, kDeclarationBytesAbove);
     int32_t m = counters_.freshMarker();
     Tyc before = u.tyc;
     u.tyc.scoped = true;
