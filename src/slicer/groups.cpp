@@ -382,9 +382,12 @@ void ErrorGroups::breakGroups() {
 bool ErrorGroups::reachClean(const std::function<bool()>& timeLeft) {
     while (!broken_ && !whole() && cleanUnsolvable_.empty()) {
         if (!timeLeft()) return false;
-        // The next scan takes its units from those described.
+        // The next scan takes its units from those described. Where they
+        // make half of it or more, it takes those alone: the error it looks
+        // for lies among them as often as not, and the units after them are
+        // described only once it does not.
         const size_t first = cleanUnknown_.empty() ? n_ : *cleanUnknown_.begin();
-        if (first + scanUnits_ > n_) {
+        if (first + scanUnits_ > n_ && 2 * (n_ - first) < scanUnits_) {
             if (!extend(std::max(first + scanUnits_ + scanUnits_ / 2, size_t(n_) + n_ / 2))) return false;
             continue;
         }
@@ -756,7 +759,9 @@ bool ErrorGroups::scanClean() {
         const size_t distance = size_t(reached - since) + 1;
         scanUnits_ = std::max<size_t>(kFirstScanUnits, distance + distance / 4);
         scanReached_ = reached;
-    } else {
+    } else if (included.size() >= scanUnits_) {
+        // (A scan cut short by the units described says nothing of the
+        // distance.)
         scanUnits_ *= 2;
     }
     // A solve whose error lies across groups settles none of them: that

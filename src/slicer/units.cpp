@@ -465,8 +465,16 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         mostLabel = std::max(mostLabel, d.mostLabel);
         mostTermLabel = std::max(mostTermLabel, d.mostTermLabel);
     }
-    t.keys.reserve(t.keys.size() + (to - from) + 1024);
-    index.reserveLabels(size_t(mostTermLabel) + 1);
+    // The tables by label and by key take room for the whole table, as far
+    // as the units described so far tell: a table described in parts
+    // otherwise copied them at each growth, into pages faulted in anew.
+    const auto forWhole = [&](size_t need) {
+        if (to == 0 || to >= t.units.size()) return need;
+        const double scaled = double(need) * double(t.units.size()) / double(to) * 1.125;
+        return std::max(need, scaled < 1e15 ? size_t(scaled) : need);
+    };
+    t.keys.reserve(forWhole(t.keys.size() + (to - from) + 1024));
+    index.reserveLabels(size_t(mostTermLabel) + 1, forWhole(size_t(mostTermLabel) + 1));
     // By describing thread: the table's numbers of its keys, as they come.
     constexpr uint32_t kUnnumbered = UINT32_MAX;
     std::vector<std::vector<uint32_t>> tableNumbers(scratch.size());
@@ -476,8 +484,10 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
     // and every owner of a label that several units share, in the order of
     // the units. (The units not described yet count as without a point:
     // they come after every unit a filter of the table takes.)
-    if (mostLabel >= 0 && size_t(mostLabel) >= t.firstOwner.size())
+    if (mostLabel >= 0 && size_t(mostLabel) >= t.firstOwner.size()) {
+        if (size_t(mostLabel) >= t.firstOwner.capacity()) t.firstOwner.reserve(forWhole(size_t(mostLabel) + 1));
         t.firstOwner.resize(size_t(mostLabel) + 1, UnitTable::kNoUnit);
+    }
     t.bareTopsBefore.resize(t.units.size() + 1);  // (its first entry, the first call's, is 0)
     int32_t* labelList = nullptr;
     uint32_t* keyList = nullptr;

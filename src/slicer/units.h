@@ -272,7 +272,9 @@ public:
     // Room for the labels below n at once: a large program has millions,
     // and growing by the declaration copied and faulted the table in anew
     // at each doubling.
-    void reserveLabels(size_t n) {
+    // (room: what to make room for, where more are to come.)
+    void reserveLabels(size_t n, size_t room = 0) {
+        if (room > declOf_.capacity()) declOf_.reserve(room);
         if (n > declOf_.size()) declOf_.resize(n, kNowhere);
     }
     // The tree with, in each file, only the declarations that hold a node
