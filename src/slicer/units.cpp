@@ -7,6 +7,7 @@
 
 #include "base/depth_guard.h"
 #include "base/failures.h"
+#include "base/prefetch.h"
 #include "platform/process.h"
 #include "platform/side_threads.h"
 #include "solver/filter.h"
@@ -28,6 +29,9 @@ namespace {
 // 1.3 on eight).
 constexpr size_t kDescribedAlone = 512, kMostDescribers = 16, kDescribedBlock = 64, kBlocksPerDescriber = 2;
 constexpr size_t kDescriberStackBytes = size_t(16) << 20;
+// What is asked for ahead of a unit's description: about a small
+// declaration's constraints and its tree, below their roots.
+constexpr size_t kUnitEnvBytes = 8192, kUnitTreeBytes = 4096, kLine = 64;
 
 // The n parts of a list that list2env made: its ENVAPP spine split n ways.
 bool splitList(const EnvP& e, size_t n, std::vector<EnvP>& parts) {
@@ -386,6 +390,14 @@ std::vector<const Term*> unitTrees(const Term& program) {
 // initial environment and the files lies in one (unless that takes more
 // than a share of the program); adds their declarations to index and makes
 // the tables by label anew. False where a label is not one the tables hold.
+// A declaration's constraints and its tree were each made together, the
+// root last: asked for while the unit before it is described, they come in
+// as a stream instead of one miss per node.
+void prefetchUnit(const Unit& u, const Term& declaration) {
+    prefetchAround(u.env.get(), kUnitEnvBytes, kLine);
+    prefetchAround(&declaration, kUnitTreeBytes, kLine);
+}
+
 bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t describers,
                    const LabelSet* covering, DeclarationIndex& index, size_t upTo = SIZE_MAX) {
     const size_t n = std::min(t.units.size(), std::max(upTo, t.described)), from = t.described;
@@ -408,6 +420,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         Describer& d = scratch[0];
         for (; !left.empty() && to < n && (to - from) * kPartialShare <= n; ++to) {
             UnitFacts& f = facts.emplace_back();
+            if (to + 1 < n) prefetchUnit(t.units[to + 1], *trees[to + 1]);
             describe(t.units[to].env, *trees[to], d, d.out, f);
             countFacts(d, f);
             const int32_t* ints = d.out.ints.data();
@@ -437,6 +450,7 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
                                    UnitFacts& f = facts[i - from];
                                    try {
                                        f.thread = thread;
+                                       if (i + 1 < start + b) prefetchUnit(t.units[i + 1], *trees[i + 1]);
                                        describe(t.units[i].env, *trees[i], d, d.out, f);
                                        countFacts(d, f);
                                    } catch (...) {
