@@ -479,15 +479,17 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
         mostLabel = std::max(mostLabel, d.mostLabel);
         mostTermLabel = std::max(mostTermLabel, d.mostTermLabel);
     }
-    // The tables by label and by key take room for the whole table, as far
-    // as the units described so far tell: a table described in parts
-    // otherwise copied them at each growth, into pages faulted in anew.
+    // The tables by label take room for the whole table, as far as the
+    // units described so far tell: a table described in parts otherwise
+    // copied them at each growth, into pages faulted in anew. (Room that is
+    // not written to costs nothing; the keys' slots are all written when
+    // made, so they grow as before.)
     const auto forWhole = [&](size_t need) {
         if (to == 0 || to >= t.units.size()) return need;
         const double scaled = double(need) * double(t.units.size()) / double(to) * 1.125;
         return std::max(need, scaled < 1e15 ? size_t(scaled) : need);
     };
-    t.keys.reserve(forWhole(t.keys.size() + (to - from) + 1024));
+    t.keys.reserve(t.keys.size() + (to - from) + 1024);
     index.reserveLabels(size_t(mostTermLabel) + 1, forWhole(size_t(mostTermLabel) + 1));
     // By describing thread: the table's numbers of its keys, as they come.
     constexpr uint32_t kUnnumbered = UINT32_MAX;
