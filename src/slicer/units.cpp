@@ -24,10 +24,13 @@ namespace {
 // program's table, completed after its first error, spends before the
 // second. (A description mostly waits for memory: a hundred thousand took
 // 90 ms on four threads, 53 on eight and 34 on twelve.) Each thread takes
-// kBlocksPerDescriber blocks at least: one started for a single block costs
-// about as much as the block (a thousand took 1.6 ms on fifteen threads,
-// 1.3 on eight).
-constexpr size_t kDescribedAlone = 512, kMostDescribers = 16, kDescribedBlock = 64, kBlocksPerDescriber = 2;
+// kBlocksPerDescriber blocks at least: a thread started costs about as much
+// as a few blocks, as it is made and woken on a core that was idle, and
+// the stretches a large program's table grows by after its first error
+// are a thousand units or two (a thousand of them, on a loaded machine,
+// were described in 1.5-1.7 ms on four threads and 1.6-2 on eight, and the
+// errors that wait for them came 1-3 ms sooner with four).
+constexpr size_t kDescribedAlone = 512, kMostDescribers = 16, kDescribedBlock = 64, kBlocksPerDescriber = 4;
 constexpr size_t kDescriberStackBytes = size_t(16) << 20;
 // What is asked for ahead of a unit's description: about a small
 // declaration's constraints and its tree, below their roots.
