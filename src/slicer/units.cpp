@@ -380,6 +380,14 @@ constexpr size_t kPartialFrom = 512;
 // this share of the program; past that, the whole table is made.
 constexpr size_t kPartialShare = 4;
 
+// A declaration's constraints and its tree were each made together, the
+// root last: asked for while the unit before it is described, they come in
+// as a stream instead of one miss per node.
+void prefetchUnit(const Unit& u, const Term& declaration) {
+    prefetchAround(u.env.get(), kUnitEnvBytes, kLine);
+    prefetchAround(&declaration, kUnitTreeBytes, kLine);
+}
+
 // The declaration trees of the units, in their order.
 std::vector<const Term*> unitTrees(const Term& program) {
     std::vector<const Term*> trees;
@@ -393,14 +401,6 @@ std::vector<const Term*> unitTrees(const Term& program) {
 // initial environment and the files lies in one (unless that takes more
 // than a share of the program); adds their declarations to index and makes
 // the tables by label anew. False where a label is not one the tables hold.
-// A declaration's constraints and its tree were each made together, the
-// root last: asked for while the unit before it is described, they come in
-// as a stream instead of one miss per node.
-void prefetchUnit(const Unit& u, const Term& declaration) {
-    prefetchAround(u.env.get(), kUnitEnvBytes, kLine);
-    prefetchAround(&declaration, kUnitTreeBytes, kLine);
-}
-
 bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t describers,
                    const LabelSet* covering, DeclarationIndex& index, size_t upTo = SIZE_MAX) {
     const size_t n = std::min(t.units.size(), std::max(upTo, t.described)), from = t.described;
