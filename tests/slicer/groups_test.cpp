@@ -1,6 +1,7 @@
 // Hitting sets of error label sets, against a brute-force enumeration; the
 // set of units the groups keep their roots in, against std::set; groups of
-// a table described in parts, against whole solves.
+// a table described in parts, against whole solves, and the stretches it
+// is described by.
 #include "slicer/groups.h"
 
 #include <gtest/gtest.h>
@@ -231,6 +232,96 @@ TEST(ErrorGroups, OfATableDescribedInPartsAgreeWithWholeSolves) {
             return 0;
         });
     }
+}
+
+// A scan whose length reaches past the units described, but which has half
+// of it or more among them, takes those alone: an error it meets among them
+// is found without describing further, and the table grows only for an
+// error past them. The sites lie 500 declarations apart, the first at 250,
+// so that the table of the first error's units is described to about 1,275
+// at first, the second and third sites' errors lie within, and the
+// fourth's past it; each answer agrees with a solve of the whole filtered
+// environment.
+TEST(ErrorGroups, AScanTakesTheUnitsDescribedBeforeDescribingMore) {
+    test::ScratchDir dir;
+    TermP tree = test::parseText(dir, "program.vrx", test::connectedProgram(2000, 4));
+    ASSERT_TRUE(tree);
+    runWithLargeStack([&] {
+        ConstraintCounters counters;
+        EnvP env = test::constraintEnv(tree, counters);
+        SolverSettings settings = makeSolverSettings();
+        CheckSolver solver{false, settings, counters};
+        const SolveResult first = solver.solve(env);
+        const std::optional<UnitTable> whole = buildUnitTable(env, tree);
+        const Unsolvable* error = std::get_if<Unsolvable>(&first);
+        if (!error || !whole) {
+            ADD_FAILURE() << "no error or no units";
+            return 0;
+        }
+        std::optional<UnitTable> table = buildUnitTable(env, tree, 0, &error->error.labels);
+        EXPECT_FALSE(table->complete());
+        size_t describes = 0;
+        ErrorGroups groups(*table, solver, [&](size_t upTo) {
+            ++describes;
+            return extendUnitTable(*table, tree, upTo);
+        });
+        const LabelSet all = getLabEnv(env);
+        const MinimisedEnv m = minimisedEnv(env, &*whole);
+        Counter ids;
+        test::CapturedOut out;
+        auto minimised = [&](const Unsolvable& u) {
+            return minimiseError(m, tree, solver, u, ids, out.stream()).labels;
+        };
+        // The last unit that holds one of the labels.
+        auto reach = [&](const LabelSet& labels) {
+            uint32_t r = 0;
+            for (int32_t l : labels)
+                if (const uint32_t o = whole->ownerOf(l); o != UnitTable::kNoUnit) r = std::max(r, o);
+            return r;
+        };
+        groups.noteFirstSolve(first);
+        LabelSet current, e = minimised(*error);
+        groups.addError(e);
+        size_t withinFound = 0, pastFound = 0;
+        // Down one path: each time, the filter of the error's first label
+        // that leaves an error (a file's label, among them, leaves none).
+        for (size_t round = 0; round < 7; ++round) {
+            SCOPED_TRACE(::testing::Message() << "round " << round);
+            int32_t l = 0;
+            for (int32_t x : e)
+                if (x != 0 && std::none_of(whole->files.begin(), whole->files.end(),
+                                           [&](const UnitFile& u) { return u.label == x; })) {
+                    l = x;
+                    break;
+                }
+            const LabelSet f = current.with(l);
+            const size_t describedBefore = table->described, describesBefore = describes;
+            std::optional<Unsolvable> got =
+                groups.solveFilter(f, env, [&]() -> const LabelSet& { return all; });
+            SolveResult r = solver.solve(filterEnv(f, env, all, counters));
+            const Unsolvable* expected = std::get_if<Unsolvable>(&r);
+            EXPECT_EQ(got.has_value(), expected != nullptr);
+            if (!got || !expected) break;
+            const LabelSet next = minimised(*got);
+            EXPECT_EQ(next, minimised(*expected));
+            if (reach(next) < describedBefore) {
+                EXPECT_EQ(describes, describesBefore) << "an error at unit " << reach(next) << " of "
+                                                      << describedBefore << " described";
+                if (reach(next) > reach(e) + 250) ++withinFound;
+            } else {
+                ++pastFound;
+            }
+            current = f;
+            e = next;
+            groups.addError(e);
+            if (::testing::Test::HasFailure()) return 0;
+        }
+        // The second and third sites' errors lie within the first stretch,
+        // the fourth's past it.
+        EXPECT_GE(withinFound, 2u);
+        EXPECT_GE(pastFound, 1u);
+        return 0;
+    });
 }
 
 }  // namespace
