@@ -128,6 +128,44 @@ TEST(UnitSet, BehavesAsAnOrderedSet) {
     EXPECT_TRUE(none.empty());
 }
 
+// A large program's environment, its first solve (keeping the walks of
+// its declarations), the whole table of its units and the table of its
+// first error's units, with the minimisation that the groups' answers are
+// compared by. Made on the large stack.
+struct FirstError {
+    explicit FirstError(const TermP& tree) : tree(tree), env(test::constraintEnv(tree, counters)) {
+        settings.capturedFiles = &files;
+        settings.checkpoints = &checkpoints;
+        first = solver.solve(env);
+        settings.capturedFiles = nullptr;
+        settings.checkpoints = nullptr;
+        whole = buildUnitTable(env, tree);
+        error = std::get_if<Unsolvable>(&first);
+        if (error) table = buildUnitTable(env, tree, 0, &error->error.labels);
+        if (whole) minimising.emplace(minimisedEnv(env, &*whole));
+        all = getLabEnv(env);
+    }
+    bool made() const { return error && whole && table; }
+    LabelSet minimised(const Unsolvable& u) {
+        return minimiseError(*minimising, tree, solver, u, ids, out.stream()).labels;
+    }
+
+    TermP tree;
+    ConstraintCounters counters;
+    EnvP env;
+    SolverSettings settings = makeSolverSettings();
+    CheckSolver solver{false, settings, counters};
+    const std::vector<CapturedFile> files = capturedFiles(*tree);
+    std::vector<UnitCheckpoint> checkpoints;
+    SolveResult first;
+    const Unsolvable* error = nullptr;
+    std::optional<UnitTable> whole, table;
+    std::optional<MinimisedEnv> minimising;
+    LabelSet all;
+    Counter ids;
+    test::CapturedOut out;
+};
+
 // The groups of a large program's table of its first units, described
 // further as their solves reach its end, answer each filter the enumeration
 // can make as a solve of the whole filtered environment does: the same
@@ -149,24 +187,18 @@ TEST(ErrorGroups, OfATableDescribedInPartsAgreeWithWholeSolves) {
     for (const bool lost : {false, true}) {
         SCOPED_TRACE(lost ? "table lost" : "table described");
         runWithLargeStack([&] {
-            ConstraintCounters counters;
-            EnvP env = test::constraintEnv(tree, counters);
-            SolverSettings settings = makeSolverSettings();
-            CheckSolver solver{false, settings, counters};
-            const std::vector<CapturedFile> files = capturedFiles(*tree);
-            std::vector<UnitCheckpoint> checkpoints;
-            settings.capturedFiles = &files;
-            settings.checkpoints = &checkpoints;
-            const SolveResult first = solver.solve(env);
-            settings.capturedFiles = nullptr;
-            settings.checkpoints = nullptr;
-            const std::optional<UnitTable> whole = buildUnitTable(env, tree);
-            const Unsolvable* error = std::get_if<Unsolvable>(&first);
-            if (!error || !whole) {
+            FirstError p(tree);
+            if (!p.made()) {
                 ADD_FAILURE() << "no error or no units";
                 return 0;
             }
-            std::optional<UnitTable> table = buildUnitTable(env, tree, 0, &error->error.labels);
+            ConstraintCounters& counters = p.counters;
+            const EnvP& env = p.env;
+            CheckSolver& solver = p.solver;
+            const SolveResult& first = p.first;
+            const Unsolvable* error = p.error;
+            std::optional<UnitTable>& table = p.table;
+            const std::vector<UnitCheckpoint>& checkpoints = p.checkpoints;
             EXPECT_FALSE(table->complete());
             EXPECT_GT(checkpoints.size(), 250u);
             size_t describes = 0;
@@ -174,13 +206,8 @@ TEST(ErrorGroups, OfATableDescribedInPartsAgreeWithWholeSolves) {
                 ++describes;
                 return !(lost && describes > 1) && extendUnitTable(*table, tree, upTo);
             });
-            const LabelSet all = getLabEnv(env);
-            const MinimisedEnv m = minimisedEnv(env, &*whole);
-            Counter ids;
-            test::CapturedOut out;
-            auto minimised = [&](const Unsolvable& u) {
-                return minimiseError(m, tree, solver, u, ids, out.stream()).labels;
-            };
+            const LabelSet& all = p.all;
+            auto minimised = [&](const Unsolvable& u) { return p.minimised(u); };
             auto wholeSolve = [&](const LabelSet& filter) -> std::optional<LabelSet> {
                 SolveResult r = solver.solve(filterEnv(filter, env, all, counters));
                 if (auto* u = std::get_if<Unsolvable>(&r)) return minimised(*u);
@@ -247,31 +274,20 @@ TEST(ErrorGroups, AScanTakesTheUnitsDescribedBeforeDescribingMore) {
     TermP tree = test::parseText(dir, "program.vrx", test::connectedProgram(2000, 4));
     ASSERT_TRUE(tree);
     runWithLargeStack([&] {
-        ConstraintCounters counters;
-        EnvP env = test::constraintEnv(tree, counters);
-        SolverSettings settings = makeSolverSettings();
-        CheckSolver solver{false, settings, counters};
-        const SolveResult first = solver.solve(env);
-        const std::optional<UnitTable> whole = buildUnitTable(env, tree);
-        const Unsolvable* error = std::get_if<Unsolvable>(&first);
-        if (!error || !whole) {
+        FirstError p(tree);
+        if (!p.made()) {
             ADD_FAILURE() << "no error or no units";
             return 0;
         }
-        std::optional<UnitTable> table = buildUnitTable(env, tree, 0, &error->error.labels);
+        std::optional<UnitTable>& table = p.table;
+        const std::optional<UnitTable>& whole = p.whole;
         EXPECT_FALSE(table->complete());
         size_t describes = 0;
-        ErrorGroups groups(*table, solver, [&](size_t upTo) {
+        ErrorGroups groups(*table, p.solver, [&](size_t upTo) {
             ++describes;
             return extendUnitTable(*table, tree, upTo);
         });
-        const LabelSet all = getLabEnv(env);
-        const MinimisedEnv m = minimisedEnv(env, &*whole);
-        Counter ids;
-        test::CapturedOut out;
-        auto minimised = [&](const Unsolvable& u) {
-            return minimiseError(m, tree, solver, u, ids, out.stream()).labels;
-        };
+        auto minimised = [&](const Unsolvable& u) { return p.minimised(u); };
         // The last unit that holds one of the labels.
         auto reach = [&](const LabelSet& labels) {
             uint32_t r = 0;
@@ -279,8 +295,9 @@ TEST(ErrorGroups, AScanTakesTheUnitsDescribedBeforeDescribingMore) {
                 if (const uint32_t o = whole->ownerOf(l); o != UnitTable::kNoUnit) r = std::max(r, o);
             return r;
         };
-        groups.noteFirstSolve(first);
-        LabelSet current, e = minimised(*error);
+        groups.noteFirstSolve(p.first);
+        groups.takeWalks(p.checkpoints);
+        LabelSet current, e = minimised(*p.error);
         groups.addError(e);
         size_t withinFound = 0, pastFound = 0;
         // Down one path: each time, the filter of the error's first label
@@ -297,8 +314,8 @@ TEST(ErrorGroups, AScanTakesTheUnitsDescribedBeforeDescribingMore) {
             const LabelSet f = current.with(l);
             const size_t describedBefore = table->described, describesBefore = describes;
             std::optional<Unsolvable> got =
-                groups.solveFilter(f, env, [&]() -> const LabelSet& { return all; });
-            SolveResult r = solver.solve(filterEnv(f, env, all, counters));
+                groups.solveFilter(f, p.env, [&]() -> const LabelSet& { return p.all; });
+            SolveResult r = p.solver.solve(filterEnv(f, p.env, p.all, p.counters));
             const Unsolvable* expected = std::get_if<Unsolvable>(&r);
             EXPECT_EQ(got.has_value(), expected != nullptr);
             if (!got || !expected) break;
