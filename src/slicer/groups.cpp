@@ -210,7 +210,7 @@ void ErrorGroups::build() {
     // end: a large program has as many keys as declarations, and a list of
     // its own for each would be an allocation each.
     size_t occurrences = 0;
-    for (const Unit& u : t_.units) occurrences += u.binds.size() + u.uses.size();
+    for (uint32_t i = 0; i < n; ++i) occurrences += t_.units[i].binds.size() + t_.units[i].uses.size();
     std::vector<std::pair<uint32_t, uint32_t>> bound;  // (key, unit), in the order of the units
     std::vector<uint32_t> useKey;                      // by lookup, in the order of the units: its key
     std::vector<size_t> usesFrom(size_t(n) + 1, 0);
