@@ -285,14 +285,14 @@ void Solver::step(const Task& t, UniEnv& u, Stack& st) {
         case formIndex<EnvFil, EnvForm>: {
             const EnvFil& f = *std::get_if<EnvFil>(&form);
             try {
-                if (settings_.capturedFiles && settings_.checkpoints && !capturesOff_) {
-                    const std::vector<CapturedFile>& files = *settings_.capturedFiles;
-                    if (filesCaptured_ < files.size() && files[filesCaptured_].label == f.label)
-                        u = walkCapturing(f.env, u, L.with(f.label), t.acc, files[filesCaptured_++].declarations);
-                    else
-                        capturesOff_ = true;
-                }
-                if (!settings_.capturedFiles || !settings_.checkpoints || capturesOff_)
+                // (Checkpoints are kept while the files come in their order.)
+                const std::vector<CapturedFile>* files = settings_.checkpoints ? settings_.capturedFiles : nullptr;
+                if (files && !capturesOff_ &&
+                    (filesCaptured_ >= files->size() || (*files)[filesCaptured_].label != f.label))
+                    capturesOff_ = true;
+                if (files && !capturesOff_)
+                    u = walkCapturing(f.env, u, L.with(f.label), t.acc, (*files)[filesCaptured_++].declarations);
+                else
                     u = walk(f.env, u, L.with(f.label), t.acc);
             } catch (TypeErrorEx& ex) {
                 ex.record.labels.insert(f.label);
