@@ -3,6 +3,8 @@
 #include "constraints/gen_decs.h"
 
 #include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "constraints/gen_decs_internal.h"
 #include "constraints/gen_id.h"
@@ -136,17 +138,23 @@ DecResult gen_dec_msgs(const Term& d, GenContext& ctx, const NameList& earlier) 
     if (!isNullEnv(tv)) body = loc(tv, body);
     // Each header against the earlier declarations' and the ones already
     // checked in this declaration, nearest first; a later header's errors
-    // come first.
-    std::vector<EnvP> errs;
+    // come first. (The headers of this declaration are found by name, and
+    // the errors put in order once: a declaration of many headers would
+    // otherwise compare each with every one before it.)
+    std::vector<std::vector<EnvP>> errsOf(out.headers.size());
+    std::unordered_map<std::string_view, std::vector<size_t>> sameName;
     for (size_t i = 0; i < out.headers.size(); ++i) {
         DeclaredName& h = out.headers[i];
         h.labels.insert(dl);
         std::vector<LabelSet> matches = earlier.labelsOf(h.name);
-        for (size_t j = i; j-- > 0;)
-            if (out.headers[j].name == h.name) matches.push_back(out.headers[j].labels);
-        std::vector<EnvP> mine = duplicateErrors("Header", h, matches);
-        errs.insert(errs.begin(), mine.begin(), mine.end());
+        std::vector<size_t>& before = sameName[h.name];
+        for (size_t k = before.size(); k-- > 0;) matches.push_back(out.headers[before[k]].labels);
+        before.push_back(i);
+        errsOf[i] = duplicateErrors("Header", h, matches);
     }
+    std::vector<EnvP> errs;
+    for (size_t i = errsOf.size(); i-- > 0;)
+        for (EnvP& e : errsOf[i]) errs.push_back(std::move(e));
     out.env = list2env({list2env(errs), csEnv(ev, body), dep(var(ev), dl)});
     return out;
 }

@@ -135,6 +135,20 @@ TEST(GenDecs, EveryForm) {
           "[[ERR(Header h declared twice)@1@13@14@20; ERR(Header h declared twice)@7@13@14@20]; ENV5{[E"
           "NV4{[[<5>==()^16@16; ?tc Int<6>:10@15; <5>==<6>@17; 11=10@17]; 9=11@19; 9=12@19; LAB(19,9)@1"
           "9; atm h:9@14; POLTOP{NUL}]}; VAR4@19]}; VAR5@20]"}},
+        {"MSGS (``h`` : Int) (``g`` : Int) (``h`` : Bool) ;;\nMSGS (``g`` : Int) (``h`` : Int) (``h`` : Int) ;;",
+         {"[ERR(Header h declared twice)@1@13@19; ENV4{[[ENV1{[[<1>==()^3@3; ?tc Int<2>:2@2; <1>==<2>@4"
+          "; 3=2@4]; 1=3@6; 1=4@6; LAB(6,1)@6; atm h:1@1; POLTOP{NUL}]}; VAR1@6]; [ENV2{[[<3>==()^9@9; "
+          "?tc Int<4>:6@8; <3>==<4>@10; 7=6@10]; 5=7@12; 5=8@12; LAB(12,5)@12; atm g:5@7; POLTOP{NUL}]}"
+          "; VAR2@12]; ENV3{[[<5>==()^15@15; ?tc Bool<6>:10@14; <5>==<6>@16; 11=10@16]; 9=11@18; 9=12@1"
+          "8; LAB(18,9)@18; atm h:9@13; POLTOP{NUL}]}; VAR3@18]}; VAR4@19]",
+          "[[ERR(Header h declared twice)@1@19@32@38; ERR(Header h declared twice)@13@19@32@38; ERR(Hea"
+          "der h declared twice)@26@32@38; ERR(Header h declared twice)@1@19@26@38; ERR(Header h declar"
+          "ed twice)@13@19@26@38; ERR(Header g declared twice)@7@19@20@38]; ENV8{[[ENV5{[[<7>==()^22@22"
+          "; ?tc Int<8>:14@21; <7>==<8>@23; 15=14@23]; 13=15@25; 13=16@25; LAB(25,13)@25; atm g:13@20; "
+          "POLTOP{NUL}]}; VAR5@25]; [ENV6{[[<9>==()^28@28; ?tc Int<10>:18@27; <9>==<10>@29; 19=18@29]; "
+          "17=19@31; 17=20@31; LAB(31,17)@31; atm h:17@26; POLTOP{NUL}]}; VAR6@31]; ENV7{[[<11>==()^34@"
+          "34; ?tc Int<12>:22@33; <11>==<12>@35; 23=22@35]; 21=23@37; 21=24@37; LAB(37,21)@37; atm h:21"
+          "@32; POLTOP{NUL}]}; VAR7@37]}; VAR8@38]"}},
         {"MSGS ;;",
          {"[NUL; ENV1{NUL}; VAR1@1]"}},
         {"MSGS (``h`` : 'a) ;;",
