@@ -29,13 +29,14 @@ namespace qx::zarvo {
 
 // The default limits of one evaluation. A step that has given its place to
 // its continuation costs no memory but still counts as nested: up to
-// kEvalMaxDepth of them (a definition that unfolds to itself fails after
-// that many steps, in a few seconds). Steps that wait for a principal
-// subterm, and full evaluations waiting for a subterm, keep a frame: up to
-// kEvalMaxFrames of them, each with what it keeps alive some 350 to 400
-// bytes in the runaway evaluations measured, so about 1.6 GB at most.
-constexpr uint32_t kEvalMaxDepth = uint32_t(1) << 24;
-constexpr uint32_t kEvalMaxFrames = uint32_t(1) << 22;
+// kEvalMaxDepth of them (a session's definition that unfolds to itself,
+// letrec f x = f x, fails after that many steps, in about five seconds).
+// Steps that wait for a principal subterm, and full evaluations waiting for
+// a subterm, keep a frame: up to kEvalMaxFrames of them, each with what it
+// keeps alive about 1.4 KB in a session's runaway evaluation (letrec f x =
+// 1 + f x), so about 1.5 GB at most.
+constexpr uint32_t kEvalMaxDepth = uint32_t(1) << 22;
+constexpr uint32_t kEvalMaxFrames = uint32_t(1) << 20;
 
 // Built once and shared by every evaluation.
 struct EvalContext {
