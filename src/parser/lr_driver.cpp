@@ -68,57 +68,68 @@ inline bool fitsFirst(const lr::RuleInfo& ri, const StackNode& e) {
     return e.value.tag >= SemVal::kTerminalBase ? bool(e.value.text) : bool(e.value.thunk);
 }
 
-// Makes, in one step, the run of reductions of a two-symbol rule that each
-// time goes back to the state it was made in (a right-recursive list closed
-// at its end), with its value deferred; false when the run is short (or
-// the rule is of another kind), and nothing is done. The run is found by a
-// walk on states alone; the entries below keep their values for the
-// packaging. The reductions of such a list are otherwise made again, at a
-// cost of its length, by each repair that goes back before its end.
+// Makes, in one step, a run of reductions of two-symbol rules of one
+// nonterminal, each popping the entry below and the value made before (a
+// right-recursive list closed at its end), with its value deferred; false
+// when the run is short (or the rule is of another kind), and nothing is
+// done. The run is found by a walk on states alone: each step is the rule
+// the table reduces by in the state the step before went to, with this
+// lookahead, so that a list whose items are of several kinds (an item
+// sequence of identifiers, operators and atomic expressions) is one run;
+// the entries below keep their values for the packaging. The reductions of
+// such a list are otherwise made again, at a cost of its length, by each
+// repair that goes back before its end. (The declaration list, which the
+// early build passes over, runs by its one rule only.)
 bool reduceRun(ParseConfig& c, int rule, const LrEnv& env) {
     const lr::RuleInfo& ri = lr::kRules[rule];
-    if (ri.length != 2 || ri.shape != lr::kShapeOwn) return false;
+    if (!lr::isRunStep(rule, ri.lhs)) return false;
     const StackNode* top = c.stack.get();
     // The second symbol takes the value made by the reduction before.
-    if (ri.rhsTags[1] != lr::kNoCheck && (ri.rhsTags[1] != ri.lhs || top->value.tag != ri.lhs)) return false;
+    if (ri.rhsTags[1] != lr::kNoCheck && top->value.tag != ri.lhs) return false;
     if ((ri.masks[1] & Capture::Value) && !top->value.thunk) return false;
-    const int state = top->state;
+    const int lhs = ri.lhs, terminal = c.pair.token.terminal;
+    const bool oneRule = lhs == lr::kRules[EarlyBuild::kListRule].lhs;
+    int step = rule, state = top->state;  // the next step's rule, and the state it reduces in
     const StackNode* last = nullptr;  // the entry the run's last reduction pops first
     int to = -1, count = 0;
     // Entries met on the way where the end is looked up and, when not
     // found, remembered, with the reductions made before them.
     struct Met {
         const StackP* e;
-        int before;
+        int step, state, before;
     };
     std::vector<Met> met;
-    for (const StackP* yp = &top->below; *yp && (*yp)->below && fitsFirst(ri, **yp);) {
+    for (const StackP* yp = &top->below; *yp && (*yp)->below && fitsFirst(lr::kRules[step], **yp);) {
         const StackNode* y = yp->get();
+        const int key = lr::runKey(state, terminal);
         if (env.runs && y->depth % kRunEndSpacing == 0) {
-            if (const RunEnds::End* e = env.runs->find(y, rule, state)) {
+            if (const RunEnds::End* e = env.runs->find(y, step, key)) {
                 count += e->count;
                 last = e->last;
                 to = e->to;
                 break;
             }
-            if (!y->transient) met.push_back(Met{yp, count});
+            if (!y->transient) met.push_back(Met{yp, step, key, count});
         }
         const StackNode* z = y->below.get();
         if (unsigned(z->state) >= unsigned(lr::kStateCount)) break;
-        const int next = lr::kDenseGotos[z->state * lr::kNonterminalCount + ri.lhs];
+        const int next = lr::kDenseGotos[z->state * lr::kNonterminalCount + lhs];
         if (next < 0) break;
         ++count;
         last = y;
         to = next;
-        if (next != state) break;
+        const int again = lr::runStepAt(next, terminal, lhs);
+        if (again < 0 || (oneRule && (again != rule || next != top->state))) break;
+        step = again;
+        state = next;
         yp = &y->below;
     }
     if (count < kShortestDeferredRun) return false;
     // Only where the run got past the entry is its end that of the entry.
     for (const Met& m : met)
-        if (count > m.before) env.runs->remember(*m.e, rule, state, RunEnds::End{last, to, count - m.before});
+        if (count > m.before) env.runs->remember(*m.e, m.step, m.state, RunEnds::End{last, to, count - m.before});
     auto value = makePooledErased<const DeferredThunk>(
-        DeferredRun{c.stack, count, int16_t(rule), c.pair.token.left, env.cells, nullptr});
+        DeferredRun{c.stack, count, int16_t(rule), int16_t(terminal), c.pair.token.left, env.cells, nullptr});
     const Position left = last->left, right = top->right;
     StackP rest = last->below;
     c.stack = pushEntry(std::move(rest), to, SemVal::nonterminal(ri.lhs, std::move(value)), left, right, env.transient);

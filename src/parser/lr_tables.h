@@ -38,4 +38,22 @@ inline LrAction actionOfState(int state, int terminal) {
 // -1: no goto.
 inline int gotoOfState(int state, int nonterminal) { return kDenseGotos[state * kNonterminalCount + nonterminal]; }
 
+// Whether rule r may be a step of a run of reductions of nonterminal lhs
+// (a right-recursive list closed at its end): a two-symbol rule of lhs whose
+// second symbol is the value the step before made.
+inline bool isRunStep(int r, int lhs) {
+    const RuleInfo& ri = kRules[r];
+    return ri.length == 2 && ri.shape == kShapeOwn && ri.lhs == lhs && (ri.rhsTags[1] == kNoCheck || ri.rhsTags[1] == lhs);
+}
+// The rule a run of lhs reduces by next, in the state with the lookahead;
+// -1 where the table does something else there.
+inline int runStepAt(int state, int terminal, int lhs) {
+    const LrAction a = actionOfState(state, terminal);
+    if (a.kind() != LrAction::Reduce || !isRunStep(a.arg(), lhs)) return -1;
+    return a.arg();
+}
+// A state and a lookahead terminal as one number (the key of where a run
+// from an entry ends).
+inline int runKey(int state, int terminal) { return state * (kTerminalCount + 1) + terminal + 1; }
+
 }  // namespace qx::lr

@@ -54,17 +54,27 @@ const ThunkP& RuleThunk::resolveRun(const ThunkP& t) {
     if (!d.value) {
         // The run's reductions, innermost first, each on a stack of the
         // entry it popped and one entry for the value made before.
-        if (!d.top) throw MlyAction();
+        if (!d.top || unsigned(d.rule) >= unsigned(lr::kRuleCount)) throw MlyAction();
         SemVal made = d.top->value;
         Position left = d.top->left, right = d.top->right;
         const StackP* below = &d.top->below;
+        const int lhs = lr::kRules[d.rule].lhs;
+        int rule = d.rule, state = d.top->state;
         for (int k = 0; k < d.count; ++k) {
-            if (!*below) throw MlyAction();
-            Reduction red = ruleActions(d.rule, d.lookaheadLeft,
-                                        pushEntry(*below, d.top->state, std::move(made), left, right, true), d.cells);
+            if (!*below || rule < 0) throw MlyAction();
+            Reduction red = ruleActions(rule, d.lookaheadLeft,
+                                        pushEntry(*below, state, std::move(made), left, right, true), d.cells);
             made = std::move(red.value);
             left = red.left;
             right = red.right;
+            // Where the step went, and the rule of the next one there.
+            if (k + 1 < d.count) {
+                const StackNode* z = (*below)->below.get();
+                if (!z || unsigned(z->state) >= unsigned(lr::kStateCount)) throw MlyAction();
+                state = lr::gotoOfState(z->state, lhs);
+                if (state < 0) throw MlyAction();
+                rule = lr::runStepAt(state, d.terminal, lhs);
+            }
             below = &(*below)->below;
         }
         if (!made.thunk || made.thunk->rule == RuleThunk::kDeferredRule) throw MlyAction();

@@ -25,17 +25,20 @@ using ThunkP = SharedErased<const RuleThunk>;
 // The value t stands for (below).
 inline const ThunkP& resolved(const ThunkP& t);
 
-// A run of reductions of one two-symbol rule whose values are not packaged
-// yet: `count` reductions, the first of which popped the entry below `top`
-// and `top` itself, each later one the next entry below and the value made
-// before. The driver makes such a run in one step (a long right-recursive
-// list closed at its end); its value is packaged on first use, so a repair
-// that goes back before the run and parses it again pays for its length
-// only when the run survives.
+// A run of reductions of two-symbol rules of one nonterminal whose values
+// are not packaged yet: `count` reductions, the first of which, by `rule`,
+// popped the entry below `top` and `top` itself, each later one the next
+// entry below and the value made before, by the rule the table reduces by
+// in the state the step before went to with the lookahead `terminal`. The
+// driver makes such a run in one step (a long right-recursive list closed
+// at its end); its value is packaged on first use, so a repair that goes
+// back before the run and parses it again pays for its length only when
+// the run survives.
 struct DeferredRun {
     StackP top;  // released once the value is made
     int count = 0;
     int16_t rule = -1;
+    int16_t terminal = -1;
     Position lookaheadLeft{0, 0};
     ActionContext* cells = nullptr;
     ThunkP value;  // once made

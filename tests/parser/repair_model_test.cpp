@@ -425,6 +425,24 @@ TEST(RepairModel, LongRunsOfRepairsThatEachFaceANewWindowAgree) {
     EXPECT_EQ(compared, int(std::size(texts)));
 }
 
+TEST(RepairModel, DeclarationsAfterAnOpenMainAgree) {
+    // A main expression left open, then declarations: each repair deletes a
+    // ";; let" and the next declaration joins the expression, an item
+    // sequence of identifiers, operators and atomic expressions that is one
+    // declaration longer at every repair (its reductions are made as one
+    // run, which each repair that goes back before its end takes again).
+    static const char* const decls[] = {"let v = v + 1 ;;\n", "let f (x) = g x = 2 ;;\n", "let w = ( 1 ) ;;\n"};
+    const int longest = test::sized(100, 40);
+    int compared = 0;
+    const std::string failure = firstDisagreement("open_main", 4, [&](int it) {
+        std::string s = it % 2 ? "specification s\n\nmain {b}\n" : "main a @ b\n";
+        for (int k = 0; k < longest * (it + 1) / 4; ++k) s += decls[(k + it) % std::size(decls)];
+        return s;
+    }, compared);
+    EXPECT_EQ(failure, "");
+    EXPECT_EQ(compared, 4);
+}
+
 TEST(RepairModel, ExpressionUnwoundAgainByEachRepairAgrees) {
     // A long expression, then a run of tokens that each end it and are then
     // errors: every repair goes back before the expression's end and unwinds
