@@ -101,8 +101,8 @@ bool reduceRun(ParseConfig& c, int rule, const LrEnv& env) {
     std::vector<Met> met;
     for (const StackP* yp = &top->below; *yp && (*yp)->below && fitsFirst(lr::kRules[step], **yp);) {
         const StackNode* y = yp->get();
-        const int key = lr::runKey(state, terminal);
         if (env.runs && y->depth % kRunEndSpacing == 0) {
+            const int key = lr::runKey(state, terminal);
             if (const RunEnds::End* e = env.runs->find(y, step, key)) {
                 count += e->count;
                 last = e->last;
