@@ -487,10 +487,15 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
     // copied them at each growth, into pages faulted in anew. (Room that is
     // not written to costs nothing; the keys' slots are all written when
     // made, so they grow as before.)
+    // No label of a unit is larger than the last declaration's (its tree's
+    // root, numbered after every node below it): a projection from first
+    // units whose labels are large (a file that parsed as one long
+    // expression, with its errors after it) stays within that.
+    const size_t labelsAtMost = trees.empty() || trees.back()->label < 0 ? 0 : size_t(trees.back()->label) + 1;
     const auto forWhole = [&](size_t need) {
         if (to == 0 || to >= t.units.size()) return need;
         const double scaled = double(need) * double(t.units.size()) / double(to) * 1.125;
-        return std::max(need, scaled < 1e15 ? size_t(scaled) : need);
+        return std::max(need, std::min(scaled < 1e15 ? size_t(scaled) : need, labelsAtMost));
     };
     t.keys.reserve(t.keys.size() + (to - from) + 1024);
     index.reserveLabels(size_t(mostTermLabel) + 1, forWhole(size_t(mostTermLabel) + 1));

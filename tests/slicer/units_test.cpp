@@ -276,6 +276,27 @@ TEST(UnitTable, ATableOfTheFirstUnitsServesTheFirstErrorAndCompletesToTheWholeTa
     });
 }
 
+TEST(UnitTable, ATableOfTheFirstUnitsTakesNoMoreRoomThanThereAreLabels) {
+    // The first declaration, which holds the first error, has far more
+    // labels than the many after it: the room its table takes for the
+    // whole table, projected from it, is no more than the program's labels.
+    std::string text = "let big = if 1 then 2 else 3";
+    for (int i = 0; i < 5000; ++i) text += " + f" + std::to_string(i % 7) + " (x) = 1";
+    text += " ;;\n" + test::connectedProgram(3000, 0);
+    onText(text, [](const TermP& tree, const EnvP& env, ConstraintCounters& counters) {
+        SolverSettings settings = makeSolverSettings();
+        CheckSolver solver{false, settings, counters};
+        SolveResult r = solver.solve(env);
+        auto* error = std::get_if<Unsolvable>(&r);
+        ASSERT_TRUE(error);
+        const LabelSet conflict = error->error.labels;
+        std::optional<UnitTable> first = buildUnitTable(env, tree, 0, &conflict);
+        ASSERT_TRUE(first);
+        ASSERT_FALSE(first->complete());
+        EXPECT_LE(first->firstOwner.capacity(), size_t(tree->label) + 1);
+    });
+}
+
 // Keys are numbered in the order they first come, the same key always to
 // the same number, also past the growths of the table; a key never numbered
 // is not found.
