@@ -486,11 +486,11 @@ bool describeUnits(UnitTable& t, const std::vector<const Term*>& trees, size_t d
     // units described so far tell: a table described in parts otherwise
     // copied them at each growth, into pages faulted in anew. (Room that is
     // not written to costs nothing; the keys' slots are all written when
-    // made, so they grow as before.)
-    // No label of a unit is larger than the last declaration's (its tree's
-    // root, numbered after every node below it): a projection from first
-    // units whose labels are large (a file that parsed as one long
-    // expression, with its errors after it) stays within that.
+    // made, so they grow as before.) No label of a unit is larger than the
+    // last declaration's (its tree's root, numbered after every node below
+    // it): a projection from first units whose labels are many (a file that
+    // parsed as one long expression, with its errors after it) stays within
+    // that.
     const size_t labelsAtMost = trees.empty() || trees.back()->label < 0 ? 0 : size_t(trees.back()->label) + 1;
     const auto forWhole = [&](size_t need) {
         if (to == 0 || to >= t.units.size()) return need;
