@@ -113,12 +113,12 @@ bool reduceRun(ParseConfig& c, int rule, const LrEnv& env) {
         }
         const StackNode* z = y->below.get();
         if (unsigned(z->state) >= unsigned(lr::kStateCount)) break;
-        const int next = lr::kDenseGotos[z->state * lr::kNonterminalCount + lhs];
+        int next = -1;
+        const int again = lr::runStepAfter(z->state, terminal, lhs, next);
         if (next < 0) break;
         ++count;
         last = y;
         to = next;
-        const int again = lr::runStepAt(next, terminal, lhs);
         if (again < 0 || (oneRule && (again != rule || next != top->state))) break;
         step = again;
         state = next;

@@ -52,6 +52,14 @@ inline int runStepAt(int state, int terminal, int lhs) {
     if (a.kind() != LrAction::Reduce || !isRunStep(a.arg(), lhs)) return -1;
     return a.arg();
 }
+// Where a step of a run of lhs goes, from the state of the entry below the
+// two it pops (in state; -1 for no goto), and the rule of the next step
+// there (-1 for none). The driver that makes a run and the replay of its
+// value both take their steps from here.
+inline int runStepAfter(int below, int terminal, int lhs, int& state) {
+    state = gotoOfState(below, lhs);
+    return state < 0 ? -1 : runStepAt(state, terminal, lhs);
+}
 // A state and a lookahead terminal as one number (the key of where a run
 // from an entry ends).
 inline int runKey(int state, int terminal) { return state * (kTerminalCount + 1) + terminal + 1; }

@@ -71,9 +71,8 @@ const ThunkP& RuleThunk::resolveRun(const ThunkP& t) {
             if (k + 1 < d.count) {
                 const StackNode* z = (*below)->below.get();
                 if (!z || unsigned(z->state) >= unsigned(lr::kStateCount)) throw MlyAction();
-                state = lr::gotoOfState(z->state, lhs);
+                rule = lr::runStepAfter(z->state, d.terminal, lhs, state);
                 if (state < 0) throw MlyAction();
-                rule = lr::runStepAt(state, d.terminal, lhs);
             }
             below = &(*below)->below;
         }
