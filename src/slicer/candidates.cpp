@@ -33,7 +33,9 @@ public:
         // through the thread's storage each time. Nothing resizes the marks
         // while this query holds them.)
         marks_ = m.data();
-        marked_ = m.size();
+        // (Labels from kMostMarked on are never marked, though the marks
+        // may have grown past it: they are searched for.)
+        marked_ = std::min(m.size(), size_t(kMostMarked));
     }
     ~LabelMarks() {
         if (!owner_) return;
@@ -45,8 +47,15 @@ public:
     LabelMarks(const LabelMarks&) = delete;
     LabelMarks& operator=(const LabelMarks&) = delete;
 
+    // (A walk reads this for every child it tests: a label the marks cover
+    // takes one test, and the rest lies out of line, out of the walk's way.
+    // marked_ is 0 unless this query holds the marks.)
     uint8_t of(int32_t l) const {
-        if (owner_ && l >= 0 && l < kMostMarked) return size_t(l) < marked_ ? marks_[size_t(l)] : 0;
+        if (size_t(l) < marked_) return marks_[size_t(l)];
+        return unmarked(l);
+    }
+    [[gnu::noinline]] uint8_t unmarked(int32_t l) const {
+        if (owner_ && l >= 0 && l < kMostMarked) return 0;
         return uint8_t((std::binary_search(first_.begin(), first_.end(), l) ? kFirst : 0) |
                        (std::binary_search(second_.begin(), second_.end(), l) ? kSecond : 0));
     }

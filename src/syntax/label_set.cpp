@@ -142,15 +142,9 @@ void LabelSet::const_iterator::descendLeft(const Node* n) {
     for (; n; n = n->left.get()) path_.push_back(n);
 }
 
-LabelSet::const_iterator::reference LabelSet::const_iterator::operator*() const {
-    return at_ ? *at_ : path_.back()->key;
-}
+LabelSet::const_iterator::reference LabelSet::const_iterator::treeKey() const { return path_.back()->key; }
 
-LabelSet::const_iterator& LabelSet::const_iterator::operator++() {
-    if (at_) {
-        if (++at_ == stop_) at_ = stop_ = nullptr;
-        return *this;
-    }
+LabelSet::const_iterator& LabelSet::const_iterator::nextOnTree() {
     const Node* n = path_.back();
     path_.pop_back();
     descendLeft(n->right.get());

@@ -99,9 +99,15 @@ public:
         using reference = const int32_t&;
 
         const_iterator() = default;
-        reference operator*() const;
+        // (The array walk, which nearly every set takes, inline: loops over
+        // labels run by the million.)
+        reference operator*() const { return at_ ? *at_ : treeKey(); }
         pointer operator->() const { return &**this; }
-        const_iterator& operator++();
+        const_iterator& operator++() {
+            if (!at_) return nextOnTree();
+            if (++at_ == stop_) at_ = stop_ = nullptr;
+            return *this;
+        }
         const_iterator operator++(int) {
             const_iterator r = *this;
             ++*this;
@@ -117,6 +123,8 @@ public:
         const_iterator(const int32_t* from, const int32_t* to);
         const Node* top() const { return path_.empty() ? nullptr : path_.back(); }
         void descendLeft(const Node* n);
+        reference treeKey() const;
+        const_iterator& nextOnTree();
         const int32_t* at_ = nullptr;  // array walk; null when done or on a tree
         const int32_t* stop_ = nullptr;
         std::vector<const Node*> path_;
