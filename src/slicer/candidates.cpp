@@ -151,13 +151,15 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, Children children, std
     // in the marks; the few the marks cannot hold are looked for in out.)
     const size_t outBefore = out.size();
     bool unnoted = false;
-    auto found = [&](int32_t l) {
-        if (marks.of(l) & LabelMarks::kNoted) return true;
+    // (m: l's marks, where the caller has read them.)
+    auto foundMarked = [&](int32_t l, uint8_t m) {
+        if (m & LabelMarks::kNoted) return true;
         if (unnoted)
             for (size_t i = outBefore; i < out.size(); ++i)
                 if (out[i] == l) return true;
         return false;
     };
+    auto found = [&](int32_t l) { return foundMarked(l, marks.of(l)); };
     while (!todo.empty()) {
         const At a = todo.back();
         todo.pop_back();
@@ -183,7 +185,7 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, Children children, std
             const uint8_t m = marks.of(l);
             if (m & LabelMarks::kFirst) {
                 if (alive(nodes[child])) todo.push_back({child, l, a.besides, a.label});
-            } else if (!a.besides && (m & LabelMarks::kSecond) && !found(l)) {
+            } else if (!a.besides && (m & LabelMarks::kSecond) && !foundMarked(l, m)) {
                 if (alive(nodes[child])) todo.push_back({child, l, true, l});
             }
         };
