@@ -86,6 +86,12 @@ private:
     size_t marked_ = 0;         // their number
 };
 
+// A node of at most this many children has them read one by one by their
+// marks, without first finding where the query's lists go on below it:
+// most nodes have a child or two, and those searches cost more than
+// reading them.
+constexpr size_t kFewChildren = 8;
+
 // The first index of the ascending xs whose label lies above l.
 size_t above(std::span<const int32_t> xs, int32_t l) {
     return size_t(std::upper_bound(xs.begin(), xs.end(), l) - xs.begin());
@@ -109,9 +115,10 @@ bool trieHoldsSubsetOf(const std::vector<Node>& nodes, Children children, std::s
         const Node& n = nodes[at];
         if (member(n)) return true;
         const std::span<const std::pair<int32_t, uint32_t>> cs = children(n);
-        // Look up the fewer of the two in the other.
-        const size_t from = last == INT32_MIN ? 0 : above(ls, last);
-        if (cs.size() <= ls.size() - from) {
+        // Look up the fewer of the two in the other (a few children are
+        // read without finding where ls goes on).
+        const size_t from = cs.size() <= kFewChildren ? 0 : last == INT32_MIN ? 0 : above(ls, last);
+        if (cs.size() <= kFewChildren || cs.size() <= ls.size() - from) {
             for (const auto& [l, child] : cs)
                 if ((marks.of(l) & LabelMarks::kFirst) && alive(nodes[child])) todo.push_back({child, l});
         } else {
@@ -189,6 +196,10 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, Children children, std
                 if (alive(nodes[child])) todo.push_back({child, l, true, l});
             }
         };
+        if (cs.size() <= kFewChildren) {
+            for (const auto& [l, child] : cs) take(l, child);
+            continue;
+        }
         const size_t from = a.last == INT32_MIN ? 0 : above(ls, a.last);
         const size_t fromWanted = a.besides ? wanted.size() : a.last == INT32_MIN ? 0 : above(wanted, a.last);
         const size_t others = (ls.size() - from) + (wanted.size() - fromWanted);
