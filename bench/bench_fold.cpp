@@ -92,7 +92,9 @@ int main(int argc, char** argv) {
     qx::bench::takeSmokeOption(argc, argv);
     const size_t steps = size_t(qx::bench::sized(400000, 2000));
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(QX_CORPUS_DIR) / "fold"))
+    std::error_code unreadable;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::filesystem::path(QX_CORPUS_DIR) / "fold", unreadable))
         if (entry.path().extension() == ".labels") files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     if (files.empty()) {

@@ -117,8 +117,9 @@ bool trieHoldsSubsetOf(const std::vector<Node>& nodes, Children children, std::s
         const std::span<const std::pair<int32_t, uint32_t>> cs = children(n);
         // Look up the fewer of the two in the other (a few children are
         // read without finding where ls goes on).
-        const size_t from = cs.size() <= kFewChildren ? 0 : last == INT32_MIN ? 0 : above(ls, last);
-        if (cs.size() <= kFewChildren || cs.size() <= ls.size() - from) {
+        const bool few = cs.size() <= kFewChildren;
+        const size_t from = few || last == INT32_MIN ? 0 : above(ls, last);
+        if (few || cs.size() <= ls.size() - from) {
             for (const auto& [l, child] : cs)
                 if ((marks.of(l) & LabelMarks::kFirst) && alive(nodes[child])) todo.push_back({child, l});
         } else {
@@ -196,14 +197,11 @@ void trieLabelsCompleting(const std::vector<Node>& nodes, Children children, std
                 if (alive(nodes[child])) todo.push_back({child, l, true, l});
             }
         };
-        if (cs.size() <= kFewChildren) {
-            for (const auto& [l, child] : cs) take(l, child);
-            continue;
-        }
-        const size_t from = a.last == INT32_MIN ? 0 : above(ls, a.last);
-        const size_t fromWanted = a.besides ? wanted.size() : a.last == INT32_MIN ? 0 : above(wanted, a.last);
-        const size_t others = (ls.size() - from) + (wanted.size() - fromWanted);
-        if (cs.size() <= others) {
+        // (A few children are read without finding where the lists go on.)
+        const bool few = cs.size() <= kFewChildren;
+        const size_t from = few || a.last == INT32_MIN ? 0 : above(ls, a.last);
+        const size_t fromWanted = a.besides ? wanted.size() : few || a.last == INT32_MIN ? 0 : above(wanted, a.last);
+        if (few || cs.size() <= (ls.size() - from) + (wanted.size() - fromWanted)) {
             for (const auto& [l, child] : cs) take(l, child);
         } else {
             // (Each list ascending: each search starts where the last ended.)
